@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the project normally and with
+# AddressSanitizer + UndefinedBehaviorSanitizer, runs every test in both
+# builds, and runs each fuzz target briefly on its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+scripts/install-deps.sh
+
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DTOV_SANITIZE=ON -DTOV_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 1200
+
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOV_FUZZ=ON
+scripts/run-fuzz.sh build-fuzz "${FUZZ_SECONDS:-20}"
