@@ -1,0 +1,57 @@
+// File names: extension, root, tail, directory part, names under the
+// install directory, existence and size, and the search of a name along a
+// ":"-separated list of directories in which $(NAME) stands for the value
+// of an environment variable.
+//
+// Results come from one static buffer per function, overwritten by the
+// next call of that function. A result that would not fit its buffer is
+// never cut (a cut name could open the wrong file): the function returns
+// null and sets errno to ENAMETOOLONG.
+#pragma once
+
+#include <cstddef>
+
+// Size of the static result buffers: the longest path the system accepts.
+constexpr size_t FILE_NAME_MAX = 4096;
+
+class File {
+public:
+    static const char pathSep = ':';
+    // The install directory set by setTopDir, or null before.
+    static const char* topDir;
+
+    // Pointer into name at its extension (the last "." after the last
+    // "/"), or null.
+    static const char* fn_extention(const char* name);
+    // name without its extension, then ext (which carries its dot).
+    static const char* alterExt(const char* name, const char* ext);
+    // name without its extension.
+    static const char* rootname(const char* name);
+    // The part after the last "/" (a copy).
+    static const char* tail(const char* name);
+    // Pointer into name just after its last "/".
+    static const char* namePart(const char* name);
+    // The directory part up to and with the last "/"; "./" when none.
+    static const char* path(const char* name);
+    // The install directory: the variable envName when set and not empty,
+    // else def. Returns it.
+    static const char* setTopDir(const char* envName, const char* def);
+    // "%s/%s" of the install directory and name.
+    static const char* localName(const char* name);
+    static bool exists(const char* name);
+    static bool readable(const char* name);
+    // Size in bytes, or -1 when the file cannot be opened or examined.
+    static long fileSize(const char* name);
+    // name when it exists as it stands; else the first existing
+    // "dir/name" along list; else null.
+    static const char* search(const char* name, const char* list);
+    // A name that begins with "." or "/" is only tried as it stands;
+    // otherwise the first readable "entry/name" along list (entries
+    // expanded; entries naming an unset variable skipped; a null name tries
+    // the entry itself), then name as it stands; null when none is readable.
+    static const char* searchEnv(const char* name, const char* list);
+    // Copies src to dst replacing each $(NAME) by the variable's value.
+    // Returns the length of the result; -1 when a variable is not set or
+    // the result (with its NUL when flags bit 0 asks for one) exceeds size.
+    static int resolve_envs(const char* src, char* dst, size_t size, int flags);
+};
