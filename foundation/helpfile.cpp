@@ -118,8 +118,12 @@ int HelpFile::hfFind(int key) const
 
 int HelpFile::hfRead(int key)
 {
-    int i = hfFind(key);
-    if (i < 0 || hfStream == nullptr)
+    return hfReadAt(hfFind(key));
+}
+
+int HelpFile::hfReadAt(int i)
+{
+    if (i < 0 || i >= hfCount || hfStream == nullptr)
         return -1;
     const MsgIndexEntry& e = hfIndex[i];
     uint32_t need = static_cast<uint32_t>(e.length) + 1;

@@ -50,6 +50,8 @@ public:
     // hfText. 0; -1 when no entry has the key (hfText unchanged) or the text
     // cannot be read whole (hfText empty).
     int hfRead(int key);
+    // Reads the text of index entry i (0 to hfCount-1), as hfRead does.
+    int hfReadAt(int i);
     // Closes the file and releases the index; the text buffer stays.
     void hfClose();
     // Index position of the first entry with the key, or -1.

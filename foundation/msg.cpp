@@ -286,6 +286,16 @@ size_t msgFormat(char* out, size_t size, const char* fmt, const MsgArg* args, in
     return o.len;
 }
 
+size_t msgPrintf(FILE* out, const char* text, MsgArg a, MsgArg b, MsgArg c)
+{
+    MsgArg args[3] = {a, b, c};
+    size_t len = msgFormat(nullptr, 0, text, args, 3);
+    std::string line(len + 1, '\0');
+    msgFormat(line.data(), line.size(), text, args, 3);
+    fwrite(line.data(), 1, len, out);
+    return len;
+}
+
 // ---------------------------------------------------------------------------
 // Lookup
 

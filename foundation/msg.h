@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <type_traits>
 
 // One argument of a numbered message: an integer, a floating value or a
@@ -52,6 +53,10 @@ struct MsgLocation {
 // A conversion whose argument is missing is copied as it stands; an
 // argument of another kind is printed in its own form; %n writes nothing.
 size_t msgFormat(char* out, size_t size, const char* fmt, const MsgArg* args, int nargs);
+
+// Writes a message text (from msgGet or msgGetNonl) formatted with the
+// arguments to out, checked as msgFormat does; returns the length.
+size_t msgPrintf(FILE* out, const char* text, MsgArg a = {}, MsgArg b = {}, MsgArg c = {});
 
 // Opens the process-wide message file (created on first use). 0, or -1 when
 // it cannot be opened; lookups then give the "Unknown error message" text.

@@ -1,0 +1,100 @@
+// tovrun: the runner's process entry.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/file.h"
+#include "foundation/msg.h"
+#include "foundation/version.h"
+#include "operators/getopt.h"
+
+namespace {
+
+// What the command line asks for; the last of -l, -s, -d, -r wins.
+enum RunnerMode { MODE_RUN = 0, MODE_LINK = 1, MODE_SIZES = 2, MODE_DEBUG = 3, MODE_LISTING = 4 };
+
+struct RunnerOptions {
+    RunnerMode mode = MODE_RUN;
+    bool memInfo = false;               // -M
+    const char* outputFile = nullptr;   // -o
+    bool version = false;               // -V
+};
+
+// Reads the options "Mo:lxrdsV"; false for -x or an unknown option.
+bool parseOptions(int argc, char** argv, RunnerOptions& opt)
+{
+    int c;
+    while ((c = getopt(argc, argv, "Mo:lxrdsV")) != -1) {
+        switch (c) {
+        case 'M':
+            opt.memInfo = true;
+            break;
+        case 'o':
+            opt.outputFile = optarg;
+            break;
+        case 'l':
+            opt.mode = MODE_LINK;
+            break;
+        case 's':
+            opt.mode = MODE_SIZES;
+            break;
+        case 'd':
+            opt.mode = MODE_DEBUG;
+            break;
+        case 'r':
+            opt.mode = MODE_LISTING;
+            break;
+        case 'V':
+            opt.version = true;
+            return true;
+        default:  // -x and unknown letters
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens "msg/tovrts.cmg" under the install directory or ends the process.
+void openMessageFile()
+{
+    const char* path = File::localName("msg/tovrts.cmg");
+    if (path == nullptr || !File::readable(path) || msgInit(path) != 0) {
+        std::string shown = path != nullptr ? path : std::string(File::topDir) + "/msg/tovrts.cmg";
+        fprintf(stderr, "Cannot read message file:%s\n", shown.c_str());
+        exit(-1);
+    }
+}
+
+// The database back-end's version text, until the back-end interface is
+// linked into the runner: the null back-end's.
+const char* backendVersion()
+{
+    return "<nodb>";
+}
+
+int printVersion()
+{
+    msgPrintf(stdout, msgGetNonl(-6417), tovVersionText);
+    msgPrintf(stdout, msgGet(-6402), tovVersionText);
+    msgPrintf(stdout, msgGet(-6403), __DATE__, __TIME__);
+    msgPrintf(stdout, msgGet(-6404), backendVersion());
+    msgPrintf(stdout, msgGet(-6401));
+    return fflush(stdout) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    File::setTopDir("TOVDIR", "/usr/quant");
+    RunnerOptions opt;
+    if (!parseOptions(argc, argv, opt))
+        return -1;
+    openMessageFile();
+    if (opt.version)
+        return printVersion();
+    if (opt.mode != MODE_LINK && optind >= argc)
+        msgError(-5100);
+    fprintf(stderr, "tovrun: this build cannot load or link programs yet.\n");
+    return 1;
+}

@@ -1,0 +1,248 @@
+#include "tools/msgc/msgc.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/helpfile.h"
+
+namespace {
+
+// Longest directive line looked at; a longer one is refused.
+constexpr size_t MAX_DIRECTIVE = 8192;
+
+// Reads a source file line by line in bounded pieces.
+class SourceReader {
+public:
+    MsgcSource& source;
+    int depth;
+
+    SourceReader(MsgcSource& s, int d) : source(s), depth(d) {}
+    bool read(const char* path);
+
+private:
+    bool addText(const char* data, size_t n, const char* path, int lineNo)
+    {
+        MsgcMessage& m = source.messages.back();
+        m.text.append(data, n);
+        if (m.text.size() <= MSG_MAX_TEXT)
+            return true;
+        return fail(path, lineNo,
+                    "message " + std::to_string(m.number) + " is longer than " + std::to_string(MSG_MAX_TEXT) +
+                        " bytes");
+    }
+    bool directive(const std::string& line, const char* path, int lineNo, bool& open);
+    bool fail(const char* path, int lineNo, const std::string& what)
+    {
+        source.error = std::string(path) + ":" + std::to_string(lineNo) + ": " + what + "\n";
+        return false;
+    }
+};
+
+bool SourceReader::read(const char* path)
+{
+    FILE* f = fopen(path, "re");
+    if (f == nullptr) {
+        source.error = "Could not open input file '" + std::string(path) + "'.\n";
+        return false;
+    }
+    bool ok = true;
+    bool open = false;  // a message is open: the last of source.messages
+    int lineNo = 0;
+    bool atLineStart = true;
+    char kind = 0;  // of the current line: '#' comment, '.' directive, 't' text
+    std::string directiveLine;
+    char buf[65536];
+    size_t n;
+    while (ok && (n = fread(buf, 1, sizeof buf, f)) > 0) {
+        size_t i = 0;
+        while (ok && i < n) {
+            if (atLineStart) {
+                lineNo++;
+                kind = buf[i] == '#' ? '#' : buf[i] == '.' ? '.' : 't';
+                directiveLine.clear();
+                atLineStart = false;
+            }
+            const char* nl = static_cast<const char*>(memchr(buf + i, '\n', n - i));
+            size_t end = nl != nullptr ? static_cast<size_t>(nl - buf) + 1 : n;
+            if (kind == '.') {
+                if (directiveLine.size() + (end - i) > MAX_DIRECTIVE)
+                    ok = fail(path, lineNo, "directive line too long");
+                else
+                    directiveLine.append(buf + i, end - i);
+            } else if (kind == 't' && open) {
+                ok = addText(buf + i, end - i, path, lineNo);
+            }
+            i = end;
+            if (ok && nl != nullptr) {
+                atLineStart = true;
+                if (kind == '.')
+                    ok = directive(directiveLine, path, lineNo, open);
+            }
+        }
+    }
+    if (ok && !atLineStart) {
+        // The last line has no newline: it ends like every other line, so
+        // that its text read back with -r compiles into the same bytes.
+        if (kind == '.') {
+            ok = directive(directiveLine, path, lineNo, open);
+        } else if (kind == 't' && open) {
+            ok = addText("\n", 1, path, lineNo);
+        }
+    }
+    if (ok && ferror(f) != 0) {
+        source.error = "Could not read input file '" + std::string(path) + "'.\n";
+        ok = false;
+    }
+    fclose(f);
+    return ok;
+}
+
+bool SourceReader::directive(const std::string& line, const char* path, int lineNo, bool& open)
+{
+    open = false;
+    const char* body = line.c_str() + 1;
+    if (strncmp(body, "include", 7) == 0 && (body[7] == ' ' || body[7] == '\t' || body[7] == '\n' || body[7] == '\0')) {
+        const char* p = body + 7;
+        while (*p == ' ' || *p == '\t')
+            p++;
+        size_t n = strcspn(p, " \t\n");
+        std::string name(p, n);
+        if (depth + 1 > MSGC_MAX_INCLUDE_DEPTH)
+            return fail(path, lineNo, "includes nested deeper than " + std::to_string(MSGC_MAX_INCLUDE_DEPTH));
+        SourceReader inner(source, depth + 1);
+        return inner.read(name.c_str());
+    }
+    errno = 0;
+    char* end;
+    long number = strtol(body, &end, 10);
+    if (end == body || number == 0)
+        return true;
+    if (errno == ERANGE || number < INT16_MIN || number > INT16_MAX)
+        return fail(path, lineNo, "message number " + std::string(body, static_cast<size_t>(end - body)) +
+                                      " is outside -32768..32767");
+    if (source.messages.size() >= MSG_MAX_ENTRIES)
+        return fail(path, lineNo, "more than " + std::to_string(MSG_MAX_ENTRIES) + " messages");
+    source.messages.push_back({static_cast<int16_t>(number), std::string()});
+    open = true;
+    return true;
+}
+
+void putBE(std::string& out, uint32_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; i--)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+bool msgcRead(const char* path, MsgcSource& source)
+{
+    SourceReader reader(source, 0);
+    return reader.read(path);
+}
+
+std::string msgcCompile(const MsgcSource& source, std::string& warnings)
+{
+    size_t count = source.messages.size();
+    std::vector<MsgIndexEntry> index;
+    index.reserve(count);
+    uint32_t offset = MSG_HEADER_SIZE + MSG_ENTRY_SIZE * static_cast<uint32_t>(count);
+    for (const MsgcMessage& m : source.messages) {
+        index.push_back({m.number, static_cast<uint16_t>(m.text.size()), offset});
+        offset += static_cast<uint32_t>(m.text.size()) + 1;
+    }
+    std::stable_sort(index.begin(), index.end(),
+                     [](const MsgIndexEntry& a, const MsgIndexEntry& b) { return a.key < b.key; });
+    int previous = 0;
+    for (const MsgIndexEntry& e : index) {
+        if (e.key == previous)
+            warnings += "Duplicate message number : " + std::to_string(e.key) + "\n";
+        previous = e.key;
+    }
+    std::string out;
+    out.reserve(offset);
+    putBE(out, 0, 2);
+    putBE(out, static_cast<uint32_t>(count), 2);
+    for (const MsgIndexEntry& e : index) {
+        putBE(out, static_cast<uint16_t>(e.key), 2);
+        putBE(out, e.length, 2);
+        putBE(out, e.offset, 4);
+    }
+    for (const MsgcMessage& m : source.messages) {
+        out += m.text;
+        out += '\0';
+    }
+    return out;
+}
+
+bool msgcWriteFile(const char* path, const std::string& bytes, bool& created)
+{
+    created = false;
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    created = true;
+    // A new file gets the modes an ordinary create would give it.
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0)
+        ok = false;
+    if (ok && rename(temp.c_str(), path) != 0)
+        ok = false;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
+int msgcDecompile(const char* path, FILE* out, std::string& error)
+{
+    HelpFile hf;
+    if (hf.hfOpen(path) != 0) {
+        error = "Input file could not be opened.\n";
+        return -1;
+    }
+    // In the order of the texts, which is the order of the source, and each
+    // entry with its own text: the output compiles back into an equal file,
+    // duplicate numbers included.
+    std::vector<int> order(hf.hfCount);
+    for (int i = 0; i < hf.hfCount; i++)
+        order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return hf.hfIndex[a].offset < hf.hfIndex[b].offset; });
+    for (int i : order) {
+        if (hf.hfReadAt(i) != 0) {
+            error = "Input file could not be read.\n";
+            return -1;
+        }
+        fprintf(out, ".%d\n", hf.hfIndex[i].key);
+        size_t n = strlen(hf.hfText);
+        fputs(hf.hfText, out);
+        // A text without a final newline would swallow the next directive.
+        if (n > 0 && hf.hfText[n - 1] != '\n')
+            fputc('\n', out);
+    }
+    if (fflush(out) != 0 || ferror(out) != 0) {
+        error = "Output could not be written.\n";
+        return -1;
+    }
+    return 0;
+}
