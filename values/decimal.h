@@ -77,10 +77,16 @@ void decNormalize(decimal& d);
 // (out NULL) or DEC_ERR_UNDERFLOW (out zero) when the exponent leaves the
 // 16-bit range.
 int pdecnormalize(decacc& acc, decimal* out, int carry);
+// Stores n pairs (most significant first, may lie inside out) with the
+// given sign and exponent into out, normalised: leading zero pairs
+// skipped, at most 16 pairs kept (cut), trailing zero pairs dropped.
+// Returns 0, DEC_ERR_OVERFLOW (out NULL) or DEC_ERR_UNDERFLOW (out zero).
+int decStore(decimal* out, int sign, int exponent, const uint8_t* pairs, int n);
 void decTrim(decimal* d);
 // Rounds half up in place; scale 255 rounds to `precision` significant
-// decimal digits. NULL is not tested.
-void decRound(decimal* d, int precision, int scale);
+// decimal digits. NULL is not tested. Returns 0, or DEC_ERR_OVERFLOW
+// (d NULL) when a carry leaves the exponent range.
+int decRound(decimal* d, int precision, int scale);
 int pdecround(const decimal* in, decimal* out, int n);
 
 // Arithmetic: inputs may alias the result. NULL in gives NULL out.
