@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/hash.h"
+#include "foundation/symbol.h"
+
+namespace {
+
+std::vector<std::string> slotOrder(const CHashBase& h)
+{
+    std::vector<std::string> keys;
+    for (const char** s = h.first(); s != nullptr; h.next(s))
+        keys.push_back(std::string(*s) + "@" + std::to_string(s - h.keys));
+    return keys;
+}
+
+TEST(Hash, PjwHashOfKnownKeys)
+{
+    EXPECT_EQ(CHashBase::hashpjw(""), 0u);
+    EXPECT_EQ(CHashBase::hashpjw("x"), 120u);
+    EXPECT_EQ(CHashBase::hashpjw("gui.font"), 197448884u);
+    EXPECT_EQ(CHashBase::hashpjw("tovrun.interface"), 50347285u);
+}
+
+// Slots worked out by hand from the hash: gui.io 255; gui.a 65, gui.b 66,
+// gui.c 67 (step 188); A 65 (step 1).
+TEST(Hash, ProbingOrderAndSlotIteration)
+{
+    CHashBase h;
+    int v[5];
+    EXPECT_EQ(h.insert("gui.io", &v[0]), 1);
+    EXPECT_EQ(h.insert("gui.a", &v[1]), 1);
+    EXPECT_EQ(h.insert("gui.b", &v[2]), 1);
+    EXPECT_EQ(h.insert("A", &v[3]), 1);      // 65 and 66 used: 67
+    EXPECT_EQ(h.insert("gui.c", &v[4]), 1);  // 67 used, 67+188 = 255 used, wraps to 0
+    EXPECT_EQ(slotOrder(h), (std::vector<std::string>{"gui.c@0", "gui.a@65", "gui.b@66", "A@67", "gui.io@255"}));
+    EXPECT_EQ(h.get("gui.c"), &v[4]);
+    EXPECT_EQ(h.get("A"), &v[3]);
+    EXPECT_EQ(h.valueOf(h.first()), &v[4]);
+}
+
+TEST(Hash, InsertKeepsSetReplacesNullRefused)
+{
+    CHashBase h;
+    int a, b;
+    std::string key = "key";
+    EXPECT_EQ(h.insert(key.c_str(), &a), 1);
+    std::string same = "key";  // equal text at another address
+    EXPECT_EQ(h.insert(same.c_str(), &b), 0);
+    EXPECT_EQ(h.get("key"), &a);
+    EXPECT_EQ(h.set(same.c_str(), &b), 1);
+    EXPECT_EQ(h.get("key"), &b);
+    EXPECT_EQ(*h.first(), key.c_str());  // the first key pointer stays
+    EXPECT_EQ(h.insert(nullptr, &a), 0);
+    EXPECT_EQ(h.set(nullptr, &a), 0);
+    EXPECT_EQ(h.get(nullptr), nullptr);
+    EXPECT_EQ(h.get("absent"), nullptr);
+    EXPECT_EQ(h.count, 1);
+}
+
+TEST(Hash, GrowsBeforeItIsMoreThanHalfFull)
+{
+    CHashBase h;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 1000; i++)
+        keys.push_back("k" + std::to_string(i));
+    for (int i = 0; i < 128; i++)
+        h.insert(keys[i].c_str(), &keys[i]);
+    EXPECT_EQ(h.slots, 256);
+    EXPECT_EQ(h.insert(keys[0].c_str(), nullptr), 0);  // a present key does not grow it
+    EXPECT_EQ(h.slots, 256);
+    h.insert(keys[128].c_str(), &keys[128]);  // the 129th
+    EXPECT_EQ(h.slots, 512);
+    for (int i = 129; i < 1000; i++)
+        h.insert(keys[i].c_str(), &keys[i]);
+    EXPECT_EQ(h.slots, 2048);
+    EXPECT_EQ(h.count, 1000);
+    for (int i = 0; i < 1000; i++)
+        ASSERT_EQ(h.get(keys[i].c_str()), &keys[i]) << i;
+    EXPECT_EQ(slotOrder(h).size(), 1000u);
+}
+
+TEST(Symbols, EqualTextsShareOnePointer)
+{
+    std::string a = "tovtest.symbol.shared", b = a;
+    uint32_t count = CSymbol::allocC, bytes = CSymbol::allocSize;
+    const char* p = CSymbol::uniqueStr(a.c_str());
+    EXPECT_EQ(CSymbol::uniqueStr(b.c_str()), p);
+    EXPECT_NE(p, a.c_str());
+    EXPECT_EQ(CSymbol::allocC - count, 1u);
+    EXPECT_EQ(CSymbol::allocSize - bytes, a.size() + 1);
+    EXPECT_EQ(CSymbol::uniqueStr(nullptr), nullptr);
+
+    Ident i1 = a.c_str(), i2;
+    i2 = b.c_str();
+    EXPECT_TRUE(i1 == i2);
+    EXPECT_EQ(i1.get(), p);
+    EXPECT_EQ(i1.len(), static_cast<int>(a.size()));
+    UniStr u;
+    EXPECT_TRUE(u.isNull());
+    EXPECT_EQ(u.len(), 0);
+    char out[8] = "keep";
+    u.getBuffer(out, sizeof out);
+    EXPECT_STREQ(out, "keep");  // nothing for null
+    i1.getBuffer(out, sizeof out);
+    EXPECT_STREQ(out, "tovtest");  // bounded by the buffer
+    CSymbol s = "tovtest.symbol.shared";
+    EXPECT_EQ(s.text, p);
+    bool seen = false;
+    for (const char** slot = CSymbol::first(); slot != nullptr; CSymbol::next(slot))
+        seen = seen || *slot == p;
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
