@@ -88,11 +88,10 @@ const char* File::setTopDir(const char* envName, const char* def)
     const char* value = envName != nullptr ? getenv(envName) : nullptr;
     if (value == nullptr || *value == '\0')
         value = def != nullptr ? def : "";
+    // An earlier value is not freed: callers may still hold it.
     char* copy = strdup(value);
-    if (copy == nullptr)
-        return topDir;
-    free(const_cast<char*>(topDir));
-    topDir = copy;
+    if (copy != nullptr)
+        topDir = copy;
     return topDir;
 }
 

@@ -96,7 +96,11 @@ void IOPipe::setCommandLine(const char* text)
         for (int fd = 3; fd < maxFd; fd++)
             close(fd);
     }
-    signal(SIGPIPE, SIG_DFL);
+    // The child gets the default SIGPIPE even when this process ignores it.
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGPIPE, &dfl, nullptr);
     if (p.startInShell)
         execlp("sh", "sh", "-c", p.commandLine, static_cast<char*>(nullptr));
     else
@@ -122,7 +126,6 @@ int IOPipe::startChildProcess()
         closeAll();
         return 1;
     }
-    fflush(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         closeAll();

@@ -12,15 +12,18 @@ class DialogMenu;
 class Report;
 class Cursor;
 
-// Largest block the pools hand out; requests are multiples of 4.
-constexpr unsigned POOL_MAX_BLOCK = 512;
+// Largest block the pools hand out; requests are multiples of 4. Objects
+// made of pointers are twice as large on a 64-bit machine as on a 32-bit
+// one, so the limit of 512 bytes grows with the pointer size.
+constexpr unsigned POOL_MAX_BLOCK = 128 * sizeof(void*);
 // Blocks taken from the heap at each refill of one pool.
 constexpr unsigned POOL_REFILL = 10;
 // A free block holds the pointer to the next free block, so the pools of 4
 // bytes use blocks of a pointer's size; every other size is used as asked.
 constexpr unsigned POOL_MIN_BLOCK = sizeof(void*);
 
-// Pool allocation: a block of n bytes (n a multiple of 4, 4 to 512) from the
+// Pool allocation: a block of n bytes (n a multiple of 4, 4 to
+// POOL_MAX_BLOCK) from the
 // free list of that size; refilled POOL_REFILL blocks at a time and never
 // given back to the heap. Other sizes are internal errors ("u_alloc").
 // Blocks of a size that is a multiple of 8 are aligned to 8 (16 for 16).

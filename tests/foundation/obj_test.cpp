@@ -80,7 +80,8 @@ TEST(Pool, BadSizesAreInternalErrors)
         unsigned size;
         const char* err;
     };
-    const Case cases[] = {{513, "INTERNAL ERROR:u_alloc(26).\n"},
+    const Case cases[] = {{POOL_MAX_BLOCK + 1, "INTERNAL ERROR:u_alloc(26).\n"},
+                          {POOL_MAX_BLOCK + 4, "INTERNAL ERROR:u_alloc(26).\n"},
                           {6, "INTERNAL ERROR:u_alloc(27).\n"},
                           {0, "INTERNAL ERROR:u_alloc(27).\n"}};
     for (const Case& c : cases) {
@@ -88,7 +89,7 @@ TEST(Pool, BadSizesAreInternalErrors)
         EXPECT_EQ(r.status, 255) << c.size;
         EXPECT_EQ(r.err, c.err) << c.size;
     }
-    EXPECT_NE(myAlloc(512), nullptr);
+    EXPECT_NE(myAlloc(POOL_MAX_BLOCK), nullptr);
 }
 
 TEST(Pool, CharArraysAreCounted)
