@@ -68,7 +68,7 @@ Civil civilOf(int32_t day) { return civilFromDays(int64_t(day) - epochDay); }
 
 // Full year, month 1-12 and day to a day number, with every check.
 int ymdToDay(int32_t* out, int64_t y, int64_t m, int64_t d) {
-    *out = dateNull;
+    *out = NULL_DATE;
     if (m < 1 || m > 12) return errMonth;
     if (y > valueCap || y < -valueCap) return errNotDate;
     if (d < 1 || d > monthDays(y, int(m - 1))) return errDay;
@@ -171,7 +171,7 @@ void setDbdate(const char* dbdate, const char* dbcentury) {
 struct tm* day2tm(int32_t day, int base) {
     static struct tm t;
     memset(&t, 0, sizeof t);
-    if (day == dateNull) {
+    if (day == NULL_DATE) {
         t.tm_mday = 1;
         return &t;
     }
@@ -223,17 +223,17 @@ const char* dateSysTime() {
     return buf;
 }
 
-int dateYear(int32_t day) { return day == dateNull ? -32768 : civilOf(day).year; }
-int dateMonth(int32_t day) { return day == dateNull ? -32768 : civilOf(day).month; }
-int dateDay(int32_t day) { return day == dateNull ? -32768 : civilOf(day).day; }
+int dateYear(int32_t day) { return day == NULL_DATE ? -32768 : civilOf(day).year; }
+int dateMonth(int32_t day) { return day == NULL_DATE ? -32768 : civilOf(day).month; }
+int dateDay(int32_t day) { return day == NULL_DATE ? -32768 : civilOf(day).day; }
 
 int dateWeekday(int32_t day) {
-    if (day == dateNull) return -32768;
+    if (day == NULL_DATE) return -32768;
     const int w = day % 7;
     return w < 0 ? w + 7 : w;
 }
 
-int dateIsLeepYear(int32_t day) { return day == dateNull ? -32768 : isLeap(civilOf(day).year); }
+int dateIsLeepYear(int32_t day) { return day == NULL_DATE ? -32768 : isLeap(civilOf(day).year); }
 
 int dateToChar(int32_t day, char* buf, int len) {
     return dateToChar(day, buf, len, nullptr, 0);
@@ -246,7 +246,7 @@ int dateToChar(int32_t day, char* buf, int len, const char* format, int formatLe
     }
     if (!buf || len <= 0) return 0;
     if (formatLen < 0) formatLen = 0;
-    if (day == dateNull) {
+    if (day == NULL_DATE) {
         const int n = len < formatLen ? len : formatLen;
         memset(buf, ' ', n);
         if (n < len) buf[n] = 0;
@@ -323,7 +323,7 @@ const char monthNumbers[] = "010203040506070809101112";
 }  // namespace
 
 int charToDate(int32_t* out, const char* text, int len, const char* format) {
-    *out = dateNull;
+    *out = NULL_DATE;
     if (!text || len <= 0) return 0;
     int n = int(strnlen(text, size_t(len)));
     while (n > 0 && text[n - 1] == ' ') n--;

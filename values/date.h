@@ -2,14 +2,12 @@
 // the proleptic Gregorian calendar, 0x80000000 being NULL.  Calendar
 // conversions, the DATE text format taken from DBDATE, the two-digit year
 // rule of DBCENTURY, and parsing and formatting of date texts.
-#ifndef TOV_VALUES_DATE_H
-#define TOV_VALUES_DATE_H
+#pragma once
 
 #include <cstdint>
 #include <ctime>
 
-// The NULL DATE.
-constexpr int32_t dateNull = INT32_MIN;
+#include "values/field.h"  // NULL_DATE
 
 // Three-letter names, three characters each: "Sun" ... "Sat", "Jan" ... "Dec".
 extern const char dateDayNames[];
@@ -92,5 +90,3 @@ const char* getMon(const char* text);
 
 // 1 when len is 0 or less, the first byte is NUL, or all len bytes are blanks.
 int emptyString(const char* text, int len);
-
-#endif

@@ -68,12 +68,12 @@ TEST_F(DateTest, CalendarAnchors) {
 }
 
 TEST_F(DateTest, NullDayParts) {
-    EXPECT_EQ(dateYear(dateNull), -32768);
-    EXPECT_EQ(dateMonth(dateNull), -32768);
-    EXPECT_EQ(dateDay(dateNull), -32768);
-    EXPECT_EQ(dateWeekday(dateNull), -32768);
-    EXPECT_EQ(dateIsLeepYear(dateNull), -32768);
-    const struct tm* t = day2tm(dateNull, 1900);
+    EXPECT_EQ(dateYear(NULL_DATE), -32768);
+    EXPECT_EQ(dateMonth(NULL_DATE), -32768);
+    EXPECT_EQ(dateDay(NULL_DATE), -32768);
+    EXPECT_EQ(dateWeekday(NULL_DATE), -32768);
+    EXPECT_EQ(dateIsLeepYear(NULL_DATE), -32768);
+    const struct tm* t = day2tm(NULL_DATE, 1900);
     EXPECT_EQ(t->tm_mday, 1);
     EXPECT_EQ(t->tm_mon, 0);
     EXPECT_EQ(t->tm_year, 0);
@@ -107,16 +107,16 @@ TEST_F(DateTest, BrokenDownErrors) {
         int32_t day = 5;
         EXPECT_EQ(tm2day(&day, &t, 0), c.status);
         if (c.status) {
-            EXPECT_EQ(day, dateNull);
+            EXPECT_EQ(day, NULL_DATE);
         }
         t.tm_year = c.year - 1900;
         EXPECT_EQ(tmOk(&t), c.status == 0 || c.status == -1218);
     }
     int32_t day = 5;
     EXPECT_EQ(mdyToDate(&day, 2, 30, 2000), 0);
-    EXPECT_EQ(day, dateNull);
+    EXPECT_EQ(day, NULL_DATE);
     EXPECT_EQ(mdyToDate(&day, 1, 1, INT32_MAX), 0);
-    EXPECT_EQ(day, dateNull);
+    EXPECT_EQ(day, NULL_DATE);
 }
 
 TEST_F(DateTest, DbdateBuildsTheFormat) {
@@ -167,10 +167,10 @@ TEST_F(DateTest, Formatting) {
 
     char buf[16];
     memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(dateToChar(dateNull, buf, sizeof buf, "dd.mm.yy", 8), 8);
+    EXPECT_EQ(dateToChar(NULL_DATE, buf, sizeof buf, "dd.mm.yy", 8), 8);
     EXPECT_EQ(std::string(buf), "        ");
     memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(dateToChar(dateNull, buf, 5, "dd.mm.yy", 8), 5);
+    EXPECT_EQ(dateToChar(NULL_DATE, buf, 5, "dd.mm.yy", 8), 5);
     EXPECT_EQ(std::string(buf, 6), "     x");
     memset(buf, 'x', sizeof buf);
     EXPECT_EQ(dateToChar(xmas, buf, 7, "dd.mm.yy", 8), 0);
@@ -212,27 +212,27 @@ TEST_F(DateTest, Parsing) {
         {"dd.mm.yy", "25121999", 0, xmas},
         {"dd.mm.yy", "25 Dec 1999", 0, xmas},
         {"dd/mmm/yyyy", "25/12/1999", 0, xmas},
-        {"mm/dd/yyyy", "13/01/1999", -1205, dateNull},
-        {"mm/dd/yyyy", "02/30/1999", -1206, dateNull},
-        {"mm/dd/yyyy", "02/29/1900", -1206, dateNull},
+        {"mm/dd/yyyy", "13/01/1999", -1205, NULL_DATE},
+        {"mm/dd/yyyy", "02/30/1999", -1206, NULL_DATE},
+        {"mm/dd/yyyy", "02/29/1900", -1206, NULL_DATE},
         {"mm/dd/yyyy", "02/29/2000", 0, ymd(2000, 2, 29)},
-        {"mm/dd/yyyy", "hello", -1218, dateNull},
-        {"mm/dd/yyyy", "December 25 1999", -1205, dateNull},  // month 25, day 19,
-        {"mm/dd/yyyy", "12/25/1999/1", -1218, dateNull},
-        {"mm/dd/yyyy", "1225199", -1218, dateNull},
-        {"mm/dd/yyyy", "12 25199", -1218, dateNull},
-        {"mm/dd", "12/25/1999", -1218, dateNull},
-        {"mm/dd/yyyy", "12/25/99999999999999999999999", -1218, dateNull},
-        {"mm/dd/yyyy", "99999999999999999999/25/1999", -1205, dateNull},
+        {"mm/dd/yyyy", "hello", -1218, NULL_DATE},
+        {"mm/dd/yyyy", "December 25 1999", -1205, NULL_DATE},  // month 25, day 19,
+        {"mm/dd/yyyy", "12/25/1999/1", -1218, NULL_DATE},
+        {"mm/dd/yyyy", "1225199", -1218, NULL_DATE},
+        {"mm/dd/yyyy", "12 25199", -1218, NULL_DATE},
+        {"mm/dd", "12/25/1999", -1218, NULL_DATE},
+        {"mm/dd/yyyy", "12/25/99999999999999999999999", -1218, NULL_DATE},
+        {"mm/dd/yyyy", "99999999999999999999/25/1999", -1205, NULL_DATE},
         {"mm/dd/yyyy", "12/00000000000000000000025/1999", 0, xmas},
         {"mm/dd/yyyy", "today", 0, today},
         {"mm/dd/yyyy", "today     ", 0, today},
         {"mm/dd/yyyy", "  today", 0, today},
         {"mm/dd", "today", 0, today},
-        {"mm/dd/yyyy", "Today", -1218, dateNull},
-        {"mm/dd/yyyy", "todayx", -1218, dateNull},
-        {"mm/dd/yyyy", "", 0, dateNull},
-        {"mm/dd/yyyy", "     ", 0, dateNull},
+        {"mm/dd/yyyy", "Today", -1218, NULL_DATE},
+        {"mm/dd/yyyy", "todayx", -1218, NULL_DATE},
+        {"mm/dd/yyyy", "", 0, NULL_DATE},
+        {"mm/dd/yyyy", "     ", 0, NULL_DATE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.format << " '" << c.text << "'");
