@@ -1,0 +1,166 @@
+// DATETIME and INTERVAL text input and output.
+#include <cstdio>
+#include <cstring>
+
+#include "operators/datetime.h"
+#include "operators/datetimefields.h"
+#include "values/date.h"
+
+namespace {
+
+// The character written and expected before each unit (0: none).  The
+// entry of YEAR is never used.
+constexpr char dtSeparators[16] = {' ', 0, '-', 0, '-', 0, ' ', 0, ':', 0, ':', '.', 0, 0, 0, 0};
+// Worth of one digit of each FRACTION unit in microseconds.
+constexpr int fractionWeight[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100000, 10000, 1000, 100, 10};
+// Longer texts are cut to this many characters before parsing.
+constexpr unsigned maxTextLength = 29;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the units of q from text into f.  blank: the text held only blanks.
+int parseText(const char* text, unsigned length, const DtQual& q, bool isInterval, DtFields& f,
+              bool& blank) {
+    f = DtFields{};
+    f.sign = 1;
+    blank = false;
+    unsigned n = 0;
+    while (n < length && n < maxTextLength && text[n]) n++;
+    unsigned p = 0;
+    while (p < n && text[p] == ' ') p++;
+    if (p == n) {
+        blank = true;
+        return 0;
+    }
+    if (text[p] == '-') {
+        // A DATETIME is a point in time and has no sign.
+        if (!isInterval) return DT_ERR_SEPARATOR;
+        f.sign = -1;
+        p++;
+    }
+    for (int u = q.first; u <= q.last; u = datetimeNextUnit(u)) {
+        if (u != q.first && u <= DU_FRACTION1 && dtSeparators[u]) {
+            // A text that ends where a separator belongs lacks units; only
+            // the FRACTION digits may be left out.
+            if (p >= n) {
+                if (u < DU_FRACTION1) return DT_ERR_SEPARATOR;
+                break;
+            }
+            const char c = text[p++];
+            if (c != dtSeparators[u] && u < DU_FRACTION1 && !(p < n && isDigit(text[p])))
+                return DT_ERR_SEPARATOR;
+        }
+        if (u <= DU_SECOND) {
+            const unsigned start = p;
+            int64_t v = 0;
+            for (; p < n && isDigit(text[p]); p++) {
+                v = v * 10 + (text[p] - '0');
+                if (v > dtFieldCap) v = dtFieldCap;
+            }
+            const unsigned digits = p - start;
+            // Only the first field may be wider than two digits.
+            if (u != q.first && digits > 2) return DT_ERR_RANGE;
+            if (!isInterval && u == DU_YEAR && digits >= 1 && digits <= 2)
+                v = dateYear2ToYear4(int(v));
+            if (!isInterval && u == DU_MONTH) v--;
+            datetimeField(f, u) = v;
+        } else if (p < n && isDigit(text[p])) {
+            f.micro += (text[p++] - '0') * fractionWeight[u];
+        }
+    }
+    while (p < n && text[p] == ' ') p++;
+    return p < n ? DT_ERR_EXTRA : 0;
+}
+
+// Copies a finished text into the caller's buffer when it fits.
+int deliver(const char* text, int n, char* buffer, int width) {
+    if (n > width) return 0;
+    memcpy(buffer, text, size_t(n));
+    if (n < width) buffer[n] = 0;
+    return n;
+}
+
+// The units after the first of a value, as the text shows them.
+int appendLaterUnits(char* out, int n, int size, const DtQual& q, const DtFields& f) {
+    for (int u = q.first + 2; u <= q.last && u <= DU_SECOND; u += 2)
+        n += snprintf(out + n, size_t(size - n), "%c%2.2lld", dtSeparators[u],
+                      (long long)datetimeField(f, u));
+    if (q.last > DU_SECOND) {
+        if (q.first <= DU_SECOND) out[n++] = dtSeparators[DU_FRACTION1];
+        int64_t scale = 100000;
+        for (int u = DU_FRACTION1; u <= q.last; u++, scale /= 10)
+            out[n++] = char('0' + f.micro / scale % 10);
+    }
+    return n;
+}
+
+}  // namespace
+
+int datetimeCvAsc(const char* text, unsigned length, Datetime* out) {
+    const DtQual q = datetimeQualOf(out->qual, false);
+    out->dec = decNull;
+    if (!q.valid) return DT_ERR_RANGE;
+    if (!text) return 0;
+    DtFields f;
+    bool blank;
+    const int status = parseText(text, length, q, false, f, blank);
+    if (status || blank) return status;
+    if (q.first < DU_HOUR) {
+        DtNow now;
+        datetimeExtend(f, q, now);
+        if (!datetimeDateOk(f)) return DT_ERR_RANGE;
+    }
+    return datetimePack(f, q, false, out->dec);
+}
+
+int intervalCvAsc(const char* text, unsigned length, Interval* out) {
+    const DtQual q = datetimeQualOf(out->qual, true);
+    out->dec = decNull;
+    if (!q.valid) return DT_ERR_RANGE;
+    if (!text) return 0;
+    DtFields f;
+    bool blank;
+    const int status = parseText(text, length, q, true, f, blank);
+    if (status || blank) return status;
+    return datetimePack(f, q, true, out->dec);
+}
+
+int datetimeToChar(char* buffer, int width, const Datetime* value) {
+    if (!buffer || width <= 0) return 0;
+    const DtQual q = datetimeQualOf(value->qual, false);
+    DtFields f;
+    datetimeUnpack(value->dec, q, f, false);
+    if (f.isNull) {
+        buffer[0] = 0;
+        return 0;
+    }
+    char text[128];
+    int n = 0;
+    if (q.first <= DU_SECOND)
+        n = snprintf(text, sizeof text, "%0*lld", q.lp, (long long)datetimeField(f, q.first));
+    n = appendLaterUnits(text, n, sizeof text, q, f);
+    return deliver(text, n, buffer, width);
+}
+
+int intervalToChar(char* buffer, int width, const Interval* value) {
+    if (!buffer || width <= 0) return 0;
+    const DtQual q = datetimeQualOf(value->qual, true);
+    DtFields f;
+    datetimeUnpack(value->dec, q, f, false);
+    if (f.isNull) {
+        buffer[0] = 0;
+        return 0;
+    }
+    char text[128];
+    int n = 0;
+    const char sign = f.sign < 0 ? '-' : ' ';
+    if (q.first <= DU_SECOND) {
+        char first[32];
+        snprintf(first, sizeof first, "%c%lld", sign, (long long)datetimeField(f, q.first));
+        n = snprintf(text, sizeof text, "%*s", q.lp + 1, first);
+    } else {
+        text[n++] = sign;
+    }
+    n = appendLaterUnits(text, n, sizeof text, q, f);
+    return deliver(text, n, buffer, width);
+}
