@@ -1,0 +1,69 @@
+// The runner's side of the graphical front end: start-up (resource files,
+// the interface file of command templates, the interface mode from TOVGUI)
+// and the state that the connection, the command encoder and the answer
+// reader share. All members are static: there is one front end per runner.
+#pragma once
+
+#include <cstdint>
+
+class Ui {
+public:
+    // Interface mode: 0 terminal, 1 TCP connection to the display daemon,
+    // 2 front end on the runner's own standard input and output.
+    static int gui;
+    // The runner's process id, and the window id exported to RUN children
+    // (TOVWINDOWID when it is at least 1, else the process id).
+    static int32_t taskId;
+    static int32_t windowId;
+    // Translation of key input (bytes 32..255) and of quoted texts sent.
+    static unsigned char charTableIn[256];
+    static unsigned char charTableOut[256];
+    // 1 once the screen (terminal or front end) is in use; 0 after setTerm.
+    static int uiWindowMode;
+
+    // Sets the tables, the ids and the mode (text: TOVGUI, may be null).
+    static void initGui(const char* text);
+    // Loads a 512-byte character table: 0, or -1405.
+    static int setCharTable(const char* path);
+    // Hands the terminal back for a child program (RUN, pipes).
+    static void setTerm();
+    // Closes the front end and the terminal at runner exit; a call made
+    // while another one runs does nothing.
+    static void exitGui();
+
+    // Set by the terminal layer while it holds the terminal: restore it
+    // for a child (release) and at exit (end).
+    static void (*termRelease)();
+    static void (*termEnd)();
+    // Set by the front-end connection while it is open: give up the
+    // focus for a child, and disconnect at exit.
+    static void (*guiRelease)();
+    static void (*guiEnd)();
+};
+
+// The fill character of dialogs ("Dialog.fillChar"), also the byte that
+// charTableOut gives for byte 25.
+extern char uiFillChar;
+
+// The front-end script: "etc/" and "tovrun.scriptName" under the install
+// directory.
+extern const char* tclScriptName;
+
+// Reads the resource files in their order: the site profile, the file of
+// TOVPROFILE, the per-program file of "tovrun.defaults", then the interface
+// file. Missing files are fatal (-1903, -1904, -1905, -1900 ...).
+void giInit();
+
+// Loads the interface file (name, in the resource directory): "ResVersion"
+// must be "1.0" and every command needs a template.
+void initInterface(const char* name);
+
+// Takes the templates of all commands from the loaded resources: 0; -1902
+// when "ResVersion" is not "1.0"; -1901 when a command has no template
+// (its name in *missing).
+int giTakeTemplates(const char** missing);
+
+// "tovrun.defaults" expanded: a leading "$NAME" up to the first "/" is
+// replaced by the environment variable's value (an unset one leaves the
+// text as it is). Result in a static buffer.
+const char* giExpandDefaults(const char* text);

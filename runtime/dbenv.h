@@ -1,0 +1,21 @@
+// What the start-up, the error texts and the signal handling need of the
+// database back-end: its environment, its text for an error number and its
+// trace switch. Until the back-end interface is built these are the null
+// back-end's answers (the process environment, no texts).
+#pragma once
+
+#include <cstdint>
+
+// The value of an environment variable as the database interface sees it,
+// or null.
+const char* dbGetenv(const char* name);
+
+// Puts an assignment "name=value" into the database interface's
+// environment; 0, or nonzero on failure. The text is copied.
+int dbPutenv(const char* assignment);
+
+// The back-end's full text for an error number, or null.
+const char* dbSqlMessage(int32_t code);
+
+// The SQL trace switch (TOVSQLDEBUG).
+void dbSetDebug(int level);

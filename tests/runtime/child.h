@@ -1,0 +1,70 @@
+// Runs a piece of test code in a child process and collects what it wrote
+// and how it ended: for code that ends the process (error stops, fatal
+// start-up errors, signals) or changes process-wide state (resources,
+// environment, signal handlers).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+struct ChildResult {
+    int code = -1;       // exit status, or 128 + the signal that ended it
+    std::string out;     // standard output
+    std::string err;     // standard error
+};
+
+// A fresh empty directory under TMPDIR (or /tmp).
+inline std::string makeTempDir(const char* tag) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tov-" + tag + "-XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    return made ? std::string(made) : std::string();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Forks; the child runs body and then exits with 0 (body may end the
+// process itself). Its standard output and error are collected.
+inline ChildResult runChild(const std::function<void()>& body) {
+    std::string dir = makeTempDir("child");
+    std::string outPath = dir + "/out", errPath = dir + "/err";
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        close(out);
+        close(err);
+        body();
+        std::exit(0);
+    }
+    ChildResult r;
+    int ws = 0;
+    if (pid > 0 && waitpid(pid, &ws, 0) == pid)
+        r.code = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    rmdir(dir.c_str());
+    return r;
+}
