@@ -1,0 +1,175 @@
+// Loading a MyDec from integers, floating point and decimals, and
+// rounding it.
+#include "values/decimal.h"
+#include "values/mydec.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void reset(MyDec& m) {
+    m.count = 0;
+    m.exponent = 0;
+    m.sign = 1;
+    m.empty = 0;
+    m.bad = 0;
+}
+
+void trimZeros(MyDec& m) {
+    while (m.count > 0 && m.digits[m.count - 1] == '0')
+        m.count--;
+    if (m.count == 0) {
+        m.exponent = 0;
+        m.sign = 1;
+    }
+}
+
+// The digits of a finite, non-negative double, at most `limit` of them,
+// taken from its exact decimal expansion. Integer digits all count in
+// the exponent; when there are more of them than the limit, the next one
+// rounds the last kept one half up. Fraction digits past the limit are
+// cut; zeros after the point before the first significant digit lower
+// the exponent.
+void cvtDigits(MyDec& m, double x, int limit) {
+    if (limit < 1)
+        limit = 1;
+    if (limit > 16)
+        limit = 16;
+    if (x == 0)
+        return;
+    // 40 significant digits of the exact value: far more than the limit,
+    // and a rounding at the 40th digit cannot reach the first 17.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.39e", x);
+    char sig[41];
+    int n = 0;
+    const char* p = buf;
+    for (; *p && *p != 'e'; p++)
+        if (*p >= '0' && *p <= '9')
+            sig[n++] = *p;
+    int point = std::atoi(p + 1) + 1;  // digits before the decimal point
+    int keep = n < limit ? n : limit;
+    std::memcpy(m.digits, sig, keep);
+    m.count = keep;
+    m.exponent = point;
+    if (point > limit && sig[limit] >= '5')
+        m.roundUpAt(limit);
+}
+
+}  // namespace
+
+void MyDec::roundUpAt(int n) {
+    count = n;
+    int i = n - 1;
+    while (i >= 0 && digits[i] == '9') {
+        digits[i] = '0';
+        i--;
+    }
+    if (i >= 0) {
+        digits[i]++;
+        return;
+    }
+    digits[0] = '1';
+    count = 1;
+    exponent++;
+}
+
+void MyDec::intCvt(int32_t v, int maxDigits) {
+    reset(*this);
+    uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    if (mag == 0)
+        return;
+    sign = v < 0 ? 0 : 1;
+    char tmp[10];
+    int n = 0;
+    while (mag != 0) {
+        tmp[n++] = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    }
+    exponent = n;
+    int keep = maxDigits < 16 ? maxDigits : 16;
+    if (keep > n)
+        keep = n;
+    if (keep < 0)
+        keep = 0;
+    for (int i = 0; i < keep; i++)
+        digits[i] = tmp[n - 1 - i];
+    count = keep;
+    while (count > 0 && digits[count - 1] == '0')
+        count--;
+}
+
+void MyDec::dblCvt(double x, int n) {
+    reset(*this);
+    if (!std::isfinite(x)) {
+        bad = 1;
+        return;
+    }
+    if (x < 0) {
+        sign = 0;
+        x = -x;
+    }
+    cvtDigits(*this, x, n < 15 ? n + 1 : 16);
+    trimZeros(*this);
+    // Sixteen digits carry the noise of the binary value: round to 15.
+    if (count == 16) {
+        round(15 - exponent);
+        trimZeros(*this);
+    }
+}
+
+void MyDec::fltCvt(float x, int n) {
+    reset(*this);
+    if (!std::isfinite(x)) {
+        bad = 1;
+        return;
+    }
+    if (x < 0) {
+        sign = 0;
+        x = -x;
+    }
+    cvtDigits(*this, x, n < 9 ? n : 9);
+    trimZeros(*this);
+    if (count == 9) {
+        round(8 - exponent);
+        trimZeros(*this);
+    }
+}
+
+void MyDec::decCvt(const decimal* d, int) {
+    reset(*this);
+    int pairs = d->count < 0 ? 0 : (d->count > DEC_PAIRS ? DEC_PAIRS : d->count);
+    sign = d->sign == DEC_NEG ? 0 : 1;
+    exponent = 2 * d->exponent;
+    for (int i = 0; i < pairs; i++) {
+        int pair = d->digits[i] % 100;
+        char hi = static_cast<char>('0' + pair / 10), lo = static_cast<char>('0' + pair % 10);
+        if (count == 0 && hi == '0')
+            exponent--;
+        else
+            digits[count++] = hi;
+        if (count == 0 && lo == '0')
+            exponent--;
+        else
+            digits[count++] = lo;
+    }
+    trimZeros(*this);
+}
+
+void MyDec::round(int n) {
+    long cut = static_cast<long>(n) + exponent;
+    if (cut >= count || cut < 0)
+        return;
+    char next = digits[cut];
+    count = static_cast<int>(cut);
+    if (next >= '5')
+        roundUpAt(count);
+    if (count == 0) {
+        // Rounded away entirely: a plain zero (no "-0").
+        exponent = 0;
+        sign = 1;
+    }
+}
