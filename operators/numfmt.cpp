@@ -1,0 +1,127 @@
+// Numbers to text: the plain forms of DECIMAL, MONEY, SMALLFLOAT and FLOAT.
+#include "operators/numfmt.h"
+
+#include "values/decimal.h"
+#include "values/field.h"
+#include "values/mydec.h"
+
+#include <cstring>
+
+namespace {
+
+// The formatters need two characters beyond the width; wider fields
+// than this get the text this width gives, which always fits them.
+constexpr int WORK_WIDTH = 512;
+
+// Copies a formatter's result into the caller's buffer.
+int place(const char* text, char* buf, int width) {
+    if (!text)
+        return -1;
+    int n = static_cast<int>(std::strlen(text));
+    if (n > width)
+        return -1;
+    std::memcpy(buf, text, static_cast<size_t>(n));
+    return n;
+}
+
+int workWidth(int width) { return width < WORK_WIDTH ? width : WORK_WIDTH; }
+
+int formatDecimal(const MyDec& m, char* buf, int width, int scale) {
+    if (width <= 0)
+        return -1;
+    char work[WORK_WIDTH + 2];
+    int w = workWidth(width);
+    const char* text = scale == -1    ? m.formatG(work, w)
+                       : scale == 255 ? m.formatF2(work, w)
+                                      : m.formatF(work, w, scale);
+    return place(text, buf, width);
+}
+
+// The currency form of MONEY: front text, number, back text.
+int moneyCurrencyForm(char* buf, int width, const decimal* d, int scale) {
+    if (decIsNull(d))
+        return 0;
+    const NumFormat& f = MyDec::format;
+    // Only the texts that are really there take room (an absent front
+    // text counts -1 in the total, which must not widen the field).
+    int frontLen = f.front() ? f.frontLen : 0;
+    int backLen = f.back() ? f.backLen : 0;
+    int room = width - frontLen - backLen;
+    if (room <= 0)
+        return -1;
+    char number[WORK_WIDTH + 2];
+    int n = decimalToAsc(number, workWidth(room), d, scale);
+    if (n <= 0)
+        return n;
+    std::memcpy(buf, f.frontText, static_cast<size_t>(frontLen));
+    std::memcpy(buf + frontLen, number, static_cast<size_t>(n));
+    std::memcpy(buf + frontLen + n, f.backText, static_cast<size_t>(backLen));
+    return frontLen + n + backLen;
+}
+
+int qualScale(int32_t qual) { return qual == 0 ? 2 : qual & 0xFF; }
+
+}  // namespace
+
+int decimalToAsc(char* buf, int width, const decimal* d, int scale) {
+    if (decIsNull(d))
+        return 0;
+    MyDec m;
+    m.decCvt(d, width);
+    return formatDecimal(m, buf, width, scale);
+}
+
+int moneyToAsc(char* buf, int width, const decimal* d, int scale) {
+    int n = moneyCurrencyForm(buf, width, d, scale);
+    if (n > 0)
+        return n;
+    return decimalToAsc(buf, width, d, scale);
+}
+
+int fltToAsc(char* buf, int width, float x) {
+    if (isNullFloat(x))
+        return 0;
+    MyDec m;
+    m.fltCvt(x, width + 1);
+    return formatDecimal(m, buf, width, -1);
+}
+
+int dblToAsc(char* buf, int width, double x) {
+    if (isNullDouble(x))
+        return 0;
+    MyDec m;
+    m.dblCvt(x, width);
+    return formatDecimal(m, buf, width, -1);
+}
+
+int dblToCharF(char* buf, int width, double x) {
+    MyDec m;
+    m.dblCvt(x, width);
+    return formatDecimal(m, buf, width, 255);
+}
+
+int fltToCharF(char* buf, int width, float x) {
+    MyDec m;
+    m.fltCvt(x, width + 1);
+    return formatDecimal(m, buf, width, 255);
+}
+
+int numFieldToAsc(char* buf, int width, const Field* value) {
+    switch (value->type->type) {
+    case TY_SMALLFLOAT:
+        return fltToAsc(buf, width, fieldLoad<float>(value->data));
+    case TY_FLOAT:
+        return dblToAsc(buf, width, fieldLoad<double>(value->data));
+    case TY_DECIMAL:
+    case TY_MONEY: {
+        decimal d;
+        std::memcpy(&d, value->data, sizeof d);
+        int scale = qualScale(value->type->qual);
+        if (value->type->type == TY_DECIMAL)
+            return decimalToAsc(buf, width, &d, scale);
+        return moneyCurrencyForm(buf, width, &d, scale);
+    }
+    default:
+        return 0;
+    }
+}
