@@ -8,7 +8,12 @@
 //   pround A n              -> "status result"       (pdecround)
 //   dround A precision scale -> "status result"      (decRound)
 //   pow A n                 -> "status result"
+//   scan TEXT               -> "status result"       (ascToDecimal; TEXT is
+//                              the rest of the line, blanks included)
+//   text A scale width      -> "length:text"         (decimalToAsc)
+#include "operators/numfmt.h"
 #include "values/decimal.h"
+#include "values/mydec.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +59,13 @@ std::string showDec(const decimal& d) {
 int main() {
     char line[512];
     while (std::fgets(line, sizeof line, stdin)) {
+        line[std::strcspn(line, "\n")] = 0;
+        if (std::strncmp(line, "scan ", 5) == 0) {
+            decimal d;
+            int st = ascToDecimal(&d, line + 5, static_cast<int>(std::strlen(line + 5)), 0, 0);
+            std::printf("%d %s\n", st, showDec(d).c_str());
+            continue;
+        }
         char op[16], x[128], y[128], z[32];
         int n = std::sscanf(line, "%15s %127s %127s %31s", op, x, y, z);
         decimal a, b, r;
@@ -65,6 +77,12 @@ int main() {
         int st = 0;
         if (o == "cmp" && parseDec(y, &b)) {
             std::printf("%d\n", pdeccmp(&a, &b));
+            continue;
+        }
+        if (o == "text" && n == 4) {
+            char buf[600];
+            int len = decimalToAsc(buf, std::atoi(z), &a, std::atoi(y));
+            std::printf("%d:%.*s\n", len, len > 0 ? len : 0, buf);
             continue;
         }
         if (o == "pround") {

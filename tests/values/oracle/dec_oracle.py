@@ -11,7 +11,10 @@ rules of the arithmetic:
   - products and quotients: the exact value cut after 16 significant pairs;
   - rounding: half up on the magnitude;
   - exponents outside -32768..32767: overflow -1200 (NULL), underflow
-    -1201 (zero).
+    -1201 (zero);
+  - text to decimal: 32 significant digits kept, an odd decimal exponent
+    leaves the first pair one digit, at most 16 pairs, -1213 beyond the
+    exponent range; decimal to text: half up to the scale.
 Usage: dec_oracle.py DRIVER [CASES] (seed from TOV_ORACLE_SEED, default 1).
 """
 import os
@@ -211,6 +214,81 @@ def round_digits(a, p):
     return from_decimal(v.quantize(q, rounding=ROUND_HALF_UP))
 
 
+def scan_model(text):
+    """ascToDecimal of a text the generator knows to be well formed."""
+    t = text.strip(" ")
+    if not t:
+        return 0, None
+    v = Decimal(t.replace(",", ""))
+    if v == 0:
+        return 0, ZERO
+    sign = 0 if v < 0 else 1
+    digits = "".join(map(str, v.as_tuple().digits)).lstrip("0").rstrip("0")
+    e = v.adjusted() + 1          # digits before the point
+    digits = digits[:32]          # the scanner keeps 32 digits
+    if e % 2:
+        digits = "0" + digits     # a one-digit first pair
+    digits = digits[:2 * PAIRS]   # at most 16 pairs
+    if len(digits) % 2:
+        digits += "0"
+    pairs = [int(digits[i:i + 2]) for i in range(0, len(digits), 2)]
+    st, d = store(sign, -((-e) // 2), pairs)
+    return (-1213, ZERO) if st else (0, d)
+
+
+BAD_TEXTS = ("1e+3", "1.2.3", "-+1", "1 2", "12a", "abc", "-", ".", "e5", "1e", "$12",
+             "1e-", "--1", "1..2", "0x10", "1e3.5")
+
+
+def rand_text(rng):
+    """A number text: sign, digits with optional thousands separators,
+    fraction, exponent, surrounding blanks; or a malformed one."""
+    if rng.random() < 0.1:
+        return rng.choice(BAD_TEXTS), (-1213, ZERO)
+    if rng.random() < 0.03:
+        return " " * rng.randint(0, 3), (0, None)
+    whole = "".join(rng.choice("0123456789") for _ in range(rng.randint(0, 40)))
+    frac = "".join(rng.choice("0123456789") for _ in range(rng.randint(0, 40)))
+    if rng.random() < 0.3:
+        whole = "0" * rng.randint(1, 5) + whole
+    if rng.random() < 0.3:
+        frac = "0" * rng.randint(1, 30) + frac
+    if not whole and not frac:
+        whole = "0"
+    shown_whole = whole
+    if rng.random() < 0.2 and len(whole) > 3:
+        shown_whole = "{:,}".format(int(whole)) if whole.lstrip("0") else whole
+    t = shown_whole
+    if frac or rng.random() < 0.2:
+        t += "." + frac
+    r = rng.random()
+    if r < 0.3:
+        t += rng.choice("eEfF") + rng.choice(("", "-")) + str(rng.randint(0, 400))
+    elif r < 0.35:
+        t += "e" + rng.choice(("", "-")) + str(rng.randint(65000, 70000))
+    sign = rng.choice(("", "", "-", "+", "+-"))
+    text = " " * rng.randint(0, 2) + sign + t + " " * rng.randint(0, 2)
+    model = t.replace(",", "")
+    for ch in "EfF":
+        model = model.replace(ch, "e")
+    if model.startswith("."):
+        model = "0" + model
+    if "-" in sign:
+        model = "-" + model
+    return text, scan_model(model)
+
+
+def text_model(a, scale):
+    """decimalToAsc with a fixed scale, for values that fit the width."""
+    if a is None:
+        return "0:"
+    v = value(a).quantize(Decimal(1).scaleb(-scale), rounding=ROUND_HALF_UP)
+    s = format(v, "f")
+    if a[2] and a[0] == 0 and not s.startswith("-"):
+        s = "-" + s
+    return "%d:%s" % (len(s), s)
+
+
 def rand_dec(rng):
     kind = rng.random()
     if kind < 0.02:
@@ -257,8 +335,18 @@ def near(rng, a):
 
 def cases(rng, count):
     for _ in range(count):
-        op = rng.choice(("add", "sub", "mul", "div", "cmp", "pround", "dround"))
+        op = rng.choice(("add", "sub", "mul", "div", "cmp", "pround", "dround", "scan", "text"))
+        if op == "scan":
+            text, expected = rand_text(rng)
+            yield op, [text], expected
+            continue
         a = rand_dec(rng)
+        if op == "text":
+            if a is not None:
+                a = (a[0], rng.randint(-6, 15), a[2])
+            scale = rng.randint(0, 4)
+            yield op, [a, scale, 60], text_model(a, scale)
+            continue
         if op in ("pround", "dround"):
             if a is not None and rng.random() < 0.7:
                 a = (a[0], rng.randint(-10, 10), a[2])
@@ -298,7 +386,8 @@ def main():
     seed = int(os.environ.get("TOV_ORACLE_SEED", "1"))
     rng = random.Random(seed)
     todo = list(cases(rng, count))
-    lines = ["%s %s\n" % (op, " ".join(str(fmt_arg(x)) for x in args)) for op, args, _ in todo]
+    lines = [("%s %s\n" % (op, args[0])) if op == "scan" else
+             "%s %s\n" % (op, " ".join(str(fmt_arg(x)) for x in args)) for op, args, _ in todo]
     res = subprocess.run([driver], input="".join(lines), capture_output=True, text=True, check=True)
     got = res.stdout.splitlines()
     if len(got) != len(todo):
@@ -306,7 +395,7 @@ def main():
         return 1
     failures = 0
     for (op, args, expected), line, answer in zip(todo, lines, got):
-        if op == "cmp":
+        if op in ("cmp", "text"):
             want = str(expected)
         else:
             st, d = expected
