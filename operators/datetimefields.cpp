@@ -30,8 +30,11 @@ DtQual datetimeQualOf(int qual, bool isInterval) {
     q.lp = q.len + q.first - q.last;
     const bool unitsOk = q.first <= q.last && (q.first % 2 == 0 || q.first == DU_FRACTION1) &&
                          (q.last % 2 == 0 || q.last >= DU_FRACTION1);
-    const bool sizeOk = q.first <= DU_SECOND ? q.lp >= 1 && q.lp <= 9
-                                             : (q.len - q.last + 11) / 2 == 0;
+    // A DATETIME's year has four digits and its other units two; an
+    // INTERVAL's first unit has 1 to 9.
+    const bool sizeOk = q.first > DU_SECOND ? (q.len - q.last + 11) / 2 == 0
+                        : isInterval        ? q.lp >= 1 && q.lp <= 9
+                                            : q.lp == (q.first == DU_YEAR ? 4 : 2);
     const bool classOk = !isInterval || q.last <= DU_MONTH || q.first >= DU_DAY;
     q.valid = unitsOk && sizeOk && classOk;
     return q;

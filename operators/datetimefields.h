@@ -29,8 +29,9 @@ struct DtFields {
 constexpr int64_t dtFieldCap = 1000000000000000LL;  // 10^15
 constexpr int64_t dtMicroPerDay = 86400LL * 1000000;
 
-// A DATETIME qualifier needs its units in order and a leading precision of
-// 1-9; an INTERVAL qualifier must not span both YEAR/MONTH and DAY or later.
+// A qualifier needs its units in order; a DATETIME has a leading precision
+// of 4 for YEAR and 2 for any other first unit, an INTERVAL one of 1-9 and
+// does not span both YEAR/MONTH and DAY or later.
 DtQual datetimeQualOf(int qual, bool isInterval);
 // The qualifier word of (leading precision, first, last).
 int datetimeQualMake(int lp, int first, int last);

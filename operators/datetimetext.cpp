@@ -1,5 +1,4 @@
 // DATETIME and INTERVAL text input and output.
-#include <cstdio>
 #include <cstring>
 
 #include "operators/datetime.h"
@@ -80,11 +79,26 @@ int deliver(const char* text, int n, char* buffer, int width) {
     return n;
 }
 
+// Writes a non-negative field in decimal, zero-padded to at least `width`
+// digits (a field holds at most 16 digits).
+int putDigits(char* out, int64_t v, int width) {
+    char rev[24];
+    int n = 0;
+    do {
+        rev[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (n < width) rev[n++] = '0';
+    for (int i = 0; i < n; i++) out[i] = rev[n - 1 - i];
+    return n;
+}
+
 // The units after the first of a value, as the text shows them.
-int appendLaterUnits(char* out, int n, int size, const DtQual& q, const DtFields& f) {
-    for (int u = q.first + 2; u <= q.last && u <= DU_SECOND; u += 2)
-        n += snprintf(out + n, size_t(size - n), "%c%2.2lld", dtSeparators[u],
-                      (long long)datetimeField(f, u));
+int appendLaterUnits(char* out, int n, const DtQual& q, const DtFields& f) {
+    for (int u = q.first + 2; u <= q.last && u <= DU_SECOND; u += 2) {
+        out[n++] = dtSeparators[u];
+        n += putDigits(out + n, datetimeField(f, u), 2);
+    }
     if (q.last > DU_SECOND) {
         if (q.first <= DU_SECOND) out[n++] = dtSeparators[DU_FRACTION1];
         int64_t scale = 100000;
@@ -134,11 +148,10 @@ int datetimeToChar(char* buffer, int width, const Datetime* value) {
         buffer[0] = 0;
         return 0;
     }
-    char text[128];
+    char text[64];
     int n = 0;
-    if (q.first <= DU_SECOND)
-        n = snprintf(text, sizeof text, "%0*lld", q.lp, (long long)datetimeField(f, q.first));
-    n = appendLaterUnits(text, n, sizeof text, q, f);
+    if (q.first <= DU_SECOND) n = putDigits(text, datetimeField(f, q.first), q.lp);
+    n = appendLaterUnits(text, n, q, f);
     return deliver(text, n, buffer, width);
 }
 
@@ -151,16 +164,20 @@ int intervalToChar(char* buffer, int width, const Interval* value) {
         buffer[0] = 0;
         return 0;
     }
-    char text[128];
+    char text[64];
     int n = 0;
     const char sign = f.sign < 0 ? '-' : ' ';
     if (q.first <= DU_SECOND) {
-        char first[32];
-        snprintf(first, sizeof first, "%c%lld", sign, (long long)datetimeField(f, q.first));
-        n = snprintf(text, sizeof text, "%*s", q.lp + 1, first);
+        // The sign and the first field, right-aligned in precision + 1 places.
+        char first[24];
+        const int digits = putDigits(first, datetimeField(f, q.first), 1);
+        for (; n + digits + 1 < q.lp + 1; n++) text[n] = ' ';
+        text[n++] = sign;
+        memcpy(text + n, first, size_t(digits));
+        n += digits;
     } else {
         text[n++] = sign;
     }
-    n = appendLaterUnits(text, n, sizeof text, q, f);
+    n = appendLaterUnits(text, n, q, f);
     return deliver(text, n, buffer, width);
 }

@@ -547,9 +547,14 @@ TEST_F(DatetimeTest, BadQualifiersGiveNullNotGarbage) {
         char buf[8];
         EXPECT_EQ(intervalToChar(buf, sizeof buf, &i), 0);
     }
-    Datetime d;
-    d.qual = uint16_t(qualDtMake(4, DU_DAY, DU_YEAR));
-    EXPECT_EQ(datetimeCvAsc("1", 1, &d), -1263);
+    // A DATETIME's year has four digits and its other units two.
+    for (int q : {qualDtMake(4, DU_DAY, DU_YEAR), Q(2, DU_YEAR, DU_DAY), Q(3, DU_DAY, DU_HOUR)}) {
+        SCOPED_TRACE(q);
+        Datetime d;
+        d.qual = uint16_t(q);
+        EXPECT_EQ(datetimeCvAsc("1", 1, &d), -1263);
+        EXPECT_TRUE(datetimeIsNull(&d));
+    }
     EXPECT_TRUE(datetimeIsNull(datetimeCurrent(qualDtMake(2, 7, 8))));
 }
 
