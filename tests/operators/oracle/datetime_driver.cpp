@@ -14,6 +14,7 @@
 //   dtsub QUAL TEXT QUAL TEXT       datetimeSubDatetime: status, qual, text
 //   ivadd OP QUAL TEXT QUAL TEXT    intervalAddInterval: status, text
 //   ivmul|ivdiv QUAL TEXT NUMBER    status, qual, text
+//   units NUMBER QUAL               intervalUnits: status, qual, text
 //   dtcmp QUAL TEXT QUAL TEXT       tmCmp0 as -1, 0 or 1
 //   ivcmp QUAL TEXT QUAL TEXT       intervalCmp as -1, 0 or 1
 #include <cstdio>
@@ -25,6 +26,7 @@
 
 #include "operators/datetime.h"
 #include "values/date.h"
+#include "values/mydec.h"
 
 namespace {
 
@@ -141,6 +143,11 @@ bool run(const std::vector<std::string>& f) {
         Interval out;
         const int r = c == "ivmul" ? intervalMulNumber(&a, x, &out) : intervalDivNumber(&a, x, &out);
         printf("%d\t%d\t%s\n", st ? st : r, out.qual, show(out).c_str());
+    } else if (c == "units" && n == 3) {
+        decimal number;
+        st = ascToDecimal(&number, f[1].c_str(), int(f[1].size()), 0, 0);
+        const Interval* u = intervalUnits(&number, num(f[2]), &st2);
+        printf("%d\t%d\t%s\n", st ? st : st2, u->qual, show(*u).c_str());
     } else if (c == "dtcmp" && n == 5) {
         const Datetime a = parseDt(f[1], f[2], &st);
         const Datetime b = parseDt(f[3], f[4], &st2);

@@ -288,6 +288,33 @@ def test_interval_arithmetic(rng, b):
               "%d\t%d\t%s" % ((-1263, qual(5, YEAR, MONTH), "") if r is None else (0, qual(5, YEAR, MONTH), r)))
 
 
+def test_units(rng, b):
+    unit_us = {DAY: US_PER_DAY, HOUR: 3600 * 10**6, MINUTE: 60 * 10**6, SECOND: 10**6}
+    quals = [(5, DAY, DAY), (3, DAY, SECOND), (4, HOUR, MINUTE), (9, MINUTE, 13), (6, SECOND, SECOND),
+             (4, YEAR, MONTH), (5, MONTH, MONTH), (4, YEAR, YEAR), (9, DAY, FRAC5)]
+    for _ in range(3000):
+        lp, f, l = rng.choice(quals)
+        whole = rng.choice([rng.randrange(10 ** lp), 10 ** lp - 1, 10 ** lp, rng.randrange(3 * 10**9)])
+        text = "%s%d.%02d" % (rng.choice(["", "-"]), whole, rng.randrange(100))
+        n = int(Fraction(text))  # the integer part, toward zero
+        if f <= MONTH:
+            r = yearmonth_text(n * (12 if f == YEAR else 1), lp, f, l)
+        else:
+            r = daytime_text(n * unit_us[f], lp, f, l)
+        b.add(["units", text, qual(lp, f, l)],
+              "%d\t%d\t%s" % ((-1263, qual(lp, f, l), "") if r is None else (0, qual(lp, f, l), r)))
+    # FRACTION(k): the number is seconds of SECOND(8) TO FRACTION(k).
+    for _ in range(1000):
+        k = rng.randrange(1, 6)
+        text = "%s%d.%06d" % (rng.choice(["", "-"]), rng.choice([rng.randrange(10**8), 10**8]),
+                              rng.randrange(10**6))
+        us = int(Fraction(text) * 10**6)
+        rq = qual(8, SECOND, SECOND + k)
+        r = daytime_text(us, 8, SECOND, SECOND + k)
+        b.add(["units", text, qual(1, SECOND + k, SECOND + k)],
+              "%d\t%d\t%s" % ((-1263, rq, "") if r is None else (0, rq, r)))
+
+
 def test_datetime_compare(rng, b):
     for _ in range(4000):
         a, c = rand_datetime(rng), rand_datetime(rng)
@@ -345,6 +372,7 @@ def main():
                        ("DATETIME +/- INTERVAL", test_datetime_plus_interval),
                        ("DATETIME - DATETIME", test_datetime_minus_datetime),
                        ("INTERVAL arithmetic and comparison", test_interval_arithmetic),
+                       ("UNITS", test_units),
                        ("DATETIME comparison", test_datetime_compare),
                        ("CURRENT", test_current)):
         b = Batch(driver)
