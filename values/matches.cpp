@@ -8,6 +8,9 @@
 #include "values/matches.h"
 
 #include <cstring>
+#include <string>
+
+#include "values/field.h"
 
 namespace {
 
@@ -148,4 +151,41 @@ int strmatch(const char* pattern, const char* text, char escape) {
 
 int strlike(const char* pattern, const char* text, char escape) {
     return matches(pattern, text, escape, '_', '%') ? 0 : 1;
+}
+
+// Range test of an INCLUDE list.
+int testRange(const Field& value, const char* range) {
+    if (!range)
+        return 0;
+    bool valueNull = value.isNull();
+    std::string item;
+    int lowCmp = 0;
+    char before = 0;  // the delimiter in front of the current item
+    const char* p = range;
+    for (;;) {
+        item.clear();
+        while (*p && *p != '|' && *p != ':') {
+            if (*p == '\\' && p[1])
+                p++;
+            item += *p++;
+        }
+        char after = *p;
+        if (valueNull) {
+            if (item.empty())
+                return 1;
+        } else {
+            CField bound;
+            bound.bind(item.data(), static_cast<int>(item.size()));
+            int cmp = fieldCmp(&value, &bound);
+            if (cmp == 0)
+                return 1;
+            if (before == ':' && lowCmp > 0 && cmp < 0)
+                return 1;
+            lowCmp = cmp;
+        }
+        if (!after)
+            return 0;
+        before = after;
+        p++;
+    }
 }
