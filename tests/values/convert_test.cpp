@@ -64,6 +64,8 @@ TEST_F(ConvertTest, AssignmentMatrix) {
         {"CHAR<-DECIMAL", dec("123.45"), target(TY_CHAR, 11), 0, "[123.45    ]"},
         {"CHAR<-DECIMAL too wide", dec("12345.67"), target(TY_CHAR, 3), 0, "[**]"},
         {"CHAR<-MONEY", money("12.5"), target(TY_CHAR, 11), 0, "[$12.50    ]"},
+        {"CHAR<-FLOAT too wide", dbl(1e300), target(TY_CHAR, 4), 0, "[***]"},
+        {"VARCHAR<-MONEY too wide", money("123456.78"), target(TY_VARCHAR, 4), 0, "[***]"},
         {"CHAR<-DATE", date(36525), target(TY_CHAR, 11), 0, "[01/01/2000]"},
         {"CHAR<-NULL DATE", nullOf(TY_DATE, 4), target(TY_CHAR, 11), 0, "NULL"},
         {"CHAR<-DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), target(TY_CHAR, 11), 0, "[1999-03-07]"},
@@ -143,6 +145,9 @@ TEST_F(ConvertTest, AssignmentMatrix) {
         {"INTERVAL<-text", chars("5 03", 4), target(TY_INTERVAL, 24, IV_DAY3_HOUR), 0, "   5 03"},
         {"INTERVAL<-INTERVAL", interval(qualDtMake(13, DU_DAY, DU_MINUTE), "2 10:30"),
          target(TY_INTERVAL, 24, IV_DAY3_HOUR), 0, "   2 10"},
+        {"INTERVAL<-DATE", date(36225), target(TY_INTERVAL, 24, qualDtMake(6, DU_YEAR, DU_MONTH)), 0, " 1999-03"},
+        {"INTERVAL<-DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"),
+         target(TY_INTERVAL, 24, qualDtMake(6, DU_DAY, DU_DAY)), 0, "  36225"},
         {"INTERVAL<-NULL text", chars("", 4), target(TY_INTERVAL, 24, IV_DAY3_HOUR), 0, "NULL"},
     };
     for (const Row& r : rows) {
