@@ -1,0 +1,78 @@
+// Moving values between the value stack and plain variables of the runner:
+// pops that convert the top value to a native type, pushes of native values
+// as temporaries, and the stack routines behind the interpreter's record,
+// array, assignment and return instructions.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/stack.h"
+#include "values/field.h"
+
+class ArgList;
+class Obj;
+struct decimal;
+
+// Pops: the top value converted (NULL gives 0, see Field::the_*).
+void op_popArg_short(int16_t& out);
+void op_popArg_long(int32_t& out);
+void op_popArg_double(double& out);
+void op_popArg_decimal(decimal& out);
+void op_popArg_Date(int32_t& out);
+// The text without trailing blanks / at full width, in a temporary buffer.
+void op_popArg_CharP(char*& out);
+void op_popArg_charP(char*& out);
+// The popped value itself (valid until the next push).
+void op_popArg_FieldP(Field*& out);
+void op_popArg_ObjectPP(Obj**& out);
+void op_popArg_SFP(SF*& out);
+// A builtin's variable argument list.
+void op_popArg_ArgList(ArgList& list);
+
+// Pops into a p-code function's parameter.
+void op_popFunctionArg(Field* param);
+// Assigns the top value to f and pops it; a RECORD takes one value per
+// member, its last member from the top.
+void stackPop(Field* f);
+
+// Pushes of native values as temporaries.
+void op_pushVal_short(int16_t v);
+inline void op_pushVal_long(int32_t v) {
+    Stack* s = stPush();
+    s->cell.data = s->store;
+    s->cell.type = &Field::FT_long;
+    s->cur = &s->cell;
+    fieldStore(s->store, v);
+}
+void op_pushVal_float(float v);
+void op_pushVal_double(double v);
+void op_pushVal_Date(int32_t v);
+void op_pushVal_decimal(const decimal* v);
+void op_pushVal_money(const decimal* v);
+// The 24-byte value with its own qualifier.
+void op_pushVal_Datetime(const Datetime* v);
+void op_pushVal_Interval(const Interval* v);
+// A copy of the text in string space.
+void op_pushVal_char(const char* text);
+// The buffer itself (no copy) as a `char` value of that length.
+void op_pushFixChar(char* data, int length);
+// The text itself (no copy) as a `cChar` value.
+void op_pushConstChar(const char* text);
+inline void op_pushF(int v) { op_pushVal_long(v); }
+// References to a constant or a variable.
+inline void op_pushC(Field* f) { stPushRef(f); }
+inline void op_pushV(Field* f) { stPushRef(f); }
+// The shared NULL value.
+void op_pushNull();
+// A list marker of n elements.
+void op_genList(int n);
+
+// Records, arrays, assignment, returns (the interpreter's instructions).
+void op_recExpand();
+void op_recThru(int from, int n);
+void op_recMember(int i);
+void op_arrSub();
+void op_AssF();
+void op_AssR();
+inline void op_retAlloc(int n) { stRetAlloc(n); }
+void op_retLoad(int n);

@@ -1,0 +1,36 @@
+// The registry of compiled builtin tables that p-code calls by name, and
+// the mapping of whole p-code files into memory.
+#pragma once
+
+// A builtin: pops its nargs arguments (last pushed first), pushes its
+// results and returns how many it pushed.
+typedef int (*BuiltinFn)(int nargs);
+
+// One row of a builtin table; a table ends with a row whose name is null.
+struct UsrFunction {
+    const char* name;
+    BuiltinFn function;
+    int nArgs;   // -1: any number
+    int nRets;   // -1: any number
+};
+
+class Ext {
+public:
+    // Adds a table; a later table shadows the rows of earlier ones, and
+    // within one table the first row of a name wins. The table must live
+    // until the process ends.
+    static void registerF(const UsrFunction* table);
+    // The row of that name, newest table first; null when none.
+    static const UsrFunction* lookup(const char* name);
+    // Forgets every table (tests only).
+    static void reset();
+};
+
+// When nonzero, files are read into memory instead of mapped (resource
+// "tovrun.mmapDisable").
+extern int mapFileDeny;
+
+// The whole file at path in memory, as a private copy-on-write mapping or
+// read into a buffer; size gets the file size. Null on every failure (errno
+// tells why). The memory stays until the process ends.
+char* mapFile(const char* path, int& size);

@@ -1,0 +1,133 @@
+#include "pcode/exception.h"
+
+#include "foundation/msg.h"
+#include "operators/arghelp.h"
+#include "pcode/glob.h"
+#include "pcode/interp.h"
+#include "pcode/load.h"
+#include "pcode/module.h"
+#include "pcode/rtshooks.h"
+
+int exeptionClass = 0;
+int32_t warning = 0;
+
+void exeptionRaise(int cls, int code) {
+    if (run & 1)
+        return;
+    exeptionClass = cls;
+    if (cls == EXC_WARNING)
+        warning = code;
+    else
+        status = code;
+    run |= 1;
+}
+
+void errRaise(int code) {
+    exeptionClass = EXC_FATAL;
+    status = code;
+}
+
+void pcErrorStop() {
+    const char* module = currSrcFile();
+    int line = currLine();
+    if (fdbErrStopProc && !fdbInDebug)
+        fdbErrStopProc(module, line);
+    rts_errStop(module, line);
+}
+
+void builtinMissing() {
+    rtsSetFormMsg(currCallRow ? currCallRow->name : "??");
+    runError(PC_ERR_NO_BUILTIN);
+}
+
+void routineMissing(const char* name) {
+    rtsSetFormMsg(name);
+    runError(PC_ERR_NO_ROUTINE);
+}
+
+namespace {
+
+constexpr unsigned kindBit(WheneverKind k) { return 1u << k; }
+
+// The newest row in force (below the current position) of one of the kinds.
+const ExceptionRow* findRow(const FunctionI* f, int pos, unsigned kinds) {
+    for (int i = f->nExceptions - 1; i >= 0; i--) {
+        const ExceptionRow& r = f->exceptions[i];
+        if (r.offset < pos && (kinds & (1u << r.kind)))
+            return &r;
+    }
+    return nullptr;
+}
+
+void perform(FunctionI* f, const ExceptionRow& r) {
+    switch (r.action) {
+    case WA_CONTINUE:
+        return;
+    case WA_STOP:
+        pcErrorStop();
+    case WA_CALL: {
+        rts_errLog(currSrcFile(), currLine());
+        FunctionD& row = f->module->calls[r.arg];
+        int n;
+        if (row.function)
+            n = fInterprete(row.function, 0);
+        else if (row.cFunction) {
+            currCallRow = &row;
+            n = row.cFunction(0);
+        } else {
+            rtsSetFormMsg(vName(row.name));
+            runError(PC_ERR_NOT_FOUND);
+        }
+        // The handler's results, if any, are not wanted here.
+        stDecr(n);
+        return;
+    }
+    case WA_GOTO:
+        rts_errLog(currSrcFile(), currLine());
+        Load::ip = f->code + r.arg;
+        return;
+    }
+}
+
+}  // namespace
+
+void fDoExeption(FunctionI* f, const uint8_t* ip) {
+    int cls = exeptionClass;
+    run &= uint8_t(~1);
+    exeptionClass = 0;
+    int pos = int(ip - f->code);
+    const ExceptionRow* r;
+    if (cls & EXC_FATAL) {
+        pcErrorStop();
+    } else if (cls & EXC_EXPRESSION) {
+        r = findRow(f, pos, kindBit(WK_ERROR) | kindBit(WK_ANYERROR));
+        if (!r || r->kind == WK_ERROR)
+            pcErrorStop();
+        perform(f, *r);
+    } else if (cls & (EXC_ERROR | EXC_ERROR8)) {
+        r = findRow(f, pos, kindBit(WK_ERROR) | kindBit(WK_ANYERROR));
+        if (!r)
+            pcErrorStop();
+        perform(f, *r);
+    } else if (cls & EXC_WARNING) {
+        r = findRow(f, pos, kindBit(WK_WARNING));
+        if (!r)
+            return;
+        if (r->action != WA_CONTINUE)
+            status = warning;
+        perform(f, *r);
+    } else if (cls & EXC_NOTFOUND) {
+        r = findRow(f, pos, kindBit(WK_NOTFOUND));
+        if (r)
+            perform(f, *r);
+    }
+}
+
+int error_F_raise(int nargs) {
+    if (nargs != 1)
+        msgInternalError("p_fdb", __LINE__);
+    int16_t code;
+    op_popArg_short(code);
+    errRaise(code);
+    return 0;
+}

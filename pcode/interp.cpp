@@ -1,0 +1,543 @@
+#include "pcode/interp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+
+#include "foundation/msg.h"
+#include "operators/arghelp.h"
+#include "operators/optable.h"
+#include "pcode/arena.h"
+#include "pcode/exception.h"
+#include "pcode/glob.h"
+#include "pcode/load.h"
+#include "pcode/module.h"
+#include "pcode/opcodes.h"
+#include "pcode/rtshooks.h"
+
+FunctionI* currFunction = nullptr;
+Module* currModule = nullptr;
+Field* currLocals = nullptr;
+uint8_t run = 0;
+int rtsAccu = 0;
+const FunctionD* currCallRow = nullptr;
+
+void (*fdbPcDebugProc)() = nullptr;
+int (*fdbIsStmtProc)(const uint8_t*) = nullptr;
+int (*fdbBreakCodeProc)(const uint8_t*) = nullptr;
+void (*fdbErrStopProc)(const char*, int) = nullptr;
+int fdbInDebug = 0;
+int fdbStepInto = 0;
+
+namespace {
+
+void repSetOpMissing(int) { routineMissing("rts_reportSetOperation"); }
+
+}  // namespace
+
+void (*repSetOpProc)(int) = repSetOpMissing;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Storage of the activations' locals: a stack of chunks beside the machine
+// stack, so that large local arrays and deep recursion cannot overrun it.
+
+constexpr size_t FRAME_CHUNK = 1 << 20;
+// All activations' locals together may not exceed this.
+constexpr size_t FRAME_TOTAL_MAX = size_t(1) << 30;
+
+struct FrameChunk {
+    FrameChunk* prev;
+    FrameChunk* next;
+    size_t size;
+    size_t used;
+    alignas(16) char mem[];
+};
+
+FrameChunk* frameCur = nullptr;
+size_t frameTotal = 0;
+
+struct FrameMark {
+    FrameChunk* chunk;
+    size_t used;
+};
+
+char* frameAlloc(size_t n, FrameMark& mark) {
+    n = (n + 15) & ~size_t(15);
+    FrameChunk* c = frameCur;
+    mark = {c, c ? c->used : 0};
+    if (c && c->size - c->used >= n) {
+        char* p = c->mem + c->used;
+        c->used += n;
+        return p;
+    }
+    // The next chunk, when it is big enough; else a new one in its place.
+    FrameChunk* nx = c ? c->next : nullptr;
+    if (!nx || nx->size < n) {
+        size_t size = n > FRAME_CHUNK ? n : FRAME_CHUNK;
+        if (frameTotal + size > FRAME_TOTAL_MAX)
+            runError(PC_ERR_FRAME);
+        FrameChunk* fresh = static_cast<FrameChunk*>(malloc(sizeof(FrameChunk) + size));
+        if (!fresh)
+            runError(PC_ERR_FRAME);
+        frameTotal += size;
+        fresh->size = size;
+        fresh->prev = c;
+        fresh->next = nx;
+        if (nx)
+            nx->prev = fresh;
+        if (c)
+            c->next = fresh;
+        nx = fresh;
+    }
+    nx->used = n;
+    frameCur = nx;
+    return nx->mem;
+}
+
+inline void frameRelease(const FrameMark& mark) {
+    if (mark.chunk) {
+        frameCur = mark.chunk;
+        frameCur->used = mark.used;
+    } else if (frameCur) {
+        // Back to before the first chunk: rewind to its start.
+        while (frameCur->prev)
+            frameCur = frameCur->prev;
+        frameCur->used = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The machine stack: p-code calls nest on it, so its depth is checked
+// against the process's limit, leaving room for the builtins and the stop.
+
+char* stackFloor = nullptr;
+
+void setStackFloor(char* base) {
+    struct rlimit rl;
+    size_t limit = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
+        limit = size_t(rl.rlim_cur);
+    else if (getrlimit(RLIMIT_STACK, &rl) == 0)
+        limit = size_t(256) << 20;
+    size_t reserve = limit / 4 < (size_t(1) << 20) ? limit / 4 : (size_t(1) << 20);
+    stackFloor = base - (limit - reserve);
+}
+
+}  // namespace
+
+// The locals of a function as they start: the initialised storage and each
+// cell's offset and type. An activation copies the image and binds its
+// cells instead of building the record afresh (not for locals holding
+// BYTE or TEXT values, whose initialisation is the locators' own).
+struct FrameTemplate {
+    int nCells;         // cells with the record's own
+    size_t storeBytes;  // storage rounded up to 16
+    int32_t* offsets;
+    const FieldType** types;
+    char* image;
+};
+
+namespace {
+
+FrameTemplate* frameTemplate(FunctionI* f) {
+    FrameTemplate* t = pcNew<FrameTemplate>();
+    t->nCells = f->locals.nCells + 1;
+    t->storeBytes = (size_t(f->locals.type.len) + 15) & ~size_t(15);
+    t->image = static_cast<char*>(PcArena::alloc(t->storeBytes));
+    t->offsets = pcNew<int32_t>(size_t(t->nCells));
+    t->types = pcNew<const FieldType*>(size_t(t->nCells));
+    Field* cells = pcNew<Field>(size_t(t->nCells));
+    f->locals.type.ftInitField(cells, t->image);
+    for (int i = 0; i < t->nCells; i++) {
+        t->offsets[i] = int32_t(cells[i].data - t->image);
+        t->types[i] = cells[i].type;
+    }
+    return t;
+}
+
+// Binds the cells of an activation's locals over mem.
+Field* frameBuild(FunctionI* f, char* mem) {
+    const FrameTemplate* t = f->frame;
+    Field* cells = reinterpret_cast<Field*>(mem);
+    char* store = mem + size_t(t->nCells) * sizeof(Field);
+    memcpy(store, t->image, t->storeBytes);
+    for (int i = 0; i < t->nCells; i++) {
+        cells[i].data = store + t->offsets[i];
+        cells[i].type = t->types[i];
+    }
+    return cells;
+}
+
+[[noreturn]] void resultCountError() {
+    status = PC_ERR_RESULTS;
+    pcErrorStop();
+}
+
+// Handles what the run flags ask for between two instructions.
+void serviceRun(FunctionI* f) {
+    while (run) {
+        if (run & 1)
+            fDoExeption(f, Load::ip);
+        if (run & 2) {
+            if (!fdbInDebug && fdbIsStmtProc && fdbIsStmtProc(Load::ip) && fdbPcDebugProc)
+                fdbPcDebugProc();
+            break;
+        }
+    }
+}
+
+// Calls of a report function by callRep: a p-code target with n values, or
+// a builtin given them as its arguments.
+int callReport(FunctionD* row, int n) {
+    if (row->function)
+        return fInterprete(row->function, n);
+    if (row->cFunction) {
+        currCallRow = row;
+        return row->cFunction(n);
+    }
+    rtsSetFormMsg(vName(row->name));
+    runError(PC_ERR_NOT_FOUND);
+}
+
+}  // namespace
+
+int doCall(FunctionD* row) {
+    if (FunctionI* target = row->function) {
+        uint8_t step = run & 2;
+        if (!fdbStepInto)
+            run &= uint8_t(~2);
+        int n = fInterprete(target, 0);
+        run = uint8_t((run & ~2) | step);
+        return n;
+    }
+    if (row->cFunction) {
+        currCallRow = row;
+        return row->cFunction(row->nArgs);
+    }
+    rtsSetFormMsg(vName(row->name));
+    runError(PC_ERR_NOT_FOUND);
+}
+
+int fInterprete(FunctionI* f, int nargs) {
+    char* sp = static_cast<char*>(__builtin_frame_address(0));
+    if (__builtin_expect(sp < stackFloor, 0))
+        runError(PC_ERR_DEPTH);
+    if (!stackFloor)
+        setStackFloor(sp);
+    if (!f->code)
+        f->fLoadDynamic();
+
+    // Locals: n + 1 cells (the record first) and the record's storage;
+    // taken while the caller is still current, so that a failure is
+    // reported at the call.
+    int nCells = f->locals.nCells;
+    Field* cells = nullptr;
+    FrameMark mark{};
+    if (nCells) {
+        size_t cellBytes = (size_t(nCells) + 1) * sizeof(Field);
+        size_t storeBytes = (size_t(f->locals.type.len) + 15) & ~size_t(15);
+        char* mem = frameAlloc(cellBytes + storeBytes, mark);
+        if (f->hasLocators) {
+            cells = reinterpret_cast<Field*>(mem);
+            f->locals.type.ftInitField(cells, mem + cellBytes);
+        } else {
+            if (!f->frame)
+                f->frame = frameTemplate(f);
+            cells = frameBuild(f, mem);
+        }
+    }
+    Field* loc = cells ? cells + 1 : nullptr;
+
+    uint8_t* savedIp = Load::ip;
+    Module* savedModule = currModule;
+    FunctionI* savedFunction = currFunction;
+    Field* savedLocals = currLocals;
+    Module* m = f->module;
+    currFunction = f;
+    currModule = m;
+    currLocals = cells;
+    f->depth++;
+
+    FunctionD* calls = m->calls;
+    Field* cons = m->constants;
+    Field* mods = m->data.cells;
+    Field** globs = m->globRefs;
+    uint8_t* ip = f->code;
+    int lastCall = 0;
+    int result = 0;
+    unsigned op;
+
+    // Threaded dispatch: each instruction ends by checking the run flags
+    // and jumping straight to the next one's code.
+#define S &&op_skip
+#define S5 S, S, S, S, S
+    static const void* const labels[256] = {
+        &&op_noOp, &&op_pushLoc8, &&op_pushLoc16, &&op_pushMod8, &&op_pushMod16,
+        &&op_pushGlb8, &&op_pushGlb16, &&op_pushCon8, &&op_pushCon16, &&op_pushInt,
+        &&op_pushNull, &&op_popArg, &&op_thru, &&op_genList8, &&op_genList16,
+        &&op_assF, &&op_assR, &&op_load8, &&op_load16, &&op_call, &&op_call,
+        &&op_call, &&op_call, &&op_call, &&op_call, &&op_callRep, &&op_oper,
+        &&op_retAll8, &&op_retAll16, &&op_ret, &&op_goto8, &&op_goto16,
+        &&op_jcond8, &&op_jcond16, &&op_jcond8, &&op_jcond16, &&op_jcarry8, &&op_jcarry16,
+        &&op_jcarry8, &&op_jcarry16, &&op_jpe, &&op_extend, &&op_member8, &&op_member16,
+        &&op_arrSub, &&op_strSub, &&op_strSub2, &&op_strSubL, &&op_strSubL2,
+        &&op_repSetOp, &&op_breakpoint,
+        S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5,
+        S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5,
+    };
+#undef S5
+#undef S
+    static_assert(OP_breakpoint + 1 == OPCODE_COUNT && OPCODE_COUNT + 41 * 5 == 256);
+#define NEXT                                  \
+    do {                                      \
+        if (__builtin_expect(run != 0, 0))    \
+            goto service;                     \
+        op = *ip++;                           \
+        Load::ip = ip;                        \
+        goto* labels[op];                     \
+    } while (0)
+
+    NEXT;
+service:
+    Load::ip = ip;
+    serviceRun(f);
+    ip = Load::ip;
+    op = *ip++;
+    Load::ip = ip;
+    goto* labels[op];
+
+op_skip:  // 51 to 255: a one-byte no-op
+op_noOp:
+    NEXT;
+op_pushLoc8:
+    stPushRef(&loc[*ip++]);
+    NEXT;
+op_pushLoc16:
+    stPushRef(&loc[codeU16(ip)]);
+    ip += 2;
+    NEXT;
+op_pushMod8:
+    stPushRef(&mods[*ip++]);
+    NEXT;
+op_pushMod16:
+    stPushRef(&mods[codeU16(ip)]);
+    ip += 2;
+    NEXT;
+op_pushGlb8:
+    stPushRef(globs[*ip++]);
+    NEXT;
+op_pushGlb16:
+    stPushRef(globs[codeU16(ip)]);
+    ip += 2;
+    NEXT;
+op_pushCon8:
+    stPushRef(&cons[*ip++]);
+    NEXT;
+op_pushCon16:
+    stPushRef(&cons[codeU16(ip)]);
+    ip += 2;
+    NEXT;
+op_pushInt:
+    op_pushVal_long(codeS16(ip));
+    ip += 2;
+    NEXT;
+op_pushNull:
+    op_pushNull();
+    NEXT;
+op_popArg:
+    op_popFunctionArg(&loc[codeU16(ip)]);
+    ip += 2;
+    NEXT;
+op_thru:
+    op_recThru(int(codeU16(ip)), int(codeU16(ip + 2)));
+    ip += 4;
+    NEXT;
+op_genList8:
+    op_genList(*ip++);
+    NEXT;
+op_genList16:
+    op_genList(int(codeU16(ip)));
+    ip += 2;
+    NEXT;
+op_assF:
+    op_AssF();
+    NEXT;
+op_assR:
+    op_AssR();
+    NEXT;
+op_load8:
+    if (*ip++ != lastCall)
+        resultCountError();
+    op_retLoad(lastCall);
+    NEXT;
+op_load16:
+    if (int(codeU16(ip)) != lastCall)
+        resultCountError();
+    ip += 2;
+    op_retLoad(lastCall);
+    NEXT;
+op_call: {
+    // call0, call1, callN: the byte form is the even opcode after 19.
+    unsigned row;
+    if ((op - OP_call0_8) % 2 == 0) {
+        row = *ip++;
+    } else {
+        row = codeU16(ip);
+        ip += 2;
+    }
+    Load::ip = ip;
+    int n = doCall(&calls[row]);
+    if ((op <= OP_call0_16 && n != 0) || ((op == OP_call1_8 || op == OP_call1_16) && n != 1))
+        resultCountError();
+    lastCall = n;
+    NEXT;
+}
+op_callRep: {
+    FunctionD* row = &calls[codeU16(ip)];
+    int n = int(codeU16(ip + 2));
+    ip += 4;
+    Load::ip = ip;
+    callReport(row, n);
+    NEXT;
+}
+op_oper:
+    opL[*ip++].function();
+    NEXT;
+op_retAll8:
+    result = *ip;
+    op_retAlloc(result);
+    goto leave;
+op_retAll16:
+    result = int(codeU16(ip));
+    op_retAlloc(result);
+    goto leave;
+op_ret:
+    result = 0;
+    goto leave;
+op_goto8:
+    ip += 1 + int8_t(*ip);
+    NEXT;
+op_goto16:
+    ip += 2 + codeS16(ip);
+    NEXT;
+op_jcond8: {
+    // *jnz jumps when the popped value is true, *jpz when it is not.
+    int off = int8_t(*ip++);
+    if (rts_OpBool() == (op == OP_jnz8))
+        ip += off;
+    NEXT;
+}
+op_jcond16: {
+    int off = codeS16(ip);
+    ip += 2;
+    if (rts_OpBool() == (op == OP_jnz16))
+        ip += off;
+    NEXT;
+}
+op_jcarry8: {
+    // *jnc jumps when rtsCarry is 0, *jpc when it is not.
+    int off = int8_t(*ip++);
+    if ((rtsCarry == 0) == (op == OP_jnc8))
+        ip += off;
+    NEXT;
+}
+op_jcarry16: {
+    int off = codeS16(ip);
+    ip += 2;
+    if ((rtsCarry == 0) == (op == OP_jnc16))
+        ip += off;
+    NEXT;
+}
+op_jpe: {
+    int v = codeS16(ip);
+    int off = codeS16(ip + 2);
+    ip += 4;
+    if (rtsAccu == v)
+        ip += off;
+    NEXT;
+}
+op_extend:
+    op_recExpand();
+    NEXT;
+op_member8:
+    op_recMember(*ip++);
+    NEXT;
+op_member16:
+    op_recMember(int(codeU16(ip)));
+    ip += 2;
+    NEXT;
+op_arrSub:
+    op_arrSub();
+    NEXT;
+op_strSub:
+    opL[OPR_OpSubStr1].function();
+    NEXT;
+op_strSub2:
+    opL[OPR_OpSubStr2].function();
+    NEXT;
+op_strSubL:
+    opL[OPR_OpSubStr1Left].function();
+    NEXT;
+op_strSubL2:
+    opL[OPR_OpSubStr2Left].function();
+    NEXT;
+op_repSetOp:
+    repSetOpProc(nargs);
+    if (exeptionClass) {
+        result = 0;
+        goto leave;
+    }
+    NEXT;
+op_breakpoint: {
+    // The debugger's stop, then the instruction the breakpoint replaced.
+    if (fdbIsStmtProc)
+        fdbIsStmtProc(ip - 1);
+    int saved = fdbBreakCodeProc ? fdbBreakCodeProc(ip) : 0;
+    if (fdbPcDebugProc)
+        fdbPcDebugProc();
+    Load::ip = ip;
+    if (saved > 0 && saved < OPCODE_COUNT && saved != OP_breakpoint) {
+        op = unsigned(saved);
+        goto* labels[op];
+    }
+    NEXT;
+}
+#undef NEXT
+
+leave:
+    Load::ip = savedIp;
+    currModule = savedModule;
+    currFunction = savedFunction;
+    if (nCells) {
+        if (f->hasLocators)
+            currLocals->autoFree();
+        frameRelease(mark);
+    }
+    currLocals = savedLocals;
+    f->depth--;
+    return result;
+}
+
+int currLine() {
+    const FunctionI* f = currFunction;
+    if (!f || !f->code || f->nLines == 0)
+        return 0;
+    long off = long(Load::ip - f->code) - 1;
+    int i = 0;
+    while (i + 1 < f->nLines && off >= long(f->lineOffsets[i + 1]))
+        i++;
+    return f->lines[i];
+}
+
+const char* currSrcFile() { return currModule ? currModule->name : "??"; }
+
+int currSrcLine() { return currLine(); }
+
+void setSingleStep(int on) {
+    if (on)
+        run |= 2;
+    else
+        run &= uint8_t(~2);
+}

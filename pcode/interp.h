@@ -1,0 +1,51 @@
+// The interpreter: runs one activation of a p-code function at a time,
+// recursively for p-code calls, with the machine registers below.
+#pragma once
+
+#include <cstdint>
+
+#include "values/field.h"
+
+struct FunctionI;
+struct FunctionD;
+struct Module;
+
+// Machine registers (the instruction pointer is Load::ip).
+extern FunctionI* currFunction;
+extern Module* currModule;
+extern Field* currLocals;    // record cell of the running activation's locals
+// Bit 0: an exception is pending; bit 1: single step (debugger).
+extern uint8_t run;
+// Event number set by dialog and report builtins, tested by *jpe.
+extern int rtsAccu;
+// The call row of the builtin being called (for its diagnostics).
+extern const FunctionD* currCallRow;
+
+// Runs one activation of f; returns the number of values it left on the
+// value stack. nargs is passed on to report operations only.
+int fInterprete(FunctionI* f, int nargs);
+// Calls the function or builtin bound to a call-table row; returns the
+// number of values it pushed.
+int doCall(FunctionD* row);
+// Source line of the current instruction (0 without one).
+int currLine();
+const char* currSrcFile();
+int currSrcLine();
+void setSingleStep(int on);
+
+// The debugger plugs in here when it starts; all null without it.
+extern void (*fdbPcDebugProc)();                    // run the debugger program
+extern int (*fdbIsStmtProc)(const uint8_t* ip);     // statement start? sets fdb_line
+extern int (*fdbBreakCodeProc)(const uint8_t* ip);  // opcode under a breakpoint
+extern void (*fdbErrStopProc)(const char* module, int line);
+extern int fdbInDebug;   // the debugger program is running
+extern int fdbStepInto;  // single steps go into called functions
+
+// The report writer's operation of the repSetOp instruction; until the
+// report writer is linked in, a runtime error.
+extern void (*repSetOpProc)(int nargs);
+
+// Option -r: globals, module tables and the listing of every function.
+int pReass();
+// The listing of one function.
+void fDebug(FunctionI* f);
