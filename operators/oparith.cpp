@@ -1,0 +1,218 @@
+#include "operators/oparith.h"
+
+#include <cstring>
+
+#include "operators/opcommon.h"
+#include "operators/optypes.h"
+#include "pcode/rtshooks.h"
+#include "values/decimal.h"
+
+namespace {
+
+// SMALLINT and INTEGER operands: the exact result in 64 bits, an INTEGER
+// when it fits, else the same operation on decimals.
+void integerArith(int op, int32_t a, int32_t b) {
+    int64_t x = op == AO_PLUS ? int64_t(a) + b : op == AO_MINUS ? int64_t(a) - b : int64_t(a) * b;
+    if (opFitsInteger(x)) {
+        op_pushVal_long(int32_t(x));
+        return;
+    }
+    decimal da, db, out;
+    pdeccvint(a, &da);
+    pdeccvint(b, &db);
+    int code = op == AO_PLUS ? pdecadd(&da, &db, &out)
+             : op == AO_MINUS ? pdecsub(&da, &db, &out)
+                              : pdecmul(&da, &db, &out);
+    if (code)
+        exeptionRaise(EXC_EXPRESSION, code);
+    op_pushVal_decimal(&out);
+}
+
+void pushDecimal(const decimal* d, bool money) {
+    if (money)
+        op_pushVal_money(d);
+    else
+        op_pushVal_decimal(d);
+}
+
+// Both operands as decimals; a DECIMAL or MONEY result.
+void decimalArith(int op, const Field* l, const Field* r, bool money) {
+    decimal a, b, out;
+    int code = l->sto_decimal(&a);
+    if (code == 0)
+        code = r->sto_decimal(&b);
+    if (code) {
+        opConversionFailed(code);
+        pushDecimal(&decNull, money);
+        return;
+    }
+    if (decIsNull(&a) || decIsNull(&b)) {
+        pushDecimal(&decNull, money);
+        return;
+    }
+    switch (op) {
+    case AO_PLUS: code = pdecadd(&a, &b, &out); break;
+    case AO_MINUS: code = pdecsub(&a, &b, &out); break;
+    case AO_TIMES: code = pdecmul(&a, &b, &out); break;
+    default: code = pdecdiv(&a, &b, &out); break;
+    }
+    if (code)
+        exeptionRaise(EXC_EXPRESSION, code);
+    pushDecimal(&out, money);
+}
+
+void floatArith(int op, const Field* l, const Field* r) {
+    double a = 0, b = 0;
+    l->sto_double(&a);
+    r->sto_double(&b);
+    double x;
+    switch (op) {
+    case AO_PLUS: x = a + b; break;
+    case AO_MINUS: x = a - b; break;
+    case AO_TIMES: x = a * b; break;
+    default:
+        if (b == 0.0) {
+            exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
+            x = 0;
+        } else {
+            x = a / b;
+        }
+        break;
+    }
+    op_pushVal_double(x);
+}
+
+void arith(int op) {
+    Field* r = stPop();
+    Field* l = stPop();
+    int32_t a, b;
+    bool na, nb;
+    // INTEGER and SMALLINT + - * without the table.
+    if (op != AO_DIVIDE && opIntOperand(l, a, na) && opIntOperand(r, b, nb)) {
+        if (na || nb)
+            op_pushNull();
+        else
+            integerArith(op, a, b);
+        return;
+    }
+    if (l->isNull() || r->isNull()) {
+        op_pushNull();
+        return;
+    }
+    int lt = l->type->type, rt = r->type->type;
+    switch (int c = arithCase(lt, rt)) {
+    case AC_SHORT_SHORT:
+    case AC_SHORT_LONG:
+    case AC_LONG_SHORT:
+    case AC_LONG_LONG:
+        // Only division comes here: INTEGER / INTEGER is a DECIMAL.
+        decimalArith(op, l, r, false);
+        return;
+    case AC_FLOAT: floatArith(op, l, r); return;
+    case AC_MONEY: decimalArith(op, l, r, true); return;
+    case AC_DECIMAL: decimalArith(op, l, r, false); return;
+    case AC_DATETIME: opDatetimeArith(op, l, r); return;
+    case AC_INTERVAL: opIntervalArith(op, l, r); return;
+    case AC_DATE_DATE:
+    case AC_DATE_NUMBER: opDateArith(op, c, l, r); return;
+    default: runError(OP_ERR_TYPES);
+    }
+}
+
+// The Int operators: both operands as 32-bit integers (NULL counts as 0).
+void intArith(int op) {
+    int64_t b = stPop()->the_long();
+    int64_t a = stPop()->the_long();
+    int64_t x;
+    switch (op) {
+    case AO_PLUS: x = a + b; break;
+    case AO_MINUS: x = a - b; break;
+    case AO_TIMES: x = a * b; break;
+    default:
+        if (b == 0) {
+            exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
+            op_pushVal_long(0);
+            return;
+        }
+        x = a / b;
+        break;
+    }
+    if (!opFitsInteger(x))
+        exeptionRaise(EXC_ERROR, DEC_ERR_LONG);
+    // The low 32 bits of the exact result.
+    op_pushVal_long(int32_t(uint32_t(uint64_t(x))));
+}
+
+}  // namespace
+
+void rts_Op2Pl() { arith(AO_PLUS); }
+void rts_Op2Mi() { arith(AO_MINUS); }
+void rts_Op2Mu() { arith(AO_TIMES); }
+void rts_Op2Di() { arith(AO_DIVIDE); }
+void rts_Op2IntPl() { intArith(AO_PLUS); }
+void rts_Op2IntMi() { intArith(AO_MINUS); }
+void rts_Op2IntMu() { intArith(AO_TIMES); }
+void rts_Op2IntDi() { intArith(AO_DIVIDE); }
+
+// MOD: the remainder of the 32-bit integers, with the sign of the left.
+void rts_Op2Mo() {
+    Field* r = stPop();
+    Field* l = stPop();
+    if (l->isNull() || r->isNull()) {
+        op_pushNull();
+        return;
+    }
+    int64_t b = r->the_long();
+    int64_t a = l->the_long();
+    if (b == 0) {
+        exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
+        op_pushVal_long(0);
+        return;
+    }
+    op_pushVal_long(int32_t(a % b));
+}
+
+// **: the left as a decimal to the power of the right as a 32-bit integer.
+void rts_Op2Po() {
+    Field* r = stPop();
+    Field* l = stPop();
+    if (l->isNull() || r->isNull()) {
+        op_pushNull();
+        return;
+    }
+    decimal base, out;
+    int code = l->sto_decimal(&base);
+    if (code) {
+        opConversionFailed(code);
+        op_pushVal_decimal(&decNull);
+        return;
+    }
+    code = pdecpow(&base, r->the_long(), &out);
+    if (code)
+        exeptionRaise(EXC_EXPRESSION, code);
+    op_pushVal_decimal(&out);
+}
+
+void rts_Op1UMi() {
+    Field* f = stPop();
+    if (f->isNull()) {
+        op_pushNull();
+        return;
+    }
+    switch (f->type->type) {
+    case TY_SMALLINT: op_pushVal_short(int16_t(-fieldLoad<int16_t>(f->data))); return;
+    case TY_INTEGER: op_pushVal_long(-fieldLoad<int32_t>(f->data)); return;
+    case TY_SMALLFLOAT: op_pushVal_float(-fieldLoad<float>(f->data)); return;
+    case TY_FLOAT: op_pushVal_double(-fieldLoad<double>(f->data)); return;
+    case TY_DECIMAL:
+    case TY_MONEY: {
+        decimal d, out;
+        std::memcpy(&d, f->data, sizeof d);
+        pdecneg(&d, &out);
+        op_pushVal_decimal(&out);
+        return;
+    }
+    default:
+        runError(FIELD_ERR_TYPE);
+    }
+}

@@ -1,0 +1,52 @@
+// Small helpers shared by the operator modules.
+#pragma once
+
+#include <cstdint>
+
+#include "operators/arghelp.h"
+#include "pcode/exception.h"
+#include "values/field.h"
+
+// Runtime errors of the operators (message numbers).
+constexpr int OP_ERR_TYPES = -1260;   // the operand types cannot be combined
+constexpr int OP_ERR_SUBSTR = -1332;  // substring range outside the text
+
+// Operator codes of the arithmetic, as the date and time routines take them.
+enum ArithOp { AO_PLUS = 0, AO_MINUS = 1, AO_TIMES = 2, AO_DIVIDE = 3 };
+
+inline void opPushBool(bool b) { op_pushVal_short(b ? 1 : 0); }
+
+// A SMALLINT or INTEGER operand read directly; false for other types.
+inline bool opIntOperand(const Field* f, int32_t& v, bool& null) {
+    switch (f->type->type) {
+    case TY_SMALLINT: {
+        int16_t s = fieldLoad<int16_t>(f->data);
+        null = s == NULL_SMALLINT;
+        v = s;
+        return true;
+    }
+    case TY_INTEGER:
+        v = fieldLoad<int32_t>(f->data);
+        null = v == NULL_INTEGER;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A 64-bit integer result that an INTEGER holds (the NULL pattern excluded).
+inline bool opFitsInteger(int64_t x) { return x >= -INT32_MAX && x <= INT32_MAX; }
+
+// The conversion of an operand failed: raised as an error; the operator
+// then pushes a NULL result.
+inline void opConversionFailed(int code) { exeptionRaise(EXC_ERROR, code); }
+
+// Rewrites the top cell in place into a `char` value of `length` bytes at
+// `text` (the node keeps any string space it holds).
+inline void opTopChar(char* text, int length) {
+    Stack* s = stack;
+    s->ftype = FieldType{TY_char, length, 0, nullptr, nullptr};
+    s->cell.data = text;
+    s->cell.type = &s->ftype;
+    s->cur = &s->cell;
+}

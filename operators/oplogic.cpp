@@ -1,0 +1,112 @@
+#include "operators/oplogic.h"
+
+#include "operators/opcommon.h"
+#include "operators/optable.h"
+
+namespace {
+
+enum Rel { EQ, NE, LT, LE, GT, GE };
+
+template <Rel R>
+bool holds(int c) {
+    switch (R) {
+    case EQ: return c == 0;
+    case NE: return c != 0;
+    case LT: return c < 0;
+    case LE: return c <= 0;
+    case GT: return c > 0;
+    case GE: return c >= 0;
+    }
+    return false;
+}
+
+// -1, 0, 1, or NULL_BOOL when either operand is NULL or they do not compare.
+int compareOperands(const Field* l, const Field* r) {
+    int32_t a, b;
+    bool na, nb;
+    if (opIntOperand(l, a, na) && opIntOperand(r, b, nb)) {
+        if (na || nb)
+            return NULL_BOOL;
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (l->isNull() || r->isNull())
+        return NULL_BOOL;
+    return fieldCmp(l, r);
+}
+
+template <Rel R>
+void compare() {
+    Field* r = stPop();
+    Field* l = stPop();
+    int c = compareOperands(l, r);
+    if (c == NULL_BOOL)
+        op_pushNull();
+    else
+        opPushBool(holds<R>(c));
+}
+
+}  // namespace
+
+void rts_Op2Eq() { compare<EQ>(); }
+void rts_Op2Ne() { compare<NE>(); }
+void rts_Op2Lt() { compare<LT>(); }
+void rts_Op2Le() { compare<LE>(); }
+void rts_Op2Gt() { compare<GT>(); }
+void rts_Op2Ge() { compare<GE>(); }
+
+void rts_Op2And() {
+    int r = stPop()->isTrue();
+    int l = stPop()->isTrue();
+    if (l == 0 || r == 0)
+        opPushBool(false);
+    else if (l == 1 && r == 1)
+        opPushBool(true);
+    else
+        op_pushNull();
+}
+
+void rts_Op2Or() {
+    int r = stPop()->isTrue();
+    int l = stPop()->isTrue();
+    if (l == 1 || r == 1)
+        opPushBool(true);
+    else if (l == NULL_BOOL || r == NULL_BOOL)
+        op_pushNull();
+    else
+        opPushBool(false);
+}
+
+void rts_Op1Not() {
+    int v = stPop()->isTrue();
+    if (v == NULL_BOOL)
+        op_pushNull();
+    else
+        opPushBool(v == 0);
+}
+
+void rts_Op1IsNull() { opPushBool(stPop()->isNull()); }
+void rts_Op1IsNotNull() { opPushBool(!stPop()->isNull()); }
+
+// WHEN of CASE: the CASE value stays on the stack for the next WHEN
+// unless this one matches.
+void rts_Op2Test() {
+    Field* r = stPop();
+    if (!stack->lower)
+        stError();
+    Field* l = stack->cur;
+    if (compareOperands(l, r) == 0) {
+        stDecr();
+        opPushBool(true);
+    } else {
+        opPushBool(false);
+    }
+}
+
+int rts_OpBool() {
+    Field* f = stPop();
+    int32_t v;
+    bool null;
+    if (opIntOperand(f, v, null))
+        return !null && v != 0;
+    return f->isTrue() == 1;
+}

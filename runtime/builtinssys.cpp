@@ -1,0 +1,73 @@
+#include "runtime/builtinssys.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "operators/arghelp.h"
+#include "pcode/rtshooks.h"
+#include "runtime/builtins.h"
+#include "runtime/dbenv.h"
+#include "runtime/progenv.h"
+
+const char* errGetMessage(int n) {
+    static char text[4096];
+    // The null back-end has no message text of its own.
+    MsgArg sqlText[1] = {""};
+    msgFormat(text, sizeof text, msgGet(n), sqlText, 1);
+    return text;
+}
+
+int num_args(int nargs) {
+    builtinArgs(nargs, 0, "r_sys", 90);
+    op_pushVal_short(int16_t(rtsNumArgs()));
+    return 1;
+}
+
+// Argument i, 0 being the program; a blank outside 0 to num_args().
+int arg_val(int nargs) {
+    builtinArgs(nargs, 1, "r_sys", 94);
+    int16_t i;
+    op_popArg_short(i);
+    const char* arg = rtsArgVal(i);
+    stPushChar(arg ? arg : " ");
+    return 1;
+}
+
+// An unset variable gives a NULL text.
+int tov_getenv(int nargs) {
+    builtinArgs(nargs, 1, "r_sys", 54);
+    char* name;
+    op_popArg_CharP(name);
+    const char* value = dbGetenv(name);
+    stPushChar(value ? value : "");
+    return 1;
+}
+
+int err_get(int nargs) {
+    builtinArgs(nargs, 1, "r_sys", 97);
+    int16_t n;
+    op_popArg_short(n);
+    stPushChar(errGetMessage(n));
+    return 1;
+}
+
+int err_quit(int nargs) {
+    builtinArgs(nargs, 1, "r_sys", 100);
+    int16_t n;
+    op_popArg_short(n);
+    rtsExit();
+    fputs(errGetMessage(n), stderr);
+    fflush(stderr);
+    exit(-1);
+}
+
+// SLEEP n; nothing for 0, NULL or a negative count.
+int rts_sleep(int nargs) {
+    builtinArgs(nargs, 1, "r_sys", 73);
+    int16_t seconds;
+    op_popArg_short(seconds);
+    if (seconds > 0)
+        sleep(unsigned(seconds));
+    return 0;
+}
