@@ -1,9 +1,11 @@
 // Numbers to text: the plain forms of DECIMAL, MONEY, SMALLFLOAT and FLOAT.
 #include "operators/numfmt.h"
 
+#include "values/date.h"
 #include "values/decimal.h"
 #include "values/field.h"
 #include "values/mydec.h"
+#include "values/using.h"
 
 #include <cstring>
 
@@ -124,4 +126,57 @@ int numFieldToAsc(char* buf, int width, const Field* value) {
     default:
         return 0;
     }
+}
+
+int fieldToCharUsing(char* buf, int width, const Field* value, const char* picture) {
+    int n = picture ? static_cast<int>(std::strlen(picture)) : 0;
+    int work = n < width ? n : width;
+    if (work <= 0)
+        return 0;
+    if (value->isNull()) {
+        std::memset(buf, ' ', static_cast<size_t>(work));
+        return work;
+    }
+    // Digit places before and after the first '.' of the picture.
+    int intPlaces = 0, fracPlaces = 0;
+    bool fraction = false;
+    for (int i = 0; i < work; i++) {
+        if (picture[i] == '.')
+            fraction = true;
+        else if (usingIsPlace(picture[i]))
+            (fraction ? fracPlaces : intPlaces)++;
+    }
+    MyDec m;
+    switch (value->type->type) {
+    case TY_cChar:
+    case TY_char:
+    case TY_CHAR:
+    case TY_sChar:
+    case TY_VARCHAR:
+    case TY_DECIMAL:
+    case TY_MONEY: {
+        decimal d;
+        // A text that is no number shows like NULL.
+        if (value->sto_decimal(&d) != 0 || decIsNull(&d)) {
+            std::memset(buf, ' ', static_cast<size_t>(work));
+            return work;
+        }
+        m.decCvt(&d, intPlaces + fracPlaces);
+        break;
+    }
+    case TY_SMALLINT:
+    case TY_INTEGER:
+        m.intCvt(value->the_long(), intPlaces);
+        break;
+    case TY_SMALLFLOAT:
+    case TY_FLOAT:
+        m.dblCvt(value->the_double(), intPlaces + fracPlaces);
+        break;
+    case TY_DATE:
+        return dateToChar(fieldLoad<int32_t>(value->data), buf, width, picture, n);
+    default:
+        return 0;
+    }
+    m.round(fracPlaces);
+    return m.picture(buf, width, picture, intPlaces);
 }
