@@ -328,11 +328,8 @@ TEST_F(InterpTest, ProgramsStopWithAClearError) {
          "module m\n function f 0 0\n  local a ARRAY[65535] OF CHAR(30000)\n  ret\n end\n"
          " function P_main 0 0\n  call0 f\n  ret\n end\nend\n",
          "not enough memory for the local variables"},
-        {"builtin not in this build", "module m\n function P_main 0 0\n  call1 rts_today\n  ret\n end\nend\n",
-         "rts_today is not available"},
-        {"operator not in this build",
-         "module m\n function P_main 0 0\n  pushInt 1\n  pushInt 2\n  oper rts_Op2Di\n  ret\n end\nend\n",
-         "rts_Op2Di is not available"},
+        {"builtin not in this build", "module m\n function P_main 0 0\n  call1 arr_count\n  ret\n end\nend\n",
+         "arr_count is not available"},
         {"report operation without the report writer",
          "module m\n function P_main 0 0\n  repSetOp\n  ret\n end\nend\n", "rts_reportSetOperation"},
     };
