@@ -14,6 +14,7 @@
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
 #include "pcode/rtshooks.h"
+#include "runtime/signals.h"
 
 FunctionI* currFunction = nullptr;
 Module* currModule = nullptr;
@@ -177,6 +178,7 @@ Field* frameBuild(FunctionI* f, char* mem) {
 
 // Handles what the run flags ask for between two instructions.
 void serviceRun(FunctionI* f) {
+    sigPoll();  // a signal that ends the program
     while (run) {
         if (run & 1)
             fDoExeption(f, Load::ip);
@@ -292,7 +294,7 @@ int fInterprete(FunctionI* f, int nargs) {
     static_assert(OP_breakpoint + 1 == OPCODE_COUNT && OPCODE_COUNT + 41 * 5 == 256);
 #define NEXT                                  \
     do {                                      \
-        if (__builtin_expect(run != 0, 0))    \
+        if (__builtin_expect((run | sigStopPending) != 0, 0)) \
             goto service;                     \
         op = *ip++;                           \
         Load::ip = ip;                        \
