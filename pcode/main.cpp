@@ -5,8 +5,17 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
+#include "foundation/res.h"
 #include "foundation/version.h"
+#include "operators/ext.h"
 #include "operators/getopt.h"
+#include "pcode/glob.h"
+#include "pcode/interp.h"
+#include "pcode/load.h"
+#include "pcode/rtsfunc.h"
+#include "pcode/runner.h"
+#include "pcode/usrtab.h"
+#include "runtime/init.h"
 
 namespace {
 
@@ -82,6 +91,40 @@ int printVersion()
     return fflush(stdout) == 0 ? 0 : -1;
 }
 
+// Loads, links and runs the program (argv[0]) in the run and debugger
+// modes; prints its sizes or listing in the others.
+int runProgram(const RunnerOptions& opt, int argc, char** argv)
+{
+    const bool running = opt.mode == MODE_RUN || opt.mode == MODE_DEBUG;
+    if (running) {
+        rtsInit(argc, argv);
+        mapFileDeny = Res::resGetNum("tovrun.mmapDisable");
+        // The library program comes first, so that the program's modules
+        // (a module file run directly included) link against its
+        // functions, and the program's own functions, loaded later, win
+        // over library functions of the same name.
+        pLoadLibrary();
+    }
+    Load::loadProgram(argv[0]);
+    switch (opt.mode) {
+    case MODE_SIZES:
+        return pSize(argv[0]);
+    case MODE_LISTING:
+        return pReass();
+    case MODE_DEBUG:
+        fprintf(stderr, "tovrun: this build has no debugger.\n");
+        return 1;
+    default:
+        break;
+    }
+    if (pLinkAll() != 0)
+        return 1;
+    int rc = pRun();
+    if (opt.memInfo)
+        memInfo();
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -93,8 +136,14 @@ int main(int argc, char** argv)
     openMessageFile();
     if (opt.version)
         return printVersion();
-    if (opt.mode != MODE_LINK && optind >= argc)
+    Glob::globInit();
+    Ext::registerF(rtsFunctions);
+    Ext::registerF(usrFunctions);
+    if (opt.mode == MODE_LINK) {
+        fprintf(stderr, "tovrun: this build cannot link programs yet.\n");
+        return 1;
+    }
+    if (optind >= argc)
         msgError(-5100);
-    fprintf(stderr, "tovrun: this build cannot load or link programs yet.\n");
-    return 1;
+    return runProgram(opt, argc - optind, argv + optind);
 }

@@ -9,6 +9,10 @@
 #include "runtime/builtinsinit.h"
 #include "runtime/builtinssys.h"
 #include "runtime/builtinstext.h"
+#include "runtime/channel.h"
+#include "runtime/errlog.h"
+#include "runtime/run.h"
+#include "runtime/signals.h"
 
 int rtsNotAvailable(int) {
     builtinMissing();
@@ -126,11 +130,11 @@ const UsrFunction rtsFunctions[] = {
     {"fdb_F_module_first", rtsNotAvailable, 0, 1},
     {"fdb_F_module_next", rtsNotAvailable, 0, 1},
     {"fdb_F_module_exist", rtsNotAvailable, 1, 1},
-    {"channel_F_set_delimiter", rtsNotAvailable, 2, 0},
-    {"channel_F_open_file", rtsNotAvailable, 3, 0},
+    {"channel_F_set_delimiter", channel_F_set_delimiter, 2, 0},
+    {"channel_F_open_file", channel_F_open_file, 3, 0},
     {"channel_F_open_pipe", rtsNotAvailable, 3, 0},
-    {"channel_F_close", rtsNotAvailable, 1, 0},
-    {"channel_F_write", rtsNotAvailable, 2, 0},
+    {"channel_F_close", channel_F_close, 1, 0},
+    {"channel_F_write", channel_F_write, 2, 0},
     {"rts_input", rtsNotAvailable, 6, 0},
     {"rts_construct", rtsNotAvailable, 6, 0},
     {"rts_displayArray", rtsNotAvailable, 5, 0},
@@ -178,12 +182,12 @@ const UsrFunction rtsFunctions[] = {
     {"rts_initNull", rts_initNull, 1, 0},
     {"rts_validateLike", rts_validateLike, 2, 0},
     {"rts_initLike", rts_initLike, 2, 0},
-    {"rts_run", rtsNotAvailable, 1, 0},
-    {"rts_runReturning", rtsNotAvailable, 2, 0},
-    {"rts_runWithoutWaiting", rtsNotAvailable, 1, 0},
-    {"rts_exitProgram", rtsNotAvailable, 1, 0},
-    {"rts_deferQuit", rtsNotAvailable, 0, 0},
-    {"rts_deferInterrupt", rtsNotAvailable, 0, 0},
+    {"rts_run", rts_run, 1, 0},
+    {"rts_runReturning", rts_runReturning, 2, 0},
+    {"rts_runWithoutWaiting", rts_runWithoutWaiting, 1, 0},
+    {"rts_exitProgram", rts_exitProgram, 1, 0},
+    {"rts_deferQuit", rts_deferQuit, 0, 0},
+    {"rts_deferInterrupt", rts_deferInterrupt, 0, 0},
     {"rts_incr2", rts_incr2, 2, 0},
     {"rts_forInit", rts_forInit, 4, 0},
     {"rts_incr1", rts_incr1, 1, 0},
@@ -253,8 +257,8 @@ const UsrFunction rtsFunctions[] = {
     {"rts_sleep", rts_sleep, 1, 0},
     {"showhelp", rtsNotAvailable, 1, 0},
     {"err_quit", err_quit, 1, 0},
-    {"startlog", rtsNotAvailable, 1, 0},
-    {"errorlog", rtsNotAvailable, 1, 0},
+    {"startlog", startlog, 1, 0},
+    {"errorlog", errorlog, 1, 0},
     {"tov_drawbox", rtsNotAvailable, 5, 0},
     {"window_F_open", rtsNotAvailable, 6, 0},
     {"window_F_openwithform", rtsNotAvailable, 5, 0},

@@ -27,3 +27,18 @@ MSG
 echo "compiled $(stat -c %s "$work/demo.cmg") bytes:"
 od -A d -t x1 "$work/demo.cmg" | head -4
 "$stage/bin/tovmkmsg" -r "$work/demo.cmg"
+
+echo
+echo "== tovrun: the hello program (scripts/hello.lst, assembled for the demo)"
+root=$(cd "$(dirname "$0")/.." && pwd)
+tovasm=$(dirname "$stage")/tests/asm/tovasm
+if [ -x "$tovasm" ]; then
+  "$tovasm" "$root/scripts/hello.lst" "$work/hello.pzx"
+  set +e
+  "$stage/bin/tovrun" "$work/hello.pzx"
+  rc=$?
+  set -e
+  echo "exit status: $rc"
+else
+  echo "(the p-code assembler is built with the tests; not found at $tovasm)"
+fi

@@ -1,0 +1,113 @@
+#include "pcode/runner.h"
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/msg.h"
+#include "foundation/obj.h"
+#include "pcode/glob.h"
+#include "pcode/interp.h"
+#include "pcode/load.h"
+#include "pcode/module.h"
+#include "runtime/init.h"
+
+int (*currTovFunction)(int nargs) = nullptr;
+
+static bool libraryLoaded = false;
+
+void pLoadLibrary() {
+    if (libraryLoaded) return;
+    libraryLoaded = true;
+    std::string lib = rtsInstallPath("lib/libtov.pzx");
+    Load::loadPCode(lib.c_str());
+}
+
+int pLinkAll() {
+    int rc = 0;
+    for (Module* m = Module::first; m; m = m->next)
+        if (m->mLink(0) != 0) rc = 1;
+    return rc;
+}
+
+int reportWrap(int n) {
+    fInterprete(currFunction, n);
+    return 0;
+}
+
+int pRun() {
+    pLoadLibrary();
+    currTovFunction = reportWrap;
+    FunctionI* main = FunctionI::fLookup("P_main");
+    if (!main) msgError(-1338, "main");
+    fInterprete(main, 0);
+    rtsExit();
+    return 0;
+}
+
+int fCall(const char* name, int nargs) {
+    FunctionI* f = FunctionI::fLookup(name);
+    if (!f) msgError(-1338, name);
+    return fInterprete(f, nargs);
+}
+
+int helpsession_1() { return fCall("helpsession", 1); }
+int tov_report_start_5() { return fCall("tov_report_start", 5); }
+int tov_report_show_page_2() { return fCall("tov_report_show_page", 2); }
+int tov_report_finish_0() { return fCall("tov_report_finish", 0); }
+
+int pSize(const char* name) {
+    long g = 0, m = 0, f = 0, c = 0;
+    for (Glob* gl = Glob::first; gl; gl = gl->next)
+        if (gl->cells && gl->cells->type) g += gl->cells->type->len;
+    for (Module* mo = Module::first; mo; mo = mo->next) m += mo->data.type.len;
+    for (FunctionI* fn = FunctionI::first; fn; fn = fn->next) {
+        f += fn->locals.type.len;
+        c += fn->codeSize;
+    }
+    std::printf("%25s: g=%5ld m=%5ld f=%5ld c=%5ld t=%5d\n", name, g, m, f, c, Load::tSize);
+    return 0;
+}
+
+// The counted classes of the run-time; each counts through
+// PoolCounted<Class> (or Obj's own counters).
+class Form;
+class FormField;
+class ScreenRecord;
+class ScreenField;
+class Entry;
+class Edit;
+class MenuField;
+class Onkey;
+class TovWindow;
+class KeyLabel;
+class Box;
+class Group;
+class DField;
+class Locator;
+
+template <class T>
+static void countLine(const char* label) {
+    std::printf("%s%4.4d %4.4d\n", label, static_cast<int>(PoolCounted<T>::cNew),
+                static_cast<int>(PoolCounted<T>::cDelete));
+}
+
+void memInfo() {
+    countLine<Form>("Form:         ");
+    countLine<FormField>("FormField:    ");
+    countLine<ScreenRecord>("ScreenRecord: ");
+    countLine<ScreenField>("ScreenField:  ");
+    countLine<Entry>("Entry:        ");
+    countLine<Edit>("Edit:         ");
+    std::printf("Obj:          %4.4d %4.4d\n", static_cast<int>(Obj::cNew), static_cast<int>(Obj::cDelete));
+    countLine<MenuField>("MenuField     ");
+    countLine<Entry>("Entry         ");
+    countLine<Onkey>("Onkey         ");
+    countLine<TovWindow>("TovWindow     ");
+    countLine<KeyLabel>("KeyLabel      ");
+    countLine<Box>("Box           ");
+    countLine<Group>("Group         ");
+    countLine<DField>("DField        ");
+    countLine<Locator>("Locator       ");
+    std::printf("Char[]        %4.4d %4.4d\n", static_cast<int>(newCharSize), static_cast<int>(deleteCharSize));
+    std::printf("Total         %4.4d \n", static_cast<int>(myAllocTotal));
+}

@@ -1,0 +1,87 @@
+#include "runtime/errlog.h"
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/msg.h"
+#include "foundation/res.h"
+#include "operators/arghelp.h"
+#include "pcode/exception.h"
+#include "pcode/glob.h"
+#include "runtime/errors.h"
+#include "values/date.h"
+
+static FILE* logFile = nullptr;
+
+int startLog(const char* path) {
+    if (logFile) {
+        std::fclose(logFile);
+        logFile = nullptr;
+    }
+    logFile = std::fopen(path, "a+");
+    if (!logFile) {
+        rtsSetFormMsg(path);
+        return -1341;
+    }
+    return 0;
+}
+
+// Message -1311 with today in the current DATE format and the time.
+static void writeStamp() {
+    char date[64];
+    int n = dateToChar(dateSysDate(), date, sizeof date - 1);
+    date[n > 0 ? n : 0] = '\0';
+    MsgArg args[] = {date, dateSysTime()};
+    char line[512];
+    msgFormat(line, sizeof line, msgGet(-1311), args, 2);
+    std::fputs(line, logFile);
+}
+
+static bool finish() {
+    return !std::ferror(logFile) && std::fflush(logFile) == 0;
+}
+
+void errorLog(const char* text) {
+    if (!logFile) {
+        exeptionRaise(EXC_ERROR, -1340);
+        return;
+    }
+    writeStamp();
+    std::fputs(text ? text : "", logFile);
+    std::fputc('\n', logFile);
+    if (!finish()) exeptionRaise(EXC_ERROR, -1342);
+}
+
+void rts_errLog(const char* module, int line) {
+    if (!logFile) return;
+    int32_t code = status;
+    if (code >= -1378 && code <= -1374 && Res::resGetNum("tovrun.warning.logfile") == 0) return;
+    writeStamp();
+    MsgArg args[] = {rtsSourceName(module), line};
+    char head[1024];
+    msgFormat(head, sizeof head, msgGet(-1310), args, 2);
+    std::fputs(head, logFile);
+    std::fputs(getMessage(), logFile);
+    finish();
+}
+
+// --- builtins ------------------------------------------------------------------
+
+int startlog(int nargs) {
+    if (nargs != 1) msgInternalError("r_sys", 106);
+    char* text = nullptr;
+    op_popArg_CharP(text);
+    std::string path = text ? text : "";
+    int rc = startLog(path.c_str());
+    if (rc) exeptionRaise(EXC_ERROR, rc);
+    return 0;
+}
+
+int errorlog(int nargs) {
+    if (nargs != 1) msgInternalError("r_sys", 110);
+    char* text = nullptr;
+    op_popArg_CharP(text);
+    std::string line = text ? text : "";
+    errorLog(line.c_str());
+    return 0;
+}

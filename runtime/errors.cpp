@@ -1,0 +1,73 @@
+#include "runtime/errors.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/msg.h"
+#include "pcode/glob.h"
+#include "pcode/interp.h"
+#include "runtime/dbenv.h"
+#include "runtime/errlog.h"
+#include "runtime/init.h"
+
+static std::string formMsgText;
+
+void rtsSetFormMsg(const char* text) {
+    formMsgText = text ? text : "";
+}
+
+const char* rtsFormMsg() {
+    return formMsgText.c_str();
+}
+
+const char* rtsSourceName(const char* module) {
+    static std::string name;
+    name = module ? module : "??";
+    size_t slash = name.rfind('/');
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
+    name += ".4gl";
+    return name.c_str();
+}
+
+const char* getMessage() {
+    static char text[2048];
+    int32_t code = status;
+    if (const char* db = dbSqlMessage(code)) {
+        std::snprintf(text, sizeof text, "%s", db);
+        return text;
+    }
+    if (code == 0) return "";
+    int n = std::snprintf(text, sizeof text, "FORMS statement error number %ld.\n",
+                          static_cast<long>(code));
+    MsgArg detail(formMsgText.c_str());
+    msgFormat(text + n, sizeof text - n, msgGet(code), &detail, 1);
+    return text;
+}
+
+void rts_errStop(const char* module, int line) {
+    rtsExit();
+    rts_errLog(module, line);
+    char head[1024];
+    MsgArg args[] = {rtsSourceName(module), line};
+    msgFormat(head, sizeof head, msgGet(-1314), args, 2);
+    std::fflush(stdout);
+    std::fputs(head, stderr);
+    std::fputs(getMessage(), stderr);
+    std::fflush(stderr);
+    myExit(-1);
+}
+
+void runError(int code) {
+    status = code;
+    rts_errStop(currSrcFile(), currSrcLine());
+}
+
+void internalErrorProc(const char* file, int line) {
+    char detail[300];
+    std::snprintf(detail, sizeof detail, "%s(%d)", file ? file : "??", line);
+    rtsSetFormMsg(detail);
+    status = -1910;
+    rts_errStop(currSrcFile(), currSrcLine());
+}

@@ -1,0 +1,33 @@
+// Runtime errors of the runner: the error stop (message -1314 with the
+// source file and line, then the text of the status, exit -1), runError,
+// the internal-error routine that turns impossible states into runtime
+// error -1910, and the text of the current status.
+#pragma once
+
+#include <cstdint>
+
+// Stops the program on a runtime error: rtsExit, the error-log entry,
+// message -1314 with "<module>.4gl" and the line, the status text, exit -1.
+[[noreturn]] void rts_errStop(const char* module, int line);
+
+// Sets status to code and stops at the current 4GL source line.
+[[noreturn]] void runError(int code);
+
+// The runner's internal-error routine (installed by rtsInit): the detail
+// becomes "file(line)", status -1910, and the program stops at the current
+// 4GL line.
+[[noreturn]] void internalErrorProc(const char* file, int line);
+
+// The text of the current status: "" for 0, else "FORMS statement error
+// number %ld.\n" and the status's message formatted with the detail of the
+// current error. Static result.
+const char* getMessage();
+
+// The detail of the current error (a name, a source position), the only
+// argument a status text is formatted with. Copied; null clears it.
+void rtsSetFormMsg(const char* text);
+const char* rtsFormMsg();
+
+// "<module>.4gl": the source file of a module (its extension replaced).
+// Static result.
+const char* rtsSourceName(const char* module);

@@ -1,0 +1,160 @@
+#include "runtime/init.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+#include "foundation/file.h"
+#include "foundation/msg.h"
+#include "foundation/res.h"
+#include "frontend/ui.h"
+#include "pcode/glob.h"
+#include "runtime/dbenv.h"
+#include "runtime/errors.h"
+#include "runtime/signals.h"
+#include "runtime/stack.h"
+#include "values/date.h"
+#include "values/field.h"
+#include "values/mydec.h"
+
+extern char** environ;
+
+// --- environment from resources --------------------------------------------
+
+// The database variables of "tovrun.database.listvar": name -> settled.
+class DbNames {
+public:
+    std::set<std::string> pending;
+
+    explicit DbNames(const char* list) {
+        std::string word;
+        for (const char* p = list ? list : ""; ; p++) {
+            if (*p == '\0' || std::strchr(" \t\r\n", *p)) {
+                if (!word.empty()) pending.insert(word);
+                word.clear();
+                if (*p == '\0') break;
+            } else {
+                word += *p;
+            }
+        }
+    }
+    // True once for a listed name that is not yet settled; it is settled.
+    bool take(const std::string& name) {
+        return pending.erase(name) > 0;
+    }
+    bool listed(const std::string& name) const { return pending.count(name) > 0; }
+};
+
+static constexpr size_t envNameMax = 255;
+
+static void putProcess(const std::string& name, const char* text) {
+    const char* value = std::strchr(text, '=') + 1;
+    if (name.empty() || name.size() > envNameMax || setenv(name.c_str(), value, 1) != 0)
+        msgWarning(-6104, text);
+}
+
+static void putDatabase(const char* text) {
+    if (dbPutenv(text) != 0) msgWarning(-6104, text);
+}
+
+// The text of "tovrun.<family>.<i>"; fatal when it holds no "=".
+static const char* envResource(const char* family, int i, std::string& name) {
+    char key[64];
+    std::snprintf(key, sizeof key, "tovrun.%s.%d", family, i);
+    const char* text = Res::resGet(key);
+    if (!text) return nullptr;
+    const char* eq = std::strchr(text, '=');
+    if (!eq) msgError(-6103, key, text, key);
+    name.assign(text, eq - text);
+    return text;
+}
+
+void initEnv() {
+    DbNames db(Res::resGet("tovrun.database.listvar"));
+    std::string name;
+    for (int i = 0; i < 100; i++) {
+        const char* text = envResource("setenv", i, name);
+        if (!text) continue;
+        if (db.take(name))
+            putDatabase(text);
+        else
+            putProcess(name, text);
+    }
+    // Listed names that the process environment already has.
+    std::vector<std::string> found;
+    for (char** e = environ; e && *e; e++) {
+        const char* eq = std::strchr(*e, '=');
+        if (eq && db.listed(std::string(*e, eq - *e))) found.emplace_back(*e);
+    }
+    for (const std::string& text : found) {
+        db.take(text.substr(0, text.find('=')));
+        putDatabase(text.c_str());
+    }
+    for (int i = 0; i < 100; i++) {
+        const char* text = envResource("defaultenv", i, name);
+        if (!text) continue;
+        if (db.take(name)) {
+            if (!dbGetenv(name.c_str())) putDatabase(text);
+        } else if (!std::getenv(name.c_str())) {
+            putProcess(name, text);
+        }
+    }
+}
+
+// --- start-up and exit ---------------------------------------------------------
+
+static void readPaths() {
+    rtsSetSearchPaths(dbGetenv("DBPATH"));
+    const char* delim = dbGetenv("DBDELIMITER");
+    if (delim && *delim) defaultDelimiter = *delim;
+}
+
+void rtsInit(int argc, char** argv) {
+    rtsSetArgs(argc, argv);
+    File::setTopDir("TOVDIR", "/usr/quant");
+    const char* res = std::getenv("TOVRESDIR");
+    rtsSetResDir(res ? res : rtsInstallPath("etc").c_str());
+    rtsSetProgName(argc > 0 ? argv[0] : "");
+
+    std::string msgPath = rtsInstallPath("msg/tovrts.cmg");
+    if (msgInit(msgPath.c_str()) != 0) {
+        std::fprintf(stderr, "Can not open msg file '%s'\n", msgPath.c_str());
+        msgInternalError("r_init", 372);
+    }
+
+    giInit();
+    initEnv();
+    readPaths();
+    setDbdate(dbGetenv("DBDATE"), dbGetenv("DBCENTURY"));
+    setDbmoney(dbGetenv("DBFORMAT"), dbGetenv("DBMONEY"));
+    Ui::initGui(std::getenv("TOVGUI"));
+    Stack::init();
+    const char* sqlDebug = std::getenv("TOVSQLDEBUG");
+    dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
+    sigDefault();
+    rtsSetPid(getpid());
+    std::atexit(rtsExit);
+    arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
+    const char* fill = Res::resGet("Dialog.fillChar");
+    if (fill && *fill) {
+        uiFillChar = *fill;
+        Ui::charTableOut[25] = static_cast<unsigned char>(uiFillChar);
+    }
+    msgInternalError = internalErrorProc;
+    fieldRunError = runError;
+}
+
+void rtsExit() {
+    static bool done = false;
+    if (done || rtsPid() == 0 || getpid() != rtsPid()) return;
+    done = true;
+    Ui::exitGui();
+}
+
+void myExit(int code) {
+    std::exit(code);
+}

@@ -1,0 +1,117 @@
+#include "runtime/run.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "foundation/msg.h"
+#include "frontend/ui.h"
+#include "operators/arghelp.h"
+#include "runtime/init.h"
+
+static void putWindowId(int id) {
+    char value[16];
+    std::snprintf(value, sizeof value, "%d", id);
+    setenv("TOVWINDOWID", value, 1);
+}
+
+// The runner ignores SIGPIPE for itself; a child must start with the
+// default, or a pipeline such as "producer | head" would see write errors
+// instead of ending quietly.
+static int runWaiting(const char* command) {
+    struct sigaction ignore, saved;
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_flags = 0;
+    ignore.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &ignore, &saved);
+    std::fflush(nullptr);
+    int rc = std::system(command);
+    sigaction(SIGPIPE, &saved, nullptr);
+    return rc;
+}
+
+static int runBackground(const char* command) {
+    const char* shell = std::getenv("SHELL");
+    if (!shell || !*shell) shell = "sh";
+    std::fflush(nullptr);
+    // Two forks: the middle process ends at once and is reaped here, so
+    // the command is adopted by init and never stays a zombie of the runner.
+    pid_t middle = fork();
+    if (middle < 0) return -1;
+    if (middle == 0) {
+        pid_t child = fork();
+        if (child < 0) _exit(1);
+        if (child > 0) _exit(0);
+        signal(SIGINT, SIG_IGN);
+        signal(SIGQUIT, SIG_IGN);
+        signal(SIGPIPE, SIG_DFL);
+        int null = open("/dev/null", O_RDONLY);
+        if (null >= 0 && null != STDIN_FILENO) {
+            dup2(null, STDIN_FILENO);
+            close(null);
+        }
+        execlp(shell, shell, "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int ws = 0;
+    while (waitpid(middle, &ws, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(ws) && WEXITSTATUS(ws) == 0 ? 0 : -1;
+}
+
+int tovRun(const char* command, int withoutWaiting) {
+    Ui::setTerm();
+    if (!withoutWaiting) {
+        putWindowId(Ui::windowId);
+        return runWaiting(command);
+    }
+    putWindowId(0);
+    return runBackground(command);
+}
+
+// --- builtins ------------------------------------------------------------------
+
+static std::string popCommand() {
+    char* text = nullptr;
+    op_popArg_CharP(text);
+    return text ? text : "";
+}
+
+int rts_run(int nargs) {
+    if (nargs != 1) msgInternalError("r_flow", 169);
+    std::string command = popCommand();
+    tovRun(command.c_str(), 0);
+    return 0;
+}
+
+int rts_runReturning(int nargs) {
+    if (nargs != 2) msgInternalError("r_flow", 173);
+    Field* popped = nullptr;
+    op_popArg_FieldP(popped);
+    Field variable = *popped;  // the node is reused by the next push
+    std::string command = popCommand();
+    int rc = tovRun(command.c_str(), 0);
+    op_pushV(&variable);
+    op_pushVal_long(rc);
+    op_AssF();
+    return 0;
+}
+
+int rts_runWithoutWaiting(int nargs) {
+    if (nargs != 1) msgInternalError("r_flow", 179);
+    std::string command = popCommand();
+    tovRun(command.c_str(), 1);
+    return 0;
+}
+
+int rts_exitProgram(int nargs) {
+    if (nargs != 1) msgInternalError("r_flow", 184);
+    int16_t code = 0;
+    op_popArg_short(code);
+    myExit(code);
+}

@@ -1,0 +1,18 @@
+// RUN and EXIT PROGRAM: running other programs through the shell.
+#pragma once
+
+// Runs a command for RUN. Waiting: through the shell of system(), with
+// TOVWINDOWID set to the front end's window id; returns the wait status
+// (exit code n reads as n * 256), or -1 when no shell could be started.
+// Without waiting: the command is started once through the shell named by
+// SHELL (default "sh") as "shell -c command" in the background, with
+// TOVWINDOWID=0, standard input from /dev/null and SIGINT/SIGQUIT ignored
+// (as the shell treats a background command); returns 0, or -1 when it
+// could not be started.
+int tovRun(const char* command, int withoutWaiting);
+
+// The builtins RUN, RUN RETURNING, RUN WITHOUT WAITING and EXIT PROGRAM.
+int rts_run(int nargs);
+int rts_runReturning(int nargs);
+int rts_runWithoutWaiting(int nargs);
+int rts_exitProgram(int nargs);

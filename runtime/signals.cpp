@@ -1,0 +1,135 @@
+#include "runtime/signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+#include "foundation/msg.h"
+#include "foundation/res.h"
+#include "pcode/glob.h"
+#include "runtime/init.h"
+
+int sigUseOob = 0;
+volatile sig_atomic_t intrCount = 0;
+void (*sigSqlInterrupt)() = nullptr;
+
+static volatile sig_atomic_t flushRequest = 0;
+
+// Signals that a returning handler must never catch: the synchronous
+// faults would re-execute the faulting instruction for ever, SIGPIPE stays
+// ignored and SIGCHLD keeps its default for the children of RUN and pipes.
+static bool sigKeepDefault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL ||
+           sig == SIGPIPE || sig == SIGCHLD || sig == SIGKILL || sig == SIGSTOP;
+}
+
+static void sigInstall(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a signal breaks a blocking read
+    sigaction(sig, &sa, nullptr);
+}
+
+static bool sigIsOob(int sig) {
+    return sigUseOob > 0 && sigUseOob < NSIG && !sigKeepDefault(sigUseOob) &&
+           sig == sigUseOob;
+}
+
+// --- handlers: flags only --------------------------------------------------
+
+static void onStop(int sig) {
+    sigStopPending = sig;
+}
+
+static void onDeferredInterrupt(int) {
+    int saved = errno;
+    int_flag = 1;
+    intrCount = intrCount + 1;
+    if (sigSqlInterrupt) sigSqlInterrupt();
+    errno = saved;
+}
+
+static void onDeferredOob(int sig) {
+    onDeferredInterrupt(sig);
+    flushRequest = 1;
+}
+
+static void onDeferredQuit(int) {
+    quit_flag = 1;
+}
+
+static void onTrace(int sig) {
+    int saved = errno;
+    char buf[40] = "Received signal is ";
+    size_t n = std::strlen(buf);
+    char digits[12];
+    int k = 0;
+    unsigned v = static_cast<unsigned>(sig);
+    do {
+        digits[k++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v && k < 11);
+    while (k > 0) buf[n++] = digits[--k];
+    buf[n++] = '\n';
+    ssize_t w = write(STDERR_FILENO, buf, n);
+    (void)w;
+    errno = saved;
+}
+
+// --- installation ------------------------------------------------------------
+
+void sigDefault() {
+    sigUseOob = Res::resGetNum("tovrun.signalOOB");
+    sigInstall(SIGINT, onStop);
+    sigInstall(SIGTERM, onStop);
+    sigInstall(SIGQUIT, onStop);
+    signal(SIGPIPE, SIG_IGN);
+    sigInstall(SIGURG, onStop);
+    sigInstall(SIGUSR1, onStop);
+    if (sigUseOob > 0 && sigIsOob(sigUseOob)) sigInstall(sigUseOob, onStop);
+    if (sigUseOob == -1) {
+        for (int sig = 1; sig < NSIG; sig++)
+            if (!sigKeepDefault(sig)) sigInstall(sig, onTrace);
+        static const char text[] = "Enable trapping of signals\n";
+        ssize_t w = write(STDERR_FILENO, text, sizeof text - 1);
+        (void)w;
+    }
+}
+
+void sigDeferInterrupt() {
+    sigInstall(SIGINT, onDeferredInterrupt);
+    sigInstall(SIGURG, onDeferredOob);
+    sigInstall(SIGUSR1, onDeferredOob);
+    if (sigIsOob(sigUseOob)) sigInstall(sigUseOob, onDeferredOob);
+}
+
+void sigDeferQuit() {
+    sigInstall(SIGQUIT, onDeferredQuit);
+}
+
+void sigPollStop() {
+    if (!sigStopPending) return;
+    rtsExit();
+    myExit(1);
+}
+
+int sigTakeFlushRequest() {
+    if (!flushRequest) return 0;
+    flushRequest = 0;
+    return 1;
+}
+
+int rts_deferQuit(int nargs) {
+    if (nargs != 0) msgInternalError("r_flow", 188);
+    sigDeferQuit();
+    return 0;
+}
+
+int rts_deferInterrupt(int nargs) {
+    if (nargs != 0) msgInternalError("r_flow", 192);
+    sigDeferInterrupt();
+    return 0;
+}
