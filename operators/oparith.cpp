@@ -190,6 +190,9 @@ void rts_Op2Po() {
     code = pdecpow(&base, r->the_long(), &out);
     if (code)
         exeptionRaise(EXC_EXPRESSION, code);
+    // A power too large to hold is NULL, as the other operations give it.
+    if (code == DEC_ERR_OVERFLOW)
+        out = decNull;
     op_pushVal_decimal(&out);
 }
 
