@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "operators/help.h"
 #include "operators/opfor.h"
 #include "operators/optext.h"
 #include "pcode/exception.h"
@@ -32,8 +33,8 @@ const UsrFunction rtsFunctions[] = {
     {"tov_buffertouched", rtsNotAvailable, 0, 1},
     {"tov_getcursor", rtsNotAvailable, 0, 1},
     {"dialog_X_getbuffer", rtsNotAvailable, 1, 1},
-    {"help_F_find", rtsNotAvailable, 1, 1},
-    {"help_F_read", rtsNotAvailable, 0, 1},
+    {"help_F_find", help_F_find, 1, 1},
+    {"help_F_read", help_F_read, 0, 1},
     {"tov_getpid", rtsNotAvailable, 0, 1},
     {"tov_getkey", rtsNotAvailable, 0, 1},
     {"tov_uiretrieve", rtsNotAvailable, 1, 1},
@@ -255,7 +256,7 @@ const UsrFunction rtsFunctions[] = {
     {"set_count", rtsNotAvailable, 1, 0},
     {"err_print", rtsNotAvailable, 1, 0},
     {"rts_sleep", rts_sleep, 1, 0},
-    {"showhelp", rtsNotAvailable, 1, 0},
+    {"showhelp", showhelp, 1, 0},
     {"err_quit", err_quit, 1, 0},
     {"startlog", startlog, 1, 0},
     {"errorlog", errorlog, 1, 0},

@@ -111,6 +111,9 @@ bad = os.path.join(WORK, "no", "such", "dir", "errors.log")
 code, out, err = run([logstop, bad])
 check("error log unopenable", (code, "FORMS statement error number -1341.\n" + msg(-1341, bad) in err), (255, True))
 
+# SHOWHELP runs the library program's help session.
+check("showhelp", run([program("showhelp")]), (0, "after help|\n", ""))
+
 # A start-up file that cannot be read is fatal.
 code, out, err = run([hello], TOVPROFILE=os.path.join(WORK, "missing.res"))
 check("profile missing", (code, out, err.startswith("SYS ERROR(-1904):")), (255, "", True))
@@ -120,6 +123,10 @@ check("profile missing", (code, out, err.startswith("SYS ERROR(-1904):")), (255,
 code, out, err = run(["-s", "hello.pzx"], TOVPROFILE=os.path.join(WORK, "missing.res"))
 check("sizes", (code, bool(re.fullmatch(r" {0,25}\S+: g=[ \d]{5,} m=[ \d]{5,} f=[ \d]{5,} c=[ \d]{5,} t=[ \d]{5,}\n", out)), len(out.split(":")[0])),
       (0, True, 25))
+# -r lists the program (its source beside it) without starting the run-time.
+open(os.path.join(WORK, "hello.4gl"), "w").write("main\n  display \"hi\"\nend main\n")
+code, out, err = run(["-r", "hello.pzx"], TOVPROFILE=os.path.join(WORK, "missing.res"))
+check("listing", (code, out.startswith("Globals\n"), "-->P_main\n" in out, err), (0, True, True, ""))
 code, out, err = run(["-M", program("libcall")])
 labels = [line[:14] for line in out.splitlines()[1:]]
 check("-M labels", labels, ["Form:         ", "FormField:    ", "ScreenRecord: ", "ScreenField:  ",
