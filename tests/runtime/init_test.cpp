@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/msg.h"
+#include "foundation/res.h"
 #include "frontend/ui.h"
 #include "runtime/init.h"
 #include "tests/runtime/child.h"
@@ -27,16 +28,24 @@ static void startWith(const std::string& resources, int argc = 0, char** argv = 
     rtsInit(argc, argv);
 }
 
-TEST(RtsInit, ProgramIdentityAndArguments) {
-    ChildResult r = runChild([] {
+TEST(RtsInit, ProgramIdentityArgumentsAndResourceDirectory) {
+    // The interface file comes from TOVRESDIR, the profile from the install
+    // directory's etc.
+    std::string resDir = makeTempDir("resdir");
+    writeFile(resDir + "/quant.res", readFile(std::string(TOV_STAGE_DIR) + "/etc/quant.res") +
+                                         "res.dir.used = 1\n");
+    ChildResult r = runChild([&] {
+        setenv("TOVRESDIR", resDir.c_str(), 1);
         static char a0[] = "dir/orders.pzx", a1[] = "one", a2[] = "";
         static char* argv[] = {a0, a1, a2, nullptr};
         startWith("", 3, argv);
-        std::printf("%s %d [%s] [%s] [%s] %d %d\n", rtsProgName(), rtsNumArgs(), rtsArgVal(0),
-                    rtsArgVal(1), rtsArgVal(2), rtsArgVal(3) == nullptr, rtsPid() == getpid());
+        std::printf("%s %d [%s] [%s] [%s] %d %d %d %d\n", rtsProgName(), rtsNumArgs(), rtsArgVal(0),
+                    rtsArgVal(1), rtsArgVal(2), rtsArgVal(3) == nullptr, rtsPid() == getpid(),
+                    rtsResDir() == resDir, Res::resGetNum("res.dir.used"));
     });
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "orders 2 [dir/orders.pzx] [one] [] 1 1\n");
+    EXPECT_EQ(r.out, "orders 2 [dir/orders.pzx] [one] [] 1 1 1 1\n");
+    std::system(("rm -rf " + resDir).c_str());
 }
 
 TEST(RtsInit, EnvironmentFromResources) {

@@ -53,10 +53,11 @@ TEST(Signals, ABlockingReadIsBrokenByTheSignal) {
         if (pipe(fds) != 0) _exit(9);
         pid_t parent = getpid();
         if (fork() == 0) {
-            usleep(100000);
-            kill(parent, SIGTERM);
+            // Repeated, in case the first one comes before the read.
+            for (int i = 0; i < 50 && kill(parent, SIGTERM) == 0; i++) usleep(100000);
             _exit(0);
         }
+        alarm(10);  // never hang the test
         char c;
         ssize_t n = read(fds[0], &c, 1);  // nothing is ever written
         std::printf("<read %d>", static_cast<int>(n));
