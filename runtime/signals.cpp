@@ -16,10 +16,11 @@ void (*sigSqlInterrupt)() = nullptr;
 
 static volatile sig_atomic_t flushRequest = 0;
 
-// Signals that a returning handler must never catch: the synchronous
-// faults would re-execute the faulting instruction for ever, SIGPIPE stays
-// ignored and SIGCHLD keeps its default for the children of RUN and pipes.
-static bool sigKeepDefault(int sig) {
+// Signals that the runner never catches with a returning handler: the
+// synchronous faults would re-execute the faulting instruction for ever,
+// SIGPIPE stays ignored and SIGCHLD keeps its default for the children of
+// RUN and pipes (and SIGKILL and SIGSTOP cannot be caught).
+static bool sigNeverTrapped(int sig) {
     return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL ||
            sig == SIGPIPE || sig == SIGCHLD || sig == SIGKILL || sig == SIGSTOP;
 }
@@ -33,9 +34,9 @@ static void sigInstall(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
-static bool sigIsOob(int sig) {
-    return sigUseOob > 0 && sigUseOob < NSIG && !sigKeepDefault(sigUseOob) &&
-           sig == sigUseOob;
+// The "tovrun.signalOOB" signal, when it names one that may be caught.
+static bool sigOobValid() {
+    return sigUseOob > 0 && sigUseOob < NSIG && !sigNeverTrapped(sigUseOob);
 }
 
 // --- handlers: flags only --------------------------------------------------
@@ -89,10 +90,10 @@ void sigDefault() {
     signal(SIGPIPE, SIG_IGN);
     sigInstall(SIGURG, onStop);
     sigInstall(SIGUSR1, onStop);
-    if (sigUseOob > 0 && sigIsOob(sigUseOob)) sigInstall(sigUseOob, onStop);
+    if (sigOobValid()) sigInstall(sigUseOob, onStop);
     if (sigUseOob == -1) {
         for (int sig = 1; sig < NSIG; sig++)
-            if (!sigKeepDefault(sig)) sigInstall(sig, onTrace);
+            if (!sigNeverTrapped(sig)) sigInstall(sig, onTrace);
         static const char text[] = "Enable trapping of signals\n";
         ssize_t w = write(STDERR_FILENO, text, sizeof text - 1);
         (void)w;
@@ -103,7 +104,7 @@ void sigDeferInterrupt() {
     sigInstall(SIGINT, onDeferredInterrupt);
     sigInstall(SIGURG, onDeferredOob);
     sigInstall(SIGUSR1, onDeferredOob);
-    if (sigIsOob(sigUseOob)) sigInstall(sigUseOob, onDeferredOob);
+    if (sigOobValid()) sigInstall(sigUseOob, onDeferredOob);
 }
 
 void sigDeferQuit() {
