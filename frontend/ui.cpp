@@ -129,6 +129,11 @@ void Ui::initGui(const char* text) {
     gui = mode == 1 || mode == 2 ? static_cast<int>(mode) : 0;
 }
 
+void Ui::setFillChar(char c) {
+    uiFillChar = c;
+    charTableOut[uiFillByte] = static_cast<unsigned char>(c);
+}
+
 void Ui::setTerm() {
     if (gui != 0) {
         if (guiRelease) guiRelease();

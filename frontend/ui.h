@@ -25,6 +25,9 @@ public:
     static void initGui(const char* text);
     // Loads a 512-byte character table: 0, or -1405.
     static int setCharTable(const char* path);
+    // Sets the fill character of dialogs (also what charTableOut gives for
+    // byte 25).
+    static void setFillChar(char c);
     // Hands the terminal back for a child program (RUN, pipes).
     static void setTerm();
     // Closes the front end and the terminal at runner exit; a call made

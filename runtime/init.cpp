@@ -25,7 +25,8 @@ extern char** environ;
 
 // --- environment from resources --------------------------------------------
 
-// The database variables of "tovrun.database.listvar": name -> settled.
+// The database variables of "tovrun.database.listvar" that are not yet
+// settled.
 class DbNames {
 public:
     std::set<std::string> pending;
@@ -140,10 +141,7 @@ void rtsInit(int argc, char** argv) {
     std::atexit(rtsExit);
     arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
     const char* fill = Res::resGet("Dialog.fillChar");
-    if (fill && *fill) {
-        uiFillChar = *fill;
-        Ui::charTableOut[25] = static_cast<unsigned char>(uiFillChar);
-    }
+    if (fill && *fill) Ui::setFillChar(*fill);
     msgInternalError = internalErrorProc;
     fieldRunError = runError;
 }

@@ -24,11 +24,11 @@ static void putWindowId(int id) {
 // default, or a pipeline such as "producer | head" would see write errors
 // instead of ending quietly.
 static int runWaiting(const char* command) {
-    struct sigaction ignore, saved;
-    sigemptyset(&ignore.sa_mask);
-    ignore.sa_flags = 0;
-    ignore.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &ignore, &saved);
+    struct sigaction byDefault, saved;
+    sigemptyset(&byDefault.sa_mask);
+    byDefault.sa_flags = 0;
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, &saved);
     std::fflush(nullptr);
     int rc = std::system(command);
     sigaction(SIGPIPE, &saved, nullptr);
