@@ -18,6 +18,7 @@ VM = os.path.join(HERE, 'vm')
 
 
 def best_of(cmd, runs=3, env=None):
+    """Best wall time of a whole command, in milliseconds."""
     best = None
     for _ in range(runs):
         start = time.perf_counter()
@@ -27,15 +28,31 @@ def best_of(cmd, runs=3, env=None):
     return best * 1000.0
 
 
+def cpu_of(cmd, runs=3):
+    """Best of the CPU times (ms) that a script run prints for itself."""
+    return min(float(subprocess.run(cmd, check=True, capture_output=True, text=True).stdout) * 1000.0
+               for _ in range(runs))
+
+
+def python_ms(script):
+    return cpu_of([sys.executable, '-c',
+                   'import runpy, time; t = time.process_time(); runpy.run_path(%r); '
+                   'print(time.process_time() - t)' % script])
+
+
+def lua_ms(lua, script):
+    return cpu_of([lua, '-e', 'local t = os.clock(); dofile("%s"); print(os.clock() - t)' % script])
+
+
 def pcode_times(build):
     out = subprocess.run([os.path.join(build, 'bench', 'bench_pcode'), '--benchmark_format=json',
-                          '--benchmark_repetitions=3', '--benchmark_report_aggregates_only=true'],
+                          '--benchmark_repetitions=3'],
                          check=True, capture_output=True, text=True).stdout
     times = {}
     for b in json.loads(out)['benchmarks']:
-        if b.get('aggregate_name') == 'median':
+        if b.get('run_type') == 'iteration':
             name = b['run_name'].split('/')[-1]
-            times[name] = b['real_time']  # milliseconds
+            times[name] = min(times.get(name, 1e18), b['cpu_time'])  # milliseconds
     return times
 
 
@@ -43,10 +60,11 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else 'build'
     lua = shutil.which('lua5.4')
     times = pcode_times(build)
+    # CPU times of the programs alone (no interpreter start-up), best of 3.
     print('%-10s %10s %10s %10s %9s %9s' % ('program', 'p-code ms', 'python ms', 'lua ms', 'py/pcode', 'pcode/lua'))
     for name in ('loop', 'fib', 'char100'):
-        py = best_of([sys.executable, os.path.join(VM, name + '.py')])
-        lu = best_of([lua, os.path.join(VM, name + '.lua')]) if lua else float('nan')
+        py = python_ms(os.path.join(VM, name + '.py'))
+        lu = lua_ms(lua, os.path.join(VM, name + '.lua')) if lua else float('nan')
         pc = times[name]
         print('%-10s %10.1f %10.1f %10.1f %9.2f %9.2f' % (name, pc, py, lu, py / pc, pc / lu))
     startup(build)

@@ -101,9 +101,7 @@ void stackPop(Field* f) {
     stDecr();
 }
 
-void op_popFunctionArg(Field* param) { stackPop(param); }
 
-void op_pushVal_short(int16_t v) { fieldStore(pushScalar(&Field::FT_short), v); }
 void op_pushVal_float(float v) { fieldStore(pushScalar(&Field::FT_float), v); }
 void op_pushVal_double(double v) { fieldStore(pushScalar(&Field::FT_double), v); }
 void op_pushVal_Date(int32_t v) { fieldStore(pushScalar(&Field::FT_Date), v); }
@@ -194,8 +192,8 @@ void op_arrSub() {
 }
 
 void op_AssF() {
-    Field* src = stPop();
-    Field* dst = stPop();
+    Field *dst, *src;
+    stPop2(dst, src);
     assignValue(dst, src);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "runtime/stack.h"
 #include "values/field.h"
@@ -29,14 +30,31 @@ void op_popArg_SFP(SF*& out);
 // A builtin's variable argument list.
 void op_popArg_ArgList(ArgList& list);
 
-// Pops into a p-code function's parameter.
-void op_popFunctionArg(Field* param);
+// Pops into a p-code function's parameter (an INTEGER passed to an
+// INTEGER is copied here directly).
+inline void op_popFunctionArg(Field* param) {
+    Stack* s = stack;
+    const Field* v = s->cur;
+    if (param->type->type == TY_INTEGER && v->type->type == TY_INTEGER && !s->block && s->lower) {
+        fieldStore(param->data, fieldLoad<int32_t>(v->data));
+        stack = s->lower;
+        return;
+    }
+    void stackPop(Field*);
+    stackPop(param);
+}
 // Assigns the top value to f and pops it; a RECORD takes one value per
 // member, its last member from the top.
 void stackPop(Field* f);
 
 // Pushes of native values as temporaries.
-void op_pushVal_short(int16_t v);
+inline void op_pushVal_short(int16_t v) {
+    Stack* s = stPush();
+    s->cell.data = s->store;
+    s->cell.type = &Field::FT_short;
+    s->cur = &s->cell;
+    fieldStore(s->store, v);
+}
 inline void op_pushVal_long(int32_t v) {
     Stack* s = stPush();
     s->cell.data = s->store;
@@ -74,5 +92,19 @@ void op_recMember(int i);
 void op_arrSub();
 void op_AssF();
 void op_AssR();
-inline void op_retAlloc(int n) { stRetAlloc(n); }
+inline void op_retAlloc(int n) {
+    // One INTEGER result, the common case, is copied here (a temporary
+    // already held in the node stays).
+    Stack* s = stack;
+    if (n == 1 && s->cur->data == s->store && s->lower)
+        return;
+    if (n == 1 && s->cur->type->type == TY_INTEGER && s->lower) {
+        memcpy(s->store, s->cur->data, 4);
+        s->cell.data = s->store;
+        s->cell.type = s->cur->type;
+        s->cur = &s->cell;
+        return;
+    }
+    stRetAlloc(n);
+}
 void op_retLoad(int n);

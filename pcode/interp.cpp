@@ -38,6 +38,10 @@ void repSetOpMissing(int) { routineMissing("rts_reportSetOperation"); }
 
 void (*repSetOpProc)(int) = repSetOpMissing;
 
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -163,7 +167,8 @@ Field* frameBuild(FunctionI* f, char* mem) {
     const FrameTemplate* t = f->frame;
     Field* cells = reinterpret_cast<Field*>(mem);
     char* store = mem + size_t(t->nCells) * sizeof(Field);
-    memcpy(store, t->image, t->storeBytes);
+    for (size_t k = 0; k < t->storeBytes; k += 16)
+        memcpy(store + k, t->image + k, 16);
     for (int i = 0; i < t->nCells; i++) {
         cells[i].data = store + t->offsets[i];
         cells[i].type = t->types[i];
@@ -223,7 +228,14 @@ int doCall(FunctionD* row) {
 }
 
 int fInterprete(FunctionI* f, int nargs) {
+    char probe;
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    // Locals may live on the sanitizer's own stack: take the frame itself.
     char* sp = static_cast<char*>(__builtin_frame_address(0));
+    (void)probe;
+#else
+    char* sp = &probe;
+#endif
     if (__builtin_expect(sp < stackFloor, 0))
         runError(PC_ERR_DEPTH);
     if (!stackFloor)
@@ -297,9 +309,17 @@ int fInterprete(FunctionI* f, int nargs) {
         if (__builtin_expect((run | sigStopPending) != 0, 0)) \
             goto service;                     \
         op = *ip++;                           \
-        Load::ip = ip;                        \
         goto* labels[op];                     \
     } while (0)
+    // After an instruction that calls nothing, no flag can have changed.
+#define NEXT_PLAIN           \
+    do {                     \
+        op = *ip++;          \
+        goto* labels[op];    \
+    } while (0)
+    // Load::ip is kept in step only where something may read it (a line for
+    // a message, a raise, a call): SYNC marks those places.
+#define SYNC Load::ip = ip
 
     NEXT;
 service:
@@ -307,74 +327,80 @@ service:
     serviceRun(f);
     ip = Load::ip;
     op = *ip++;
-    Load::ip = ip;
     goto* labels[op];
 
 op_skip:  // 51 to 255: a one-byte no-op
 op_noOp:
-    NEXT;
+    NEXT_PLAIN;
 op_pushLoc8:
     stPushRef(&loc[*ip++]);
-    NEXT;
+    NEXT_PLAIN;
 op_pushLoc16:
     stPushRef(&loc[codeU16(ip)]);
     ip += 2;
-    NEXT;
+    NEXT_PLAIN;
 op_pushMod8:
     stPushRef(&mods[*ip++]);
-    NEXT;
+    NEXT_PLAIN;
 op_pushMod16:
     stPushRef(&mods[codeU16(ip)]);
     ip += 2;
-    NEXT;
+    NEXT_PLAIN;
 op_pushGlb8:
     stPushRef(globs[*ip++]);
-    NEXT;
+    NEXT_PLAIN;
 op_pushGlb16:
     stPushRef(globs[codeU16(ip)]);
     ip += 2;
-    NEXT;
+    NEXT_PLAIN;
 op_pushCon8:
     stPushRef(&cons[*ip++]);
-    NEXT;
+    NEXT_PLAIN;
 op_pushCon16:
     stPushRef(&cons[codeU16(ip)]);
     ip += 2;
-    NEXT;
+    NEXT_PLAIN;
 op_pushInt:
     op_pushVal_long(codeS16(ip));
     ip += 2;
-    NEXT;
+    NEXT_PLAIN;
 op_pushNull:
+    SYNC;
     op_pushNull();
     NEXT;
 op_popArg:
+    SYNC;
     op_popFunctionArg(&loc[codeU16(ip)]);
     ip += 2;
     NEXT;
 op_thru:
+    SYNC;
     op_recThru(int(codeU16(ip)), int(codeU16(ip + 2)));
     ip += 4;
     NEXT;
 op_genList8:
     op_genList(*ip++);
-    NEXT;
+    NEXT_PLAIN;
 op_genList16:
     op_genList(int(codeU16(ip)));
     ip += 2;
-    NEXT;
+    NEXT_PLAIN;
 op_assF:
+    SYNC;
     op_AssF();
     NEXT;
 op_assR:
+    SYNC;
     op_AssR();
     NEXT;
 op_load8:
+    SYNC;
     if (*ip++ != lastCall)
         resultCountError();
     op_retLoad(lastCall);
     NEXT;
 op_load16:
+    SYNC;
     if (int(codeU16(ip)) != lastCall)
         resultCountError();
     ip += 2;
@@ -390,7 +416,12 @@ op_call: {
         ip += 2;
     }
     Load::ip = ip;
-    int n = doCall(&calls[row]);
+    FunctionD* d = &calls[row];
+    int n;
+    if (d->function && !(run & 2))
+        n = fInterprete(d->function, 0);
+    else
+        n = doCall(d);
     if ((op <= OP_call0_16 && n != 0) || ((op == OP_call1_8 || op == OP_call1_16) && n != 1))
         resultCountError();
     lastCall = n;
@@ -405,13 +436,16 @@ op_callRep: {
     NEXT;
 }
 op_oper:
+    SYNC;
     opL[*ip++].function();
     NEXT;
 op_retAll8:
+    SYNC;
     result = *ip;
     op_retAlloc(result);
     goto leave;
 op_retAll16:
+    SYNC;
     result = int(codeU16(ip));
     op_retAlloc(result);
     goto leave;
@@ -420,18 +454,20 @@ op_ret:
     goto leave;
 op_goto8:
     ip += 1 + int8_t(*ip);
-    NEXT;
+    NEXT_PLAIN;
 op_goto16:
     ip += 2 + codeS16(ip);
-    NEXT;
+    NEXT_PLAIN;
 op_jcond8: {
     // *jnz jumps when the popped value is true, *jpz when it is not.
+    SYNC;
     int off = int8_t(*ip++);
     if (rts_OpBool() == (op == OP_jnz8))
         ip += off;
     NEXT;
 }
 op_jcond16: {
+    SYNC;
     int off = codeS16(ip);
     ip += 2;
     if (rts_OpBool() == (op == OP_jnz16))
@@ -443,14 +479,14 @@ op_jcarry8: {
     int off = int8_t(*ip++);
     if ((rtsCarry == 0) == (op == OP_jnc8))
         ip += off;
-    NEXT;
+    NEXT_PLAIN;
 }
 op_jcarry16: {
     int off = codeS16(ip);
     ip += 2;
     if ((rtsCarry == 0) == (op == OP_jnc16))
         ip += off;
-    NEXT;
+    NEXT_PLAIN;
 }
 op_jpe: {
     int v = codeS16(ip);
@@ -458,34 +494,43 @@ op_jpe: {
     ip += 4;
     if (rtsAccu == v)
         ip += off;
-    NEXT;
+    NEXT_PLAIN;
 }
 op_extend:
+    SYNC;
     op_recExpand();
     NEXT;
 op_member8:
+    SYNC;
     op_recMember(*ip++);
     NEXT;
 op_member16:
+    SYNC;
     op_recMember(int(codeU16(ip)));
     ip += 2;
     NEXT;
 op_arrSub:
+    SYNC;
     op_arrSub();
     NEXT;
 op_strSub:
+    SYNC;
     opL[OPR_OpSubStr1].function();
     NEXT;
 op_strSub2:
+    SYNC;
     opL[OPR_OpSubStr2].function();
     NEXT;
 op_strSubL:
+    SYNC;
     opL[OPR_OpSubStr1Left].function();
     NEXT;
 op_strSubL2:
+    SYNC;
     opL[OPR_OpSubStr2Left].function();
     NEXT;
 op_repSetOp:
+    SYNC;
     repSetOpProc(nargs);
     if (exeptionClass) {
         result = 0;
@@ -507,6 +552,8 @@ op_breakpoint: {
     NEXT;
 }
 #undef NEXT
+#undef NEXT_PLAIN
+#undef SYNC
 
 leave:
     Load::ip = savedIp;

@@ -71,6 +71,22 @@ inline Field* stPop() {
     stDecr();
     return f;
 }
+// Pops the two top values: top is the one that was on top, below the one
+// under it (both valid until the next push).
+inline void stPop2(Field*& below, Field*& top) {
+    Stack* s = stack;
+    Stack* l = s->lower;
+    if (__builtin_expect(l == nullptr || l->lower == nullptr, 0))
+        stUnderflow();
+    top = s->cur;
+    below = l->cur;
+    if (__builtin_expect(s->block != nullptr || l->block != nullptr, 0)) {
+        stDecr();
+        stDecr();
+        return;
+    }
+    stack = l->lower;
+}
 // Number of values on the stack.
 int stDepth();
 
