@@ -311,7 +311,8 @@ int fInterprete(FunctionI* f, int nargs) {
         op = *ip++;                           \
         goto* labels[op];                     \
     } while (0)
-    // After an instruction that calls nothing, no flag can have changed.
+    // After a push that calls nothing, no flag can have changed (every loop
+    // has a jump, which checks).
 #define NEXT_PLAIN           \
     do {                     \
         op = *ip++;          \
@@ -454,10 +455,10 @@ op_ret:
     goto leave;
 op_goto8:
     ip += 1 + int8_t(*ip);
-    NEXT_PLAIN;
+    NEXT;
 op_goto16:
     ip += 2 + codeS16(ip);
-    NEXT_PLAIN;
+    NEXT;
 op_jcond8: {
     // *jnz jumps when the popped value is true, *jpz when it is not.
     SYNC;
@@ -479,14 +480,14 @@ op_jcarry8: {
     int off = int8_t(*ip++);
     if ((rtsCarry == 0) == (op == OP_jnc8))
         ip += off;
-    NEXT_PLAIN;
+    NEXT;
 }
 op_jcarry16: {
     int off = codeS16(ip);
     ip += 2;
     if ((rtsCarry == 0) == (op == OP_jnc16))
         ip += off;
-    NEXT_PLAIN;
+    NEXT;
 }
 op_jpe: {
     int v = codeS16(ip);
@@ -494,7 +495,7 @@ op_jpe: {
     ip += 4;
     if (rtsAccu == v)
         ip += off;
-    NEXT_PLAIN;
+    NEXT;
 }
 op_extend:
     SYNC;
