@@ -48,8 +48,8 @@ int rts_initNull(int nargs) {
 }
 
 // Each variable against its INCLUDE list; the first value outside it
-// raises -1321 and the rest are not tested. A variable without a list is
-// not restricted.
+// raises -1321 and the rest are not tested. A variable without a list (an
+// empty or a missing one) is not restricted.
 int rts_validateLike(int nargs) {
     builtinArgs(nargs, 2, "r_tov", 108);
     ArgList list;
@@ -62,7 +62,7 @@ int rts_validateLike(int nargs) {
     for (Field* f = *list; f; f = *++list) {
         if (!pieces.next(range))
             break;
-        if (!testRange(*f, range.c_str())) {
+        if (!range.empty() && !testRange(*f, range.c_str())) {
             exeptionRaise(EXC_ERROR, VALIDATE_ERR_NOT_INCLUDED);
             break;
         }

@@ -136,6 +136,18 @@ protected:
         EXPECT_EQ(stDepth(), 0) << opL[row].name << " left values behind";
         return o;
     }
+
+    // Pushes the arguments (first first), calls a builtin with their
+    // count; the result it pushed.
+    template <class... V>
+    static Outcome builtin(int (*fn)(int), V&... args) {
+        clearException();
+        (op_pushV(args.f()), ...);
+        EXPECT_EQ(fn(int(sizeof...(V))), 1);
+        Outcome o = take();
+        EXPECT_EQ(stDepth(), 0) << "values left behind";
+        return o;
+    }
 };
 
 // The value of an outcome against an expected text: texts must be equal
