@@ -15,12 +15,9 @@ namespace {
 // than this get the text this width gives, which always fits them.
 constexpr int WORK_WIDTH = 512;
 
-// Copies a formatter's result into the caller's buffer.
-int place(const char* text, char* buf, int width) {
-    if (!text)
-        return -1;
-    int n = static_cast<int>(std::strlen(text));
-    if (n > width)
+// Copies a formatter's result of n characters into the caller's buffer.
+int place(const char* text, int n, char* buf, int width) {
+    if (!text || n > width)
         return -1;
     std::memcpy(buf, text, static_cast<size_t>(n));
     return n;
@@ -33,10 +30,11 @@ int formatDecimal(const MyDec& m, char* buf, int width, int scale) {
         return -1;
     char work[WORK_WIDTH + 2];
     int w = workWidth(width);
-    const char* text = scale == -1    ? m.formatG(work, w)
-                       : scale == 255 ? m.formatF2(work, w)
-                                      : m.formatF(work, w, scale);
-    return place(text, buf, width);
+    int n = 0;
+    const char* text = scale == -1    ? m.formatG(work, w, &n)
+                       : scale == 255 ? m.formatF2(work, w, &n)
+                                      : m.formatF(work, w, scale, &n);
+    return place(text, n, buf, width);
 }
 
 // The currency form of MONEY: front text, number, back text.

@@ -158,78 +158,37 @@ int pdecround(const decimal* in, decimal* out, int n) {
     return decRoundAt(out, out->exponent + floorHalf(n), (n & 1) != 0);
 }
 
-// Magnitude order of two normalised, non-NULL decimals.
-static int decCmpMag(const decimal& a, const decimal& b) {
-    if (a.count == 0 || b.count == 0)
-        return (a.count != 0) - (b.count != 0);
-    if (a.exponent != b.exponent)
-        return a.exponent > b.exponent ? 1 : -1;
-    int n = a.count < b.count ? a.count : b.count;
-    int c = std::memcmp(a.digits, b.digits, n);
-    if (c != 0)
-        return c > 0 ? 1 : -1;
-    return (a.count > b.count) - (a.count < b.count);
+// The operands of the kernels: plain ones as they are, others normalised
+// into the caller's copies. Returns false when the value is zero.
+[[gnu::always_inline]] static inline bool plainOperand(const decimal*& d, decimal& copy) {
+    if (pairsPlain(d))
+        return true;
+    copy = *d;
+    decNormalize(copy);
+    d = &copy;
+    return copy.count != 0;
 }
 
-static int decAddSigned(const decimal* pa, const decimal* pb, int signB, decimal* out) {
-    decimal a = *pa, b = *pb;
-    b.sign = static_cast<int16_t>(signB);
-    decNormalize(a);
-    decNormalize(b);
-    if (b.count == 0) {
-        *out = a;
+// a + b with b's sign word taken as signB; neither is NULL.
+static int decAddSigned(const decimal* a, const decimal* b, int signB, decimal* out) {
+    decimal ca, cb;
+    bool nonZeroA = plainOperand(a, ca);
+    bool nonZeroB = plainOperand(b, cb);
+    if (!nonZeroB) {
+        *out = nonZeroA ? *a : dec0;
         return 0;
     }
-    if (a.count == 0) {
-        *out = b;
+    if (!nonZeroA) {
+        *out = *b;
+        out->sign = static_cast<int16_t>(signB);
         return 0;
     }
-    const decimal* big = &a;
-    const decimal* small = &b;
-    if (decCmpMag(a, b) < 0) {
-        big = &b;
-        small = &a;
-    }
-    int diff = big->exponent - small->exponent;
-    if (diff >= DEC_PAIRS + 1) {
-        *out = *big;
-        return 0;
-    }
-    decacc acc(*big);
-    int n = diff + small->count;
-    if (n > DEC_PAIRS + 1)
-        n = DEC_PAIRS + 1;
-    if (acc.count < n)
-        acc.count = static_cast<int16_t>(n);
-    int carry = 0;
-    if (big->sign == small->sign) {
-        for (int i = n - 1; i >= diff; i--) {
-            int v = acc.digits[i] + small->digits[i - diff] + carry;
-            carry = v >= 100;
-            acc.digits[i] = static_cast<uint8_t>(carry ? v - 100 : v);
-        }
-        for (int i = diff - 1; i >= 0 && carry; i--) {
-            int v = acc.digits[i] + 1;
-            carry = v >= 100;
-            acc.digits[i] = static_cast<uint8_t>(carry ? 0 : v);
-        }
-    } else {
-        int borrow = 0;
-        for (int i = n - 1; i >= diff; i--) {
-            int v = acc.digits[i] - small->digits[i - diff] - borrow;
-            borrow = v < 0;
-            acc.digits[i] = static_cast<uint8_t>(borrow ? v + 100 : v);
-        }
-        for (int i = diff - 1; i >= 0 && borrow; i--) {
-            int v = acc.digits[i] - 1;
-            borrow = v < 0;
-            acc.digits[i] = static_cast<uint8_t>(borrow ? 99 : v);
-        }
-    }
-    return pdecnormalize(acc, out, carry);
+    return pairsAdd(a, a->sign, b, signB, out);
 }
 
 int pdecadd(const decimal* a, const decimal* b, decimal* out) {
+    if (pairsPlain(a) && pairsPlain(b))
+        return pairsAdd(a, a->sign, b, b->sign, out);
     if (decIsNull(a) || decIsNull(b)) {
         *out = decNull;
         return 0;
@@ -237,18 +196,32 @@ int pdecadd(const decimal* a, const decimal* b, decimal* out) {
     return decAddSigned(a, b, b->sign, out);
 }
 
-int pdeccmp(const decimal* pa, const decimal* pb) {
-    if (decIsNull(pa) || decIsNull(pb))
+int decAddNegated(const decimal* a, const decimal* b, decimal* out) {
+    int signB = b->sign == DEC_POS ? DEC_NEG : DEC_POS;
+    if (pairsPlain(a) && pairsPlain(b))
+        return pairsAdd(a, a->sign, b, signB, out);
+    return decAddSigned(a, b, signB, out);
+}
+
+int pdeccmp(const decimal* a, const decimal* b) {
+    if (pairsPlain(a) && pairsPlain(b)) {
+        if (a->sign != b->sign)
+            return a->sign == DEC_POS ? 1 : -1;
+        int c = pairsCmpMag(a, b);
+        return a->sign == DEC_POS ? c : -c;
+    }
+    if (decIsNull(a) || decIsNull(b))
         return -1;
-    decimal a = *pa, b = *pb;
-    decNormalize(a);
-    decNormalize(b);
-    bool negA = a.count != 0 && a.sign == DEC_NEG;
-    bool negB = b.count != 0 && b.sign == DEC_NEG;
-    if (negA != negB)
-        return negA ? -1 : 1;
-    int c = decCmpMag(a, b);
-    return negA ? -c : c;
+    decimal ca, cb;
+    bool nonZeroA = plainOperand(a, ca);
+    bool nonZeroB = plainOperand(b, cb);
+    // Zero orders between the negative and the positive numbers.
+    int sa = nonZeroA ? (a->sign == DEC_POS ? 1 : -1) : 0;
+    int sb = nonZeroB ? (b->sign == DEC_POS ? 1 : -1) : 0;
+    if (sa != sb || sa == 0)
+        return sa > sb ? 1 : (sa < sb ? -1 : 0);
+    int c = pairsCmpMag(a, b);
+    return sa > 0 ? c : -c;
 }
 
 int pdecneg(const decimal* in, decimal* out) {
@@ -258,24 +231,36 @@ int pdecneg(const decimal* in, decimal* out) {
     return 1;
 }
 
-int pdecmul(const decimal* pa, const decimal* pb, decimal* out) {
-    if (decIsNull(pa) || decIsNull(pb)) {
+int pdecmul(const decimal* a, const decimal* b, decimal* out) {
+    if (pairsPlain(a) && pairsPlain(b))
+        return pairsMul(a, b, out);
+    if (decIsNull(a) || decIsNull(b)) {
         *out = decNull;
         return 0;
     }
-    decimal a = *pa, b = *pb;
-    decNormalize(a);
-    decNormalize(b);
-    if (a.count == 0 || b.count == 0) {
+    decimal ca, cb;
+    bool nonZeroA = plainOperand(a, ca);
+    bool nonZeroB = plainOperand(b, cb);
+    if (!nonZeroA || !nonZeroB) {
         *out = dec0;
         return 0;
     }
-    uint8_t prod[2 * DEC_PAIRS];
-    int n = pairsMul(a.digits, a.count, b.digits, b.count, prod);
-    // prod holds the integer product of the two pair strings in n pairs.
-    int exponent = a.exponent + b.exponent - (a.count + b.count) + n;
-    int sign = a.sign == b.sign ? DEC_POS : DEC_NEG;
-    return decStore(out, sign, exponent, prod, n);
+    return pairsMul(a, b, out);
+}
+
+int decDivide(const decimal* a, const decimal* b, decimal* q) {
+    decimal ca, cb;
+    bool nonZeroA = plainOperand(a, ca);
+    bool nonZeroB = plainOperand(b, cb);
+    if (!nonZeroB) {
+        *q = dec0;
+        return DEC_ERR_DIVZERO;
+    }
+    if (!nonZeroA) {
+        *q = dec0;
+        return 0;
+    }
+    return pairsDiv(a, b, q);
 }
 
 int pdecpow(const decimal* pa, int32_t n, decimal* out) {

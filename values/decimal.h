@@ -119,5 +119,10 @@ int pdectoreal(const decimal* d, double* out, int pairs);
 int pdectodbl(const decimal* d, double* out);
 int pdectoflt(const decimal* d, float* out);
 
+// a - b and a / b for operands that are not NULL (the operators' entry
+// points pdecsub and pdecdiv test NULL their own way).
+int decAddNegated(const decimal* a, const decimal* b, decimal* out);
+int decDivide(const decimal* a, const decimal* b, decimal* q);
+
 // Division and subtraction live with the operators.
 #include "operators/decdiv.h"

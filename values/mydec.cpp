@@ -383,9 +383,117 @@ int packDecimal(const MyDec& m, decimal* out) {
 
 }  // namespace
 
+namespace {
+
+// Length of the run of decimal digits at text[i..len).
+int digitRun(const char* text, int i, int len) {
+    int start = i;
+    constexpr uint64_t ZEROS = 0x3030303030303030ULL, HIGH = 0x8080808080808080ULL;
+    while (len - i >= 8) {
+        uint64_t x;
+        std::memcpy(&x, text + i, 8);
+        // A byte is a digit when neither x - '0' nor '9' - x borrows.
+        uint64_t bad = ((x - ZEROS) | (ZEROS + 0x0909090909090909ULL - x)) & HIGH;
+        if (bad)
+            return i + (__builtin_ctzll(bad) >> 3) - start;
+        i += 8;
+    }
+    while (i < len && isDigit(text[i]))
+        i++;
+    return i - start;
+}
+
+// Eight ASCII digits to four pairs (bytes, first digit first).
+uint32_t digitsToPairs(uint64_t x) {
+    x -= 0x3030303030303030ULL;
+    uint64_t t = ((x & 0x00FF00FF00FF00FFULL) * 10 + (x >> 8 & 0x00FF00FF00FF00FFULL)) & 0x00FF00FF00FF00FFULL;
+    t = (t | t >> 8) & 0x0000FFFF0000FFFFULL;
+    return static_cast<uint32_t>(t | t >> 16);
+}
+
+// The common texts, straight to pairs: blanks, a sign, digits with at
+// most one ".", blanks, and no more than 32 significant digits, when "."
+// is the decimal point. Returns false for any other text (a NUL
+// included), which then takes the full scanner.
+bool scanPlainDecimal(const char* text, int len, decimal* out, int* status) {
+    if (MyDec::format.decimalChar() != '.')
+        return false;
+    int i = 0;
+    while (i < len && text[i] == ' ')
+        i++;
+    int sign = DEC_POS;
+    if (i < len && text[i] == '+')
+        i++;
+    if (i < len && text[i] == '-') {
+        sign = DEC_NEG;
+        i++;
+    }
+    int intStart = i;
+    i += digitRun(text, i, len);
+    int intEnd = i, fracStart = i, fracEnd = i;
+    if (i < len && text[i] == '.') {
+        fracStart = ++i;
+        i += digitRun(text, i, len);
+        fracEnd = i;
+    }
+    if (intEnd == intStart && fracEnd == fracStart)
+        return false;
+    while (i < len && text[i] == ' ')
+        i++;
+    if (i < len)
+        return false;
+    while (intStart < intEnd && text[intStart] == '0')
+        intStart++;
+    while (fracEnd > fracStart && text[fracEnd - 1] == '0')
+        fracEnd--;
+    int intDigits = intEnd - intStart;
+    int exponent = intDigits;  // digits before the point
+    if (exponent == 0) {
+        while (fracStart < fracEnd && text[fracStart] == '0') {
+            fracStart++;
+            exponent--;
+        }
+    }
+    int fracDigits = fracEnd - fracStart;
+    if (intDigits + fracDigits > MyDec::SCAN_DIGITS)
+        return false;
+    // The significant digits in one run, after a "0" when the exponent is
+    // odd (a one-digit first pair), padded with zeros to 16 pairs.
+    char run[2 * DEC_PAIRS + 8];
+    std::memset(run, '0', sizeof run);
+    int odd = exponent & 1;
+    std::memcpy(run + odd, text + intStart, static_cast<size_t>(intDigits));
+    std::memcpy(run + odd + intDigits, text + fracStart, static_cast<size_t>(fracDigits));
+    int n = (odd + intDigits + fracDigits + 1) / 2;  // pairs filled
+    if (n > DEC_PAIRS)
+        n = DEC_PAIRS;  // 32 digits after a one-digit pair: the last is cut
+    uint8_t pairs[DEC_PAIRS];
+    for (int k = 0; k < DEC_PAIRS / 4; k++) {
+        uint64_t x;
+        std::memcpy(&x, run + 8 * k, 8);
+        uint32_t p = digitsToPairs(x);
+        std::memcpy(pairs + 4 * k, &p, 4);
+    }
+    int pairExp = exponent >= 0 ? (exponent + 1) / 2 : -((-exponent) / 2);
+    if (decStore(out, sign, pairExp, pairs, n) != 0) {
+        *out = dec0;
+        *status = -1213;
+    } else {
+        *status = 0;
+    }
+    return true;
+}
+
+}  // namespace
+
 int ascToDecimal(decimal* out, const char* text, int len, int useFormat, int money) {
+    int status;
+    bool currencyFirst = money && MyDec::format.frontLen > 0;
+    if (text && !currencyFirst && scanPlainDecimal(text, len, out, &status))
+        return status;
     MyDec m;
-    if (textLength(text, len) == 0) {
+    len = textLength(text, len);
+    if (len == 0) {
         *out = decNull;
         return 0;
     }

@@ -64,12 +64,13 @@ public:
     void round(int n);
 
     // Formatters: write into buf (at least width + 2 characters) and
-    // return buf holding the NUL-terminated text, or null when the number
-    // cannot be shown in width characters.
-    char* formatF(char* buf, int width, int decimals) const;
-    char* formatF2(char* buf, int width) const;
-    char* formatG(char* buf, int width) const;
-    char* formatE(char* buf, int width) const;
+    // return a pointer into buf to the NUL-terminated text (its length in
+    // *length when asked), or null when the number cannot be shown in
+    // width characters.
+    char* formatF(char* buf, int width, int decimals, int* length = nullptr) const;
+    char* formatF2(char* buf, int width, int* length = nullptr) const;
+    char* formatG(char* buf, int width, int* length = nullptr) const;
+    char* formatE(char* buf, int width, int* length = nullptr) const;
 
     // The USING picture layout (values/using.cpp): writes the text (no
     // terminator) into out and returns its length; 0 for a null picture.

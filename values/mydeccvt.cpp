@@ -141,6 +141,41 @@ void MyDec::fltCvt(float x, int n) {
 
 void MyDec::decCvt(const decimal* d, int) {
     reset(*this);
+    if (d->count >= 1 && d->count <= DEC_PAIRS && d->digits[0] != 0 && d->digits[0] < 100) {
+        // Normalised: two digits a pair, the first pair perhaps one.
+        sign = d->sign == DEC_NEG ? 0 : 1;
+        exponent = 2 * d->exponent;
+        // Every pair to two ASCII digits, four pairs to a word; a
+        // one-digit first pair shifts the words by one digit (in
+        // registers: reading back bytes just stored at another offset
+        // stalls).
+        auto ascii = [&](int k) {
+            uint32_t x;
+            std::memcpy(&x, d->digits + 4 * k, 4);
+            uint64_t v = x;
+            v = (v | v << 16) & 0x0000FFFF0000FFFFULL;
+            v = (v | v << 8) & 0x00FF00FF00FF00FFULL;  // a pair per 16 bits
+            uint64_t tens = (v * 103) >> 10 & 0x000F000F000F000FULL;
+            uint64_t ones = v - tens * 10;
+            return (tens | ones << 8) + 0x3030303030303030ULL;
+        };
+        uint64_t w0 = ascii(0), w1 = ascii(1), w2 = ascii(2), w3 = ascii(3);
+        int skip = d->digits[0] < 10;
+        if (skip) {
+            w0 = w0 >> 8 | w1 << 56;
+            w1 = w1 >> 8 | w2 << 56;
+            w2 = w2 >> 8 | w3 << 56;
+            w3 >>= 8;
+        }
+        std::memcpy(digits, &w0, 8);
+        std::memcpy(digits + 8, &w1, 8);
+        std::memcpy(digits + 16, &w2, 8);
+        std::memcpy(digits + 24, &w3, 8);
+        count = 2 * d->count - skip;
+        exponent -= skip;
+        trimZeros(*this);
+        return;
+    }
     int pairs = d->count < 0 ? 0 : (d->count > DEC_PAIRS ? DEC_PAIRS : d->count);
     sign = d->sign == DEC_NEG ? 0 : 1;
     exponent = 2 * d->exponent;

@@ -10,21 +10,33 @@
 
 namespace {
 
-char digitAt(const MyDec& m, long i) {
-    return i >= 0 && i < m.count ? m.digits[i] : '0';
-}
-
 // Lays out `lead` integer digits, then (when point) the point and
 // `fraction` digits, from buf + 1; digit i of the layout is digit
 // i - offset of the number. Returns the length.
+// Writes n digits of the number from digit index `from` on ("0" outside
+// the digit string); returns the end.
+char* copyDigits(const MyDec& m, char* p, long from, int n) {
+    long end = from + n;
+    long zerosBefore = from < 0 ? (end < 0 ? n : -from) : 0;
+    for (long i = 0; i < zerosBefore; i++)
+        *p++ = '0';
+    long start = from + zerosBefore;
+    long stop = end < m.count ? end : m.count;
+    if (stop > start) {
+        std::memcpy(p, m.digits + start, static_cast<size_t>(stop - start));
+        p += stop - start;
+        start = stop;
+    }
+    for (long i = start; i < end; i++)
+        *p++ = '0';
+    return p;
+}
+
 int layDigits(const MyDec& m, char* buf, int lead, int offset, bool point, int fraction) {
-    char* p = buf + 1;
-    for (int i = 0; i < lead; i++)
-        *p++ = digitAt(m, static_cast<long>(i) - offset);
+    char* p = copyDigits(m, buf + 1, -static_cast<long>(offset), lead);
     if (point) {
         *p++ = MyDec::format.decimalChar();
-        for (int i = 0; i < fraction; i++)
-            *p++ = digitAt(m, static_cast<long>(lead) + i - offset);
+        p = copyDigits(m, p, static_cast<long>(lead) - offset, fraction);
     }
     *p = 0;
     return static_cast<int>(p - (buf + 1));
@@ -52,7 +64,7 @@ bool roundK(char* buf, int len) {
 // Finishes a fixed or general layout: the body lies at buf + start with
 // length len; puts the sign in front and returns the text, or null when
 // it is longer than width.
-char* finish(char* buf, int start, int len, bool neg, int width) {
+char* finish(char* buf, int start, int len, bool neg, int width, int* length) {
     if (len + (neg ? 1 : 0) > width)
         return nullptr;
     if (neg) {
@@ -63,6 +75,8 @@ char* finish(char* buf, int start, int len, bool neg, int width) {
         buf[--start] = '-';
         len++;
     }
+    if (length)
+        *length = len;
     return buf + start;
 }
 
@@ -77,7 +91,7 @@ int exponentLength(int x) {
 
 }  // namespace
 
-char* MyDec::formatF(char* buf, int width, int decimals) const {
+char* MyDec::formatF(char* buf, int width, int decimals, int* length) const {
     if (bad || width <= 0)
         return nullptr;
     if (decimals < 0)
@@ -86,15 +100,15 @@ char* MyDec::formatF(char* buf, int width, int decimals) const {
     int room = width - (neg ? 1 : 0);
     int e = count == 0 ? 0 : exponent;
     if (e > room)
-        return formatE(buf, width);
+        return formatE(buf, width, length);
     // A small number with many decimals whose digits would be lost among
     // the zeros is better shown with an exponent.
     if (e <= 0 && -e > 3 && decimals > 4 && -static_cast<long>(e) + count > decimals)
-        return formatE(buf, width);
+        return formatE(buf, width, length);
     int lead = e > 0 ? e : 1;
     int offset = lead - e;
     if (lead + (decimals > 0 ? decimals + 1 : 0) > room)
-        return formatE(buf, width);
+        return formatE(buf, width, length);
     int len = layDigits(*this, buf, lead, offset, decimals > 0, decimals);
     int start = 1;
     long next = static_cast<long>(lead) + decimals - offset;
@@ -103,36 +117,36 @@ char* MyDec::formatF(char* buf, int width, int decimals) const {
         len++;
         if (len > room) {
             if (decimals == 0)
-                return formatE(buf, width);
+                return formatE(buf, width, length);
             // The last character gives way to the new first digit.
             buf[--len] = 0;
             if (buf[len - 1] == format.decimalChar())
                 buf[--len] = 0;
         }
     }
-    return finish(buf, start, len, neg, width);
+    return finish(buf, start, len, neg, width, length);
 }
 
-char* MyDec::formatF2(char* buf, int width) const {
+char* MyDec::formatF2(char* buf, int width, int* length) const {
     if (width - 1 > 3 || exponent >= -1 || count == 0)
-        return formatF(buf, width, 2);
+        return formatF(buf, width, 2, length);
     return nullptr;
 }
 
-char* MyDec::formatG(char* buf, int width) const {
+char* MyDec::formatG(char* buf, int width, int* length) const {
     if (bad || width <= 0)
         return nullptr;
     bool neg = sign == 0 && count > 0;
     int room = width - (neg ? 1 : 0);
     int e = count == 0 ? 0 : exponent;
     if (e > room)
-        return formatE(buf, width);
+        return formatE(buf, width, length);
     int lead = e > 0 ? e : 1;
     int offset = lead - e;
     long needed = count - static_cast<long>(e) > 0 ? count - static_cast<long>(e) : 0;
     int avail = room - lead - 1;  // digits that fit after the point
     if (e <= 0 && -e > 3 && needed > avail)
-        return formatE(buf, width);
+        return formatE(buf, width, length);
     bool point = avail >= 0;
     int fraction = point ? static_cast<int>(needed < avail ? needed : avail) : 0;
     bool whole = fraction == needed;
@@ -161,11 +175,11 @@ char* MyDec::formatG(char* buf, int width) const {
         }
     }
     if (len > room)
-        return formatE(buf, width);
-    return finish(buf, start, len, neg, width);
+        return formatE(buf, width, length);
+    return finish(buf, start, len, neg, width, length);
 }
 
-char* MyDec::formatE(char* buf, int width) const {
+char* MyDec::formatE(char* buf, int width, int* length) const {
     if (bad || width <= 0)
         return nullptr;
     bool neg = sign == 0 && count > 0;
@@ -235,5 +249,7 @@ char* MyDec::formatE(char* buf, int width) const {
     while (n > 0)
         *p++ = tmp[--n];
     *p = 0;
+    if (length)
+        *length = static_cast<int>(p - buf);
     return buf;
 }

@@ -310,6 +310,12 @@ TEST_F(NumberText, TextToDecimal) {
         {"1e-70000", 0, 0, -1213, "0,1,0:"},
         {"1e65533", 0, 0, 0, "32767,1,1:10"},
         {"1e-65538", 0, 0, 0, "-32768,1,1:01"},
+        // Long digit runs, stray bytes inside and after them.
+        {"  -0001234567890.1234567890000  ", 0, 0, 0, "5,0,10:12345678901234567890"},
+        {"12345678x", 0, 0, -1213, "0,1,0:"},
+        {"1234567890123\xb5", 0, 0, -1213, "0,1,0:"},
+        {"0.0000000000000000000000000000000000000001", 0, 0, 0, "-19,1,1:01"},
+        {"123456789012345678901234567890123", 0, 0, 0, "17,1,16:01234567890123456789012345678901"},
     };
     for (const auto& c : cases) {
         decimal d;
@@ -319,6 +325,10 @@ TEST_F(NumberText, TextToDecimal) {
             << c.text;
         EXPECT_EQ(rawDec(d), c.raw) << c.text;
     }
+    const char withNul[] = {'1', '2', '\0', '9'};
+    decimal d;
+    EXPECT_EQ(ascToDecimal(&d, withNul, 4, 0, 0), 0);  // a NUL ends the text
+    EXPECT_EQ(rawDec(d), "1,1,1:12");
     EXPECT_EQ(isDecimal("12.5", 0), 1);
     EXPECT_EQ(isDecimal("$12.5", 1), 1);
     EXPECT_EQ(isDecimal("$12.5", 0), 0);
@@ -421,6 +431,23 @@ TEST_F(NumberText, LoadingFromNumbers) {
     m.decCvt(&dec0, 0);
     EXPECT_EQ(m.count, 0);
     EXPECT_EQ(m.sign, 1);
+    // Every digit of 16 pairs, with and without a one-digit first pair.
+    const struct {
+        const char* text;
+        const char* digits;
+        int exponent;
+    } full[] = {
+        {"1234567890123456.7890123456789012", "12345678901234567890123456789012", 16},
+        {"123456789012345.6789012345678901", "1234567890123456789012345678901", 15},
+        {"-0.00098765432109876543210987654321", "98765432109876543210987654321", -3},
+    };
+    for (const auto& c : full) {
+        decimal x;
+        ASSERT_EQ(ascToDecimal(&x, c.text, static_cast<int>(std::strlen(c.text)), 0, 0), 0);
+        m.decCvt(&x, 0);
+        EXPECT_EQ(digitsOf(m), c.digits) << c.text;
+        EXPECT_EQ(m.exponent, c.exponent) << c.text;
+    }
 }
 
 TEST_F(NumberText, RoundingTheDigitString) {
