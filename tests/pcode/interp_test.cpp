@@ -242,6 +242,37 @@ end
               "1\n2\n3\n4\n");
 }
 
+TEST_F(InterpTest, ReportCallsPassTheirValuesToPcodeOrBuiltins) {
+    // callRep hands n values to the row's target, a p-code function or a
+    // builtin alike.
+    EXPECT_EQ(output(R"(
+module m
+  function rep -1 0
+    arg a INTEGER
+    arg b INTEGER
+    popArg b
+    popArg a
+    pushLoc a
+    call0 t_out
+    pushLoc b
+    call0 t_out
+    ret
+  end
+  function P_main 0 0
+    pushInt 7
+    pushInt 8
+    callRep rep 2
+    pushInt 3
+    callRep t_values 1
+    call1 t_depth
+    call0 t_out
+    ret
+  end
+end
+)"),
+              "7\n8\n3\n");
+}
+
 TEST_F(InterpTest, CurrentLineFollowsTheLineTable) {
     EXPECT_EQ(output(R"(
 module m
