@@ -51,6 +51,16 @@ std::vector<Image>& images() {
     return v;
 }
 
+// Storage given to module variables and globals so far.
+long long storageTotal = 0;
+
+char* variableStorage(int32_t size) {
+    storageTotal += size;
+    if (storageTotal > LOAD_MAX_STORAGE)
+        Load::lError(LOAD_ERR_MALFORMED, Load::fileName, "variables larger than 1 GB together");
+    return static_cast<char*>(PcArena::alloc(size_t(size)));
+}
+
 // Name for the "runs past the end" error of the part being read.
 const char* truncName = nullptr;
 
@@ -333,7 +343,7 @@ void dLoad(Data& d, const Module* m, int count, bool withStorage) {
     if (!withStorage)
         return;
     Field* cells = pcNew<Field>(size_t(d.nCells) + 1);
-    d.storage = static_cast<char*>(PcArena::alloc(size_t(d.type.len)));
+    d.storage = variableStorage(d.type.len);
     d.type.ftInitField(cells, d.storage);
     d.cells = cells + 1;
 }
@@ -351,7 +361,7 @@ void mScannGlobL(Module* m, int count) {
         Glob* g = Glob::globLookup(decl.name);
         if (!g) {
             Field* gc = pcNew<Field>(size_t(n));
-            char* storage = static_cast<char*>(PcArena::alloc(size_t(t->len)));
+            char* storage = variableStorage(t->len);
             t->ftInitField(gc, storage, decl.name);
             g = Glob::globAdd(decl.name, gc);
         } else if (!typeEqual(g->cells[0].type, t)) {
@@ -776,6 +786,7 @@ void Load::reset() {
     }
     images().clear();
     PcArena::reset();
+    storageTotal = 0;
     ip = nullptr;
     end = nullptr;
     fileName = nullptr;

@@ -19,6 +19,8 @@ constexpr int LOAD_ERR_CODE = -5012;       // module, function, detail
 // Largest member and element tree of one type or declaration list (it
 // bounds every walk over a type and the cells a variable needs).
 constexpr long long LOAD_MAX_WEIGHT = 1 << 20;
+// Largest storage of all module variables and globals together.
+constexpr long long LOAD_MAX_STORAGE = 1LL << 30;
 
 // How a fatal loader error ends: the default runs rtsExit, prints the
 // numbered message (the system-error form when sysErrno is not 0) and

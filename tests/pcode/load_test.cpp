@@ -94,6 +94,9 @@ TEST_F(LoadTest, DamagedFilesGiveCleanLoadErrors) {
              return r;
          }()).s).s,
          LOAD_ERR_MALFORMED, nullptr},
+        {"module variables beyond 1 GB",
+         module(Bytes().u8(1).u16(2).u16(2).u16(30000).u16(17).u16(65535).u16(0).u8(3).u16(1).name("v").u16(1).s).s,
+         LOAD_ERR_MALFORMED, nullptr},
         {"unknown constant kind", module(Bytes().u8(0).u16(1).u8(3).u16(1).u8(0).s).s, -5004, nullptr},
         {"text constant without NUL", module(Bytes().u8(0).u16(1).u8(0).u16(2).raw("ab").s).s,
          LOAD_ERR_MALFORMED, nullptr},
