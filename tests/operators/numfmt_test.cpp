@@ -152,3 +152,67 @@ TEST_F(NumberDisplay, NumericFieldsByType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value of any scalar type over its own storage, for USING.
+struct Value {
+    alignas(8) char storage[32] = {};
+    FieldType type{};
+    Field field{};
+    Value(Type t, int len, int32_t qual = 0) {
+        type = FieldType{t, len, qual, nullptr, nullptr};
+        field = Field{storage, &type};
+    }
+};
+
+std::string usingText(const Field& f, const char* picture, int width = 64) {
+    return shown(width, [&](char* b, int w) { return fieldToCharUsing(b, w, &f, picture); });
+}
+
+TEST_F(NumberDisplay, UsingByValueType) {
+    Value dec(TY_DECIMAL, 22), money(TY_MONEY, 22), integer(TY_INTEGER, 4), smallint(TY_SMALLINT, 2),
+        dbl(TY_FLOAT, 8), flt(TY_SMALLFLOAT, 4), chr(TY_CHAR, 9), date(TY_DATE, 4);
+    decimal d = ::dec("1234.5");
+    std::memcpy(dec.storage, &d, sizeof d);
+    d = ::dec("-2.675");
+    std::memcpy(money.storage, &d, sizeof d);
+    fieldStore<int32_t>(integer.storage, -12);
+    fieldStore<int16_t>(smallint.storage, 12);
+    fieldStore<double>(dbl.storage, 3.14159);
+    fieldStore<float>(flt.storage, 0.5f);
+    std::memcpy(chr.storage, "  42.5  ", 9);
+    fieldStore<int32_t>(date.storage, 36518);  // 25 December 1999
+    EXPECT_EQ(usingText(dec.field, "$$$,$$#.##"), " $1,234.50");
+    EXPECT_EQ(usingText(money.field, "-$$#.##"), "- $2.68");  // rounded half up
+    EXPECT_EQ(usingText(integer.field, "((((#)"), "  (12)");
+    EXPECT_EQ(usingText(smallint.field, "<<<<&"), "12");
+    EXPECT_EQ(usingText(dbl.field, "##.###"), " 3.142");
+    EXPECT_EQ(usingText(flt.field, "&.&&"), "0.50");
+    EXPECT_EQ(usingText(chr.field, "###.##"), " 42.50");
+    EXPECT_EQ(usingText(date.field, "dd/mm/yyyy"), "25/12/1999");
+    EXPECT_EQ(usingText(date.field, "yyyy-mm-dd"), "1999-12-25");
+}
+
+TEST_F(NumberDisplay, UsingPlacesNullsAndWidths) {
+    Value dec(TY_DECIMAL, 22), integer(TY_INTEGER, 4);
+    decimal d = ::dec("123.456");
+    std::memcpy(dec.storage, &d, sizeof d);
+    // "##&.&&": three integer places and two fraction places.
+    EXPECT_EQ(usingText(dec.field, "##&.&&"), "123.46");
+    EXPECT_EQ(usingText(dec.field, "#&.&&"), "*****");
+    std::memcpy(dec.storage, &decNull, sizeof decNull);
+    EXPECT_EQ(usingText(dec.field, "##&.&&"), "      ");
+    fieldStore<int32_t>(integer.storage, INT32_MIN);  // NULL
+    EXPECT_EQ(usingText(integer.field, "###"), "   ");
+    EXPECT_EQ(usingText(integer.field, "#####", 3), "   ");
+    fieldStore<int32_t>(integer.storage, 12);
+    // Only the picture's first width characters count places: the number
+    // does not fit what is left.
+    EXPECT_EQ(usingText(integer.field, "#####", 3), "***");
+    EXPECT_EQ(usingText(integer.field, nullptr), "NULL");
+    EXPECT_EQ(usingText(integer.field, ""), "NULL");
+    EXPECT_EQ(usingText(integer.field, "Nr ##"), "Nr 12");
+}
+
+}  // namespace
