@@ -376,7 +376,12 @@ int pairsDiv(const decimal* a, const decimal* b, decimal* out) {
         w[j + 2] = r2;
         q[j] = qhat;
     }
-    // Q as 17 pairs: its first pair, then twice eight.
+    // Q as 17 pairs: its first pair, then twice eight. Only pairs above
+    // 99 (damaged storage) can make it larger: no number then.
+    if (q[1] >= 10000000000000000ULL) {
+        *out = decNull;
+        return DEC_ERR_OVERFLOW;
+    }
     uint64_t rest;
     uint64_t head = divWide(q[1], q[0], 10000000000000000ULL, &rest);
     uint64_t first = head / 10000000000000000ULL;
