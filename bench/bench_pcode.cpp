@@ -1,6 +1,7 @@
 // The p-code machine on the programs of bench/vm (an INTEGER FOR loop with
 // an addition, recursive fib(27), a loop over a function returning a
-// CHAR(100)); bench/run-vm.py compares them with Lua and Python.
+// CHAR(100), a mix of INTEGER, DECIMAL, substring, concatenation and
+// comparison operators); bench/run-vm.py compares them with Lua and Python.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -53,6 +54,7 @@ void runProgram(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(runProgram, loop, "loop")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runProgram, fib, "fib")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runProgram, char100, "char100")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(runProgram, exprmix, "exprmix")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -62,7 +62,7 @@ def main():
     times = pcode_times(build)
     # CPU times of the programs alone (no interpreter start-up), best of 3.
     print('%-10s %10s %10s %10s %9s %9s' % ('program', 'p-code ms', 'python ms', 'lua ms', 'py/pcode', 'pcode/lua'))
-    for name in ('loop', 'fib', 'char100'):
+    for name in ('loop', 'fib', 'char100', 'exprmix'):
         py = python_ms(os.path.join(VM, name + '.py'))
         lu = lua_ms(lua, os.path.join(VM, name + '.lua')) if lua else float('nan')
         pc = times[name]

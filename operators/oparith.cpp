@@ -158,12 +158,24 @@ void rts_Op2IntDi() { intArith(AO_DIVIDE); }
 void rts_Op2Mo() {
     Field* r = stPop();
     Field* l = stPop();
-    if (l->isNull() || r->isNull()) {
-        op_pushNull();
-        return;
+    int32_t x, y;
+    bool nx, ny;
+    int64_t a, b;
+    if (opIntOperand(l, x, nx) && opIntOperand(r, y, ny)) {
+        if (nx || ny) {
+            op_pushNull();
+            return;
+        }
+        a = x;
+        b = y;
+    } else {
+        if (l->isNull() || r->isNull()) {
+            op_pushNull();
+            return;
+        }
+        a = l->the_long();
+        b = r->the_long();
     }
-    int64_t b = r->the_long();
-    int64_t a = l->the_long();
     if (b == 0) {
         exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
         op_pushVal_long(0);
