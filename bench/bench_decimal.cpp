@@ -10,7 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
+// GCC's decimal floating point; other compilers time this project alone.
+#if defined(__GNUC__) && !defined(__clang__) && __has_include(<decimal/decimal>)
+#define WITH_DECIMAL128 1
 #include <decimal/decimal>
+using std::decimal::decimal128;
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +45,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-using std::decimal::decimal128;
 
 // The operand texts: the same generator as bench_decimal.py, so that both
 // programs time the same numbers. Each text has `digits` significant
@@ -74,9 +78,12 @@ std::vector<std::string> operandTexts(int digits) {
 struct Operands {
     std::vector<std::string> text;
     std::vector<decimal> dec;
+#ifdef WITH_DECIMAL128
     std::vector<decimal128> d128;
+#endif
 };
 
+#ifdef WITH_DECIMAL128
 // decimal128 from a text without a library parser: the digits as two
 // integers of at most 17 digits, scaled exactly by powers of ten.
 decimal128 toDecimal128(const std::string& t) {
@@ -104,6 +111,7 @@ decimal128 toDecimal128(const std::string& t) {
         v /= decimal128(10);
     return neg ? -v : v;
 }
+#endif
 
 const Operands& operands(int digits) {
     static Operands sets[2];
@@ -114,7 +122,9 @@ const Operands& operands(int digits) {
             decimal d;
             ascToDecimal(&d, t.c_str(), static_cast<int>(t.size()), 0, 0);
             o.dec.push_back(d);
+#ifdef WITH_DECIMAL128
             o.d128.push_back(toDecimal128(t));
+#endif
         }
     }
     return o;
@@ -134,6 +144,7 @@ void runDec(benchmark::State& state, Op op) {
     state.counters["allocs"] = static_cast<double>(allocations - before);
 }
 
+#ifdef WITH_DECIMAL128
 template <class Op>
 void runD128(benchmark::State& state, Op op) {
     const Operands& o = operands(static_cast<int>(state.range(0)));
@@ -145,6 +156,8 @@ void runD128(benchmark::State& state, Op op) {
         i++;
     }
 }
+
+#endif
 
 void BM_dec_add(benchmark::State& s) {
     runDec(s, [](const decimal& a, const decimal& b) {
@@ -204,6 +217,7 @@ void BM_dec_toText(benchmark::State& s) {
     });
 }
 
+#ifdef WITH_DECIMAL128
 void BM_d128_add(benchmark::State& s) {
     runD128(s, [](decimal128 a, decimal128 b) { benchmark::DoNotOptimize(a + b); });
 }
@@ -219,20 +233,23 @@ void BM_d128_div(benchmark::State& s) {
 void BM_d128_cmp(benchmark::State& s) {
     runD128(s, [](decimal128 a, decimal128 b) { benchmark::DoNotOptimize(a < b); });
 }
+#endif
 
 }  // namespace
 
 #define DEC_BENCH(f) BENCHMARK(f)->Arg(16)->Arg(32)
 DEC_BENCH(BM_dec_add);
-DEC_BENCH(BM_d128_add);
 DEC_BENCH(BM_dec_sub);
-DEC_BENCH(BM_d128_sub);
 DEC_BENCH(BM_dec_mul);
-DEC_BENCH(BM_d128_mul);
 DEC_BENCH(BM_dec_div);
-DEC_BENCH(BM_d128_div);
 DEC_BENCH(BM_dec_cmp);
+#ifdef WITH_DECIMAL128
+DEC_BENCH(BM_d128_add);
+DEC_BENCH(BM_d128_sub);
+DEC_BENCH(BM_d128_mul);
+DEC_BENCH(BM_d128_div);
 DEC_BENCH(BM_d128_cmp);
+#endif
 DEC_BENCH(BM_dec_round);
 DEC_BENCH(BM_dec_fromText);
 DEC_BENCH(BM_dec_toText);

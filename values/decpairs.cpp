@@ -39,12 +39,14 @@ constexpr PairVec SHIFT = bytesOf(156);
 
 constexpr uint64_t LIMB = 100000000;  // four pairs
 
-[[gnu::always_inline]] inline int lowByte(PairVec v) {  // index of the lowest non-zero byte, v != 0
+// Index of the lowest non-zero byte of v (not zero).
+[[gnu::always_inline]] inline int lowByte(PairVec v) {
     uint64_t lo = static_cast<uint64_t>(v);
     return lo ? __builtin_ctzll(lo) >> 3 : 8 + (__builtin_ctzll(static_cast<uint64_t>(v >> 64)) >> 3);
 }
 
-[[gnu::always_inline]] inline int highByte(PairVec v) {  // index of the highest non-zero byte, v != 0
+// Index of the highest non-zero byte of v (not zero).
+[[gnu::always_inline]] inline int highByte(PairVec v) {
     uint64_t hi = static_cast<uint64_t>(v >> 64);
     return hi ? 15 - (__builtin_clzll(hi) >> 3) : 7 - (__builtin_clzll(static_cast<uint64_t>(v)) >> 3);
 }
@@ -391,8 +393,4 @@ int pairsDiv(const decimal* a, const decimal* b, decimal* out) {
     if (first == 0)
         return storeLeading(out, sign, a->exponent - b->exponent, v);
     return storeLeading(out, sign, a->exponent - b->exponent + 1, v << 8 | first);
-}
-
-int pairsStore(decimal* out, int sign, int exponent, PairVec v) {
-    return storeVec(out, sign, exponent, v);
 }

@@ -57,12 +57,9 @@ inline int pairsCmpMag(const decimal* a, const decimal* b) {
     return (x > y) - (x < y);
 }
 
-// Stores v normalised: leading zero pairs skipped (lowering the exponent),
-// trailing ones not counted. Returns 0, DEC_ERR_OVERFLOW (NULL) or
-// DEC_ERR_UNDERFLOW (zero) when the exponent leaves the 16-bit range.
-int pairsStore(decimal* out, int sign, int exponent, PairVec v);
-
-// Kernels on plain operands; out may alias either.
+// Kernels on plain operands; out may alias either. Each returns 0, or
+// DEC_ERR_OVERFLOW (out NULL) or DEC_ERR_UNDERFLOW (out zero) when the
+// result's exponent leaves the 16-bit range.
 // a + b with the signs given: the larger magnitude is the accumulator, an
 // addend 17 or more pairs below it vanishes, addend pairs beyond the 17th
 // accumulator pair are ignored, 16 pairs are kept.
