@@ -11,7 +11,8 @@
 int exeptionClass = 0;
 int32_t warning = 0;
 
-void exeptionRaise(int cls, int code) {
+// Weak: a program translated to C links its own exception entry (wen0).
+__attribute__((weak)) void exeptionRaise(int cls, int code) {
     if (run & 1)
         return;
     exeptionClass = cls;

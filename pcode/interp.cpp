@@ -581,9 +581,10 @@ int currLine() {
     return f->lines[i];
 }
 
-const char* currSrcFile() { return currModule ? currModule->name : "??"; }
+// Weak: a program translated to C links its own source positions (wen0).
+__attribute__((weak)) const char* currSrcFile() { return currModule ? currModule->name : "??"; }
 
-int currSrcLine() { return currLine(); }
+__attribute__((weak)) int currSrcLine() { return currLine(); }
 
 void setSingleStep(int on) {
     if (on)
