@@ -7,11 +7,13 @@ set_property(GLOBAL PROPERTY TOV_KIT_TARGETS "")
 set_property(GLOBAL PROPERTY TOV_STAGE_DEPENDS "")
 
 # tov_subsystem(name [EXTRA_SOURCES ...]): every *.cpp of the current
-# directory except main.cpp becomes the object library tov_<name>.
+# directory except the process entries becomes the object library
+# tov_<name>: main.cpp (the runner's) and wen0.cpp (that of programs
+# translated to C) are linked instead of each other and stay out of it.
 function(tov_subsystem name)
   cmake_parse_arguments(ARG "" "" "EXTRA_SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/(main|wen0)\\.cpp$")
   if(NOT srcs AND NOT ARG_EXTRA_SOURCES)
     return()
   endif()

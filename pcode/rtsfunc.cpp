@@ -23,7 +23,7 @@ int rtsNotAvailable(int) {
 // Rows bound to rtsNotAvailable are builtins of modules not in this build
 // yet; each is re-pointed at its function when that module arrives.
 const UsrFunction rtsFunctions[] = {
-    {"channel_F_read", rtsNotAvailable, 2, 1},
+    {"channel_F_read", channel_F_read, 2, 1},
     {"rts_dialogFieldTouched", rtsNotAvailable, 2, 1},
     {"rts_dialogGetFieldBuffer", rtsNotAvailable, 2, 1},
     {"rts_dialogInfield", rtsNotAvailable, 1, 1},
@@ -133,7 +133,7 @@ const UsrFunction rtsFunctions[] = {
     {"fdb_F_module_exist", rtsNotAvailable, 1, 1},
     {"channel_F_set_delimiter", channel_F_set_delimiter, 2, 0},
     {"channel_F_open_file", channel_F_open_file, 3, 0},
-    {"channel_F_open_pipe", rtsNotAvailable, 3, 0},
+    {"channel_F_open_pipe", channel_F_open_pipe, 3, 0},
     {"channel_F_close", channel_F_close, 1, 0},
     {"channel_F_write", channel_F_write, 2, 0},
     {"rts_input", rtsNotAvailable, 6, 0},

@@ -1,14 +1,19 @@
 #include "runtime/channel.h"
 
+#include <cerrno>
 #include <cstring>
-#include <string>
+#include <fcntl.h>
 
+#include "foundation/iopipe.h"
 #include "foundation/msg.h"
 #include "operators/arghelp.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "runtime/progenv.h"
 #include "runtime/stack.h"
+
+// The text of message -2007 names the limit.
+static_assert(chaRecordMax == 16777216);
 
 TovChannel* TovChannel::first = nullptr;
 
@@ -24,6 +29,8 @@ TovChannel* TovChannel::getChannel(const char* n) {
     return c;
 }
 
+// --- opening and closing ----------------------------------------------------------
+
 void TovChannel::closeInput() {
     if (input && input != stdin) std::fclose(input);
     input = nullptr;
@@ -37,25 +44,31 @@ void TovChannel::closeOutput() {
 int TovChannel::chaOpenFile(const char* path, const char* mode) {
     char how = mode ? mode[0] : '\0';
     if (!path || !*path) {
-        switch (how) {
-        case 'r': closeInput(); input = stdin; return 0;
-        case 'a':
-        case 'w': closeOutput(); output = stdout; return 0;
-        case 'u':
+        if (how != 'r' && how != 'a' && how != 'w' && how != 'u') return CHA_ERR_FILE_MODE;
+        if (flags & flagPipe) chaClose();
+        if (how == 'r' || how == 'u') {
             closeInput();
-            closeOutput();
             input = stdin;
-            output = stdout;
-            return 0;
-        default: return -2001;
+            flags &= ~flagEof;
         }
+        if (how != 'r') {
+            closeOutput();
+            output = stdout;
+        }
+        return 0;
     }
-    if (how != 'r' && how != 'a' && how != 'w') return -2001;
+    if (how != 'r' && how != 'a' && how != 'w') return CHA_ERR_FILE_MODE;
     FILE* f = std::fopen(path, mode);
-    if (!f) return -2000;
+    if (!f) return CHA_ERR_OPEN;
+    // Programs started by RUN or by a pipe do not inherit the file.
+    fcntl(fileno(f), F_SETFD, FD_CLOEXEC);
+    // A pipe is closed as a whole: its command is waited for, and the
+    // stream left over is not taken for a file later.
+    if (flags & flagPipe) chaClose();
     if (how == 'r') {
         closeInput();
         input = f;
+        flags &= ~flagEof;
     } else {
         closeOutput();
         output = f;
@@ -63,18 +76,66 @@ int TovChannel::chaOpenFile(const char* path, const char* mode) {
     return 0;
 }
 
-int TovChannel::chaClose() {
-    closeInput();
-    closeOutput();
+int TovChannel::chaOpenPipe(const char* command, const char* mode) {
+    char how = mode ? mode[0] : '\0';
+    if (how != 'r' && how != 'w' && how != 'u') return CHA_ERR_PIPE_MODE;
+    chaClose();
+    // What the program wrote so far comes before the command's output.
+    std::fflush(stdout);
+    IOPipe* p = new IOPipe;
+    p->setCommandLine(command ? command : "");
+    p->setOptionStartInShell(1);
+    p->setOptionStdInPipe(how != 'r');
+    p->setOptionStdOutPipe(how != 'w');
+    if (p->startChildProcess() != 0) {
+        delete p;
+        return CHA_ERR_PIPE;
+    }
+    child = p;
+    pid = p->childPid;
+    input = p->fromChild;
+    output = p->toChild;
+    flags = flagPipe;
     return 0;
 }
 
-void my_fputs(const char* text, FILE* out, char delimiter) {
-    for (const char* p = text; *p; p++) {
-        if (*p == '\n' || *p == '\\' || (delimiter && *p == delimiter)) std::fputc('\\', out);
-        std::fputc(*p, out);
+int TovChannel::chaClose() {
+    if (flags & flagPipe) {
+        // The command sees the end of its input first, then it is waited
+        // for (so no zombie and no stale process id is left).
+        if (child->toChild) std::fclose(child->toChild);
+        if (child->fromChild) std::fclose(child->fromChild);
+        child->toChild = nullptr;
+        child->fromChild = nullptr;
+        child->waitChildProcess();
+        delete child;
+        child = nullptr;
+        pid = 0;
+        input = nullptr;
+        output = nullptr;
+    } else {
+        closeInput();
+        closeOutput();
     }
-    if (delimiter) std::fputc(delimiter, out);
+    flags = 0;
+    return 0;
+}
+
+// --- writing ---------------------------------------------------------------------------
+
+void my_fputs(const char* text, FILE* out, char delimiter) {
+    const char special[] = {'\n', '\\', delimiter, '\0'};
+    const char* p = text;
+    for (;;) {
+        size_t n = std::strcspn(p, special);
+        if (n) std::fwrite(p, 1, n, out);
+        p += n;
+        if (!*p) break;
+        putc_unlocked('\\', out);
+        putc_unlocked(*p, out);
+        p++;
+    }
+    if (delimiter) putc_unlocked(delimiter, out);
 }
 
 // A value's clipped text, a RECORD member by member.
@@ -88,10 +149,106 @@ static void writeValue(const Field* value, FILE* out, char delimiter) {
 }
 
 int TovChannel::chaWriteL(ArgList& values) {
-    if (!output) return -2004;
+    if (!output) return CHA_ERR_NO_OUTPUT;
     for (; *values; ++values) writeValue(*values, output, delimiter);
-    if (std::fputc('\n', output) == EOF || std::fflush(output) != 0) return -2005;
+    // A failure anywhere in the record (a full disk, a command that has
+    // gone) shows at the latest when the record is flushed.
+    bool ok = putc_unlocked('\n', output) != EOF;
+    ok = std::fflush(output) == 0 && ok && !std::ferror(output);
+    if (!ok) {
+        std::clearerr(output);
+        return CHA_ERR_WRITE;
+    }
     return 0;
+}
+
+// --- reading --------------------------------------------------------------------------
+
+// The next byte; a read broken by a signal is resumed.
+static inline int getByte(FILE* in) {
+    for (;;) {
+        int c = getc_unlocked(in);
+        if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
+        std::clearerr(in);
+    }
+}
+
+int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
+    rec.text.clear();
+    rec.starts.clear();
+    size_t raw = 0;          // bytes of the record read so far
+    size_t fieldStart = 0;   // where the current field's text starts
+    size_t fieldRaw = 0;     // bytes of the current field as read
+    bool any = false;
+    for (;;) {
+        int c = getByte(in);
+        if (c == EOF || c == '\n') {
+            if (c == '\n') any = true;
+            break;
+        }
+        any = true;
+        raw++;
+        if (c == '\\') {
+            int next = getByte(in);
+            if (next != EOF) {
+                // An escaped newline continues the record on the next line.
+                c = next;
+                raw++;
+            }
+        } else if (delimiter && c == delimiter) {
+            if (raw <= max) {
+                rec.starts.push_back(fieldStart);
+                rec.text.push_back('\0');
+                fieldStart = rec.text.size();
+            }
+            fieldRaw = 0;
+            continue;
+        }
+        fieldRaw++;
+        if (raw <= max) rec.text.push_back(static_cast<char>(c));
+    }
+    if (!any) return 0;
+    if (raw > max) {
+        rec.text.clear();
+        rec.starts.clear();
+        return CHA_ERR_TOO_LONG;
+    }
+    if (fieldRaw > 0) {
+        rec.starts.push_back(fieldStart);
+        rec.text.push_back('\0');
+    }
+    return 1;
+}
+
+// Gives the variable (a RECORD member by member) the next field's text.
+static void assignFields(Field* var, const ChaRecord& rec, int& next) {
+    if (var->type && var->type->type == TY_RECORD) {
+        StructIter members(var);
+        for (Field* m = members.current(); m; m = members.next()) assignFields(m, rec, next);
+        return;
+    }
+    if (next < rec.count())
+        var->assignChar(rec.field(next++));
+    else
+        var->initNull();
+}
+
+int TovChannel::chaReadL(ArgList& variables) {
+    if (!input) return CHA_ERR_NO_INPUT;
+    static ChaRecord rec;  // kept for its buffers
+    int r = chaReadRecord(input, delimiter, rec);
+    if (r <= 0) {
+        if (r == 0) flags |= flagEof;
+        return r;
+    }
+    // A last line without a newline is delivered; the next read ends.
+    if (std::feof(input))
+        flags |= flagEof;
+    else
+        flags &= ~flagEof;
+    int next = 0;
+    for (; *variables; ++variables) assignFields(*variables, rec, next);
+    return 1;
 }
 
 // --- builtins ------------------------------------------------------------------
@@ -129,6 +286,15 @@ int channel_F_open_file(int nargs) {
     return 0;
 }
 
+int channel_F_open_pipe(int nargs) {
+    if (nargs != 3) msgInternalError("r_cha", 333);
+    std::string mode = popText();
+    std::string command = popText();
+    std::string name = popText();
+    chaResult(TovChannel::getChannel(name.c_str())->chaOpenPipe(command.c_str(), mode.c_str()));
+    return 0;
+}
+
 int channel_F_close(int nargs) {
     if (nargs != 1) msgInternalError("r_cha", 338);
     std::string name = popText();
@@ -143,4 +309,15 @@ int channel_F_write(int nargs) {
     std::string name = popText();
     chaResult(TovChannel::getChannel(name.c_str())->chaWriteL(values));
     return 0;
+}
+
+int channel_F_read(int nargs) {
+    if (nargs != 2) msgInternalError("r_cha", 348);
+    ArgList variables;
+    op_popArg_ArgList(variables);
+    std::string name = popText();
+    int r = TovChannel::getChannel(name.c_str())->chaReadL(variables);
+    chaResult(r < 0 ? r : 0);
+    op_pushVal_long(r > 0 ? 1 : 0);
+    return 1;
 }
