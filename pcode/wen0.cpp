@@ -1,0 +1,53 @@
+#include "pcode/wen0.h"
+
+#include "pcode/exception.h"
+#include "pcode/glob.h"
+#include "pcode/interp.h"
+#include "pcode/runner.h"
+#include "runtime/errors.h"
+#include "runtime/init.h"
+
+namespace {
+
+struct WenFrame {
+    int word;
+    const char* file;
+    int line;
+};
+
+WenFrame frames[WEN_FRAMES];
+int current = 0;
+
+}  // namespace
+
+void rts_debugFunction(int (*function)(int), int word, int, const char* file, int line) {
+    current = (current + 1) % WEN_FRAMES;
+    frames[current] = WenFrame{word, file, line};
+    currTovFunction = function;
+}
+
+void op_functionEnd(void) { current = (current + WEN_FRAMES - 1) % WEN_FRAMES; }
+
+const char* currSrcFile() {
+    const char* file = frames[current].file;
+    return file ? file : "??";
+}
+
+int currSrcLine() { return frames[current].line; }
+
+// No WHENEVER rows here: the code is in status for the program to test.
+void exeptionRaise(int cls, int code) {
+    if (cls != EXC_WARNING) status = code;
+}
+
+void error1320(void) {
+    status = PC_ERR_RESULTS;
+    rts_errStop(currSrcFile(), currSrcLine());
+}
+
+int main(int argc, char** argv) {
+    rtsInit(argc, argv);
+    P_main(0);
+    rtsExit();
+    return 0;
+}

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""The link kit of the staged install tree, used as a site would use it.
+
+usage: kit_test.py TOVASM STAGE CC CXX [LINKFLAGS]
+
+A custom runner is built from the kit with a user C function table
+written in C (tests/kit/site/usertab.c) and runs an assembled program that
+calls those functions; a program translated to C by hand
+(tests/kit/site/translated.cpp) is linked with wen0 instead of the runner's
+main object. Expected message texts come from the staged compiled message
+file, read with a decoder of its own.
+"""
+import datetime
+import os
+import shlex
+import struct
+import subprocess
+import sys
+import tempfile
+
+TOVASM, STAGE, CC, CXX = sys.argv[1:5]
+FLAGS = shlex.split(sys.argv[5]) if len(sys.argv) > 5 else []
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
+LIB = os.path.join(STAGE, "lib")
+INCLUDE = os.path.join(STAGE, "include")
+WORK = tempfile.mkdtemp(prefix="tov-kit-")
+failures = []
+
+
+def messages(path):
+    data = open(path, "rb").read()
+    (count,) = struct.unpack_from(">H", data, 2)
+    texts = {}
+    for i in range(count):
+        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
+        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
+    return texts
+
+
+MSG = messages(os.path.join(STAGE, "msg", "tovrts.cmg"))
+
+
+def msg(n, *args):
+    text = MSG.get(n, MSG.get(-n))
+    assert text is not None, "no text for message %d" % n
+    return text % args if args else text
+
+
+def check(name, got, want):
+    if got != want:
+        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+
+
+def sh(cmd):
+    p = subprocess.run(cmd, capture_output=True, text=True)
+    if p.returncode != 0:
+        raise SystemExit("failed: %s\n%s%s" % (" ".join(cmd), p.stdout, p.stderr))
+    return p.stdout
+
+
+def run(cmd):
+    env = dict(os.environ, TOVDIR=STAGE, ASAN_OPTIONS="detect_leaks=0")
+    env.pop("TOVPROFILE", None)
+    p = subprocess.run(cmd, capture_output=True, env=env, timeout=60, cwd=WORK)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def assemble(name, listing):
+    src = os.path.join(WORK, name + ".lst")
+    open(src, "w").write(listing)
+    out = os.path.join(WORK, name + ".pzx")
+    sh([TOVASM, src, out])
+    return out
+
+
+def defined(path):
+    """Global symbols that an object or archive defines."""
+    out = sh(["nm", "-g", "--defined-only", "--format=posix", path])
+    return {line.split()[0] for line in out.splitlines() if len(line.split()) >= 2}
+
+
+# What the kit holds: the run-time library without any process entry and
+# without a definition of the C library's mmap, the runner's main object,
+# wen0 and the interface header.
+kit = {n: os.path.join(LIB, n) for n in ("libtovrt.a", "tovrun.o", "wen0.o")}
+for path in list(kit.values()) + [os.path.join(INCLUDE, "runtime", "cfunc.h")]:
+    check("kit holds " + os.path.relpath(path, STAGE), os.path.exists(path), True)
+library = defined(kit["libtovrt.a"])
+check("library defines neither main nor mmap", sorted({"main", "mmap", "mmap64"} & library), [])
+check("entries", ("main" in defined(kit["tovrun.o"]), "main" in defined(kit["wen0.o"])), (True, True))
+
+# --- a custom runner with the site's C functions ---------------------------------
+usertab = os.path.join(WORK, "usertab.o")
+sh([CC, "-std=c11", "-Wall", "-Wextra", "-Werror", "-I", INCLUDE, "-c",
+    os.path.join(HERE, "usertab.c"), "-o", usertab] + FLAGS)
+myrun = os.path.join(WORK, "myrun")
+sh([CXX, usertab, kit["tovrun.o"], kit["libtovrt.a"], "-o", myrun, "-ldl"] + FLAGS)
+
+program = assemble("usercall", open(os.path.join(HERE, "usercall.lst")).read())
+day = (datetime.date(1899, 12, 31) + datetime.timedelta(days=45001)).strftime("%m/%d/%Y")
+check("user functions", run([myrun, program]),
+      (0, "42|\n[ab     ]|abcd|1003|0|%d|\n42|2.50|2.50|12.34|%s|\n" % (-1214, day), ""))
+# The shipped runner has no such functions: the program does not link.
+code, out, err = run([os.path.join(STAGE, "bin", "tovrun"), program])
+check("shipped runner", (code, out, msg(-1338, "c_sum") in err), (1, "", True))
+
+# A C function that pops more than it was given: the stack's internal
+# error, turned by the runner into runtime error -1910 at the 4GL line.
+under = assemble("under", """version 5
+builtin c_underflow -1 0
+module under
+  function P_main 0 0
+    line 2
+    pushInt 5
+    call0 c_underflow 1 0
+    ret
+  end
+end
+""")
+check("pop underflow", run([myrun, under]),
+      (255, "", msg(-1314, "under.4gl", 2) + "FORMS statement error number -1910.\n" + msg(-1910, "r_stack(124)")))
+
+fatal = assemble("fatal", """version 5
+builtin c_fatal 1 0
+module fatal
+  function P_main 0 0
+    pushInt -2004
+    call0 c_fatal
+    ret
+  end
+end
+""")
+check("tov_fatal", run([myrun, fatal]),
+      (255, "", "usertab.c(42):-2004\n" + msg(-1312, -2004) + msg(-1314, "usertab.c", 42) + msg(-2004)))
+
+# --- a program translated to C, linked with wen0 ----------------------------------------
+obj = os.path.join(WORK, "translated.o")
+sh([CXX, "-std=c++20", "-Wall", "-Wextra", "-Werror", "-I", INCLUDE, "-c",
+    os.path.join(HERE, "translated.cpp"), "-o", obj] + FLAGS)
+translated = os.path.join(WORK, "translated")
+sh([CXX, obj, kit["wen0.o"], kit["libtovrt.a"], "-o", translated, "-ldl"] + FLAGS)
+
+common = ("after a warning: 7|\nafter an error: -2004|\n"
+          "back from nest(10) at translated.4gl(1)|\nreport callback: nest|\n")
+check("translated", run([translated]),
+      (0, common + "back in main at translated.4gl(1)|\nleft main at ??(0)|\n", ""))
+# 300 nested calls: the error names the innermost call's file and line.
+check("translated error", run([translated, "deep"]),
+      (255, common, msg(-1314, "nest.4gl", 300) + "FORMS statement error number -2004.\n" + msg(-2004)))
+check("translated 1320", run([translated, "count"]),
+      (255, common, msg(-1314, "nest.4gl", 3) + "FORMS statement error number -1320.\n" + msg(-1320)))
+# Only the newest 256 positions are kept; leaving every call brings the
+# ring back to its first frame, which call 255 of nest overwrote.
+check("translated ring", run([translated, "wrap"]),
+      (0, common + "back in main at nest.4gl(256)|\nleft main at nest.4gl(255)|\n", ""))
+
+subprocess.run(["rm", "-rf", WORK])
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("all kit cases passed")
