@@ -9,6 +9,8 @@
 #include "foundation/version.h"
 #include "operators/ext.h"
 #include "operators/getopt.h"
+#include "operators/plink.h"
+#include "pcode/debug.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
@@ -111,14 +113,18 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv)
         return pSize(argv[0]);
     case MODE_LISTING:
         return pReass();
-    case MODE_DEBUG:
-        fprintf(stderr, "tovrun: this build has no debugger.\n");
-        return 1;
     default:
         break;
     }
     if (pLinkAll() != 0)
         return 1;
+    // The debugger needs every function in memory before it starts, and
+    // stands back when its own program does not link.
+    if (opt.mode == MODE_DEBUG) {
+        Load::loadDeep();
+        if (fdbInit() != 0)
+            return 1;
+    }
     int rc = pRun();
     if (opt.memInfo)
         memInfo();
@@ -140,8 +146,10 @@ int main(int argc, char** argv)
     Ext::registerF(rtsFunctions);
     Ext::registerF(usrFunctions);
     if (opt.mode == MODE_LINK) {
-        fprintf(stderr, "tovrun: this build cannot link programs yet.\n");
-        return 1;
+        // The library program is loaded first so that calls into it bind;
+        // the runner loads it itself, so its functions are not written.
+        pLoadLibrary();
+        return pLink(opt.outputFile, argc - optind, const_cast<const char**>(argv + optind));
     }
     if (optind >= argc)
         msgError(-5100);

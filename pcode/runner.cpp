@@ -5,6 +5,7 @@
 
 #include "foundation/msg.h"
 #include "foundation/obj.h"
+#include "pcode/debug.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
@@ -39,6 +40,7 @@ int pRun() {
     currTovFunction = reportWrap;
     FunctionI* main = FunctionI::fLookup("P_main");
     if (!main) msgError(-1338, "main");
+    if (fdbDebug) fdbRun(main);
     fInterprete(main, 0);
     rtsExit();
     return 0;

@@ -1,0 +1,248 @@
+// The debugger's builtins over the program's sources, functions, modules
+// and breakpoints, and its builtin table.
+#include <cstdint>
+#include <string>
+
+#include "operators/arghelp.h"
+#include "pcode/debug.h"
+#include "pcode/debugstate.h"
+#include "pcode/exception.h"
+#include "pcode/module.h"
+
+namespace {
+
+// The source walk: the module and line last shown.
+Module* srcModule = nullptr;
+int srcLine = 0;
+
+// The function and module walks: index into the lists.
+size_t functionCursor = 0;
+size_t moduleCursor = 0;
+
+// The breakpoint walk; a breakpoint removed meanwhile ends it.
+const BreakP* breakCursor = nullptr;
+
+FunctionI* walkFunction() {
+    return functionCursor < fdbFunctionList.size() ? fdbFunctionList[functionCursor] : nullptr;
+}
+
+Module* walkModule() { return moduleCursor < fdbModuleList.size() ? fdbModuleList[moduleCursor] : nullptr; }
+
+const BreakP* currentBreak() {
+    for (const BreakP* bp = fdbBreakList; bp; bp = bp->next)
+        if (bp == breakCursor)
+            return bp;
+    return nullptr;
+}
+
+void pushText(const char* text) { op_pushVal_char(text ? text : ""); }
+
+void pushSmall(int v) { op_pushVal_short(int16_t(v < -32767 ? -32767 : v > 32767 ? 32767 : v)); }
+
+const char* srcText() { return srcModule ? srcModule->mSrcLine(srcLine) : ""; }
+
+}  // namespace
+
+void fdbWalksReset() {
+    srcModule = nullptr;
+    srcLine = 0;
+    functionCursor = 0;
+    moduleCursor = 0;
+    breakCursor = nullptr;
+}
+
+int fdb_F_src_first(int nargs) {
+    fdbArgs(nargs, 2, __LINE__);
+    int16_t line;
+    op_popArg_short(line);
+    std::string module = fdbPopText();
+    srcModule = Module::mLookup(module.c_str());
+    srcLine = line;
+    pushText(srcText());
+    return 1;
+}
+
+int fdb_F_src_next(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    if (srcModule && srcLine < srcModule->nSrcLines + 1)
+        srcLine++;
+    pushText(srcText());
+    return 1;
+}
+
+int fdb_F_src_isbreak(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    bool found = false;
+    for (const BreakP* bp = fdbBreakList; bp && !found; bp = bp->next)
+        found = srcModule && bp->function->module == srcModule && bp->line == srcLine;
+    pushText(found ? "B" : "");
+    return 1;
+}
+
+int fdb_F_file(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    pushText(fdbStopped.module ? fdbStopped.module->name : "");
+    return 1;
+}
+
+int fdb_F_function(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    pushText(fdbStopped.function ? fdbStopped.function->name : "");
+    return 1;
+}
+
+int fdb_F_function_first(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    functionCursor = 0;
+    const FunctionI* f = walkFunction();
+    pushText(f ? f->name : "");
+    return 1;
+}
+
+int fdb_F_function_next(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    if (functionCursor < fdbFunctionList.size())
+        functionCursor++;
+    const FunctionI* f = walkFunction();
+    pushText(f ? f->name : "");
+    return 1;
+}
+
+int fdb_F_function_module(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    const FunctionI* f = walkFunction();
+    pushText(f ? f->module->name : "");
+    return 1;
+}
+
+int fdb_F_function_line(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    const FunctionI* f = walkFunction();
+    pushSmall(f && f->nLines > 0 ? f->lines[0] : 0);
+    return 1;
+}
+
+int fdb_F_function_exist(int nargs) {
+    fdbArgs(nargs, 1, __LINE__);
+    std::string name = fdbPopText();
+    const FunctionI* f = name.empty() ? nullptr : FunctionI::fLookup(name.c_str());
+    pushSmall(f && fdbIsProgramFunction(f) ? 1 : 0);
+    return 1;
+}
+
+int fdb_F_break_first(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    breakCursor = fdbBreakList;
+    pushSmall(breakCursor ? 1 : 0);
+    return 1;
+}
+
+int fdb_F_break_next(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    const BreakP* bp = currentBreak();
+    breakCursor = bp ? bp->next : nullptr;
+    pushSmall(breakCursor ? 1 : 0);
+    return 1;
+}
+
+int fdb_F_break_src(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    const BreakP* bp = currentBreak();
+    pushText(bp ? bp->function->module->name : "");
+    return 1;
+}
+
+int fdb_F_break_line(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    const BreakP* bp = currentBreak();
+    pushSmall(bp ? bp->line : 0);
+    return 1;
+}
+
+int fdb_F_break_function(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    const BreakP* bp = currentBreak();
+    pushText(bp ? bp->function->name : "");
+    return 1;
+}
+
+int fdb_F_break_at(int nargs) {
+    fdbArgs(nargs, 2, __LINE__);
+    int16_t line;
+    op_popArg_short(line);
+    std::string module = fdbPopText();
+    pushSmall(breakAt(module.c_str(), line));
+    return 1;
+}
+
+int fdb_F_break_in(int nargs) {
+    fdbArgs(nargs, 1, __LINE__);
+    std::string name = fdbPopText();
+    pushSmall(breakIn(name.c_str()));
+    return 1;
+}
+
+int fdb_F_module_first(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    moduleCursor = 0;
+    const Module* m = walkModule();
+    pushText(m ? m->name : "");
+    return 1;
+}
+
+int fdb_F_module_next(int nargs) {
+    fdbArgs(nargs, 0, __LINE__);
+    if (moduleCursor < fdbModuleList.size())
+        moduleCursor++;
+    const Module* m = walkModule();
+    pushText(m ? m->name : "");
+    return 1;
+}
+
+int fdb_F_module_exist(int nargs) {
+    fdbArgs(nargs, 1, __LINE__);
+    std::string name = fdbPopText();
+    const Module* m = name.empty() ? nullptr : Module::mLookup(name.c_str());
+    pushSmall(m && fdbIsProgramModule(m) ? 1 : 0);
+    return 1;
+}
+
+const UsrFunction fdbFunctions[] = {
+    {"fdb_F_run", fdb_F_run, 0, 0},
+    {"fdb_F_step", fdb_F_step, 0, 0},
+    {"fdb_F_next", fdb_F_next, 0, 0},
+    {"fdb_F_continue", fdb_F_continue, 0, 0},
+    {"fdb_F_symb_first", fdb_F_symb_first, 1, 1},
+    {"fdb_F_symb_next", fdb_F_symb_next, 0, 1},
+    {"fdb_F_symb_seek", fdb_F_symb_seek, 1, 0},
+    {"fdb_F_symb_isroot", fdb_F_symb_isroot, 0, 1},
+    {"fdb_F_symb_type", fdb_F_symb_type, 0, 1},
+    {"fdb_F_symb_size", fdb_F_symb_size, 0, 1},
+    {"fdb_F_symb_value", fdb_F_symb_value, 0, 1},
+    {"fdb_F_symb_name", fdb_F_symb_name, 0, 1},
+    {"fdb_F_src_first", fdb_F_src_first, 2, 1},
+    {"fdb_F_src_next", fdb_F_src_next, 0, 1},
+    {"fdb_F_src_isbreak", fdb_F_src_isbreak, 0, 1},
+    {"fdb_F_file", fdb_F_file, 0, 1},
+    {"fdb_F_function", fdb_F_function, 0, 1},
+    {"fdb_F_function_first", fdb_F_function_first, 0, 1},
+    {"fdb_F_function_next", fdb_F_function_next, 0, 1},
+    {"fdb_F_function_module", fdb_F_function_module, 0, 1},
+    {"fdb_F_function_line", fdb_F_function_line, 0, 1},
+    {"fdb_F_function_exist", fdb_F_function_exist, 1, 1},
+    {"fdb_F_break_first", fdb_F_break_first, 0, 1},
+    {"fdb_F_break_next", fdb_F_break_next, 0, 1},
+    {"fdb_F_break_src", fdb_F_break_src, 0, 1},
+    {"fdb_F_break_line", fdb_F_break_line, 0, 1},
+    {"fdb_F_break_function", fdb_F_break_function, 0, 1},
+    {"fdb_F_break_at", fdb_F_break_at, 2, 1},
+    {"fdb_F_break_in", fdb_F_break_in, 1, 1},
+    {"fdb_F_module_first", fdb_F_module_first, 0, 1},
+    {"fdb_F_module_next", fdb_F_module_next, 0, 1},
+    {"fdb_F_module_exist", fdb_F_module_exist, 1, 1},
+    {"fdb_F_data_value", fdb_F_data_value, 1, 1},
+    {"fdb_F_data_debug", fdb_F_data_debug, 1, 0},
+    {"error_F_raise", error_F_raise, 1, 0},
+    {nullptr, nullptr, 0, 0},
+};
+static_assert(sizeof fdbFunctions / sizeof fdbFunctions[0] == FDB_FUNCTION_COUNT + 1);
