@@ -158,30 +158,26 @@ void rts_Op2IntDi() { intArith(AO_DIVIDE); }
 void rts_Op2Mo() {
     Field* r = stPop();
     Field* l = stPop();
-    int32_t x, y;
-    bool nx, ny;
-    int64_t a, b;
-    if (opIntOperand(l, x, nx) && opIntOperand(r, y, ny)) {
-        if (nx || ny) {
-            op_pushNull();
-            return;
-        }
-        a = x;
-        b = y;
-    } else {
-        if (l->isNull() || r->isNull()) {
-            op_pushNull();
-            return;
-        }
-        a = l->the_long();
-        b = r->the_long();
+    int32_t a, b;
+    bool na, nb;
+    // SMALLINT and INTEGER operands are read without the conversions.
+    if (!opIntOperand(l, a, na) || !opIntOperand(r, b, nb)) {
+        na = l->isNull();
+        nb = r->isNull();
+        a = na ? 0 : l->the_long();
+        b = nb ? 0 : r->the_long();
+    }
+    if (na || nb) {
+        op_pushNull();
+        return;
     }
     if (b == 0) {
         exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
         op_pushVal_long(0);
         return;
     }
-    op_pushVal_long(int32_t(a % b));
+    // x % -1 is 0; the division itself could only trap on the NULL pattern.
+    op_pushVal_long(b == -1 ? 0 : a % b);
 }
 
 // **: the left as a decimal to the power of the right as a 32-bit integer.

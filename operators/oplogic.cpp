@@ -45,6 +45,15 @@ void compare() {
         opPushBool(holds<R>(c));
 }
 
+// The truth of a value: 1, 0 or NULL_BOOL; booleans (SMALLINT) directly.
+int truth(const Field* f) {
+    if (f->type->type == TY_SMALLINT) {
+        int16_t v = fieldLoad<int16_t>(f->data);
+        return v == NULL_SMALLINT ? NULL_BOOL : v != 0;
+    }
+    return f->isTrue();
+}
+
 }  // namespace
 
 void rts_Op2Eq() { compare<EQ>(); }
@@ -55,8 +64,8 @@ void rts_Op2Gt() { compare<GT>(); }
 void rts_Op2Ge() { compare<GE>(); }
 
 void rts_Op2And() {
-    int r = stPop()->isTrue();
-    int l = stPop()->isTrue();
+    int r = truth(stPop());
+    int l = truth(stPop());
     if (l == 0 || r == 0)
         opPushBool(false);
     else if (l == 1 && r == 1)
@@ -66,8 +75,8 @@ void rts_Op2And() {
 }
 
 void rts_Op2Or() {
-    int r = stPop()->isTrue();
-    int l = stPop()->isTrue();
+    int r = truth(stPop());
+    int l = truth(stPop());
     if (l == 1 || r == 1)
         opPushBool(true);
     else if (l == NULL_BOOL || r == NULL_BOOL)
@@ -77,7 +86,7 @@ void rts_Op2Or() {
 }
 
 void rts_Op1Not() {
-    int v = stPop()->isTrue();
+    int v = truth(stPop());
     if (v == NULL_BOOL)
         op_pushNull();
     else

@@ -158,7 +158,12 @@ int rts_doCat(int nargs) {
     case TY_VARCHAR: capacity = dest->type->len - 1; break;
     default: msgInternalError("r_op", __LINE__);
     }
-    Concat cc(0, capacity);
+    // One buffer for every such assignment: a fixed capacity, the target's
+    // width (the buffer itself only grows).
+    static Concat cc(0, 1);
+    cc.ccInit();
+    cc.setSize(capacity);
+    cc.capacity = capacity;
     for (Field* f = *list; f; f = *++list)
         cc.ccConcat(f);
     if (int code = dest->assignChar(cc.text()))
