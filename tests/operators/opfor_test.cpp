@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "operators/opfor.h"
+#include "operators/optext.h"
 #include "tests/operators/opkit.h"
 #include "tests/pcode/harness.h"
 #include "values/decimal.h"
@@ -183,6 +184,24 @@ module m
 end
 )";
     EXPECT_EXIT(runAndExit(listing), ExitedWithCode(255), HasSubstr("line number 8"));
+}
+
+}  // namespace
+
+namespace {
+
+// Counts and types the compiler never produces end in the internal-error
+// hook with the source name "r_op".
+TEST_F(OpTest, ImpossibleCallsAreInternalErrors) {
+    Var dec(Dec("1")), ten(In("10")), text(Ch(3, "ab")), list(In("1"));
+    EXPECT_EXIT(rts_forInit(3), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
+    EXPECT_EXIT(rts_OpPop(2), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
+    EXPECT_EXIT(upshift(0), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
+    EXPECT_EXIT((op_pushV(dec.f()), rts_incr1(1)), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
+    EXPECT_EXIT((op_pushV(text.f()), op_pushV(ten.f()), rts_OpFor()), ExitedWithCode(255),
+                HasSubstr("INTERNAL ERROR:r_op("));
+    EXPECT_EXIT((op_pushV(ten.f()), op_pushV(list.f()), op_genList(1), rts_doCat(2)), ExitedWithCode(255),
+                HasSubstr("INTERNAL ERROR:r_op("));
 }
 
 }  // namespace
