@@ -1,0 +1,4 @@
+MAIN
+  LET x = 3
+  WRITE "lost" TO nowhere
+END MAIN

@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The staged runner under its debugger (tovrun -d): sessions of commands
+fed on the standard input to the shipped debugger program.
+
+usage: debug_session.py TOVASM STAGE SOURCE_DIR
+
+Each session compares the exit status and the standard output. After the
+sessions with breakpoints the program files on disk must be unchanged: the
+breakpoints live in the runner's private copy of the code.
+"""
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TOVASM, STAGE, SOURCE = sys.argv[1:4]
+PROGRAMS = os.path.join(SOURCE, "tests", "pcode", "debug_programs")
+TOVRUN = os.path.join(STAGE, "bin", "tovrun")
+WORK = tempfile.mkdtemp(prefix="tov-debug-")
+failures = []
+
+
+def check(name, got, want):
+    if got != want:
+        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+
+
+def run(args, commands="", tovdir=STAGE):
+    env = dict(os.environ, TOVDIR=tovdir)
+    env.pop("TOVPROFILE", None)
+    p = subprocess.run([TOVRUN] + args, input=commands.encode(), capture_output=True, env=env, cwd=WORK,
+                       timeout=30)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def assemble(listing, out):
+    subprocess.run([TOVASM, listing, out], check=True)
+    return out
+
+
+def digest(names):
+    return {n: hashlib.sha256(open(os.path.join(WORK, n), "rb").read()).hexdigest() for n in names}
+
+
+for name in ("main", "util", "errstop"):
+    assemble(os.path.join(PROGRAMS, name + ".lst"), os.path.join(WORK, name + ".pzm"))
+    shutil.copy(os.path.join(PROGRAMS, name + ".4gl"), WORK)
+check("link", run(["-l", "main.pzm", "util.pzm"]), (0, "", ""))
+files = ["main.pzx", "main.pzm", "util.pzm"]
+before = digest(files)
+
+# Breakpoints by line and by function, run, values, next, step into and out
+# of a call, symbols, removing a breakpoint, the end and a second run.
+commands = """list
+break util 4
+break show
+break main 99
+break nothing
+breaks
+run
+print v
+print counter
+print i
+next
+print counter
+step
+step
+print rec.b
+print rec.a
+print rec
+symbols g
+break util 4
+breaks
+continue
+print counter
+continue
+where
+bogus
+quit
+"""
+want = """not started: main:3 P_main
+|3|   OPEN CHANNEL out
+|4|   LET i = 5  LET rec.a = 7  LET rec.b = "seven"
+|5|   CALL show(i)
+|6|   CALL show(rec.a)
+|7| END MAIN
+breakpoint at util:4
+breakpoint in show
+no line 99 in main
+no function nothing
+breakpoint at util:3 in show
+breakpoint at util:4 in show
+util:3 show:   LET counter = counter + v
+v = 5
+counter = 0
+i = <no data>
+util:4 show:   DISPLAY "value ", v
+counter = 5
+value 5
+util:5 show: END FUNCTION
+main:6 P_main:   CALL show(rec.a)
+rec.b = seven
+rec.a = 7
+""" + "rec = \n" + """g.counter INTEGER = 5
+g.quit_flag INTEGER = 0
+g.int_flag INTEGER = 0
+g.status INTEGER = 0
+breakpoint removed at util:4
+breakpoint at util:3 in show
+util:3 show:   LET counter = counter + v
+counter = 5
+value 7
+program ended
+program ended
+unknown command: bogus
+"""
+check("session", run(["-d", "main.pzx"], commands), (0, want, ""))
+check("files unchanged", digest(files), before)
+
+# "next" over calls from the start; the source listing marks breakpoints.
+commands = "next\nnext\nnext\nbreak util 4\nlist util 2\nnext\nnext\n"
+want = """not started: main:3 P_main
+main:3 P_main:   OPEN CHANNEL out
+main:4 P_main:   LET i = 5  LET rec.a = 7  LET rec.b = "seven"
+main:5 P_main:   CALL show(i)
+breakpoint at util:4
+|2|   DEFINE v INTEGER
+|3|   LET counter = counter + v
+B|4|   DISPLAY "value ", v
+|5| END FUNCTION
+""" + "|6|  \n" + """util:4 show:   DISPLAY "value ", v
+value 5
+util:5 show: END FUNCTION
+"""
+check("next and list", run(["-d", "main.pzx"], commands), (0, want, ""))
+
+# An error stop: the debugger shows it and the variables; the runner then
+# ends with -1 whatever the debugger is told.
+commands = "run\nprint x\nwhere\nquit\n"
+want = """not started: errstop:2 P_main
+errstop:3 P_main:   WRITE "lost" TO nowhere
+error -2004: The channel is not open for writing.
+x = 3
+errstop:3 P_main:   WRITE "lost" TO nowhere
+error -2004: The channel is not open for writing.
+"""
+check("error stop", run(["-d", "errstop.pzm"], commands), (255, want, ""))
+# The end of the input ends the program as quit does.
+check("end of input", run(["-d", "errstop.pzm"], ""), (0, "not started: errstop:2 P_main\n", ""))
+
+# The debugger starts only over a program that links, and only with a
+# debugger program that links and has fdb_main. A debugger install of its
+# own: the stage with another lib/tovdebug.pzm.
+tovdir = os.path.join(WORK, "tov")
+os.makedirs(os.path.join(tovdir, "lib"))
+for entry in os.listdir(STAGE):
+    if entry != "lib":
+        os.symlink(os.path.join(STAGE, entry), os.path.join(tovdir, entry))
+os.symlink(os.path.join(STAGE, "lib", "libtov.pzx"), os.path.join(tovdir, "lib", "libtov.pzx"))
+unbound = os.path.join(WORK, "unbound.lst")
+open(unbound, "w").write("module nomod\n function P_main 0 0\n  call0 gone 0\n  ret\n end\nend\n")
+assemble(unbound, os.path.join(WORK, "nomod.pzm"))
+code, out, err = run(["-d", "nomod.pzm"])
+check("program that does not link", (code, out, "gone" in err), (1, "", True))
+
+cases = [
+    ("debugger program that does not link",
+     "module dbg\n function fdb_main 0 0\n  call0 missing 0\n  ret\n end\nend\n", 1, "missing"),
+    ("debugger program without fdb_main", "module dbg\n function other 0 0\n  ret\n end\nend\n", 255,
+     "ERROR(-1338):"),
+]
+for what, listing, status, said in cases:
+    path = os.path.join(WORK, "dbg.lst")
+    open(path, "w").write(listing)
+    assemble(path, os.path.join(tovdir, "lib", "tovdebug.pzm"))
+    code, out, err = run(["-d", "main.pzx"], "run\n", tovdir=tovdir)
+    check(what, (code, out, said in err), (status, "", True))
+os.remove(os.path.join(tovdir, "lib", "tovdebug.pzm"))
+code, out, err = run(["-d", "main.pzx"], "run\n", tovdir=tovdir)
+check("no debugger program", (code, out, err.startswith("SYS ERROR(-4448):")), (255, "", True))
+
+shutil.rmtree(WORK)
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("all debugger sessions passed")

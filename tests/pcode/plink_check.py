@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""The staged runner's linker (tovrun -l, -o) on assembled modules.
+
+usage: plink_check.py TOVASM STAGE SOURCE_DIR
+
+The program files written are decoded with a reader of its own, written
+from the file layout alone: "Q&V", the directory tag 2, a 16-bit count,
+then per function its name, its module's name (each a 16-bit length that
+counts a final NUL, the bytes, the NUL) and the argument and result counts
+as 16-bit words, all little-endian.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+TOVASM, STAGE, SOURCE = sys.argv[1:4]
+PROGRAMS = os.path.join(SOURCE, "tests", "pcode", "debug_programs")
+TOVRUN = os.path.join(STAGE, "bin", "tovrun")
+WORK = tempfile.mkdtemp(prefix="tov-plink-")
+failures = []
+
+
+def check(name, got, want):
+    if got != want:
+        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+
+
+def decode(path):
+    data = open(path, "rb").read()
+    if data[:4] != b"Q&V\x02":
+        return "bad head %r" % data[:4]
+    (count,) = struct.unpack_from("<H", data, 4)
+    p = 6
+    rows = []
+
+    def name():
+        nonlocal p
+        (n,) = struct.unpack_from("<H", data, p)
+        raw = data[p + 2:p + 2 + n]
+        p += 2 + n
+        assert n >= 1 and len(raw) == n and raw[-1] == 0, "name without its NUL"
+        return raw[:-1].decode("latin-1")
+
+    for _ in range(count):
+        f = name()
+        m = name()
+        args, rets = struct.unpack_from("<hh", data, p)
+        p += 4
+        rows.append((f, m, args, rets))
+    if p != len(data):
+        return "%d bytes after the directory" % (len(data) - p)
+    return rows
+
+
+def run(args, cwd=WORK):
+    env = dict(os.environ, TOVDIR=STAGE)
+    env.pop("TOVPROFILE", None)
+    p = subprocess.run([TOVRUN] + args, capture_output=True, env=env, cwd=cwd, timeout=30)
+    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+def assemble(name, into=WORK):
+    out = os.path.join(into, name + ".pzm")
+    subprocess.run([TOVASM, os.path.join(PROGRAMS, name + ".lst"), out], check=True)
+    return out
+
+
+for name in ("main", "util", "errstop"):
+    assemble(name)
+
+# From P_main, no -o: "main.pzx" (P_main's module) in the current
+# directory; the module "extra", loaded but unreachable, contributes nothing
+# (its unbound call does not matter); the library program is not written.
+check("link", run(["-l", "main.pzm", "util.pzm"]), (0, "", ""))
+check("directory", sorted(decode(os.path.join(WORK, "main.pzx"))),
+      [("P_main", "main", 0, 0), ("show", "util", 1, 0), ("unused", "util", 0, 0)])
+check("linked program runs", run(["main.pzx"]), (0, "value 5\nvalue 7\n", ""))
+# From another directory the modules are found beside the program file.
+check("run from elsewhere", run([os.path.join(WORK, "main.pzx")], cwd="/"), (0, "value 5\nvalue 7\n", ""))
+
+# -o without P_main: every function, unbound names allowed, -1 as 0xFFFF.
+check("link library", run(["-o", "lib.pzr", "-l", "util.pzm"]), (0, "", ""))
+check("library directory", sorted(decode(os.path.join(WORK, "lib.pzr"))),
+      [("lonely", "extra", 0, 0), ("show", "util", 1, 0), ("unused", "util", 0, 0)])
+any_count = os.path.join(WORK, "any.lst")
+open(any_count, "w").write("module anymod\n function any_fn -1 -1\n  ret\n end\nend\n")
+subprocess.run([TOVASM, any_count, os.path.join(WORK, "anymod.pzm")], check=True)
+check("any count", run(["-o", "any.pzx", "-l", "anymod.pzm"]), (0, "", ""))
+check("any count bytes", open(os.path.join(WORK, "any.pzx"), "rb").read(),
+      b"Q&V\x02\x01\x00\x07\x00any_fn\x00\x07\x00anymod\x00\xff\xff\xff\xff")
+
+# Relinking replaces the file by name: a runner holding the old file keeps
+# reading the old bytes.
+held = open(os.path.join(WORK, "main.pzx"), "rb")
+old_bytes = held.read()
+old_inode = os.fstat(held.fileno()).st_ino
+check("relink", run(["-o", "main.pzx", "-l", "errstop.pzm"]), (0, "", ""))
+held.seek(0)
+check("old file kept by its reader", held.read(), old_bytes)
+check("new inode", os.stat(os.path.join(WORK, "main.pzx")).st_ino != old_inode, True)
+held.close()
+check("relinked directory", decode(os.path.join(WORK, "main.pzx")), [("P_main", "errstop", 0, 0)])
+
+# Failures: no P_main without -o; a reachable name found nowhere (each
+# reported); an unwritable output. None leaves a file.
+nowhere = os.path.join(WORK, "nowhere.lst")
+open(nowhere, "w").write("module nomod\n function P_main 0 0\n  call0 gone_X_fn 0\n  call0 other 1\n  ret\n end\nend\n")
+subprocess.run([TOVASM, nowhere, os.path.join(WORK, "nomod.pzm")], check=True)
+before = sorted(os.listdir(WORK))
+code, out, err = run(["-l", "util.pzm"])
+check("no main", (code, err.startswith("ERROR(-1338):")), (255, True))
+code, out, err = run(["-l", "nomod.pzm"])
+check("unbound", (code, "gone.fn" in err, "other" in err, "ERROR(-1339):" in err), (255, True, True, True))
+code, out, err = run(["-o", os.path.join(WORK, "no", "dir", "x.pzx"), "-l", "main.pzm", "util.pzm"])
+check("unwritable", (code, err.startswith("SYS ERROR(-4448):")), (255, True))
+check("nothing left behind", sorted(os.listdir(WORK)), before)
+
+shutil.rmtree(WORK)
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("all linker cases passed")
