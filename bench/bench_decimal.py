@@ -3,10 +3,10 @@
 
 Usage: bench_decimal.py [BENCH_DECIMAL_PROGRAM]
 
-Prints the time per operation measured inside Python with timeit. Given
-the path of the bench_decimal program, also runs it and prints one table
-with the decimal of this project, GCC's decimal128 and Python's decimal,
-and the ratios between them.
+Prints the time per operation measured inside Python with timeit (best
+of five). Given the path of the bench_decimal program, also runs it (best
+of five) and prints one table with the decimal of this project, GCC's
+decimal128 and Python's decimal, and the ratios between them.
 """
 import json
 import subprocess
@@ -71,12 +71,18 @@ def main():
             for name, ns in py[d].items():
                 print("python %-8s/%d %8.1f ns" % (name, d, ns))
         return 0
-    run = subprocess.run([sys.argv[1], "--benchmark_format=json", "--benchmark_min_time=0.3"],
+    # The best of five runs of each benchmark, as for Python: the least
+    # disturbed by other work on the machine.
+    run = subprocess.run([sys.argv[1], "--benchmark_format=json", "--benchmark_min_time=0.2",
+                          "--benchmark_repetitions=5"],
                          capture_output=True, text=True, check=True)
     cpp = {}
     for b in json.loads(run.stdout)["benchmarks"]:
-        kind, name = b["name"].split("/")[0].split("_", 2)[1:]
-        cpp[(kind, name, int(b["name"].split("/")[1]))] = b["cpu_time"]
+        if b.get("run_type") == "aggregate":
+            continue
+        kind, name = b["run_name"].split("/")[0].split("_", 2)[1:]
+        key = (kind, name, int(b["run_name"].split("/")[1]))
+        cpp[key] = min(cpp.get(key, b["cpu_time"]), b["cpu_time"])
     print("%-9s %6s %10s %12s %10s %10s %10s" %
           ("operation", "digits", "decimal", "decimal128", "python", "d128/ours", "py/ours"))
     for d in (16, 32):
