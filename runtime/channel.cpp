@@ -195,7 +195,7 @@ int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
                 c = next;
                 raw++;
             }
-        } else if (delimiter && c == delimiter) {
+        } else if (delimiter && c == static_cast<unsigned char>(delimiter)) {
             if (raw <= max) {
                 rec.starts.push_back(fieldStart);
                 rec.text.push_back('\0');

@@ -162,6 +162,7 @@ TEST(ChannelRecord, ReadingSplitsUnescapesAndJoinsLines) {
         {"blank delimiter", "a b\\ c \n", ' ', {{"a", "b c"}}},
         {"long record is one record", big + "|" + big + "|\nz|\n", '|', {{big, big}, {"z"}}},
         {"carriage return stays", "a|\r\n", '|', {{"a", "\r"}}},
+        {"delimiter with the high bit", "a\xa6" "b\\\xa6" "c\xa6\n", '\xa6', {{"a", "b\xa6" "c"}}},
         {"nothing at all", "", '|', {}},
     };
     for (const Case& c : cases) EXPECT_EQ(readAll(c.text, c.delimiter), c.want) << c.name;
@@ -183,7 +184,7 @@ TEST(ChannelRecord, WrittenValuesReadBack) {
         {std::string(5000, 'x') + "|" + std::string(5000, '\\')},
     };
     // (A backslash or newline delimiter cannot be told from an escape.)
-    for (char delimiter : {'|', ' ', '\t', '^', '\0'}) {
+    for (char delimiter : {'|', ' ', '\t', '^', '\xa7', '\0'}) {
         for (const auto& values : records) {
             // Without a delimiter the values run together into one field.
             std::vector<std::string> want = values;

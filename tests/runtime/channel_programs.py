@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Channels in programs run by the staged runner, against files made and
+read independently by Python.
+
+usage: channel_programs.py TOVASM STAGE SOURCE_DIR
+
+A program copies records (a CHAR(20000), a VARCHAR(255), a CHAR(20000))
+from one channel to another. Python writes the input in the record format
+(every value followed by the delimiter, backslash before backslash,
+newline and delimiter) and predicts the output from its own reading of the
+input and the rules of the variables' types; the runner's output must match
+byte for byte. Inputs and outputs are files, the standard output and pipes
+to and from real commands (cat, sort, wc).
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+TOVASM, STAGE, SOURCE = sys.argv[1:4]
+HERE = os.path.join(SOURCE, "tests", "runtime", "channel_programs")
+TOVRUN = os.path.join(STAGE, "bin", "tovrun")
+WORK = tempfile.mkdtemp(prefix="tov-cha-")
+failures = []
+
+
+def check(name, got, want):
+    if got != want:
+        failures.append("%s:\n  got  %r\n  want %r" % (name, got[:400] if isinstance(got, bytes) else got,
+                                                         want[:400] if isinstance(want, bytes) else want))
+
+
+def encode(values, delim):
+    """One record: each value escaped and followed by the delimiter."""
+    out = bytearray()
+    for v in values:
+        for ch in v:
+            if ch in b"\\\n" or (delim and ch == delim[0]):
+                out += b"\\"
+            out.append(ch)
+        out += delim
+    return bytes(out) + b"\n"
+
+
+def decode(data, delim):
+    """The records of a text: lists of fields."""
+    records, fields, field, raw = [], [], bytearray(), 0
+    i, started = 0, False
+    while i < len(data):
+        ch = data[i]
+        i += 1
+        started = True
+        if ch == 0x5C and i < len(data):          # backslash: next one literally
+            field.append(data[i])
+            raw += 2
+            i += 1
+        elif ch == 0x0A:                          # end of the record
+            if raw:
+                fields.append(bytes(field))
+            records.append(fields)
+            fields, field, raw, started = [], bytearray(), 0, False
+        elif delim and ch == delim[0]:
+            fields.append(bytes(field))
+            field, raw = bytearray(), 0
+        else:
+            field.append(ch)
+            raw += 1
+    if started:                                   # a last line without newline
+        if raw:
+            fields.append(bytes(field))
+        records.append(fields)
+    return records
+
+
+def as_char(v, size):
+    """A text in a CHAR(size) and written back: cut, trailing blanks
+    dropped (one blank left of an all-blank text), empty when NULL."""
+    if not v:
+        return b""
+    v = v[:size]
+    clipped = v.rstrip(b" ")
+    return clipped if clipped else b" "
+
+
+def as_varchar(v, size):
+    return v[:size] if v else b""
+
+
+def expected(data, in_delim, out_delim):
+    out = b""
+    for fields in decode(data, in_delim):
+        a, b, c = (fields + [None] * 3)[:3]
+        out += encode([as_char(a, 20000), as_varchar(b, 255), as_char(c, 20000)], out_delim)
+    return out
+
+
+def run(args, **env_extra):
+    env = dict(os.environ, TOVDIR=STAGE, LC_ALL="C")
+    env.pop("TOVPROFILE", None)
+    env.update(env_extra)
+    p = subprocess.run([TOVRUN, program] + args, capture_output=True, env=env, timeout=60, cwd=WORK)
+    return p.returncode, p.stdout, p.stderr.decode("latin-1")
+
+
+def path(name):
+    return os.path.join(WORK, name)
+
+
+program = path("copy.pzx")
+subprocess.run([TOVASM, os.path.join(HERE, "copy.lst"), program], check=True)
+
+# Values that exercise every rule: escapes, values with newlines (written
+# as continuation lines), long values far beyond 4096 bytes, blanks.
+long_a, long_b = b"L" * 5000, bytes(range(33, 127)) * 160
+records = [
+    [b"plain", b"two", b"three"],
+    [b"a|b", b"back\\slash", b"end\\"],
+    [b"multi\nline", b"x\n\ny", b"\n"],
+    [long_a, b"short", long_b],
+    [b"   ", b"  kept  ", b"trailing   "],
+    [b"", b"", b""],
+    [b"only one"],
+    [b"four", b"of", b"them", b"extra"],
+    [long_a + b"|" + long_a, b"v" * 300, b"cut"],
+]
+text = b"".join(encode(r, b"|") for r in records)
+# Hand-made lines: an empty line, a continuation with nothing before it,
+# and a last line without a newline.
+text += b"\n" + b"\\\nstarts with newline|\n" + b"no|newline|at end"
+open(path("in.txt"), "wb").write(text)
+
+# File to file, the delimiter kept.
+check("file to file: exit", run(["file", path("in.txt"), "file", path("out.txt"), "|", "|"]), (0, b"", ""))
+check("file to file", open(path("out.txt"), "rb").read(), expected(text, b"|", b"|"))
+
+# File to the standard output with another delimiter, and with none.
+for delim in (b",", b" ", b""):
+    code, out, err = run(["file", path("in.txt"), "file", "", "|", delim.decode()])
+    check("to stdout with %r" % delim, (code, out, err), (0, expected(text, b"|", delim), ""))
+
+# Read through a pipe from cat, written through a pipe into sort (only
+# records without newlines: sort orders physical lines).
+flat = [r for r in records if not any(b"\n" in v for v in r)]
+flat_text = b"".join(encode(r, b"^") for r in flat)
+open(path("flat.txt"), "wb").write(flat_text)
+check("cat to sort: exit", run(["pipe", "cat " + path("flat.txt"), "pipe", "sort > " + path("sorted.txt"), "^", "|"]),
+      (0, b"", ""))
+want_lines = sorted(expected(flat_text, b"^", b"|").splitlines(keepends=True))
+check("cat to sort", open(path("sorted.txt"), "rb").read(), b"".join(want_lines))
+
+# Into wc: the count of physical lines, continuation lines included.
+check("into wc", run(["file", path("in.txt"), "pipe", "wc -l", "|", "|"]),
+      (0, b"%d\n" % expected(text, b"|", b"|").count(b"\n"), ""))
+
+# A command that is not there: the shell's complaint, no records, no stop.
+code, out, err = run(["pipe", "no_such_command_here", "file", path("none.txt"), "|", "|"])
+check("missing command", (code, open(path("none.txt"), "rb").read(), "not found" in err), (0, b"", True))
+
+subprocess.run(["rm", "-rf", WORK])
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("all channel program cases passed")
