@@ -173,13 +173,20 @@ static inline int getByte(FILE* in) {
     }
 }
 
+// Appends one byte to the record's text, growing it as needed.
+static inline void putByte(ChaRecord& rec, char c) {
+    if (rec.length == rec.text.size()) rec.text.resize(rec.text.size() < 256 ? 256 : 2 * rec.text.size());
+    rec.text[rec.length++] = c;
+}
+
 int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
-    rec.text.clear();
+    rec.length = 0;
     rec.starts.clear();
     size_t raw = 0;          // bytes of the record read so far
     size_t fieldStart = 0;   // where the current field's text starts
     size_t fieldRaw = 0;     // bytes of the current field as read
     bool any = false;
+    const int delim = delimiter ? static_cast<unsigned char>(delimiter) : EOF;
     for (;;) {
         int c = getByte(in);
         if (c == EOF || c == '\n') {
@@ -195,27 +202,27 @@ int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
                 c = next;
                 raw++;
             }
-        } else if (delimiter && c == static_cast<unsigned char>(delimiter)) {
+        } else if (c == delim) {
             if (raw <= max) {
                 rec.starts.push_back(fieldStart);
-                rec.text.push_back('\0');
-                fieldStart = rec.text.size();
+                putByte(rec, '\0');
+                fieldStart = rec.length;
             }
             fieldRaw = 0;
             continue;
         }
         fieldRaw++;
-        if (raw <= max) rec.text.push_back(static_cast<char>(c));
+        if (raw <= max) putByte(rec, static_cast<char>(c));
     }
     if (!any) return 0;
     if (raw > max) {
-        rec.text.clear();
+        rec.length = 0;
         rec.starts.clear();
         return CHA_ERR_TOO_LONG;
     }
     if (fieldRaw > 0) {
         rec.starts.push_back(fieldStart);
-        rec.text.push_back('\0');
+        putByte(rec, '\0');
     }
     return 1;
 }

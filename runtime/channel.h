@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -36,13 +35,14 @@ constexpr int CHA_ERR_TOO_LONG = -2007;    // record longer than chaRecordMax
 constexpr size_t chaRecordMax = size_t(16) << 20;
 
 // One record read from a stream: the unescaped fields, each NUL-terminated
-// inside text.
+// inside text. The buffers are kept from record to record.
 struct ChaRecord {
-    std::string text;
+    std::vector<char> text;      // length bytes in use
+    size_t length = 0;
     std::vector<size_t> starts;  // offset of each field in text
 
     int count() const { return static_cast<int>(starts.size()); }
-    const char* field(int i) const { return text.c_str() + starts[i]; }
+    const char* field(int i) const { return text.data() + starts[i]; }
 };
 
 // Reads one record: 1 when one was read (a last line without a newline

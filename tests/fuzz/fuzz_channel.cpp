@@ -58,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (r != CHA_ERR_TOO_LONG || rec.count() != 0) std::abort();
             continue;
         }
-        if (rec.text.size() > kMax + 1) std::abort();
+        if (rec.length > kMax + 1) std::abort();
         for (size_t s : rec.starts)
-            if (s >= rec.text.size()) std::abort();
+            if (s >= rec.length) std::abort();
         // A backslash or newline delimiter cannot be told from the escapes.
         if (delimiter != '\\' && delimiter != '\n') roundTrip(fieldsOf(rec), delimiter);
     }
