@@ -68,6 +68,7 @@ def main():
         pc = times[name]
         print('%-10s %10.1f %10.1f %10.1f %9.2f %9.2f' % (name, pc, py, lu, py / pc, pc / lu))
     startup(build)
+    channels(build, lua)
 
 
 def startup(build):
@@ -109,6 +110,30 @@ def startup(build):
     hello = best_of([tovrun, os.path.join(work, 'hello.pzm')], runs=20, env=env)
     big = best_of([tovrun, os.path.join(work, 'big.pzx')], runs=5, env=env)
     print('start-up: hello %.2f ms; 300 modules x 20 functions on demand %.2f ms' % (hello, big))
+
+
+
+def channels(build, lua):
+    """10^6 channel records written to a file and read back (bench/vm/
+    channel.*): the staged runner beside Python and Lua doing the same work
+    (escapes, a flush per record, continuation lines, splitting); whole
+    runs, wall time, best of 3."""
+    tovrun = os.path.join(build, 'stage', 'bin', 'tovrun')
+    tovasm = os.path.join(build, 'tests', 'asm', 'tovasm')
+    if not os.path.exists(tovrun):
+        print('channels: no staged runner')
+        return
+    work = os.path.join(build, 'bench', 'channel')
+    os.makedirs(work, exist_ok=True)
+    program = os.path.join(work, 'channel.pzm')
+    subprocess.run([tovasm, os.path.join(VM, 'channel.lst'), program], check=True)
+    data = os.path.join(work, 'records.txt')
+    env = dict(os.environ, TOVDIR=os.path.join(build, 'stage'))
+    pc = best_of([tovrun, program, data], env=env)
+    py = best_of([sys.executable, os.path.join(VM, 'channel.py'), data])
+    lu = best_of([lua, os.path.join(VM, 'channel.lua'), data]) if lua else float('nan')
+    os.remove(data)
+    print('%-10s %10.1f %10.1f %10.1f %9.2f %9.2f   (wall, whole runs)' % ('channel', pc, py, lu, py / pc, pc / lu))
 
 
 if __name__ == '__main__':
