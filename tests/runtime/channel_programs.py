@@ -156,6 +156,44 @@ check("into wc", run(["file", path("in.txt"), "pipe", "wc -l", "|", "|"]),
 code, out, err = run(["pipe", "no_such_command_here", "file", path("none.txt"), "|", "|"])
 check("missing command", (code, open(path("none.txt"), "rb").read(), "not found" in err), (0, b"", True))
 
+# A read that fails still leaves its one result, so that WHENEVER sees the
+# error instead of a wrong result count.
+listing = path("readerr.lst")
+open(listing, "w").write("""version 5
+module readerr
+  global status INTEGER
+  function P_main 0 0
+    local v INTEGER
+    local r INTEGER
+    local s INTEGER
+    whenever ERROR CONTINUE
+    line 3
+    pushLoc r
+    pushCon "never opened"
+    pushLoc v
+    genList 1
+    call1 channel_F_read
+    assF
+    pushLoc s
+    pushGlb status
+    assF
+    pushCon "out"
+    pushCon ""
+    pushCon "w"
+    call0 channel_F_open_file
+    pushCon "out"
+    pushLoc r
+    pushLoc s
+    genList 2
+    call0 channel_F_write
+    ret
+  end
+end
+""")
+program = path("readerr.pzx")
+subprocess.run([TOVASM, listing, program], check=True)
+check("read error under WHENEVER", run([]), (0, b"0|-2006|\n", ""))
+
 subprocess.run(["rm", "-rf", WORK])
 if failures:
     print("\n".join(failures))
