@@ -8,47 +8,24 @@ written in C (tests/kit/site/usertab.c) and runs an assembled program that
 calls those functions; a program translated to C by hand
 (tests/kit/site/translated.cpp) is linked with wen0 instead of the runner's
 main object. Expected message texts come from the staged compiled message
-file, read with a decoder of its own.
+file, read with the tests' own decoder (tests/lib/tovtest.py).
 """
 import datetime
 import os
 import shlex
-import struct
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import assemble_text, check, finish, msg, start, stop  # noqa: E402
+import tovtest  # noqa: E402
 
 TOVASM, STAGE, CC, CXX = sys.argv[1:5]
 FLAGS = shlex.split(sys.argv[5]) if len(sys.argv) > 5 else []
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site")
 LIB = os.path.join(STAGE, "lib")
 INCLUDE = os.path.join(STAGE, "include")
-WORK = tempfile.mkdtemp(prefix="tov-kit-")
-failures = []
-
-
-def messages(path):
-    data = open(path, "rb").read()
-    (count,) = struct.unpack_from(">H", data, 2)
-    texts = {}
-    for i in range(count):
-        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
-        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
-    return texts
-
-
-MSG = messages(os.path.join(STAGE, "msg", "tovrts.cmg"))
-
-
-def msg(n, *args):
-    text = MSG.get(n, MSG.get(-n))
-    assert text is not None, "no text for message %d" % n
-    return text % args if args else text
-
-
-def check(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+WORK = start(TOVASM, STAGE, "tov-kit-")
 
 
 def sh(cmd):
@@ -59,18 +36,8 @@ def sh(cmd):
 
 
 def run(cmd):
-    env = dict(os.environ, TOVDIR=STAGE, ASAN_OPTIONS="detect_leaks=0")
-    env.pop("TOVPROFILE", None)
-    p = subprocess.run(cmd, capture_output=True, env=env, timeout=60, cwd=WORK)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def assemble(name, listing):
-    src = os.path.join(WORK, name + ".lst")
-    open(src, "w").write(listing)
-    out = os.path.join(WORK, name + ".pzx")
-    sh([TOVASM, src, out])
-    return out
+    """A program of the kit (cmd[0]) run with its arguments."""
+    return tovtest.run(cmd[1:], runner=cmd[:1], ASAN_OPTIONS="detect_leaks=0")
 
 
 def defined(path):
@@ -96,7 +63,7 @@ sh([CC, "-std=c11", "-Wall", "-Wextra", "-Werror", "-I", INCLUDE, "-c",
 myrun = os.path.join(WORK, "myrun")
 sh([CXX, usertab, kit["tovrun.o"], kit["libtovrt.a"], "-o", myrun, "-ldl"] + FLAGS)
 
-program = assemble("usercall", open(os.path.join(HERE, "usercall.lst")).read())
+program = assemble_text("usercall", open(os.path.join(HERE, "usercall.lst")).read())
 day = (datetime.date(1899, 12, 31) + datetime.timedelta(days=45001)).strftime("%m/%d/%Y")
 check("user functions", run([myrun, program]),
       (0, "42|\n[ab     ]|abcd|1003|0|%d|\n42|2.50|2.50|12.34|%s|\n" % (-1214, day), ""))
@@ -106,7 +73,7 @@ check("shipped runner", (code, out, msg(-1338, "c_sum") in err), (1, "", True))
 
 # A C function that pops more than it was given: the stack's internal
 # error, turned by the runner into runtime error -1910 at the 4GL line.
-under = assemble("under", """version 5
+under = assemble_text("under", """version 5
 builtin c_underflow -1 0
 module under
   function P_main 0 0
@@ -118,9 +85,9 @@ module under
 end
 """)
 check("pop underflow", run([myrun, under]),
-      (255, "", msg(-1314, "under.4gl", 2) + "FORMS statement error number -1910.\n" + msg(-1910, "r_stack(124)")))
+      (255, "", stop("under.4gl", 2, -1910, "r_stack(124)")))
 
-fatal = assemble("fatal", """version 5
+fatal = assemble_text("fatal", """version 5
 builtin c_fatal 1 0
 module fatal
   function P_main 0 0
@@ -146,16 +113,12 @@ check("translated", run([translated]),
       (0, common + "back in main at translated.4gl(1)|\nleft main at ??(0)|\n", ""))
 # 300 nested calls: the error names the innermost call's file and line.
 check("translated error", run([translated, "deep"]),
-      (255, common, msg(-1314, "nest.4gl", 300) + "FORMS statement error number -2004.\n" + msg(-2004)))
+      (255, common, stop("nest.4gl", 300, -2004)))
 check("translated 1320", run([translated, "count"]),
-      (255, common, msg(-1314, "nest.4gl", 3) + "FORMS statement error number -1320.\n" + msg(-1320)))
+      (255, common, stop("nest.4gl", 3, -1320)))
 # Only the newest 256 positions are kept; leaving every call brings the
 # ring back to its first frame, which call 255 of nest overwrote.
 check("translated ring", run([translated, "wrap"]),
       (0, common + "back in main at nest.4gl(256)|\nleft main at nest.4gl(255)|\n", ""))
 
-subprocess.run(["rm", "-rf", WORK])
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all kit cases passed")
+finish("all kit cases passed")

@@ -11,33 +11,20 @@ breakpoints live in the runner's private copy of the code.
 import hashlib
 import os
 import shutil
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import assemble, check, finish, start  # noqa: E402
+import tovtest  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
 PROGRAMS = os.path.join(SOURCE, "tests", "pcode", "debug_programs")
-TOVRUN = os.path.join(STAGE, "bin", "tovrun")
-WORK = tempfile.mkdtemp(prefix="tov-debug-")
-failures = []
-
-
-def check(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+WORK = start(TOVASM, STAGE, "tov-debug-")
 
 
 def run(args, commands="", tovdir=STAGE):
-    env = dict(os.environ, TOVDIR=tovdir)
-    env.pop("TOVPROFILE", None)
-    p = subprocess.run([TOVRUN] + args, input=commands.encode(), capture_output=True, env=env, cwd=WORK,
-                       timeout=30)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def assemble(listing, out):
-    subprocess.run([TOVASM, listing, out], check=True)
-    return out
+    """The staged runner with commands on its standard input."""
+    return tovtest.run(args, stdin=commands.encode(), tovdir=tovdir)
 
 
 def digest(names):
@@ -181,8 +168,4 @@ os.remove(os.path.join(tovdir, "lib", "tovdebug.pzm"))
 code, out, err = run(["-d", "main.pzx"], "run\n", tovdir=tovdir)
 check("no debugger program", (code, out, err.startswith("SYS ERROR(-4448):")), (255, "", True))
 
-shutil.rmtree(WORK)
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all debugger sessions passed")
+finish("all debugger sessions passed")

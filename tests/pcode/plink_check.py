@@ -10,22 +10,16 @@ counts a final NUL, the bytes, the NUL) and the argument and result counts
 as 16-bit words, all little-endian.
 """
 import os
-import shutil
 import struct
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import assemble_text, check, finish, run, start  # noqa: E402
+import tovtest  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
 PROGRAMS = os.path.join(SOURCE, "tests", "pcode", "debug_programs")
-TOVRUN = os.path.join(STAGE, "bin", "tovrun")
-WORK = tempfile.mkdtemp(prefix="tov-plink-")
-failures = []
-
-
-def check(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+WORK = start(TOVASM, STAGE, "tov-plink-")
 
 
 def decode(path):
@@ -55,17 +49,8 @@ def decode(path):
     return rows
 
 
-def run(args, cwd=WORK):
-    env = dict(os.environ, TOVDIR=STAGE)
-    env.pop("TOVPROFILE", None)
-    p = subprocess.run([TOVRUN] + args, capture_output=True, env=env, cwd=cwd, timeout=30)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def assemble(name, into=WORK):
-    out = os.path.join(into, name + ".pzm")
-    subprocess.run([TOVASM, os.path.join(PROGRAMS, name + ".lst"), out], check=True)
-    return out
+def assemble(name):
+    return tovtest.assemble(os.path.join(PROGRAMS, name + ".lst"), os.path.join(WORK, name + ".pzm"))
 
 
 for name in ("main", "util", "errstop"):
@@ -85,9 +70,7 @@ check("run from elsewhere", run([os.path.join(WORK, "main.pzx")], cwd="/"), (0, 
 check("link library", run(["-o", "lib.pzr", "-l", "util.pzm"]), (0, "", ""))
 check("library directory", sorted(decode(os.path.join(WORK, "lib.pzr"))),
       [("lonely", "extra", 0, 0), ("show", "util", 1, 0), ("unused", "util", 0, 0)])
-any_count = os.path.join(WORK, "any.lst")
-open(any_count, "w").write("module anymod\n function any_fn -1 -1\n  ret\n end\nend\n")
-subprocess.run([TOVASM, any_count, os.path.join(WORK, "anymod.pzm")], check=True)
+assemble_text("anymod", "module anymod\n function any_fn -1 -1\n  ret\n end\nend\n", ".pzm")
 check("any count", run(["-o", "any.pzx", "-l", "anymod.pzm"]), (0, "", ""))
 check("any count bytes", open(os.path.join(WORK, "any.pzx"), "rb").read(),
       b"Q&V\x02\x01\x00\x07\x00any_fn\x00\x07\x00anymod\x00\xff\xff\xff\xff")
@@ -106,9 +89,8 @@ check("relinked directory", decode(os.path.join(WORK, "main.pzx")), [("P_main", 
 
 # Failures: no P_main without -o; a reachable name found nowhere (each
 # reported); an unwritable output. None leaves a file.
-nowhere = os.path.join(WORK, "nowhere.lst")
-open(nowhere, "w").write("module nomod\n function P_main 0 0\n  call0 gone_X_fn 0\n  call0 other 1\n  ret\n end\nend\n")
-subprocess.run([TOVASM, nowhere, os.path.join(WORK, "nomod.pzm")], check=True)
+assemble_text("nomod", "module nomod\n function P_main 0 0\n  call0 gone_X_fn 0\n  call0 other 1\n  ret\n end\nend\n",
+              ".pzm")
 before = sorted(os.listdir(WORK))
 code, out, err = run(["-l", "util.pzm"])
 check("no main", (code, err.startswith("ERROR(-1338):")), (255, True))
@@ -118,8 +100,4 @@ code, out, err = run(["-o", os.path.join(WORK, "no", "dir", "x.pzx"), "-l", "mai
 check("unwritable", (code, err.startswith("SYS ERROR(-4448):")), (255, True))
 check("nothing left behind", sorted(os.listdir(WORK)), before)
 
-shutil.rmtree(WORK)
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all linker cases passed")
+finish("all linker cases passed")

@@ -6,69 +6,30 @@ WHENEVER against real runtime errors, deep recursion and the -r listing.
 usage: run_pcode.py TOVASM STAGE
 
 Expected message texts are read from the staged compiled message file with
-a decoder of its own.
+the tests' own decoder (tests/lib/tovtest.py).
 """
 import os
-import struct
 import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import assemble_text, check, finish, msg, run, start  # noqa: E402
+import tovtest  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
-TOVRUN = os.path.join(STAGE, "bin", "tovrun")
-WORK = tempfile.mkdtemp(prefix="tov-pcode-")
-failures = []
-
-
-def messages(path):
-    data = open(path, "rb").read()
-    (count,) = struct.unpack_from(">H", data, 2)
-    texts = {}
-    for i in range(count):
-        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
-        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
-    return texts
-
-
-MSG = messages(os.path.join(STAGE, "msg", "tovrts.cmg"))
-
-
-def msg(n, *args):
-    text = MSG.get(n, MSG.get(-n))
-    assert text is not None, "no text for message %d" % n
-    return text % args if args else text
+WORK = start(TOVASM, STAGE, "tov-pcode-")
 
 
 def stop(module, line, status, *args):
     """What an error stop writes: -1314 with the place, then the status."""
-    return (msg(-1314, module + ".4gl", line) + "FORMS statement error number %d.\n" % status
-            + msg(status, *args))
+    return tovtest.stop(module + ".4gl", line, status, *args)
 
 
 def put(name, listing, subdir=""):
     d = os.path.join(WORK, subdir)
     os.makedirs(d, exist_ok=True)
-    src = os.path.join(d, name + ".lst")
-    with open(src, "w") as f:
-        f.write(listing)
     ext = ".pzx" if listing.lstrip().startswith("directory") else ".pzm"
-    out = os.path.join(d, name + ext)
-    subprocess.run([TOVASM, src, out], check=True)
-    return out
-
-
-def run(args, **extra):
-    env = dict(os.environ, TOVDIR=STAGE)
-    for k in ("TOVPROFILE", "TOVLDPATH", "TOVSOURCEPATH"):
-        env.pop(k, None)
-    env.update(extra)
-    p = subprocess.run([TOVRUN] + args, capture_output=True, env=env, timeout=60, cwd=WORK)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def check(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+    return assemble_text(name, listing, ext, into=d)
 
 
 # Writing a value on the standard output: a record per value, no delimiter.
@@ -255,8 +216,4 @@ want = ("Module lst\nNumber of types:\t2\n\t0\tINTEGER\ts:4\n\t1\tSMALLINT\ts:2\
 check("listing", (code, listing.startswith("Globals\n"), listing[listing.index("Module lst"):], err),
       (0, True, want, ""))
 
-subprocess.run(["rm", "-rf", WORK])
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all p-code runner cases passed")
+finish("all p-code runner cases passed")

@@ -11,29 +11,16 @@ faketime, the time zone and DBDATE are fixed. Error stops are compared
 with the texts of the staged compiled message file.
 """
 import os
-import struct
-import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import assemble_text, check, fail, finish, msg, start, stop  # noqa: E402
+import tovtest  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 TOVRUN = os.path.join(STAGE, "bin", "tovrun")
-WORK = tempfile.mkdtemp(prefix="tov-builtins-")
-failures = []
-
-
-def messages(path):
-    data = open(path, "rb").read()
-    (count,) = struct.unpack_from(">H", data, 2)
-    texts = {}
-    for i in range(count):
-        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
-        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
-    return texts
-
-
-MSG = messages(os.path.join(STAGE, "msg", "tovrts.cmg"))
+WORK = start(TOVASM, STAGE, "tov-builtins-")
 
 # DATETIME and INTERVAL qualifier words: digits << 8 | first << 4 | last.
 YEAR_TO_SECOND = 14 << 8 | 0 << 4 | 10
@@ -117,49 +104,35 @@ def listing(name, rows):
     return "\n".join(lines)
 
 
-def assemble(name, text):
-    src = os.path.join(WORK, name + ".lst")
-    out = os.path.join(WORK, name + ".pzx")
-    with open(src, "w") as f:
-        f.write(text)
-    subprocess.run([TOVASM, src, out], check=True)
-    return out
-
-
-def run(args, clock=None, timeout=30, **extra):
-    env = dict(os.environ, TOVDIR=STAGE, TZ="UTC", DBDATE="Y4MD-")
-    env.pop("TOVPROFILE", None)
-    env.update(extra)
-    cmd = [TOVRUN] + args
+def run(args, clock=None, timeout=60, **extra):
+    """The staged runner with the time zone and DBDATE fixed, its clock
+    pinned to clock when given."""
+    env = dict(TZ="UTC", DBDATE="Y4MD-")
+    runner = None
     if clock:
-        cmd = ["faketime", clock] + cmd
+        runner = ["faketime", clock, TOVRUN]
         # A sanitizer build accepts the preloaded clock library too.
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
-    p = subprocess.run(cmd, capture_output=True, env=env, timeout=timeout, cwd=WORK)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+        env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+    env.update(extra)
+    return tovtest.run(args, runner=runner, timeout=timeout, **env)
 
 
 def table(name, rows, args=(), **kw):
-    prog = os.path.basename(assemble(name, listing(name, rows)))
+    prog = os.path.basename(assemble_text(name, listing(name, rows)))
     code, out, err = run([prog] + list(args), **kw)
     if (code, err) != (0, ""):
-        failures.append("%s: exit %d, stderr %r" % (name, code, err))
+        fail("%s: exit %d, stderr %r" % (name, code, err))
     got = out.split("\n")
     for i, (src, want) in enumerate(rows):
         line = got[i] if i < len(got) else "<missing>"
         if line != want + "|":
-            failures.append("%s row %d (%s): got %r, want %r" % (name, i + 1, src.replace("\n", ";"), line, want + "|"))
+            fail("%s row %d (%s): got %r, want %r" % (name, i + 1, src.replace("\n", ";"), line, want + "|"))
 
 
 table("text", TEXT)
 table("operators", OPERATORS)
 table("dates", DATES, clock="2024-03-07 10:30:00")
 table("system", SYSTEM, args=["first", "second arg"], TOV_E2E_VALUE="from the environment")
-
-
-def stop_text(module, line, status):
-    return (MSG[-1314] % (module + ".4gl", line) + "FORMS statement error number %d.\n" % status
-            + MSG.get(status, MSG.get(-status)))
 
 
 # Runtime errors stop with the line, the status and its text.
@@ -171,16 +144,12 @@ STOPS = [
     ("notadate", 'pushCon "hello"\n call1 rts_date', -1218),
 ]
 for name, code, status in STOPS:
-    prog = assemble(name, listing(name, [(code, "")]))
-    check = run([prog])
-    if check != (255, "", stop_text(name, 1, status)):
-        failures.append("stop %s: got %r" % (name, check))
+    prog = assemble_text(name, listing(name, [(code, "")]))
+    check("stop " + name, run([prog]), (255, "", stop(name + ".4gl", 1, status)))
 
 # ERR_QUIT: the message on the standard error, exit -1.
-prog = assemble("quit", listing("quit", [("pushInt -1332\n call0 err_quit\n pushInt 0", "")]))
-check = run([prog])
-if check != (255, "", MSG[-1332]):
-    failures.append("err_quit: got %r" % (check,))
+prog = assemble_text("quit", listing("quit", [("pushInt -1332\n call0 err_quit\n pushInt 0", "")]))
+check("err_quit", run([prog]), (255, "", msg(-1332)))
 
 # INITIALIZE LIKE, VALIDATE LIKE and INITIALIZE TO NULL on locals, with
 # WHENEVER ERROR CONTINUE so that the VALIDATE error shows in status.
@@ -241,9 +210,7 @@ module init
   end
 end
 """
-check = run([assemble("init", init)])
-if check != (0, "5||x|\n0|\n-1321|\n||\n", ""):
-    failures.append("initialize and validate: got %r" % (check,))
+check("initialize and validate", run([assemble_text("init", init)]), (0, "5||x|\n0|\n-1321|\n||\n", ""))
 
 # SLEEP 1 takes a second; a loop to the largest INTEGER ends.
 sleep_loop = """version 5
@@ -280,14 +247,9 @@ module sleeploop
   end
 end
 """
-start = time.monotonic()
-check = run([assemble("sleeploop", sleep_loop)], timeout=10)
-elapsed = time.monotonic() - start
-if check != (0, "8|2147483647|\n", "") or elapsed < 1.0:
-    failures.append("sleep and loop: got %r after %.2f s" % (check, elapsed))
+began = time.monotonic()
+got = run([assemble_text("sleeploop", sleep_loop)], timeout=10)
+elapsed = time.monotonic() - began
+check("sleep and loop (result, at least a second)", (got, elapsed >= 1.0), ((0, "8|2147483647|\n", ""), True))
 
-subprocess.run(["rm", "-rf", WORK])
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all builtin program cases passed")
+finish("all builtin program cases passed")

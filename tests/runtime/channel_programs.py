@@ -13,21 +13,15 @@ byte for byte. Inputs and outputs are files, the standard output and pipes
 to and from real commands (cat, sort, wc).
 """
 import os
-import subprocess
 import sys
-import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import assemble, assemble_text, check, finish, start  # noqa: E402
+import tovtest  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
 HERE = os.path.join(SOURCE, "tests", "runtime", "channel_programs")
-TOVRUN = os.path.join(STAGE, "bin", "tovrun")
-WORK = tempfile.mkdtemp(prefix="tov-cha-")
-failures = []
-
-
-def check(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got[:400] if isinstance(got, bytes) else got,
-                                                         want[:400] if isinstance(want, bytes) else want))
+WORK = start(TOVASM, STAGE, "tov-cha-")
 
 
 def encode(values, delim):
@@ -94,20 +88,16 @@ def expected(data, in_delim, out_delim):
     return out
 
 
-def run(args, **env_extra):
-    env = dict(os.environ, TOVDIR=STAGE, LC_ALL="C")
-    env.pop("TOVPROFILE", None)
-    env.update(env_extra)
-    p = subprocess.run([TOVRUN, program] + args, capture_output=True, env=env, timeout=60, cwd=WORK)
-    return p.returncode, p.stdout, p.stderr.decode("latin-1")
+def run(args, **extra):
+    """The program under test run by the staged runner; its output as bytes."""
+    return tovtest.run([program] + args, text=False, LC_ALL="C", **extra)
 
 
 def path(name):
     return os.path.join(WORK, name)
 
 
-program = path("copy.pzx")
-subprocess.run([TOVASM, os.path.join(HERE, "copy.lst"), program], check=True)
+program = assemble(os.path.join(HERE, "copy.lst"), path("copy.pzx"))
 
 # Values that exercise every rule: escapes, values with newlines (written
 # as continuation lines), long values far beyond 4096 bytes, blanks.
@@ -158,8 +148,7 @@ check("missing command", (code, open(path("none.txt"), "rb").read(), "not found"
 
 # A read that fails still leaves its one result, so that WHENEVER sees the
 # error instead of a wrong result count.
-listing = path("readerr.lst")
-open(listing, "w").write("""version 5
+program = assemble_text("readerr", """version 5
 module readerr
   global status INTEGER
   function P_main 0 0
@@ -190,12 +179,6 @@ module readerr
   end
 end
 """)
-program = path("readerr.pzx")
-subprocess.run([TOVASM, listing, program], check=True)
 check("read error under WHENEVER", run([]), (0, b"0|-2006|\n", ""))
 
-subprocess.run(["rm", "-rf", WORK])
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all channel program cases passed")
+finish("all channel program cases passed")

@@ -6,66 +6,28 @@ usage: run_programs.py TOVASM STAGE SOURCE_DIR
 Each case assembles a listing with the project's assembler, runs the
 staged tovrun on it and compares the exit status, the standard output and
 the standard error. Expected message texts are read from the staged
-compiled message file with a decoder of its own (big-endian header and
-index, texts at their offsets).
+compiled message file with the tests' own decoder (tests/lib/tovtest.py).
 """
 import os
 import re
 import signal
-import struct
 import subprocess
 import sys
-import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import check, environment, fail, finish, msg, run, start, stop  # noqa: E402
+import tovtest  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
 PROGRAMS = os.path.join(SOURCE, "tests", "runtime", "programs")
 TOVRUN = os.path.join(STAGE, "bin", "tovrun")
-WORK = tempfile.mkdtemp(prefix="tov-e2e-")
-failures = []
-
-
-def messages(path):
-    data = open(path, "rb").read()
-    (count,) = struct.unpack_from(">H", data, 2)
-    texts = {}
-    for i in range(count):
-        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
-        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
-    return texts
-
-
-MSG = messages(os.path.join(STAGE, "msg", "tovrts.cmg"))
-
-
-def msg(n, *args):
-    text = MSG.get(n, MSG.get(-n))
-    assert text is not None, "no text for message %d" % n
-    return text % args if args else text
+WORK = start(TOVASM, STAGE, "tov-e2e-")
 
 
 def assemble(listing):
     out = os.path.join(WORK, os.path.splitext(os.path.basename(listing))[0] + ".pzx")
-    subprocess.run([TOVASM, listing, out], check=True)
-    return out
-
-
-def env(**extra):
-    e = dict(os.environ, TOVDIR=STAGE)
-    e.pop("TOVPROFILE", None)
-    e.pop("TOVWINDOWID", None)
-    e.update(extra)
-    return e
-
-
-def run(args, **extra):
-    p = subprocess.run([TOVRUN] + args, capture_output=True, env=env(**extra), timeout=30, cwd=WORK)
-    return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
-
-
-def check(name, got, want):
-    if got != want:
-        failures.append("%s:\n  got  %r\n  want %r" % (name, got, want))
+    return tovtest.assemble(listing, out)
 
 
 def program(name):
@@ -78,7 +40,7 @@ check("hello", run([hello]), (3, "hi\n", ""))
 
 # An error without WHENEVER stops with -1314, the status text, exit -1.
 check("error stop", run([program("errstop")]),
-      (255, "", msg(-1314, "errstop.4gl", 7) + "FORMS statement error number -2004.\n" + msg(-2004)))
+      (255, "", stop("errstop.4gl", 7, -2004)))
 
 # RUN RETURNING gets the wait status; RUN children see TOVWINDOWID.
 check("run", run([program("run")], TOVWINDOWID="42"), (0, "768|\n42\n", ""))
@@ -91,7 +53,7 @@ code, out, err = run([program("unbound")])
 check("unbound", (code, out), (1, ""))
 for shown in ("no_such_fn", "report.gone"):
     if msg(-1338, shown) not in err:
-        failures.append("unbound: %r not reported in %r" % (shown, err))
+        fail("unbound: %r not reported in %r" % (shown, err))
 
 # A module file run directly links against the library program.
 check("library call", run([program("libcall")]), (0, "library reached|\n", ""))
@@ -99,8 +61,7 @@ check("library call", run([program("libcall")]), (0, "library reached|\n", ""))
 # The error log: STARTLOG, ERRORLOG, and the entry of the error stop.
 logstop = program("logstop")
 log = os.path.join(WORK, "errors.log")
-stop = msg(-1314, "logstop.4gl", 5) + "FORMS statement error number -2004.\n" + msg(-2004)
-check("error log stop", run([logstop, log]), (255, "", stop))
+check("error log stop", run([logstop, log]), (255, "", stop("logstop.4gl", 5, -2004)))
 stamp = re.escape(msg(-1311, "DATEX", "TIMEX"))
 stamp = stamp.replace("DATEX", r"\d\d/\d\d/\d{4}").replace("TIMEX", r"\d\d:\d\d:\d\d")
 entry = msg(-1310, "logstop.4gl", 5) + "FORMS statement error number -2004.\n" + msg(-2004)
@@ -140,7 +101,7 @@ check("-M format", all(re.fullmatch(r".{14}\d{4} (\d{4}|)", l) for l in out.spli
 # Signals: not deferred, INT, QUIT, TERM and USR1 end the program with 1.
 def signalled(listing, sig, **extra):
     p = subprocess.Popen([TOVRUN, listing], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         env=env(**extra))
+                         env=environment(**extra))
     time.sleep(0.3)
     p.send_signal(sig)
     try:
@@ -158,8 +119,4 @@ for sig in (signal.SIGINT, signal.SIGQUIT, signal.SIGTERM, signal.SIGUSR1):
 # DEFER INTERRUPT: the interrupt sets int_flag and the program goes on.
 check("defer interrupt", signalled(program("defer"), signal.SIGINT), (5, "", ""))
 
-subprocess.run(["rm", "-rf", WORK])
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all runner cases passed")
+finish("all runner cases passed")
