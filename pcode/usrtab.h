@@ -1,6 +1,8 @@
 // The tables of a site's own C functions and C globals. The shipped runner
-// has empty ones; a custom runner links its own definitions of both, which
-// then replace this module of the link kit.
+// has empty ones; a custom runner links its own definition of either table
+// or of both. Each empty default lives in an object file of its own
+// (usrtab.cpp, usrdata.cpp), so the linker takes from the link kit only the
+// ones the site leaves out.
 #pragma once
 
 #include "operators/ext.h"

@@ -11,10 +11,11 @@
  *     const UsrFunction usrFunctions[] = {{"name", f, nargs, nresults}, ...,
  *                                         {0, 0, 0, 0}};
  *
- * (counts -1 for any number) together with the table of its C globals
- * (UsrData usrData[] = {{0, 0}}, empty unless it shares globals), and links
- * both with the runner's main object and the run-time library of the link
- * kit. Its functions shadow the runtime builtins of the same name.
+ * (counts -1 for any number) and, if it shares C globals, the table of
+ * them (UsrData usrData[] = {..., {0, 0}}), and links them with the runner's
+ * main object and the run-time library of the link kit. A table the site
+ * leaves out is the kit's empty one. Its functions shadow the runtime
+ * builtins of the same name.
  *
  * This header serves C and C++ callers alike. */
 #ifndef TOV_RUNTIME_CFUNC_H

@@ -5,7 +5,8 @@ usage: kit_test.py TOVASM STAGE CC CXX [LINKFLAGS]
 
 A custom runner is built from the kit with a user C function table
 written in C (tests/kit/site/usertab.c) and runs an assembled program that
-calls those functions; a program translated to C by hand
+calls those functions (also with only one of the site's two tables
+defined); a program translated to C by hand
 (tests/kit/site/translated.cpp) is linked with wen0 instead of the runner's
 main object. Expected message texts come from the staged compiled message
 file, read with the tests' own decoder (tests/lib/tovtest.py).
@@ -57,19 +58,36 @@ check("library defines neither main nor mmap", sorted({"main", "mmap", "mmap64"}
 check("entries", ("main" in defined(kit["tovrun.o"]), "main" in defined(kit["wen0.o"])), (True, True))
 
 # --- a custom runner with the site's C functions ---------------------------------
-usertab = os.path.join(WORK, "usertab.o")
-sh([CC, "-std=c11", "-Wall", "-Wextra", "-Werror", "-I", INCLUDE, "-c",
-    os.path.join(HERE, "usertab.c"), "-o", usertab] + FLAGS)
-myrun = os.path.join(WORK, "myrun")
-sh([CXX, usertab, kit["tovrun.o"], kit["libtovrt.a"], "-o", myrun, "-ldl"] + FLAGS)
+def custom_runner(name, source, defines=()):
+    """A runner linked from the kit with the site's tables in the C file source."""
+    obj = os.path.join(WORK, name + ".o")
+    sh([CC, "-std=c11", "-Wall", "-Wextra", "-Werror", "-I", INCLUDE] + list(defines)
+       + ["-c", source, "-o", obj] + FLAGS)
+    exe = os.path.join(WORK, name)
+    sh([CXX, obj, kit["tovrun.o"], kit["libtovrt.a"], "-o", exe, "-ldl"] + FLAGS)
+    return exe
+
+
+usertab = os.path.join(HERE, "usertab.c")
+myrun = custom_runner("myrun", usertab)
 
 program = assemble_text("usercall", open(os.path.join(HERE, "usercall.lst")).read())
 day = (datetime.date(1899, 12, 31) + datetime.timedelta(days=45001)).strftime("%m/%d/%Y")
-check("user functions", run([myrun, program]),
-      (0, "42|\n[ab     ]|abcd|1003|0|%d|\n42|2.50|2.50|12.34|%s|\n" % (-1214, day), ""))
+user_output = "42|\n[ab     ]|abcd|1003|0|%d|\n42|2.50|2.50|12.34|%s|\n" % (-1214, day)
+check("user functions", run([myrun, program]), (0, user_output, ""))
 # The shipped runner has no such functions: the program does not link.
 code, out, err = run([os.path.join(STAGE, "bin", "tovrun"), program])
 check("shipped runner", (code, out, msg(-1338, "c_sum") in err), (1, "", True))
+
+# A site may define either table alone: the kit's empty one stands in for
+# the other, without a second definition at link time.
+check("site functions alone", run([custom_runner("funcrun", usertab, ["-DSITE_FUNCTIONS_ONLY"]), program]),
+      (0, user_output, ""))
+data_only = os.path.join(WORK, "dataonly.c")
+with open(data_only, "w") as f:
+    f.write('#include "runtime/cfunc.h"\n\nUsrData usrData[] = {{0, 0}};\n')
+code, out, err = run([custom_runner("datarun", data_only), program])
+check("site globals alone", (code, out, msg(-1338, "c_sum") in err), (1, "", True))
 
 # A C function that pops more than it was given: the stack's internal
 # error, turned by the runner into runtime error -1910 at the 4GL line.

@@ -120,4 +120,8 @@ const UsrFunction usrFunctions[] = {
     {0, 0, 0, 0},
 };
 
+/* A site that shares no C globals may leave its usrData table out: the
+ * link kit's empty one stands in (built so with -DSITE_FUNCTIONS_ONLY). */
+#ifndef SITE_FUNCTIONS_ONLY
 UsrData usrData[] = {{0, 0}};
+#endif
