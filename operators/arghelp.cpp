@@ -191,7 +191,7 @@ void op_arrSub() {
     s->cur = &s->cell;
 }
 
-void op_AssF() {
+void op_AssFGeneral() {
     Field *dst, *src;
     stPop2(dst, src);
     assignValue(dst, src);

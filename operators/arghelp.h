@@ -90,7 +90,32 @@ void op_recExpand();
 void op_recThru(int from, int n);
 void op_recMember(int i);
 void op_arrSub();
-void op_AssF();
+// Assignment: the value on top to the variable below it, both popped. The
+// common case, an INTEGER, SMALLINT or DATE value to a variable of its own
+// type, is copied here as it stands (NULL included).
+void op_AssFGeneral();
+inline void op_AssF() {
+    Stack* s = stack;
+    Stack* l = s->lower;
+    if (__builtin_expect(l != nullptr && l->lower != nullptr && !s->block && !l->block, 1)) {
+        const Field* src = s->cur;
+        Field* dst = l->cur;
+        Type t = dst->type->type;
+        if (t == src->type->type) {
+            if (t == TY_INTEGER || t == TY_DATE) {
+                memcpy(dst->data, src->data, 4);
+                stack = l->lower;
+                return;
+            }
+            if (t == TY_SMALLINT) {
+                memcpy(dst->data, src->data, 2);
+                stack = l->lower;
+                return;
+            }
+        }
+    }
+    op_AssFGeneral();
+}
 void op_AssR();
 inline void op_retAlloc(int n) {
     // One INTEGER result, the common case, is copied here (a temporary
