@@ -82,7 +82,8 @@ void floatArith(int op, const Field* l, const Field* r) {
     op_pushVal_double(x);
 }
 
-void arith(int op) {
+// The general path of + - * /: every type pair, NULL, overflow.
+[[gnu::noinline]] void arith(int op) {
     Field* r = stPop();
     Field* l = stPop();
     int32_t a, b;
@@ -120,7 +121,7 @@ void arith(int op) {
 }
 
 // The Int operators: both operands as 32-bit integers (NULL counts as 0).
-void intArith(int op) {
+[[gnu::noinline]] void intArith(int op) {
     int64_t b = stPop()->the_long();
     int64_t a = stPop()->the_long();
     int64_t x;
@@ -143,19 +144,8 @@ void intArith(int op) {
     op_pushVal_long(int32_t(uint32_t(uint64_t(x))));
 }
 
-}  // namespace
-
-void rts_Op2Pl() { arith(AO_PLUS); }
-void rts_Op2Mi() { arith(AO_MINUS); }
-void rts_Op2Mu() { arith(AO_TIMES); }
-void rts_Op2Di() { arith(AO_DIVIDE); }
-void rts_Op2IntPl() { intArith(AO_PLUS); }
-void rts_Op2IntMi() { intArith(AO_MINUS); }
-void rts_Op2IntMu() { intArith(AO_TIMES); }
-void rts_Op2IntDi() { intArith(AO_DIVIDE); }
-
-// MOD: the remainder of the 32-bit integers, with the sign of the left.
-void rts_Op2Mo() {
+// MOD on the general path: converted operands, NULL, a zero divisor.
+[[gnu::noinline]] void modGeneral() {
     Field* r = stPop();
     Field* l = stPop();
     int32_t a, b;
@@ -178,6 +168,47 @@ void rts_Op2Mo() {
     }
     // x % -1 is 0; the division itself could only trap on the NULL pattern.
     op_pushVal_long(b == -1 ? 0 : a % b);
+}
+
+}  // namespace
+
+void rts_Op2Pl() {
+    if (!opArithFast<AO_PLUS>())
+        arith(AO_PLUS);
+}
+void rts_Op2Mi() {
+    if (!opArithFast<AO_MINUS>())
+        arith(AO_MINUS);
+}
+void rts_Op2Mu() {
+    if (!opArithFast<AO_TIMES>())
+        arith(AO_TIMES);
+}
+void rts_Op2Di() { arith(AO_DIVIDE); }
+
+// The Int operators on two integers take the same fast path: their results
+// differ from those of + - * only out of the INTEGER range (raised below).
+void rts_Op2IntPl() {
+    if (!opArithFast<AO_PLUS>())
+        intArith(AO_PLUS);
+}
+void rts_Op2IntMi() {
+    if (!opArithFast<AO_MINUS>())
+        intArith(AO_MINUS);
+}
+void rts_Op2IntMu() {
+    if (!opArithFast<AO_TIMES>())
+        intArith(AO_TIMES);
+}
+void rts_Op2IntDi() {
+    if (!opIntDivFast())
+        intArith(AO_DIVIDE);
+}
+
+// MOD: the remainder of the 32-bit integers, with the sign of the left.
+void rts_Op2Mo() {
+    if (!opModFast())
+        modGeneral();
 }
 
 // **: the left as a decimal to the power of the right as a 32-bit integer.

@@ -4,15 +4,13 @@
 #include <cstdint>
 
 #include "operators/arghelp.h"
+#include "operators/opfast.h"
 #include "pcode/exception.h"
 #include "values/field.h"
 
 // Runtime errors of the operators (message numbers).
 constexpr int OP_ERR_TYPES = -1260;   // the operand types cannot be combined
 constexpr int OP_ERR_SUBSTR = -1332;  // substring range outside the text
-
-// Operator codes of the arithmetic, as the date and time routines take them.
-enum ArithOp { AO_PLUS = 0, AO_MINUS = 1, AO_TIMES = 2, AO_DIVIDE = 3 };
 
 inline void opPushBool(bool b) { op_pushVal_short(b ? 1 : 0); }
 
@@ -33,9 +31,6 @@ inline bool opIntOperand(const Field* f, int32_t& v, bool& null) {
         return false;
     }
 }
-
-// A 64-bit integer result that an INTEGER holds (the NULL pattern excluded).
-inline bool opFitsInteger(int64_t x) { return x >= -INT32_MAX && x <= INT32_MAX; }
 
 // The conversion of an operand failed: raised as an error; the operator
 // then pushes a NULL result.

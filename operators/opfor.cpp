@@ -88,10 +88,8 @@ void increment(Field* var, int64_t amount, int line) {
     }
 }
 
-}  // namespace
-
-// FOR with step 1.
-void rts_OpFor() {
+// FOR with step 1 on the general path.
+[[gnu::noinline]] void forGeneral() {
     Field* lim = stPop();
     int32_t limit;
     switch (lim->type->type) {
@@ -100,6 +98,14 @@ void rts_OpFor() {
     default: limit = lim->the_long(); break;
     }
     forStep(stPop(), 1, limit, __LINE__);
+}
+
+}  // namespace
+
+// FOR with step 1.
+void rts_OpFor() {
+    if (!opForFast())
+        forGeneral();
 }
 
 // FOR with an explicit STEP: limit on top, then the step, then the variable.

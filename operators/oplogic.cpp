@@ -5,17 +5,15 @@
 
 namespace {
 
-enum Rel { EQ, NE, LT, LE, GT, GE };
-
-template <Rel R>
+template <OpRel R>
 bool holds(int c) {
     switch (R) {
-    case EQ: return c == 0;
-    case NE: return c != 0;
-    case LT: return c < 0;
-    case LE: return c <= 0;
-    case GT: return c > 0;
-    case GE: return c >= 0;
+    case REL_EQ: return c == 0;
+    case REL_NE: return c != 0;
+    case REL_LT: return c < 0;
+    case REL_LE: return c <= 0;
+    case REL_GT: return c > 0;
+    case REL_GE: return c >= 0;
     }
     return false;
 }
@@ -34,8 +32,9 @@ int compareOperands(const Field* l, const Field* r) {
     return fieldCmp(l, r);
 }
 
-template <Rel R>
-void compare() {
+// The general path: NULL, every other type pair through fieldCmp.
+template <OpRel R>
+[[gnu::noinline]] void compareGeneral() {
     Field* r = stPop();
     Field* l = stPop();
     int c = compareOperands(l, r);
@@ -43,6 +42,12 @@ void compare() {
         op_pushNull();
     else
         opPushBool(holds<R>(c));
+}
+
+template <OpRel R>
+void compare() {
+    if (!opCompareFast<R>())
+        compareGeneral<R>();
 }
 
 // The truth of a value: 1, 0 or NULL_BOOL; booleans (SMALLINT) directly.
@@ -54,14 +59,24 @@ int truth(const Field* f) {
     return f->isTrue();
 }
 
+// The truth of any value on the general path.
+[[gnu::noinline]] int boolGeneral() {
+    Field* f = stPop();
+    int32_t v;
+    bool null;
+    if (opIntOperand(f, v, null))
+        return !null && v != 0;
+    return f->isTrue() == 1;
+}
+
 }  // namespace
 
-void rts_Op2Eq() { compare<EQ>(); }
-void rts_Op2Ne() { compare<NE>(); }
-void rts_Op2Lt() { compare<LT>(); }
-void rts_Op2Le() { compare<LE>(); }
-void rts_Op2Gt() { compare<GT>(); }
-void rts_Op2Ge() { compare<GE>(); }
+void rts_Op2Eq() { compare<REL_EQ>(); }
+void rts_Op2Ne() { compare<REL_NE>(); }
+void rts_Op2Lt() { compare<REL_LT>(); }
+void rts_Op2Le() { compare<REL_LE>(); }
+void rts_Op2Gt() { compare<REL_GT>(); }
+void rts_Op2Ge() { compare<REL_GE>(); }
 
 void rts_Op2And() {
     int r = truth(stPop());
@@ -112,10 +127,6 @@ void rts_Op2Test() {
 }
 
 int rts_OpBool() {
-    Field* f = stPop();
-    int32_t v;
-    bool null;
-    if (opIntOperand(f, v, null))
-        return !null && v != 0;
-    return f->isTrue() == 1;
+    int truth;
+    return opBoolFast(truth) ? truth : boolGeneral();
 }

@@ -1,0 +1,182 @@
+// The fast paths of the operators on SMALLINT and INTEGER values, the
+// common case of loops, counters and conditions. The operators try them
+// first, and the interpreter runs them in line before it calls an
+// operator of the table. Each reads the top nodes in place and writes the
+// result into the node that popping the operands and pushing the result
+// would give; it returns false, having changed nothing, whenever the
+// general path is needed (NULL, other types, a result out of range, nodes
+// holding string space, too few values), so results, NULL handling and
+// errors are those of the general path.
+#pragma once
+
+#include <cstdint>
+
+#include "operators/optable.h"
+#include "runtime/stack.h"
+#include "values/field.h"
+
+// Operator codes of the arithmetic, as the date and time routines take them.
+enum ArithOp { AO_PLUS = 0, AO_MINUS = 1, AO_TIMES = 2, AO_DIVIDE = 3 };
+
+// The relations of the comparison operators.
+enum OpRel { REL_EQ, REL_NE, REL_LT, REL_LE, REL_GT, REL_GE };
+
+// A 64-bit integer result that an INTEGER holds (the NULL pattern excluded).
+inline bool opFitsInteger(int64_t x) { return x >= -INT32_MAX && x <= INT32_MAX; }
+
+// A SMALLINT or INTEGER value that is not NULL.
+inline bool opIntValue(const Field* f, int32_t& v) {
+    Type t = f->type->type;
+    if (t == TY_INTEGER) {
+        v = fieldLoad<int32_t>(f->data);
+        return v != NULL_INTEGER;
+    }
+    if (t == TY_SMALLINT) {
+        int16_t s = fieldLoad<int16_t>(f->data);
+        v = s;
+        return s != NULL_SMALLINT;
+    }
+    return false;
+}
+
+// The node below the top when the two top values are such integers (a
+// left, b right), else null. Two INTEGERs are tested first.
+inline Stack* opIntPair(int32_t& a, int32_t& b) {
+    Stack* top = stack;
+    Stack* low = top->lower;
+    if (__builtin_expect(!low || !low->lower || top->block || low->block, 0))
+        return nullptr;
+    const Field* r = top->cur;
+    const Field* l = low->cur;
+    if (__builtin_expect(r->type->type == TY_INTEGER && l->type->type == TY_INTEGER, 1)) {
+        b = fieldLoad<int32_t>(r->data);
+        a = fieldLoad<int32_t>(l->data);
+        return a != NULL_INTEGER && b != NULL_INTEGER ? low : nullptr;
+    }
+    return opIntValue(r, b) && opIntValue(l, a) ? low : nullptr;
+}
+
+// The two values popped and the result pushed: the node gets an INTEGER
+// or SMALLINT temporary and becomes the top.
+inline void opResultLong(Stack* s, int32_t v) {
+    s->cell.data = s->store;
+    s->cell.type = &Field::FT_long;
+    s->cur = &s->cell;
+    fieldStore(s->store, v);
+    stack = s;
+}
+inline void opResultShort(Stack* s, int16_t v) {
+    s->cell.data = s->store;
+    s->cell.type = &Field::FT_short;
+    s->cur = &s->cell;
+    fieldStore(s->store, v);
+    stack = s;
+}
+
+// + - * (also of the Int operators): the exact result when an INTEGER
+// holds it.
+template <int Op>
+inline bool opArithFast() {
+    static_assert(Op == AO_PLUS || Op == AO_MINUS || Op == AO_TIMES);
+    int32_t a, b;
+    Stack* low = opIntPair(a, b);
+    if (!low)
+        return false;
+    int64_t x = Op == AO_PLUS ? int64_t(a) + b : Op == AO_MINUS ? int64_t(a) - b : int64_t(a) * b;
+    if (__builtin_expect(!opFitsInteger(x), 0))
+        return false;
+    opResultLong(low, int32_t(x));
+    return true;
+}
+
+// The integer quotient and MOD; a zero divisor takes the general path.
+// Neither operand is the NULL pattern, so the quotient always fits.
+inline bool opIntDivFast() {
+    int32_t a, b;
+    Stack* low = opIntPair(a, b);
+    if (!low || b == 0)
+        return false;
+    opResultLong(low, a / b);
+    return true;
+}
+inline bool opModFast() {
+    int32_t a, b;
+    Stack* low = opIntPair(a, b);
+    if (!low || b == 0)
+        return false;
+    opResultLong(low, b == -1 ? 0 : a % b);
+    return true;
+}
+
+// = <> < <= > >=: the boolean, SMALLINT 1 or 0.
+template <OpRel R>
+inline bool opCompareFast() {
+    int32_t a, b;
+    Stack* low = opIntPair(a, b);
+    if (!low)
+        return false;
+    bool holds = R == REL_EQ ? a == b : R == REL_NE ? a != b : R == REL_LT ? a < b
+               : R == REL_LE ? a <= b : R == REL_GT ? a > b : a >= b;
+    opResultShort(low, holds);
+    return true;
+}
+
+// The condition of a conditional jump: a boolean (SMALLINT) or an INTEGER
+// popped; truth is 1 when it is neither 0 nor NULL.
+inline bool opBoolFast(int& truth) {
+    Stack* top = stack;
+    Stack* low = top->lower;
+    if (__builtin_expect(low == nullptr || top->block != nullptr, 0))
+        return false;
+    const Field* f = top->cur;
+    Type t = f->type->type;
+    if (t == TY_SMALLINT) {
+        int16_t v = fieldLoad<int16_t>(f->data);
+        truth = v != 0 && v != NULL_SMALLINT;
+    } else if (t == TY_INTEGER) {
+        int32_t v = fieldLoad<int32_t>(f->data);
+        truth = v != 0 && v != NULL_INTEGER;
+    } else {
+        return false;
+    }
+    stack = low;
+    return true;
+}
+
+// FOR with step 1: an INTEGER or SMALLINT variable below the top of its
+// range, with a SMALLINT or INTEGER limit (read as it stands, NULL pattern
+// included), is stepped in place and rtsCarry set.
+inline bool opForFast() {
+    Stack* top = stack;
+    Stack* low = top->lower;
+    if (__builtin_expect(!low || !low->lower || top->block || low->block, 0))
+        return false;
+    const Field* lim = top->cur;
+    Field* var = low->cur;
+    Type lt = lim->type->type;
+    int32_t limit;
+    if (lt == TY_INTEGER)
+        limit = fieldLoad<int32_t>(lim->data);
+    else if (lt == TY_SMALLINT)
+        limit = fieldLoad<int16_t>(lim->data);
+    else
+        return false;
+    Type vt = var->type->type;
+    if (vt == TY_INTEGER) {
+        int32_t v = fieldLoad<int32_t>(var->data);
+        if (v == NULL_INTEGER || v == INT32_MAX)
+            return false;
+        fieldStore(var->data, v + 1);
+        rtsCarry = v + 1 > limit;
+    } else if (vt == TY_SMALLINT) {
+        int16_t v = fieldLoad<int16_t>(var->data);
+        if (v == NULL_SMALLINT || v == INT16_MAX)
+            return false;
+        fieldStore(var->data, int16_t(v + 1));
+        rtsCarry = v + 1 > limit;
+    } else {
+        return false;
+    }
+    stack = low->lower;
+    return true;
+}
