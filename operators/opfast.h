@@ -9,6 +9,9 @@
 // errors are those of the general path.
 #pragma once
 
+// The fast paths are meant to be compiled in line wherever they are used.
+#define OP_FAST inline __attribute__((always_inline))
+
 #include <cstdint>
 
 #include "operators/optable.h"
@@ -22,10 +25,10 @@ enum ArithOp { AO_PLUS = 0, AO_MINUS = 1, AO_TIMES = 2, AO_DIVIDE = 3 };
 enum OpRel { REL_EQ, REL_NE, REL_LT, REL_LE, REL_GT, REL_GE };
 
 // A 64-bit integer result that an INTEGER holds (the NULL pattern excluded).
-inline bool opFitsInteger(int64_t x) { return x >= -INT32_MAX && x <= INT32_MAX; }
+OP_FAST bool opFitsInteger(int64_t x) { return x >= -INT32_MAX && x <= INT32_MAX; }
 
 // A SMALLINT or INTEGER value that is not NULL.
-inline bool opIntValue(const Field* f, int32_t& v) {
+OP_FAST bool opIntValue(const Field* f, int32_t& v) {
     Type t = f->type->type;
     if (t == TY_INTEGER) {
         v = fieldLoad<int32_t>(f->data);
@@ -41,7 +44,7 @@ inline bool opIntValue(const Field* f, int32_t& v) {
 
 // The node below the top when the two top values are such integers (a
 // left, b right), else null. Two INTEGERs are tested first.
-inline Stack* opIntPair(int32_t& a, int32_t& b) {
+OP_FAST Stack* opIntPair(int32_t& a, int32_t& b) {
     Stack* top = stack;
     Stack* low = top->lower;
     if (__builtin_expect(!low || !low->lower || top->block || low->block, 0))
@@ -58,14 +61,14 @@ inline Stack* opIntPair(int32_t& a, int32_t& b) {
 
 // The two values popped and the result pushed: the node gets an INTEGER
 // or SMALLINT temporary and becomes the top.
-inline void opResultLong(Stack* s, int32_t v) {
+OP_FAST void opResultLong(Stack* s, int32_t v) {
     s->cell.data = s->store;
     s->cell.type = &Field::FT_long;
     s->cur = &s->cell;
     fieldStore(s->store, v);
     stack = s;
 }
-inline void opResultShort(Stack* s, int16_t v) {
+OP_FAST void opResultShort(Stack* s, int16_t v) {
     s->cell.data = s->store;
     s->cell.type = &Field::FT_short;
     s->cur = &s->cell;
@@ -76,7 +79,7 @@ inline void opResultShort(Stack* s, int16_t v) {
 // + - * (also of the Int operators): the exact result when an INTEGER
 // holds it.
 template <int Op>
-inline bool opArithFast() {
+OP_FAST bool opArithFast() {
     static_assert(Op == AO_PLUS || Op == AO_MINUS || Op == AO_TIMES);
     int32_t a, b;
     Stack* low = opIntPair(a, b);
@@ -91,7 +94,7 @@ inline bool opArithFast() {
 
 // The integer quotient and MOD; a zero divisor takes the general path.
 // Neither operand is the NULL pattern, so the quotient always fits.
-inline bool opIntDivFast() {
+OP_FAST bool opIntDivFast() {
     int32_t a, b;
     Stack* low = opIntPair(a, b);
     if (!low || b == 0)
@@ -99,7 +102,7 @@ inline bool opIntDivFast() {
     opResultLong(low, a / b);
     return true;
 }
-inline bool opModFast() {
+OP_FAST bool opModFast() {
     int32_t a, b;
     Stack* low = opIntPair(a, b);
     if (!low || b == 0)
@@ -110,7 +113,7 @@ inline bool opModFast() {
 
 // = <> < <= > >=: the boolean, SMALLINT 1 or 0.
 template <OpRel R>
-inline bool opCompareFast() {
+OP_FAST bool opCompareFast() {
     int32_t a, b;
     Stack* low = opIntPair(a, b);
     if (!low)
@@ -123,7 +126,7 @@ inline bool opCompareFast() {
 
 // The condition of a conditional jump: a boolean (SMALLINT) or an INTEGER
 // popped; truth is 1 when it is neither 0 nor NULL.
-inline bool opBoolFast(int& truth) {
+OP_FAST bool opBoolFast(int& truth) {
     Stack* top = stack;
     Stack* low = top->lower;
     if (__builtin_expect(low == nullptr || top->block != nullptr, 0))
@@ -146,7 +149,7 @@ inline bool opBoolFast(int& truth) {
 // FOR with step 1: an INTEGER or SMALLINT variable below the top of its
 // range, with a SMALLINT or INTEGER limit (read as it stands, NULL pattern
 // included), is stepped in place and rtsCarry set.
-inline bool opForFast() {
+OP_FAST bool opForFast() {
     Stack* top = stack;
     Stack* low = top->lower;
     if (__builtin_expect(!low || !low->lower || top->block || low->block, 0))

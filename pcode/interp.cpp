@@ -6,6 +6,7 @@
 
 #include "foundation/msg.h"
 #include "operators/arghelp.h"
+#include "operators/opfast.h"
 #include "operators/optable.h"
 #include "pcode/arena.h"
 #include "pcode/exception.h"
@@ -304,6 +305,18 @@ int fInterprete(FunctionI* f, int nargs) {
 #undef S5
 #undef S
     static_assert(OP_breakpoint + 1 == OPCODE_COUNT && OPCODE_COUNT + 41 * 5 == 256);
+    // The operator rows (the loader accepts no other) in table order; the
+    // Int forms of + - * share the fast paths of + - *, whose results they
+    // equal inside the INTEGER range.
+#define C &&oper_call
+    static const void* const operLabels[OPER_COUNT] = {
+        C, C, C, C, C, C, C, C, C, &&oper_Eq, &&oper_Ge, &&oper_Gt, C, &&oper_Mi, &&oper_Mu,
+        &&oper_Pl, &&oper_Le, &&oper_Lt, &&oper_Mi, &&oper_Mo, &&oper_Mo, &&oper_Mu, &&oper_Ne, C,
+        &&oper_Pl, C, C, C, &&oper_For, C, C, C, C, C,
+    };
+#undef C
+    static_assert(OPR_Op2Eq == 9 && OPR_Op2IntMi == 13 && OPR_Op2Lt == 17 && OPR_Op2Mo2 == 20 &&
+                  OPR_Op2Ne == 22 && OPR_Op2Pl == 24 && OPR_OpFor == 28 && OPER_COUNT == 34);
 #define NEXT                                  \
     do {                                      \
         if (__builtin_expect((run | sigStopPending) != 0, 0)) \
@@ -437,8 +450,58 @@ op_callRep: {
     NEXT;
 }
 op_oper:
+    // The operators of loops and conditions on two integers are computed
+    // in line (they neither raise nor call); everything else, and what
+    // their fast paths leave, through the table.
+    op = *ip++;
+    goto* operLabels[op];
+oper_Pl:
+    if (opArithFast<AO_PLUS>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Mi:
+    if (opArithFast<AO_MINUS>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Mu:
+    if (opArithFast<AO_TIMES>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Mo:
+    if (opModFast())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Eq:
+    if (opCompareFast<REL_EQ>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Ne:
+    if (opCompareFast<REL_NE>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Lt:
+    if (opCompareFast<REL_LT>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Le:
+    if (opCompareFast<REL_LE>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Gt:
+    if (opCompareFast<REL_GT>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_Ge:
+    if (opCompareFast<REL_GE>())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_For:
+    if (opForFast())
+        NEXT_PLAIN;
+    goto oper_call;
+oper_call:
     SYNC;
-    opL[*ip++].function();
+    opL[op].function();
     NEXT;
 op_retAll8:
     SYNC;
@@ -463,7 +526,10 @@ op_jcond8: {
     // *jnz jumps when the popped value is true, *jpz when it is not.
     SYNC;
     int off = int8_t(*ip++);
-    if (rts_OpBool() == (op == OP_jnz8))
+    int truth;
+    if (!opBoolFast(truth))
+        truth = rts_OpBool();
+    if (truth == (op == OP_jnz8))
         ip += off;
     NEXT;
 }
@@ -471,7 +537,10 @@ op_jcond16: {
     SYNC;
     int off = codeS16(ip);
     ip += 2;
-    if (rts_OpBool() == (op == OP_jnz16))
+    int truth;
+    if (!opBoolFast(truth))
+        truth = rts_OpBool();
+    if (truth == (op == OP_jnz16))
         ip += off;
     NEXT;
 }
