@@ -30,14 +30,20 @@ void op_popArg_SFP(SF*& out);
 // A builtin's variable argument list.
 void op_popArg_ArgList(ArgList& list);
 
-// Pops into a p-code function's parameter (an INTEGER passed to an
-// INTEGER is copied here directly).
-inline void op_popFunctionArg(Field* param) {
-    Stack* s = stack;
+// Pops into a p-code function's parameter. An INTEGER passed to an
+// INTEGER is copied by the fast form, which takes the top node and returns
+// the new one (null when it leaves the work to the general form).
+inline Stack* op_popFunctionArgFast(Stack* s, Field* param) {
     const Field* v = s->cur;
     if (param->type->type == TY_INTEGER && v->type->type == TY_INTEGER && !s->block && s->lower) {
         fieldStore(param->data, fieldLoad<int32_t>(v->data));
-        stack = s->lower;
+        return s->lower;
+    }
+    return nullptr;
+}
+inline void op_popFunctionArg(Field* param) {
+    if (Stack* s = op_popFunctionArgFast(stack, param)) {
+        stack = s;
         return;
     }
     void stackPop(Field*);
@@ -92,29 +98,32 @@ void op_recMember(int i);
 void op_arrSub();
 // Assignment: the value on top to the variable below it, both popped. The
 // common case, an INTEGER, SMALLINT or DATE value to a variable of its own
-// type, is copied here as it stands (NULL included).
+// type, is copied by the fast form as it stands (NULL included); it takes
+// the top node and returns the new one, null when it leaves the work to
+// the general form.
+inline Stack* op_AssFFast(Stack* s) {
+    Stack* l = s->lower;
+    if (__builtin_expect(l == nullptr || l->lower == nullptr || s->block || l->block, 0))
+        return nullptr;
+    const Field* src = s->cur;
+    Field* dst = l->cur;
+    Type t = dst->type->type;
+    if (t != src->type->type)
+        return nullptr;
+    if (t == TY_INTEGER || t == TY_DATE)
+        memcpy(dst->data, src->data, 4);
+    else if (t == TY_SMALLINT)
+        memcpy(dst->data, src->data, 2);
+    else
+        return nullptr;
+    return l->lower;
+}
 void op_AssFGeneral();
 inline void op_AssF() {
-    Stack* s = stack;
-    Stack* l = s->lower;
-    if (__builtin_expect(l != nullptr && l->lower != nullptr && !s->block && !l->block, 1)) {
-        const Field* src = s->cur;
-        Field* dst = l->cur;
-        Type t = dst->type->type;
-        if (t == src->type->type) {
-            if (t == TY_INTEGER || t == TY_DATE) {
-                memcpy(dst->data, src->data, 4);
-                stack = l->lower;
-                return;
-            }
-            if (t == TY_SMALLINT) {
-                memcpy(dst->data, src->data, 2);
-                stack = l->lower;
-                return;
-            }
-        }
-    }
-    op_AssFGeneral();
+    if (Stack* s = op_AssFFast(stack))
+        stack = s;
+    else
+        op_AssFGeneral();
 }
 void op_AssR();
 inline void op_retAlloc(int n) {
