@@ -173,15 +173,15 @@ void floatArith(int op, const Field* l, const Field* r) {
 }  // namespace
 
 void rts_Op2Pl() {
-    if (!opArithFast<AO_PLUS>())
+    if (!opFastOnStack<opArithFast<AO_PLUS>>())
         arith(AO_PLUS);
 }
 void rts_Op2Mi() {
-    if (!opArithFast<AO_MINUS>())
+    if (!opFastOnStack<opArithFast<AO_MINUS>>())
         arith(AO_MINUS);
 }
 void rts_Op2Mu() {
-    if (!opArithFast<AO_TIMES>())
+    if (!opFastOnStack<opArithFast<AO_TIMES>>())
         arith(AO_TIMES);
 }
 void rts_Op2Di() { arith(AO_DIVIDE); }
@@ -189,25 +189,25 @@ void rts_Op2Di() { arith(AO_DIVIDE); }
 // The Int operators on two integers take the same fast path: their results
 // differ from those of + - * only out of the INTEGER range (raised below).
 void rts_Op2IntPl() {
-    if (!opArithFast<AO_PLUS>())
+    if (!opFastOnStack<opArithFast<AO_PLUS>>())
         intArith(AO_PLUS);
 }
 void rts_Op2IntMi() {
-    if (!opArithFast<AO_MINUS>())
+    if (!opFastOnStack<opArithFast<AO_MINUS>>())
         intArith(AO_MINUS);
 }
 void rts_Op2IntMu() {
-    if (!opArithFast<AO_TIMES>())
+    if (!opFastOnStack<opArithFast<AO_TIMES>>())
         intArith(AO_TIMES);
 }
 void rts_Op2IntDi() {
-    if (!opIntDivFast())
+    if (!opFastOnStack<opIntDivFast>())
         intArith(AO_DIVIDE);
 }
 
 // MOD: the remainder of the 32-bit integers, with the sign of the left.
 void rts_Op2Mo() {
-    if (!opModFast())
+    if (!opFastOnStack<opModFast>())
         modGeneral();
 }
 

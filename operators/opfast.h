@@ -42,10 +42,9 @@ OP_FAST bool opIntValue(const Field* f, int32_t& v) {
     return false;
 }
 
-// The node below the top when the two top values are such integers (a
-// left, b right), else null. Two INTEGERs are tested first.
-OP_FAST Stack* opIntPair(int32_t& a, int32_t& b) {
-    Stack* top = stack;
+// The node below `top` when the two top values are such integers (a left,
+// b right), else null. Two INTEGERs are tested first.
+OP_FAST Stack* opIntPair(Stack* top, int32_t& a, int32_t& b) {
     Stack* low = top->lower;
     if (__builtin_expect(!low || !low->lower || top->block || low->block, 0))
         return nullptr;
@@ -60,77 +59,82 @@ OP_FAST Stack* opIntPair(int32_t& a, int32_t& b) {
 }
 
 // The two values popped and the result pushed: the node gets an INTEGER
-// or SMALLINT temporary and becomes the top.
-OP_FAST void opResultLong(Stack* s, int32_t v) {
+// or SMALLINT temporary and is the new top.
+OP_FAST Stack* opResultLong(Stack* s, int32_t v) {
     s->cell.data = s->store;
     s->cell.type = &Field::FT_long;
     s->cur = &s->cell;
     fieldStore(s->store, v);
-    stack = s;
+    return s;
 }
-OP_FAST void opResultShort(Stack* s, int16_t v) {
+OP_FAST Stack* opResultShort(Stack* s, int16_t v) {
     s->cell.data = s->store;
     s->cell.type = &Field::FT_short;
     s->cur = &s->cell;
     fieldStore(s->store, v);
-    stack = s;
+    return s;
 }
+
+// Each fast path below works on the stack whose top node is `top` and
+// returns the new top node, or null when the general path must run.
 
 // + - * (also of the Int operators): the exact result when an INTEGER
 // holds it.
 template <int Op>
-OP_FAST bool opArithFast() {
+OP_FAST Stack* opArithFast(Stack* top) {
     static_assert(Op == AO_PLUS || Op == AO_MINUS || Op == AO_TIMES);
     int32_t a, b;
-    Stack* low = opIntPair(a, b);
+    Stack* low = opIntPair(top, a, b);
     if (!low)
-        return false;
+        return nullptr;
     int64_t x = Op == AO_PLUS ? int64_t(a) + b : Op == AO_MINUS ? int64_t(a) - b : int64_t(a) * b;
     if (__builtin_expect(!opFitsInteger(x), 0))
-        return false;
-    opResultLong(low, int32_t(x));
-    return true;
+        return nullptr;
+    return opResultLong(low, int32_t(x));
 }
 
 // The integer quotient and MOD; a zero divisor takes the general path.
 // Neither operand is the NULL pattern, so the quotient always fits.
-OP_FAST bool opIntDivFast() {
+OP_FAST Stack* opIntDivFast(Stack* top) {
     int32_t a, b;
-    Stack* low = opIntPair(a, b);
+    Stack* low = opIntPair(top, a, b);
     if (!low || b == 0)
-        return false;
-    opResultLong(low, a / b);
-    return true;
+        return nullptr;
+    return opResultLong(low, a / b);
 }
-OP_FAST bool opModFast() {
+OP_FAST Stack* opModFast(Stack* top) {
     int32_t a, b;
-    Stack* low = opIntPair(a, b);
+    Stack* low = opIntPair(top, a, b);
     if (!low || b == 0)
-        return false;
-    opResultLong(low, b == -1 ? 0 : a % b);
-    return true;
+        return nullptr;
+    return opResultLong(low, b == -1 ? 0 : a % b);
 }
 
-// = <> < <= > >=: the boolean, SMALLINT 1 or 0.
+// = <> < <= > >= of two integers: the node below the top, which is to
+// receive the boolean, and whether the relation holds; null otherwise.
 template <OpRel R>
-OP_FAST bool opCompareFast() {
+OP_FAST Stack* opCompareInts(Stack* top, bool& holds) {
     int32_t a, b;
-    Stack* low = opIntPair(a, b);
-    if (!low)
-        return false;
-    bool holds = R == REL_EQ ? a == b : R == REL_NE ? a != b : R == REL_LT ? a < b
-               : R == REL_LE ? a <= b : R == REL_GT ? a > b : a >= b;
-    opResultShort(low, holds);
-    return true;
+    Stack* low = opIntPair(top, a, b);
+    if (low)
+        holds = R == REL_EQ ? a == b : R == REL_NE ? a != b : R == REL_LT ? a < b
+              : R == REL_LE ? a <= b : R == REL_GT ? a > b : a >= b;
+    return low;
+}
+// The same with the boolean pushed: SMALLINT 1 or 0.
+template <OpRel R>
+OP_FAST Stack* opCompareFast(Stack* top) {
+    bool holds;
+    Stack* low = opCompareInts<R>(top, holds);
+    return low ? opResultShort(low, holds) : nullptr;
 }
 
 // The condition of a conditional jump: a boolean (SMALLINT) or an INTEGER
 // popped; truth is 1 when it is neither 0 nor NULL.
-OP_FAST bool opBoolFast(int& truth) {
-    Stack* top = stack;
+OP_FAST Stack* opBoolFast(Stack* top, int& truth) {
     Stack* low = top->lower;
     if (__builtin_expect(low == nullptr || top->block != nullptr, 0))
-        return false;
+        return nullptr;
     const Field* f = top->cur;
     Type t = f->type->type;
     if (t == TY_SMALLINT) {
@@ -140,20 +144,18 @@ OP_FAST bool opBoolFast(int& truth) {
         int32_t v = fieldLoad<int32_t>(f->data);
         truth = v != 0 && v != NULL_INTEGER;
     } else {
-        return false;
+        return nullptr;
     }
-    stack = low;
-    return true;
+    return low;
 }
 
 // FOR with step 1: an INTEGER or SMALLINT variable below the top of its
 // range, with a SMALLINT or INTEGER limit (read as it stands, NULL pattern
 // included), is stepped in place and rtsCarry set.
-OP_FAST bool opForFast() {
-    Stack* top = stack;
+OP_FAST Stack* opForFast(Stack* top) {
     Stack* low = top->lower;
     if (__builtin_expect(!low || !low->lower || top->block || low->block, 0))
-        return false;
+        return nullptr;
     const Field* lim = top->cur;
     Field* var = low->cur;
     Type lt = lim->type->type;
@@ -163,23 +165,32 @@ OP_FAST bool opForFast() {
     else if (lt == TY_SMALLINT)
         limit = fieldLoad<int16_t>(lim->data);
     else
-        return false;
+        return nullptr;
     Type vt = var->type->type;
     if (vt == TY_INTEGER) {
         int32_t v = fieldLoad<int32_t>(var->data);
         if (v == NULL_INTEGER || v == INT32_MAX)
-            return false;
+            return nullptr;
         fieldStore(var->data, v + 1);
         rtsCarry = v + 1 > limit;
     } else if (vt == TY_SMALLINT) {
         int16_t v = fieldLoad<int16_t>(var->data);
         if (v == NULL_SMALLINT || v == INT16_MAX)
-            return false;
+            return nullptr;
         fieldStore(var->data, int16_t(v + 1));
         rtsCarry = v + 1 > limit;
     } else {
-        return false;
+        return nullptr;
     }
-    stack = low->lower;
+    return low->lower;
+}
+
+// Runs a fast path on the machine's value stack: true when it did the work.
+template <Stack* (*Fast)(Stack*)>
+OP_FAST bool opFastOnStack() {
+    Stack* s = Fast(stack);
+    if (!s)
+        return false;
+    stack = s;
     return true;
 }

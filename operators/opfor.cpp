@@ -104,7 +104,7 @@ void increment(Field* var, int64_t amount, int line) {
 
 // FOR with step 1.
 void rts_OpFor() {
-    if (!opForFast())
+    if (!opFastOnStack<opForFast>())
         forGeneral();
 }
 

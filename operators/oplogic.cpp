@@ -46,7 +46,7 @@ template <OpRel R>
 
 template <OpRel R>
 void compare() {
-    if (!opCompareFast<R>())
+    if (!opFastOnStack<opCompareFast<R>>())
         compareGeneral<R>();
 }
 
@@ -128,5 +128,9 @@ void rts_Op2Test() {
 
 int rts_OpBool() {
     int truth;
-    return opBoolFast(truth) ? truth : boolGeneral();
+    if (Stack* s = opBoolFast(stack, truth)) {
+        stack = s;
+        return truth;
+    }
+    return boolGeneral();
 }

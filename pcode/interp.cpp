@@ -177,6 +177,30 @@ Field* frameBuild(FunctionI* f, char* mem) {
     return cells;
 }
 
+// A push in line above `top`: the node above it, made when there is none.
+inline Stack* pushAbove(Stack* top) {
+    Stack* n = top->upper;
+    if (__builtin_expect(n == nullptr, 0)) {
+        stack = top;
+        n = stGrow();
+    }
+    return n;
+}
+// Pushes of a reference and of an INTEGER temporary; the new top.
+inline Stack* pushRef(Stack* top, Field* f) {
+    Stack* n = pushAbove(top);
+    n->cur = f;
+    return n;
+}
+inline Stack* pushLong(Stack* top, int32_t v) {
+    Stack* n = pushAbove(top);
+    n->cell.data = n->store;
+    n->cell.type = &Field::FT_long;
+    n->cur = &n->cell;
+    fieldStore(n->store, v);
+    return n;
+}
+
 [[noreturn]] void resultCountError() {
     status = PC_ERR_RESULTS;
     pcErrorStop();
@@ -280,9 +304,16 @@ int fInterprete(FunctionI* f, int nargs) {
     Field* mods = m->data.cells;
     Field** globs = m->globRefs;
     uint8_t* ip = f->code;
+    // The top node of the value stack, held here while instructions run in
+    // line: SYNC brings `stack` (and Load::ip) up to date before anything
+    // that may read or move the stack, RESUME takes the top back after it.
+    Stack* top = stack;
     int lastCall = 0;
     int result = 0;
     unsigned op;
+    // A comparison of two integers handed to the conditional jump after it.
+    Stack* cmpLow;
+    bool cmpHolds;
 
     // Threaded dispatch: each instruction ends by checking the run flags
     // and jumping straight to the next one's code.
@@ -292,11 +323,11 @@ int fInterprete(FunctionI* f, int nargs) {
         &&op_noOp, &&op_pushLoc8, &&op_pushLoc16, &&op_pushMod8, &&op_pushMod16,
         &&op_pushGlb8, &&op_pushGlb16, &&op_pushCon8, &&op_pushCon16, &&op_pushInt,
         &&op_pushNull, &&op_popArg, &&op_thru, &&op_genList8, &&op_genList16,
-        &&op_assF, &&op_assR, &&op_load8, &&op_load16, &&op_call, &&op_call,
-        &&op_call, &&op_call, &&op_call, &&op_call, &&op_callRep, &&op_oper,
+        &&op_assF, &&op_assR, &&op_load8, &&op_load16, &&op_call0_8, &&op_call0_16,
+        &&op_call1_8, &&op_call1_16, &&op_callN8, &&op_callN16, &&op_callRep, &&op_oper,
         &&op_retAll8, &&op_retAll16, &&op_ret, &&op_goto8, &&op_goto16,
-        &&op_jcond8, &&op_jcond16, &&op_jcond8, &&op_jcond16, &&op_jcarry8, &&op_jcarry16,
-        &&op_jcarry8, &&op_jcarry16, &&op_jpe, &&op_extend, &&op_member8, &&op_member16,
+        &&op_jnz8, &&op_jnz16, &&op_jpz8, &&op_jpz16, &&op_jnc8, &&op_jnc16,
+        &&op_jpc8, &&op_jpc16, &&op_jpe, &&op_extend, &&op_member8, &&op_member16,
         &&op_arrSub, &&op_strSub, &&op_strSub2, &&op_strSubL, &&op_strSubL2,
         &&op_repSetOp, &&op_breakpoint,
         S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5,
@@ -305,6 +336,7 @@ int fInterprete(FunctionI* f, int nargs) {
 #undef S5
 #undef S
     static_assert(OP_breakpoint + 1 == OPCODE_COUNT && OPCODE_COUNT + 41 * 5 == 256);
+    static_assert(OP_call0_8 == 19 && OP_jnz8 == 32 && OP_jpc16 == 39 && OP_oper == 26);
     // The operator rows (the loader accepts no other) in table order; the
     // Int forms of + - * share the fast paths of + - *, whose results they
     // equal inside the INTEGER range.
@@ -317,29 +349,61 @@ int fInterprete(FunctionI* f, int nargs) {
 #undef C
     static_assert(OPR_Op2Eq == 9 && OPR_Op2IntMi == 13 && OPR_Op2Lt == 17 && OPR_Op2Mo2 == 20 &&
                   OPR_Op2Ne == 22 && OPR_Op2Pl == 24 && OPR_OpFor == 28 && OPER_COUNT == 34);
-#define NEXT                                  \
-    do {                                      \
+    // Instructions that may end a statement use NEXT, so that a pending
+    // exception, a signal or a debugger step is seen before the next one.
+#define NEXT                                                  \
+    do {                                                      \
         if (__builtin_expect((run | sigStopPending) != 0, 0)) \
-            goto service;                     \
-        op = *ip++;                           \
-        goto* labels[op];                     \
+            goto service;                                     \
+        op = *ip++;                                           \
+        goto* labels[op];                                     \
     } while (0)
-    // After a push that calls nothing, no flag can have changed (every loop
-    // has a jump, which checks).
-#define NEXT_PLAIN           \
-    do {                     \
-        op = *ip++;          \
-        goto* labels[op];    \
+    // Pushes and operators computed in line call nothing, so no flag can
+    // have changed, and they never end a statement.
+#define NEXT_PLAIN        \
+    do {                  \
+        op = *ip++;       \
+        goto* labels[op]; \
     } while (0)
-    // Load::ip is kept in step only where something may read it (a line for
-    // a message, a raise, a call): SYNC marks those places.
-#define SYNC Load::ip = ip
+#define SYNC (Load::ip = ip, stack = top)
+#define RESUME (top = stack)
+    // A p-code call: the callee must leave `results` values (-1: any).
+#define CALL(width, results)                                                              \
+    do {                                                                                  \
+        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                            \
+        ip += width;                                                                      \
+        SYNC;                                                                             \
+        int n = d->function && !(run & 2) ? fInterprete(d->function, 0) : doCall(d);      \
+        RESUME;                                                                           \
+        if (results >= 0 && n != results)                                                 \
+            resultCountError();                                                           \
+        lastCall = n;                                                                     \
+        NEXT;                                                                             \
+    } while (0)
+    // *jnz and *jpz: pop the condition; jump when its truth is `when`.
+#define JUMP_IF_TRUTH(width, when)                           \
+    do {                                                     \
+        int off = width == 1 ? int8_t(*ip) : codeS16(ip);    \
+        ip += width;                                         \
+        int truth;                                           \
+        if (Stack* s = opBoolFast(top, truth)) {             \
+            top = s;                                         \
+        } else {                                             \
+            SYNC;                                            \
+            truth = rts_OpBool();                            \
+            RESUME;                                          \
+        }                                                    \
+        if (truth == when)                                   \
+            ip += off;                                       \
+        NEXT;                                                \
+    } while (0)
 
     NEXT;
 service:
-    Load::ip = ip;
+    SYNC;
     serviceRun(f);
     ip = Load::ip;
+    RESUME;
     op = *ip++;
     goto* labels[op];
 
@@ -347,71 +411,91 @@ op_skip:  // 51 to 255: a one-byte no-op
 op_noOp:
     NEXT_PLAIN;
 op_pushLoc8:
-    stPushRef(&loc[*ip++]);
+    top = pushRef(top, &loc[*ip++]);
     NEXT_PLAIN;
 op_pushLoc16:
-    stPushRef(&loc[codeU16(ip)]);
+    top = pushRef(top, &loc[codeU16(ip)]);
     ip += 2;
     NEXT_PLAIN;
 op_pushMod8:
-    stPushRef(&mods[*ip++]);
+    top = pushRef(top, &mods[*ip++]);
     NEXT_PLAIN;
 op_pushMod16:
-    stPushRef(&mods[codeU16(ip)]);
+    top = pushRef(top, &mods[codeU16(ip)]);
     ip += 2;
     NEXT_PLAIN;
 op_pushGlb8:
-    stPushRef(globs[*ip++]);
+    top = pushRef(top, globs[*ip++]);
     NEXT_PLAIN;
 op_pushGlb16:
-    stPushRef(globs[codeU16(ip)]);
+    top = pushRef(top, globs[codeU16(ip)]);
     ip += 2;
     NEXT_PLAIN;
 op_pushCon8:
-    stPushRef(&cons[*ip++]);
+    top = pushRef(top, &cons[*ip++]);
     NEXT_PLAIN;
 op_pushCon16:
-    stPushRef(&cons[codeU16(ip)]);
+    top = pushRef(top, &cons[codeU16(ip)]);
     ip += 2;
     NEXT_PLAIN;
 op_pushInt:
-    op_pushVal_long(codeS16(ip));
+    top = pushLong(top, codeS16(ip));
     ip += 2;
     NEXT_PLAIN;
 op_pushNull:
     SYNC;
     op_pushNull();
+    RESUME;
     NEXT;
-op_popArg:
-    SYNC;
-    op_popFunctionArg(&loc[codeU16(ip)]);
+op_popArg: {
+    Field* param = &loc[codeU16(ip)];
+    if (Stack* s = op_popFunctionArgFast(top, param)) {
+        top = s;
+    } else {
+        SYNC;
+        stackPop(param);
+        RESUME;
+    }
     ip += 2;
     NEXT;
+}
 op_thru:
     SYNC;
     op_recThru(int(codeU16(ip)), int(codeU16(ip + 2)));
+    RESUME;
     ip += 4;
     NEXT;
 op_genList8:
+    SYNC;
     op_genList(*ip++);
+    RESUME;
     NEXT_PLAIN;
 op_genList16:
+    SYNC;
     op_genList(int(codeU16(ip)));
+    RESUME;
     ip += 2;
     NEXT_PLAIN;
 op_assF:
-    SYNC;
-    op_AssF();
+    if (Stack* s = op_AssFFast(top)) {
+        top = s;
+    } else {
+        SYNC;
+        op_AssFGeneral();
+        RESUME;
+    }
     NEXT;
 op_assR:
     SYNC;
     op_AssR();
+    RESUME;
     NEXT;
 op_load8:
     SYNC;
     if (*ip++ != lastCall)
         resultCountError();
     op_retLoad(lastCall);
+    RESUME;
     NEXT;
 op_load16:
     SYNC;
@@ -419,34 +503,27 @@ op_load16:
         resultCountError();
     ip += 2;
     op_retLoad(lastCall);
+    RESUME;
     NEXT;
-op_call: {
-    // call0, call1, callN: the byte form is the even opcode after 19.
-    unsigned row;
-    if ((op - OP_call0_8) % 2 == 0) {
-        row = *ip++;
-    } else {
-        row = codeU16(ip);
-        ip += 2;
-    }
-    Load::ip = ip;
-    FunctionD* d = &calls[row];
-    int n;
-    if (d->function && !(run & 2))
-        n = fInterprete(d->function, 0);
-    else
-        n = doCall(d);
-    if ((op <= OP_call0_16 && n != 0) || ((op == OP_call1_8 || op == OP_call1_16) && n != 1))
-        resultCountError();
-    lastCall = n;
-    NEXT;
-}
+op_call0_8:
+    CALL(1, 0);
+op_call0_16:
+    CALL(2, 0);
+op_call1_8:
+    CALL(1, 1);
+op_call1_16:
+    CALL(2, 1);
+op_callN8:
+    CALL(1, -1);
+op_callN16:
+    CALL(2, -1);
 op_callRep: {
     FunctionD* row = &calls[codeU16(ip)];
     int n = int(codeU16(ip + 2));
     ip += 4;
-    Load::ip = ip;
+    SYNC;
     callReport(row, n);
+    RESUME;
     NEXT;
 }
 op_oper:
@@ -456,52 +533,75 @@ op_oper:
     op = *ip++;
     goto* operLabels[op];
 oper_Pl:
-    if (opArithFast<AO_PLUS>())
+    if (Stack* s = opArithFast<AO_PLUS>(top)) {
+        top = s;
         NEXT_PLAIN;
+    }
     goto oper_call;
 oper_Mi:
-    if (opArithFast<AO_MINUS>())
+    if (Stack* s = opArithFast<AO_MINUS>(top)) {
+        top = s;
         NEXT_PLAIN;
+    }
     goto oper_call;
 oper_Mu:
-    if (opArithFast<AO_TIMES>())
+    if (Stack* s = opArithFast<AO_TIMES>(top)) {
+        top = s;
         NEXT_PLAIN;
+    }
     goto oper_call;
 oper_Mo:
-    if (opModFast())
+    if (Stack* s = opModFast(top)) {
+        top = s;
         NEXT_PLAIN;
+    }
     goto oper_call;
 oper_Eq:
-    if (opCompareFast<REL_EQ>())
-        NEXT_PLAIN;
+    if ((cmpLow = opCompareInts<REL_EQ>(top, cmpHolds)))
+        goto compared;
     goto oper_call;
 oper_Ne:
-    if (opCompareFast<REL_NE>())
-        NEXT_PLAIN;
+    if ((cmpLow = opCompareInts<REL_NE>(top, cmpHolds)))
+        goto compared;
     goto oper_call;
 oper_Lt:
-    if (opCompareFast<REL_LT>())
-        NEXT_PLAIN;
+    if ((cmpLow = opCompareInts<REL_LT>(top, cmpHolds)))
+        goto compared;
     goto oper_call;
 oper_Le:
-    if (opCompareFast<REL_LE>())
-        NEXT_PLAIN;
+    if ((cmpLow = opCompareInts<REL_LE>(top, cmpHolds)))
+        goto compared;
     goto oper_call;
 oper_Gt:
-    if (opCompareFast<REL_GT>())
-        NEXT_PLAIN;
+    if ((cmpLow = opCompareInts<REL_GT>(top, cmpHolds)))
+        goto compared;
     goto oper_call;
 oper_Ge:
-    if (opCompareFast<REL_GE>())
-        NEXT_PLAIN;
+    if ((cmpLow = opCompareInts<REL_GE>(top, cmpHolds)))
+        goto compared;
     goto oper_call;
+compared:
+    // A short *jpz or *jnz after the comparison pops the boolean at once:
+    // it is not built. Otherwise it is pushed.
+    if (*ip == OP_jpz8 || *ip == OP_jnz8) {
+        top = cmpLow->lower;
+        if (cmpHolds == (*ip == OP_jnz8))
+            ip += int8_t(ip[1]);
+        ip += 2;
+        NEXT;
+    }
+    top = opResultShort(cmpLow, cmpHolds);
+    NEXT_PLAIN;
 oper_For:
-    if (opForFast())
+    if (Stack* s = opForFast(top)) {
+        top = s;
         NEXT_PLAIN;
+    }
     goto oper_call;
 oper_call:
     SYNC;
     opL[op].function();
+    RESUME;
     NEXT;
 op_retAll8:
     SYNC;
@@ -522,42 +622,26 @@ op_goto8:
 op_goto16:
     ip += 2 + codeS16(ip);
     NEXT;
-op_jcond8: {
-    // *jnz jumps when the popped value is true, *jpz when it is not.
-    SYNC;
-    int off = int8_t(*ip++);
-    int truth;
-    if (!opBoolFast(truth))
-        truth = rts_OpBool();
-    if (truth == (op == OP_jnz8))
-        ip += off;
+op_jnz8:
+    JUMP_IF_TRUTH(1, 1);
+op_jnz16:
+    JUMP_IF_TRUTH(2, 1);
+op_jpz8:
+    JUMP_IF_TRUTH(1, 0);
+op_jpz16:
+    JUMP_IF_TRUTH(2, 0);
+op_jnc8:
+    ip += 1 + (rtsCarry == 0 ? int8_t(*ip) : 0);
     NEXT;
-}
-op_jcond16: {
-    SYNC;
-    int off = codeS16(ip);
-    ip += 2;
-    int truth;
-    if (!opBoolFast(truth))
-        truth = rts_OpBool();
-    if (truth == (op == OP_jnz16))
-        ip += off;
+op_jnc16:
+    ip += 2 + (rtsCarry == 0 ? codeS16(ip) : 0);
     NEXT;
-}
-op_jcarry8: {
-    // *jnc jumps when rtsCarry is 0, *jpc when it is not.
-    int off = int8_t(*ip++);
-    if ((rtsCarry == 0) == (op == OP_jnc8))
-        ip += off;
+op_jpc8:
+    ip += 1 + (rtsCarry != 0 ? int8_t(*ip) : 0);
     NEXT;
-}
-op_jcarry16: {
-    int off = codeS16(ip);
-    ip += 2;
-    if ((rtsCarry == 0) == (op == OP_jnc16))
-        ip += off;
+op_jpc16:
+    ip += 2 + (rtsCarry != 0 ? codeS16(ip) : 0);
     NEXT;
-}
 op_jpe: {
     int v = codeS16(ip);
     int off = codeS16(ip + 2);
@@ -569,39 +653,48 @@ op_jpe: {
 op_extend:
     SYNC;
     op_recExpand();
+    RESUME;
     NEXT;
 op_member8:
     SYNC;
     op_recMember(*ip++);
+    RESUME;
     NEXT;
 op_member16:
     SYNC;
     op_recMember(int(codeU16(ip)));
+    RESUME;
     ip += 2;
     NEXT;
 op_arrSub:
     SYNC;
     op_arrSub();
+    RESUME;
     NEXT;
 op_strSub:
     SYNC;
     opL[OPR_OpSubStr1].function();
+    RESUME;
     NEXT;
 op_strSub2:
     SYNC;
     opL[OPR_OpSubStr2].function();
+    RESUME;
     NEXT;
 op_strSubL:
     SYNC;
     opL[OPR_OpSubStr1Left].function();
+    RESUME;
     NEXT;
 op_strSubL2:
     SYNC;
     opL[OPR_OpSubStr2Left].function();
+    RESUME;
     NEXT;
 op_repSetOp:
     SYNC;
     repSetOpProc(nargs);
+    RESUME;
     if (exeptionClass) {
         result = 0;
         goto leave;
@@ -609,12 +702,14 @@ op_repSetOp:
     NEXT;
 op_breakpoint: {
     // The debugger's stop, then the instruction the breakpoint replaced.
+    SYNC;
     if (fdbIsStmtProc)
         fdbIsStmtProc(ip - 1);
     int saved = fdbBreakCodeProc ? fdbBreakCodeProc(ip) : 0;
     if (fdbPcDebugProc)
         fdbPcDebugProc();
     Load::ip = ip;
+    RESUME;
     if (saved > 0 && saved < OPCODE_COUNT && saved != OP_breakpoint) {
         op = unsigned(saved);
         goto* labels[op];
@@ -624,8 +719,12 @@ op_breakpoint: {
 #undef NEXT
 #undef NEXT_PLAIN
 #undef SYNC
+#undef RESUME
+#undef CALL
+#undef JUMP_IF_TRUTH
 
 leave:
+    stack = top;
     Load::ip = savedIp;
     currModule = savedModule;
     currFunction = savedFunction;
