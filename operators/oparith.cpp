@@ -4,7 +4,7 @@
 
 #include "operators/opcommon.h"
 #include "operators/optypes.h"
-#include "pcode/rtshooks.h"
+#include "runtime/errors.h"
 #include "values/decimal.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "foundation/symbol.h"
 #include "operators/numfmt.h"
 #include "operators/opcommon.h"
-#include "pcode/rtshooks.h"
+#include "runtime/errors.h"
 #include "values/concat.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "pcode/rtshooks.h"
+#include "runtime/errlog.h"
+#include "runtime/errors.h"
 
 int exeptionClass = 0;
 int32_t warning = 0;

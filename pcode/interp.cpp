@@ -14,7 +14,7 @@
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
-#include "pcode/rtshooks.h"
+#include "runtime/errors.h"
 #include "runtime/signals.h"
 
 FunctionI* currFunction = nullptr;

@@ -16,7 +16,7 @@
 #include "pcode/glob.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
-#include "pcode/rtshooks.h"
+#include "runtime/init.h"
 #include "values/decimal.h"
 #include "values/field.h"
 #include "values/mydec.h"

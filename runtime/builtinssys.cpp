@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include "operators/arghelp.h"
-#include "pcode/rtshooks.h"
 #include "runtime/builtins.h"
 #include "runtime/dbenv.h"
+#include "runtime/init.h"
 #include "runtime/progenv.h"
 
 const char* errGetMessage(int n) {
