@@ -3,20 +3,20 @@
 // first, and the interpreter runs them in line before it calls an
 // operator of the table. Each reads the top nodes in place and writes the
 // result into the node that popping the operands and pushing the result
-// would give; it returns false, having changed nothing, whenever the
+// would give. It returns null, having changed nothing, whenever the
 // general path is needed (NULL, other types, a result out of range, nodes
 // holding string space, too few values), so results, NULL handling and
 // errors are those of the general path.
 #pragma once
-
-// The fast paths are meant to be compiled in line wherever they are used.
-#define OP_FAST inline __attribute__((always_inline))
 
 #include <cstdint>
 
 #include "operators/optable.h"
 #include "runtime/stack.h"
 #include "values/field.h"
+
+// The fast paths are meant to be compiled in line wherever they are used.
+#define OP_FAST inline __attribute__((always_inline))
 
 // Operator codes of the arithmetic, as the date and time routines take them.
 enum ArithOp { AO_PLUS = 0, AO_MINUS = 1, AO_TIMES = 2, AO_DIVIDE = 3 };

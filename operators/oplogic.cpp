@@ -127,10 +127,10 @@ void rts_Op2Test() {
 }
 
 int rts_OpBool() {
-    int truth;
-    if (Stack* s = opBoolFast(stack, truth)) {
+    int value;
+    if (Stack* s = opBoolFast(stack, value)) {
         stack = s;
-        return truth;
+        return value;
     }
     return boolGeneral();
 }
