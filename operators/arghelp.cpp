@@ -97,6 +97,10 @@ void stackPop(Field* f) {
             stackPop(m);
         return;
     }
+    // The value is read before the node is released (its text may live in
+    // the node's string space), so an empty stack is caught first.
+    if (stack->lower == nullptr)
+        stUnderflow();
     assignValue(f, stack->cur);
     stDecr();
 }

@@ -18,7 +18,8 @@
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
-#include "pcode/rtshooks.h"
+#include "runtime/errlog.h"
+#include "runtime/errors.h"
 
 int fdbDebug = 0;
 int16_t fdb_line = 0;

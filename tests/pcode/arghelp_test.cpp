@@ -98,6 +98,12 @@ TEST_F(ArgHelpTest, StackPopFillsARecordFromItsLastMember) {
     EXPECT_EQ(stDepth(), 0);
 }
 
+TEST_F(ArgHelpTest, StackPopOnAnEmptyStackIsAnInternalError) {
+    int32_t v = 0;
+    Field f{reinterpret_cast<char*>(&v), &Field::FT_long};
+    EXPECT_EXIT(stackPop(&f), ::testing::ExitedWithCode(255), "r_stack\\(124\\)");
+}
+
 TEST_F(ArgHelpTest, RecordExpandAndThruPushMembersNestedRecordsFlattened) {
     NestedRecord r;
     fieldStore<int32_t>(r.storage, 10);
