@@ -110,7 +110,9 @@ def run(args, clock=None, timeout=60, **extra):
     env = dict(TZ="UTC", DBDATE="Y4MD-")
     runner = None
     if clock:
-        runner = ["faketime", clock, TOVRUN]
+        # -f: the clock stands still at that time instead of running on from
+        # it, so that a run slowed down by a loaded machine reads the same.
+        runner = ["faketime", "-f", clock, TOVRUN]
         # A sanitizer build accepts the preloaded clock library too.
         env["ASAN_OPTIONS"] = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
     env.update(extra)
