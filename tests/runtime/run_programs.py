@@ -99,10 +99,17 @@ check("-M format", all(re.fullmatch(r".{14}\d{4} (\d{4}|)", l) for l in out.spli
 
 
 # Signals: not deferred, INT, QUIT, TERM and USR1 end the program with 1.
+# The program creates the file named by its argument once it is ready for
+# the signal; it is sent only then, however slowly the program starts.
 def signalled(listing, sig, **extra):
-    p = subprocess.Popen([TOVRUN, listing], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    ready = os.path.join(WORK, "ready")
+    if os.path.exists(ready):
+        os.remove(ready)
+    p = subprocess.Popen([TOVRUN, listing, ready], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          env=environment(**extra))
-    time.sleep(0.3)
+    deadline = time.monotonic() + 60
+    while not os.path.exists(ready) and p.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.01)
     p.send_signal(sig)
     try:
         out, err = p.communicate(timeout=10)
