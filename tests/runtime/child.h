@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 struct ChildResult {
     int code = -1;       // exit status, or 128 + the signal that ended it
@@ -20,12 +22,36 @@ struct ChildResult {
     std::string err;     // standard error
 };
 
-// A fresh empty directory under TMPDIR (or /tmp).
+// Directories made by makeTempDir in this process; removed with what they
+// hold when the process that made them ends.
+struct TempDirs {
+    pid_t owner = getpid();
+    std::vector<std::string> dirs;
+    ~TempDirs() {
+        if (getpid() != owner)
+            return;
+        std::error_code ec;
+        for (const std::string& d : dirs)
+            std::filesystem::remove_all(d, ec);
+    }
+};
+
+inline TempDirs& tempDirs() {
+    static TempDirs t;
+    return t;
+}
+
+// A fresh empty directory under TMPDIR (or /tmp). In a child of runChild
+// TMPDIR is the child's own scratch directory, which the parent removes.
 inline std::string makeTempDir(const char* tag) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/tov-" + tag + "-XXXXXX";
     char* made = mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
+    if (!made)
+        return std::string();
+    if (tempDirs().owner == getpid())
+        tempDirs().dirs.push_back(made);
+    return std::string(made);
 }
 
 inline void writeFile(const std::string& path, const std::string& text) {
@@ -54,6 +80,7 @@ inline ChildResult runChild(const std::function<void()>& body) {
         dup2(err, STDERR_FILENO);
         close(out);
         close(err);
+        setenv("TMPDIR", dir.c_str(), 1);
         body();
         std::exit(0);
     }
@@ -63,8 +90,7 @@ inline ChildResult runChild(const std::function<void()>& body) {
         r.code = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
     r.out = readFile(outPath);
     r.err = readFile(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    rmdir(dir.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return r;
 }
