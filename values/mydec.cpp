@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
 
 NumFormat NumFormat::defaults() {
     NumFormat f{};
@@ -271,10 +272,17 @@ long double scaledValue(const MyDec& m) {
 
 }  // namespace
 
-int ascToShort(int16_t* out, const char* text, int len, int useFormat) {
+namespace {
+
+// Text to a SMALLINT or INTEGER: blank or empty text is the type's NULL,
+// a text that is not a number -1213, one beyond the type's range rangeError.
+template <typename T>
+int ascToInteger(T* out, const char* text, int len, int useFormat, const char* largest,
+                 int rangeError) {
+    constexpr T nullValue = std::numeric_limits<T>::min();
     MyDec m;
     if (textLength(text, len) == 0) {
-        *out = INT16_MIN;
+        *out = nullValue;
         return 0;
     }
     if (m.scann(text, len, useFormat, 0) != 0) {
@@ -282,39 +290,26 @@ int ascToShort(int16_t* out, const char* text, int len, int useFormat) {
         return -1213;
     }
     if (m.empty) {
-        *out = INT16_MIN;
+        *out = nullValue;
         return 0;
     }
     int64_t v;
-    if (integerPart(m, "32767", &v) != 0) {
+    if (integerPart(m, largest, &v) != 0) {
         *out = 0;
-        return -1214;
+        return rangeError;
     }
-    *out = static_cast<int16_t>(v);
+    *out = static_cast<T>(v);
     return 0;
 }
 
+}  // namespace
+
+int ascToShort(int16_t* out, const char* text, int len, int useFormat) {
+    return ascToInteger(out, text, len, useFormat, "32767", -1214);
+}
+
 int ascToLong(int32_t* out, const char* text, int len, int useFormat) {
-    MyDec m;
-    if (textLength(text, len) == 0) {
-        *out = INT32_MIN;
-        return 0;
-    }
-    if (m.scann(text, len, useFormat, 0) != 0) {
-        *out = 0;
-        return -1213;
-    }
-    if (m.empty) {
-        *out = INT32_MIN;
-        return 0;
-    }
-    int64_t v;
-    if (integerPart(m, "2147483647", &v) != 0) {
-        *out = 0;
-        return -1215;
-    }
-    *out = static_cast<int32_t>(v);
-    return 0;
+    return ascToInteger(out, text, len, useFormat, "2147483647", -1215);
 }
 
 int ascToDouble(double* out, const char* text, int len, int useFormat) {
