@@ -130,8 +130,13 @@ constexpr uint64_t LIMB = 100000000;  // four pairs
 
 }  // namespace
 
-// Stores v whose first pair is not zero.
+// Stores v whose first pair is not zero. Operands that are not normalised
+// (zero pairs counted as digits) can still sum to nothing: that is zero.
 [[gnu::always_inline]] static inline int storeLeading(decimal* out, int sign, int exponent, PairVec v) {
+    if (__builtin_expect(v == 0, 0)) {
+        *out = dec0;
+        return 0;
+    }
     if (exponent > INT16_MAX || exponent < INT16_MIN) {
         *out = exponent > 0 ? decNull : dec0;
         return exponent > 0 ? DEC_ERR_OVERFLOW : DEC_ERR_UNDERFLOW;

@@ -213,6 +213,17 @@ TEST(DecimalAdd, ResultMayAliasAnOperand) {
     EXPECT_EQ(text(b), "1.5");
 }
 
+TEST(DecimalAdd, ZeroPairsCountedAsDigitsSumToZero) {
+    // Zero stored with pairs in use, as a DATETIME field may hold it.
+    decimal z{};
+    z.sign = DEC_POS;
+    z.exponent = 2;
+    z.count = 2;
+    decimal sum;
+    EXPECT_EQ(pdecadd(&z, &z, &sum), 0);
+    EXPECT_EQ(text(sum), "0");
+}
+
 TEST(DecimalSub, Cases) {
     const BinCase cases[] = {
         {"5", "5", "0"},
