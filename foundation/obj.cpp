@@ -11,9 +11,6 @@ uint32_t myFreeSizeTotal = 0;
 uint32_t newCharSize = 0;
 uint32_t deleteCharSize = 0;
 
-uint32_t Obj::cNew = 0;
-uint32_t Obj::cDelete = 0;
-
 // List heads indexed by the requested size in bytes.
 static void* freeList[POOL_MAX_BLOCK + 1];
 
@@ -124,15 +121,3 @@ Cursor* Obj::castCursor()
 }
 
 Obj::~Obj() = default;
-
-void* Obj::operator new(std::size_t size)
-{
-    cNew++;
-    return myAlloc(static_cast<unsigned>(size));
-}
-
-void Obj::operator delete(void* p, std::size_t size)
-{
-    cDelete++;
-    myFree(p, static_cast<unsigned>(size));
-}

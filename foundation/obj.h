@@ -42,7 +42,7 @@ extern uint32_t myFreeSizeTotal;   // bytes given back through myFree
 extern uint32_t newCharSize;       // newChar calls
 extern uint32_t deleteCharSize;    // deleteChar calls
 
-// Counted pool allocation for a plain class: derive from PoolCounted<Class>
+// Counted pool allocation for a class: derive from PoolCounted<Class>
 // (an empty base) to get Class::cNew, Class::cDelete and operator new and
 // sized delete that count and use the pools.
 template <class T>
@@ -63,12 +63,12 @@ public:
 };
 
 // Root of every object a 4GL program holds through a handle. A handle is
-// checked by calling one of the casts and testing for null.
-class Obj {
+// checked by calling one of the casts and testing for null. Obj and all its
+// subclasses are allocated from the pools and counted in Obj::cNew and
+// Obj::cDelete; the virtual destructor hands the dynamic size to the sized
+// delete.
+class Obj : public PoolCounted<Obj> {
 public:
-    static uint32_t cNew;
-    static uint32_t cDelete;
-
     virtual const char* className();
     virtual void objDebug();
     virtual Dialog* castDialog();
@@ -78,9 +78,5 @@ public:
     virtual Report* castReport();
     virtual Cursor* castCursor();
     virtual ~Obj();
-
-    // Counted pool allocation for Obj and all its subclasses; the virtual
-    // destructor hands the dynamic size to the sized delete.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size);
 };
+static_assert(sizeof(Obj) == sizeof(void*), "Obj holds nothing but its virtual table");

@@ -71,7 +71,7 @@ int pSize(const char* name) {
 }
 
 // The counted classes of the run-time; each counts through
-// PoolCounted<Class> (or Obj's own counters).
+// PoolCounted<Class>.
 class Form;
 class FormField;
 class ScreenRecord;
@@ -100,7 +100,7 @@ void memInfo() {
     countLine<ScreenField>("ScreenField:  ");
     countLine<Entry>("Entry:        ");
     countLine<Edit>("Edit:         ");
-    std::printf("Obj:          %4.4d %4.4d\n", static_cast<int>(Obj::cNew), static_cast<int>(Obj::cDelete));
+    countLine<Obj>("Obj:          ");
     countLine<MenuField>("MenuField     ");
     countLine<Entry>("Entry         ");
     countLine<Onkey>("Onkey         ");
