@@ -286,14 +286,22 @@ size_t msgFormat(char* out, size_t size, const char* fmt, const MsgArg* args, in
     return o.len;
 }
 
+// The whole of fmt formatted with the arguments, however long.
+static std::string formatted(const char* fmt, const MsgArg* args, int nargs)
+{
+    size_t len = msgFormat(nullptr, 0, fmt, args, nargs);
+    std::string text(len + 1, '\0');
+    msgFormat(text.data(), text.size(), fmt, args, nargs);
+    text.resize(len);
+    return text;
+}
+
 size_t msgPrintf(FILE* out, const char* text, MsgArg a, MsgArg b, MsgArg c)
 {
     MsgArg args[3] = {a, b, c};
-    size_t len = msgFormat(nullptr, 0, text, args, 3);
-    std::string line(len + 1, '\0');
-    msgFormat(line.data(), line.size(), text, args, 3);
-    fwrite(line.data(), 1, len, out);
-    return len;
+    std::string line = formatted(text, args, 3);
+    fwrite(line.data(), 1, line.size(), out);
+    return line.size();
 }
 
 // ---------------------------------------------------------------------------
@@ -369,12 +377,7 @@ static std::string formatMessage(int n, const MsgArg* args, int nargs)
             own[i].s = copies[i].c_str();
         }
     }
-    const char* fmt = msgGet(n);
-    size_t len = msgFormat(nullptr, 0, fmt, own, nargs);
-    std::string text(len + 1, '\0');
-    msgFormat(text.data(), text.size(), fmt, own, nargs);
-    text.resize(len);
-    return text;
+    return formatted(msgGet(n), own, nargs);
 }
 
 // One write, so that a diagnostic is never interleaved with other output.
