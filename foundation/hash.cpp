@@ -82,9 +82,20 @@ void CHashBase::store(int slot, const char* key, void* value)
     count++;
 }
 
-// The table is never more than half full: a new key that would pass half
-// the slots grows the table first (so the 129th key of a fresh table finds
-// 512 slots). Looking a present key up never grows it.
+// Adds a key that probe did not find at the empty slot it gave. The table
+// is never more than half full: a new key that would pass half the slots
+// grows the table first (so the 129th key of a fresh table finds 512
+// slots). Looking a present key up never grows it.
+void CHashBase::add(int slot, const char* key, void* value)
+{
+    if (count + 1 > slots / 2) {
+        resize(count + 1);
+        bool found;
+        slot = probe(key, found);
+    }
+    store(slot, key, value);
+}
+
 int CHashBase::insert(const char* key, void* value)
 {
     if (key == nullptr)
@@ -93,11 +104,7 @@ int CHashBase::insert(const char* key, void* value)
     int slot = probe(key, found);
     if (found)
         return 0;
-    if (count + 1 > slots / 2) {
-        resize(count + 1);
-        slot = probe(key, found);
-    }
-    store(slot, key, value);
+    add(slot, key, value);
     return 1;
 }
 
@@ -107,11 +114,11 @@ int CHashBase::set(const char* key, void* value)
         return 0;
     bool found;
     int slot = probe(key, found);
-    if (found) {
+    if (found)
         values[slot] = value;
-        return 1;
-    }
-    return insert(key, value);
+    else
+        add(slot, key, value);
+    return 1;
 }
 
 void CHashBase::resize(int needed)

@@ -41,5 +41,6 @@ private:
     // -1 when neither exists.
     int probe(const char* key, bool& found) const;
     void store(int slot, const char* key, void* value);
+    void add(int slot, const char* key, void* value);
     void resize(int needed);
 };
