@@ -170,17 +170,6 @@ void DynStr::catS(const char* t)
     *p = '\0';
 }
 
-int stringClipp(char* text)
-{
-    if (text == nullptr)
-        return 0;
-    int n = static_cast<int>(strlen(text));
-    while (n > 0 && text[n - 1] == ' ')
-        n--;
-    text[n] = '\0';
-    return n;
-}
-
 int stringLengthClipped(const char* text)
 {
     if (text == nullptr)
@@ -188,6 +177,14 @@ int stringLengthClipped(const char* text)
     int n = static_cast<int>(strlen(text));
     while (n > 0 && text[n - 1] == ' ')
         n--;
+    return n;
+}
+
+int stringClipp(char* text)
+{
+    int n = stringLengthClipped(text);
+    if (text != nullptr)
+        text[n] = '\0';
     return n;
 }
 
