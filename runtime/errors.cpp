@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/file.h"
 #include "foundation/msg.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
@@ -22,13 +23,9 @@ const char* rtsFormMsg() {
 }
 
 const char* rtsSourceName(const char* module) {
-    static std::string name;
-    name = module ? module : "??";
-    size_t slash = name.rfind('/');
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.erase(dot);
-    name += ".4gl";
-    return name.c_str();
+    if (!module) module = "??";
+    const char* name = File::alterExt(module, ".4gl");
+    return name ? name : module;  // too long for a file name: as it stands
 }
 
 const char* getMessage() {

@@ -29,5 +29,5 @@ void rtsSetFormMsg(const char* text);
 const char* rtsFormMsg();
 
 // "<module>.4gl": the source file of a module (its extension replaced).
-// Static result.
+// Static result (that of File::alterExt).
 const char* rtsSourceName(const char* module);
