@@ -24,12 +24,9 @@ const char* rtsArgVal(int i) {
 }
 
 void rtsSetProgName(const char* argv0) {
-    std::string name = argv0 ? argv0 : "";
-    size_t slash = name.rfind('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    progName = name;
+    const char* tail = File::namePart(argv0 ? argv0 : "");
+    const char* name = File::rootname(tail);
+    progName = name ? name : tail;  // too long for a file name: as it stands
 }
 
 const char* rtsProgName() { return progName.c_str(); }
