@@ -68,10 +68,9 @@ bool parseOptions(int argc, char** argv, RunnerOptions& opt)
 // Opens "msg/tovrts.cmg" under the install directory or ends the process.
 void openMessageFile()
 {
-    const char* path = File::localName("msg/tovrts.cmg");
-    if (path == nullptr || !File::readable(path) || msgInit(path) != 0) {
-        std::string shown = path != nullptr ? path : std::string(File::topDir) + "/msg/tovrts.cmg";
-        fprintf(stderr, "Cannot read message file:%s\n", shown.c_str());
+    std::string path = rtsInstallPath("msg/tovrts.cmg");
+    if (!File::readable(path.c_str()) || msgInit(path.c_str()) != 0) {
+        fprintf(stderr, "Cannot read message file:%s\n", path.c_str());
         exit(-1);
     }
 }
