@@ -210,3 +210,41 @@ int File::resolve_envs(const char* src, char* dst, size_t size, int flags)
         dst[out.size()] = '\0';
     return static_cast<int>(out.size());
 }
+
+int File::writeReplace(const char* path, const void* data, size_t n)
+{
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return -1;
+    // The file gets the modes an ordinary create would give it.
+    mode_t mask = umask(0);
+    umask(mask);
+    int err = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    const char* p = static_cast<const char*>(data);
+    while (err == 0 && n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            err = w < 0 ? errno : EIO;
+            break;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    if (close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && rename(temp.c_str(), path) != 0)
+        err = errno;
+    if (err != 0) {
+        unlink(temp.c_str());
+        errno = err;
+        return -2;
+    }
+    return 0;
+}

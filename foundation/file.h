@@ -54,4 +54,12 @@ public:
     // Returns the length of the result; -1 when a variable is not set or
     // the result (with its NUL when flags bit 0 asks for one) exceeds size.
     static int resolve_envs(const char* src, char* dst, size_t size, int flags);
+
+    // Writes n bytes as the file path, for files that other programs read:
+    // through a temporary file beside it, renamed into place once written
+    // and closed, so that no reader sees a partial file and a failure
+    // leaves the old file as it was. 0; -1 when the temporary file cannot be
+    // created, -2 when it cannot be written, closed or renamed. On failure
+    // nothing is left behind and errno tells why.
+    static int writeReplace(const char* path, const void* data, size_t n);
 };

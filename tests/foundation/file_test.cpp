@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "child.h"
@@ -174,6 +175,54 @@ TEST(ResolveEnvs, ReferencesAndTheirEdges)
     EXPECT_STREQ(small, "/home/u/lib");
     EXPECT_EQ(File::resolve_envs("abc", small, 3, 0), 3);  // no NUL asked for
     unsetenv("TOVTEST_HOME");
+}
+
+TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile)
+{
+    std::string dir = tempDir();
+    std::string path = dir + "/out";
+    auto contents = [](const std::string& p) {
+        FILE* f = fopen(p.c_str(), "rb");
+        std::string text;
+        char buf[256];
+        size_t n;
+        while (f != nullptr && (n = fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
+        if (f != nullptr)
+            fclose(f);
+        return text;
+    };
+    auto names = [&] {
+        std::set<std::string> all;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            all.insert(e.path().filename().string());
+        return all;
+    };
+    writeFile(path, "old contents");
+    EXPECT_EQ(File::writeReplace(path.c_str(), "new", 3), 0);
+    EXPECT_EQ(contents(path), "new");
+    // A file nobody asked for gets the modes the umask leaves.
+    mode_t mask = umask(022);
+    EXPECT_EQ(File::writeReplace((dir + "/fresh").c_str(), "", 0), 0);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    // No temporary file is left beside them.
+    EXPECT_EQ(names(), (std::set<std::string>{"out", "fresh"}));
+    // A directory that does not exist: no temporary file.
+    errno = 0;
+    EXPECT_EQ(File::writeReplace((dir + "/no/such").c_str(), "x", 1), -1);
+    EXPECT_EQ(errno, ENOENT);
+    // A target that cannot be replaced (a directory): the temporary file is
+    // removed again and the old contents stay.
+    std::filesystem::create_directories(dir + "/sub/keep");
+    errno = 0;
+    EXPECT_EQ(File::writeReplace((dir + "/sub").c_str(), "x", 1), -2);
+    EXPECT_NE(errno, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/sub/keep"));
+    EXPECT_EQ(names(), (std::set<std::string>{"out", "fresh", "sub"}));
+    std::filesystem::remove_all(dir);
 }
 
 // access() lets root read anything: the refusal is checked as another user.

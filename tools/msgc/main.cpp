@@ -48,9 +48,9 @@ int compile(const char* input, const char* output)
     std::string warnings;
     std::string bytes = msgcCompile(source, warnings);
     fputs(warnings.c_str(), stderr);
-    bool created;
-    if (!msgcWriteFile(output, bytes, created)) {
-        fputs(created ? "Output file could not be written.\n" : "Output file could not be opened.\n", stderr);
+    int written = File::writeReplace(output, bytes.data(), bytes.size());
+    if (written != 0) {
+        fputs(written == -1 ? "Output file could not be opened.\n" : "Output file could not be written.\n", stderr);
         return -1;
     }
     return 0;

@@ -1,9 +1,5 @@
 #include "tools/msgc/msgc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -180,37 +176,6 @@ std::string msgcCompile(const MsgcSource& source, std::string& warnings)
         out += '\0';
     }
     return out;
-}
-
-bool msgcWriteFile(const char* path, const std::string& bytes, bool& created)
-{
-    created = false;
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    created = true;
-    // A new file gets the modes an ordinary create would give it.
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0)
-        ok = false;
-    if (ok && rename(temp.c_str(), path) != 0)
-        ok = false;
-    if (!ok)
-        unlink(temp.c_str());
-    return ok;
 }
 
 int msgcDecompile(const char* path, FILE* out, std::string& error)

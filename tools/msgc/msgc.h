@@ -32,9 +32,6 @@ bool msgcRead(const char* path, MsgcSource& source);
 // The compiled file: index sorted by number (stable), texts in source
 // order. Duplicate numbers are written to warnings, one line each.
 std::string msgcCompile(const MsgcSource& source, std::string& warnings);
-// Writes bytes to path through a temporary file renamed into place; false
-// (nothing left behind) when it cannot be created or written whole.
-bool msgcWriteFile(const char* path, const std::string& bytes, bool& created);
 // Writes the source form of a compiled file to out, in the order of the
 // texts and each entry with its own text, so that it compiles back into an
 // equal file: 0, or -1 when the file cannot be opened or read, or out
