@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,18 +35,4 @@ inline std::string cmgBytes(const std::vector<CmgEntry>& entries)
         out += '\0';
     }
     return out;
-}
-
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-// A fresh temporary directory for one test.
-inline std::string tempDir()
-{
-    char name[] = "/tmp/tovtestXXXXXX";
-    return mkdtemp(name);
 }

@@ -9,9 +9,8 @@
 #include <set>
 #include <string>
 
-#include "child.h"
-#include "cmgfile.h"
 #include "foundation/file.h"
+#include "tests/runtime/child.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ TEST(FileNames, InstallDirectory)
 
 class FileSearch : public ::testing::Test {
 protected:
-    std::string dir = tempDir();
+    std::string dir = makeTempDir("foundation");
     std::string cwd = std::filesystem::current_path();
 
     void SetUp() override
@@ -179,19 +178,8 @@ TEST(ResolveEnvs, ReferencesAndTheirEdges)
 
 TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile)
 {
-    std::string dir = tempDir();
+    std::string dir = makeTempDir("foundation");
     std::string path = dir + "/out";
-    auto contents = [](const std::string& p) {
-        FILE* f = fopen(p.c_str(), "rb");
-        std::string text;
-        char buf[256];
-        size_t n;
-        while (f != nullptr && (n = fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        if (f != nullptr)
-            fclose(f);
-        return text;
-    };
     auto names = [&] {
         std::set<std::string> all;
         for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -200,7 +188,7 @@ TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile)
     };
     writeFile(path, "old contents");
     EXPECT_EQ(File::writeReplace(path.c_str(), "new", 3), 0);
-    EXPECT_EQ(contents(path), "new");
+    EXPECT_EQ(readFile(path), "new");
     // A file nobody asked for gets the modes the umask leaves.
     mode_t mask = umask(022);
     EXPECT_EQ(File::writeReplace((dir + "/fresh").c_str(), "", 0), 0);
@@ -228,7 +216,7 @@ TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile)
 // access() lets root read anything: the refusal is checked as another user.
 TEST(FileAccess, UnreadableFileIsNotReadable)
 {
-    std::string dir = tempDir();
+    std::string dir = makeTempDir("foundation");
     std::string secret = dir + "/secret";
     writeFile(secret, "x");
     chmod(secret.c_str(), 0);

@@ -7,17 +7,17 @@
 #include <set>
 #include <string>
 
-#include "child.h"
-#include "cmgfile.h"
 #include "foundation/helpfile.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
+#include "tests/foundation/cmgfile.h"
+#include "tests/runtime/child.h"
 
 namespace {
 
 class MsgTest : public ::testing::Test {
 protected:
-    std::string dir = tempDir();
+    std::string dir = makeTempDir("foundation");
     std::string cmg = dir + "/test.cmg";
 
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -239,7 +239,7 @@ TEST_F(DiagnosticTest, ErrorFormsEndWithMinusOneWarningFormsGoOn)
     };
     for (const Case& c : cases) {
         ChildResult r = runChild(c.body);
-        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.code, c.status) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_EQ(r.out, "") << c.what;
     }
@@ -254,7 +254,7 @@ TEST_F(DiagnosticTest, TextArgumentFromAnEarlierLookupSurvives)
 TEST(InternalError, DefaultHookPrintsAndEndsWithMinusOne)
 {
     ChildResult r = runChild([] { msgInternalError("u_alloc", 26); });
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.code, 255);
     EXPECT_EQ(r.err, "INTERNAL ERROR:u_alloc(26).\n");
 }
 
@@ -268,7 +268,7 @@ TEST(InternalError, ReplacedHookIsCalledAndNeverReturnsToTheCaller)
         msgInternalError("r_op", 7);
         fprintf(stderr, "went on\n");
     });
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.code, 255);
     EXPECT_EQ(r.err, "hook r_op 7\n");
 }
 

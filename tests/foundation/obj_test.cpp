@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "child.h"
 #include "foundation/msg.h"
 #include "foundation/obj.h"
+#include "tests/runtime/child.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(Pool, BadSizesAreInternalErrors)
                           {0, "INTERNAL ERROR:u_alloc(27).\n"}};
     for (const Case& c : cases) {
         ChildResult r = runChild([&] { myAlloc(c.size); });
-        EXPECT_EQ(r.status, 255) << c.size;
+        EXPECT_EQ(r.code, 255) << c.size;
         EXPECT_EQ(r.err, c.err) << c.size;
     }
     EXPECT_NE(myAlloc(POOL_MAX_BLOCK), nullptr);

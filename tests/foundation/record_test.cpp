@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "child.h"
 #include "foundation/record.h"
+#include "tests/runtime/child.h"
 
 namespace {
 
@@ -167,7 +167,7 @@ TEST(RecordLines, MisuseIsAnInternalError)
     };
     for (const Case& c : cases) {
         ChildResult r = runChild(c.body);
-        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.code, 255);
         EXPECT_EQ(r.err, c.err);
     }
 }

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "child.h"
-#include "cmgfile.h"
 #include "foundation/res.h"
+#include "tests/runtime/child.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ namespace {
 // reports the value of key, "null" when absent, and its number.
 std::string loadAndGet(const std::vector<std::string>& files, const char* key)
 {
-    std::string dir = tempDir();
+    std::string dir = makeTempDir("foundation");
     ChildResult r = runChild([&] {
         for (size_t i = 0; i < files.size(); i++) {
             std::string path = dir + "/f" + std::to_string(i);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "operators/getopt.h"
-#include "../foundation/child.h"
+#include "tests/runtime/child.h"
 
 namespace {
 
