@@ -33,7 +33,7 @@ namespace {
 
 struct Cell {
     FieldType ft;
-    alignas(16) char store[64] = {};
+    alignas(16) char store[128] = {};
     Field f{store, &ft};
     Cell(Type t, int len, int qual = 0) : ft{t, len, qual, nullptr, nullptr} { ft.ftInitField(&f, store); }
 };
@@ -42,60 +42,71 @@ void countAllocs(benchmark::State& state, size_t before) {
     state.counters["allocs"] = benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
 }
 
-void BM_CharToInteger(benchmark::State& state) {
-    Cell src(TY_CHAR, 11), dst(TY_INTEGER, 4);
-    src.f.assignChar("  123456");
+// One assignment (or comparison) of the two cells, repeated.
+void runAssign(benchmark::State& state, Cell& dst, const Cell& src) {
     size_t before = allocations;
     for (auto _ : state)
         benchmark::DoNotOptimize(dst.f.assign(&src.f));
     countAllocs(state, before);
+}
+
+void runCompare(benchmark::State& state, const Cell& a, const Cell& b) {
+    size_t before = allocations;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fieldCmp(&a.f, &b.f));
+    countAllocs(state, before);
+}
+
+void BM_CharToInteger(benchmark::State& state) {
+    Cell src(TY_CHAR, 11), dst(TY_INTEGER, 4);
+    src.f.assignChar("  123456");
+    runAssign(state, dst, src);
 }
 
 void BM_IntegerToChar(benchmark::State& state) {
     Cell src(TY_INTEGER, 4), dst(TY_CHAR, 12);
     fieldStore<int32_t>(src.store, -123456);
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.f.assign(&src.f));
-    countAllocs(state, before);
+    runAssign(state, dst, src);
 }
 
 void BM_CharToDecimal(benchmark::State& state) {
     Cell src(TY_CHAR, 21), dst(TY_DECIMAL, 22, qualDecMake(16, 2));
     src.f.assignChar("-12345678.987");
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.f.assign(&src.f));
-    countAllocs(state, before);
+    runAssign(state, dst, src);
 }
 
 void BM_DecimalToChar(benchmark::State& state) {
     Cell src(TY_DECIMAL, 22, qualDecMake(16, 2)), dst(TY_CHAR, 21);
     src.f.assignChar("-12345678.98");
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.f.assign(&src.f));
-    countAllocs(state, before);
+    runAssign(state, dst, src);
 }
 
 void BM_CharToDate(benchmark::State& state) {
     setDbdate("MDY4/", nullptr);
     Cell src(TY_CHAR, 11), dst(TY_DATE, 4);
     src.f.assignChar("12/25/1999");
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.f.assign(&src.f));
-    countAllocs(state, before);
+    runAssign(state, dst, src);
 }
 
 void BM_DateToChar(benchmark::State& state) {
     setDbdate("MDY4/", nullptr);
     Cell src(TY_DATE, 4), dst(TY_CHAR, 11);
     fieldStore<int32_t>(src.store, 36518);
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(dst.f.assign(&src.f));
-    countAllocs(state, before);
+    runAssign(state, dst, src);
+}
+
+// The commonest assignment of a program: a text into a CHAR(100) variable.
+void BM_TextToChar100(benchmark::State& state) {
+    const char* text = "a text of a hundred characters at most";
+    Cell src(TY_cChar, static_cast<int>(std::strlen(text))), dst(TY_CHAR, 101);
+    src.f.data = const_cast<char*>(text);
+    runAssign(state, dst, src);
+}
+
+void BM_Char100ToChar100(benchmark::State& state) {
+    Cell src(TY_CHAR, 101), dst(TY_CHAR, 101);
+    src.f.assignChar("a text of a hundred characters at most");
+    runAssign(state, dst, src);
 }
 
 void BM_TmpCharInteger(benchmark::State& state) {
@@ -113,30 +124,21 @@ void BM_FieldCmpIntegers(benchmark::State& state) {
     Cell a(TY_INTEGER, 4), b(TY_SMALLINT, 2);
     fieldStore<int32_t>(a.store, 70000);
     fieldStore<int16_t>(b.store, 5);
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fieldCmp(&a.f, &b.f));
-    countAllocs(state, before);
+    runCompare(state, a, b);
 }
 
 void BM_FieldCmpTexts(benchmark::State& state) {
     Cell a(TY_CHAR, 21), b(TY_VARCHAR, 21);
     a.f.assignChar("customer name");
     b.f.assignChar("customer nama");
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fieldCmp(&a.f, &b.f));
-    countAllocs(state, before);
+    runCompare(state, a, b);
 }
 
 void BM_FieldCmpTextDecimal(benchmark::State& state) {
     Cell a(TY_CHAR, 11), b(TY_DECIMAL, 22, qualDecMake(16, 2));
     a.f.assignChar("1234.5");
     b.f.assignChar("1234.25");
-    size_t before = allocations;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(fieldCmp(&a.f, &b.f));
-    countAllocs(state, before);
+    runCompare(state, a, b);
 }
 
 void BM_ConcatMillionShortTexts(benchmark::State& state) {
@@ -174,6 +176,8 @@ BENCHMARK(BM_CharToDecimal);
 BENCHMARK(BM_DecimalToChar);
 BENCHMARK(BM_CharToDate);
 BENCHMARK(BM_DateToChar);
+BENCHMARK(BM_TextToChar100);
+BENCHMARK(BM_Char100ToChar100);
 BENCHMARK(BM_TmpCharInteger);
 BENCHMARK(BM_FieldCmpIntegers);
 BENCHMARK(BM_FieldCmpTexts);
