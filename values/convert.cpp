@@ -468,7 +468,7 @@ static int assignSubstring(Field* target, const Field* src) {
     if (parent && (parent->type == TY_char || parent->type == TY_CHAR)) {
         if (base[0] == 0)
             blankFill(base, parent->type == TY_CHAR ? parent->len - 1 : parent->len);
-        fieldToChar(src, target->data, span);
+        fieldToCharNotNull(src, target->data, span);
         if (span > 0 && target->data[0] == 0)
             blankFill(target->data, span);
         return 0;
@@ -477,7 +477,7 @@ static int assignSubstring(Field* target, const Field* src) {
         int end = static_cast<int>(strnlen(base, static_cast<size_t>(parent->len)));
         if (end < t->qual)
             blankFill(base + end, t->qual - end);
-        fieldToChar(src, target->data, span);
+        fieldToCharNotNull(src, target->data, span);
         int after = t->qual + span;
         if (end < after && after < parent->len)
             base[after] = 0;
@@ -543,16 +543,16 @@ int Field::assign(const Field* src) {
     }
     switch (t) {
     case TY_char:
-        fieldToChar(src, data, type->len);
+        fieldToCharNotNull(src, data, type->len);
         return 0;
     case TY_CHAR:
-        fieldToChar(src, data, type->len - 1);
+        fieldToCharNotNull(src, data, type->len - 1);
         data[type->len - 1] = 0;
         return 0;
     case TY_sChar:
         return assignSubstring(this, src);
     case TY_VARCHAR:
-        fieldToVChar(src, data, type->len);
+        fieldToVCharNotNull(src, data, type->len);
         return 0;
     case TY_DATETIME: {
         Datetime v;

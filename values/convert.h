@@ -20,6 +20,11 @@ inline bool isNumberType(int t) {
 // types.
 int fieldTextSpan(const Field* f, const char** text);
 
+// fieldToChar and fieldToVChar of a value known not to be NULL: assignment
+// tests its source once for every target type.
+void fieldToCharNotNull(const Field* f, char* buf, int len);
+void fieldToVCharNotNull(const Field* f, char* buf, int len);
+
 // 1 when values of the two types have one storage layout, so that a value
 // of one may be copied byte by byte into the other: same code and size,
 // and the same qualifier, members (offsets and layouts) or element layout.

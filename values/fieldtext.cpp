@@ -39,15 +39,14 @@ static int numberText(int n, char* buf, int len) {
     return len;
 }
 
-int Field::the_char(char* buf, int len, TerminateMode tm, LenMode lm) const {
+// The text of a value that is not NULL: the_char after its NULL test, so
+// that assignment, which has tested the source already, tests it once.
+static int valueText(const Field* f, char* buf, int len, TerminateMode tm, LenMode lm) {
+    const char* data = f->data;
     if (!data || len <= 0)
         return 0;
-    if (isNull()) {
-        buf[0] = 0;
-        return 0;
-    }
     int n = 0;
-    int t = type->type;
+    int t = f->type->type;
     // Texts of other values are formatted to leave room for the NUL, so
     // that the NUL never cuts a number or a date short.
     int width = tm == termNul && !isTextType(t) ? len - 1 : len;
@@ -57,31 +56,25 @@ int Field::the_char(char* buf, int len, TerminateMode tm, LenMode lm) const {
     case TY_CHAR:
     case TY_sChar: {
         const char* text;
-        int stored = fieldTextSpan(this, &text);
-        if (stored < 0)
-            stored = 0;
-        bool empty = stored == 0 || text[0] == 0;
+        int stored = fieldTextSpan(f, &text);
+        // Not NULL: the first character is stored unless the size is 0.
+        if (stored <= 0)
+            break;
         if (lm == lenClipped) {
-            if (!empty) {
-                n = clippedLength(text, stored);
-                if (n == 0)
-                    n = 1;
-                if (n > len)
-                    n = len;
-                std::memcpy(buf, text, static_cast<size_t>(n));
-            }
+            n = clippedLength(text, stored);
+            if (n == 0)
+                n = 1;
         } else {
-            n = stored < len ? stored : len;
-            if (empty)
-                blankFill(buf, n);
-            else
-                std::memcpy(buf, text, static_cast<size_t>(n));
+            n = stored;
         }
+        if (n > len)
+            n = len;
+        std::memcpy(buf, text, static_cast<size_t>(n));
         break;
     }
     case TY_VARCHAR: {
         const char* text;
-        n = fieldTextSpan(this, &text);
+        n = fieldTextSpan(f, &text);
         if (n > len)
             n = len;
         std::memcpy(buf, text, static_cast<size_t>(n));
@@ -113,12 +106,12 @@ int Field::the_char(char* buf, int len, TerminateMode tm, LenMode lm) const {
         break;
     case TY_DECIMAL:
         n = numberText(decimalToAsc(buf, width, reinterpret_cast<const decimal*>(data),
-                                    qualDecScale(type->qual)),
+                                    qualDecScale(f->type->qual)),
                        buf, width);
         break;
     case TY_MONEY:
         n = numberText(moneyToAsc(buf, width, reinterpret_cast<const decimal*>(data),
-                                  qualDecScale(type->qual)),
+                                  qualDecScale(f->type->qual)),
                        buf, width);
         break;
     default:
@@ -138,6 +131,32 @@ int Field::the_char(char* buf, int len, TerminateMode tm, LenMode lm) const {
     return n;
 }
 
+int Field::the_char(char* buf, int len, TerminateMode tm, LenMode lm) const {
+    if (!data || len <= 0)
+        return 0;
+    if (isNull()) {
+        buf[0] = 0;
+        return 0;
+    }
+    return valueText(this, buf, len, tm, lm);
+}
+
+void fieldToCharNotNull(const Field* f, char* buf, int len) {
+    if (len <= 0)
+        return;
+    int n = valueText(f, buf, len, termNone, lenPadded);
+    if (n < 0)
+        n = 0;  // a stop for a type without text (when the stop returns)
+    blankFill(buf + n, len - n);
+}
+
+void fieldToVCharNotNull(const Field* f, char* buf, int len) {
+    if (len <= 0)
+        return;
+    buf[0] = 0;
+    valueText(f, buf, len, termNul, lenFull);
+}
+
 void fieldToChar(const Field* f, char* buf, int len) {
     if (len <= 0)
         return;
@@ -145,18 +164,17 @@ void fieldToChar(const Field* f, char* buf, int len) {
         buf[0] = 0;
         return;
     }
-    int n = f->the_char(buf, len, termNone, lenPadded);
-    if (n < 0)
-        n = 0;  // a stop for a type without text (when the stop returns)
-    blankFill(buf + n, len - n);
+    fieldToCharNotNull(f, buf, len);
 }
 
 void fieldToVChar(const Field* f, char* buf, int len) {
     if (len <= 0)
         return;
-    buf[0] = 0;
-    if (!f->isNull())
-        f->the_char(buf, len, termNul, lenFull);
+    if (f->isNull()) {
+        buf[0] = 0;
+        return;
+    }
+    fieldToVCharNotNull(f, buf, len);
 }
 
 void stoChar(char* buf, int size, const char* text, int length) {
