@@ -59,8 +59,6 @@ int moneyCurrencyForm(char* buf, int width, const decimal* d, int scale) {
     return frontLen + n + backLen;
 }
 
-int qualScale(int32_t qual) { return qual == 0 ? 2 : qual & 0xFF; }
-
 }  // namespace
 
 int decimalToAsc(char* buf, int width, const decimal* d, int scale) {
@@ -116,7 +114,7 @@ int numFieldToAsc(char* buf, int width, const Field* value) {
     case TY_MONEY: {
         decimal d;
         std::memcpy(&d, value->data, sizeof d);
-        int scale = qualScale(value->type->qual);
+        int scale = qualDecScale(value->type->qual);
         if (value->type->type == TY_DECIMAL)
             return decimalToAsc(buf, width, &d, scale);
         return moneyCurrencyForm(buf, width, &d, scale);
