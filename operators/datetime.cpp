@@ -203,7 +203,7 @@ int intervalAssign(Interval* to, const Interval* from) {
 Interval* intervalUnits(const decimal* number, int qualifier, int* status) {
     static Interval units;
     int st = 0;
-    const int first = (qualifier >> 4) & 0xF;
+    const int first = qualDtStart(qualifier);
     DtFields f{};
     f.sign = 1;
     if (first > DU_SECOND) {

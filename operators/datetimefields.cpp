@@ -23,10 +23,10 @@ int64_t bounded(__int128 v) {
 
 DtQual datetimeQualOf(int qual, bool isInterval) {
     DtQual q;
-    q.len = (qual >> 8) & 0xFF;
-    q.first = (qual >> 4) & 0xF;
+    q.len = qualDtLength(qual);
+    q.first = qualDtStart(qual);
     if (q.first > DU_FRACTION1) q.first = DU_FRACTION1;
-    q.last = qual & 0xF;
+    q.last = qualDtEnd(qual);
     q.lp = q.len + q.first - q.last;
     const bool unitsOk = q.first <= q.last && (q.first % 2 == 0 || q.first == DU_FRACTION1) &&
                          (q.last % 2 == 0 || q.last >= DU_FRACTION1);
