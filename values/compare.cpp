@@ -11,11 +11,7 @@
 
 namespace {
 
-constexpr bool isText(int t) { return (t >= TY_cChar && t <= TY_sChar) || t == TY_VARCHAR; }
 constexpr bool isFixedText(int t) { return t >= TY_char && t <= TY_sChar; }  // char, CHAR, sChar
-constexpr bool isNumber(int t) {
-    return t == TY_SMALLINT || t == TY_INTEGER || (t >= TY_SMALLFLOAT && t <= TY_MONEY);
-}
 constexpr bool isIntLike(int t) { return t == TY_SMALLINT || t == TY_INTEGER; }
 constexpr bool either(int l, int r, int a) { return l == a || r == a; }
 
@@ -24,14 +20,14 @@ constexpr int kindRule(int l, int r) {
     auto uncomparable = [](int t) { return t == TY_BYTE || t == TY_TEXT || t >= TY_RECORD; };
     if (uncomparable(l) || uncomparable(r))
         return CK_NONE;
-    if (isText(l) && isText(r))
+    if (isTextType(l) && isTextType(r))
         return CK_TEXT;
     if (l == TY_INTERVAL || r == TY_INTERVAL) {
         if (l == TY_INTERVAL && r == TY_INTERVAL)
             return CK_INTERVAL;
-        if (l == TY_INTERVAL && isText(r))
+        if (l == TY_INTERVAL && isTextType(r))
             return CK_INTERVAL_TEXT;
-        if (r == TY_INTERVAL && isText(l))
+        if (r == TY_INTERVAL && isTextType(l))
             return CK_TEXT_INTERVAL;
         return CK_NONE;
     }
@@ -43,7 +39,7 @@ constexpr int kindRule(int l, int r) {
     }
     if (either(l, r, TY_DATE)) {
         int other = l == TY_DATE ? r : l;
-        return isText(other) || isNumber(other) || other == TY_DATE ? CK_DATE : CK_NONE;
+        return isTextType(other) || isNumberType(other) || other == TY_DATE ? CK_DATE : CK_NONE;
     }
     if (l == TY_SMALLINT && r == TY_SMALLINT)
         return CK_SHORT;
@@ -62,7 +58,7 @@ constexpr int kindRule(int l, int r) {
         if (isFixedText(other))
             return CK_TEXT_FLOAT;
     }
-    if ((isText(l) || isNumber(l)) && (isText(r) || isNumber(r)))
+    if ((isTextType(l) || isNumberType(l)) && (isTextType(r) || isNumberType(r)))
         return CK_DECIMAL;
     return CK_NONE;
 }
