@@ -59,6 +59,27 @@ void cvtDigits(MyDec& m, double x, int limit) {
         m.roundUpAt(limit);
 }
 
+// A floating value with at most `limit` digits; a value that fills all
+// `noisy` digits carries the noise of its binary form and is rounded to
+// one digit fewer.
+void realCvt(MyDec& m, double x, int limit, int noisy) {
+    reset(m);
+    if (!std::isfinite(x)) {
+        m.bad = 1;
+        return;
+    }
+    if (x < 0) {
+        m.sign = 0;
+        x = -x;
+    }
+    cvtDigits(m, x, limit);
+    trimZeros(m);
+    if (m.count == noisy) {
+        m.round(noisy - 1 - m.exponent);
+        trimZeros(m);
+    }
+}
+
 }  // namespace
 
 void MyDec::roundUpAt(int n) {
@@ -102,42 +123,9 @@ void MyDec::intCvt(int32_t v, int maxDigits) {
         count--;
 }
 
-void MyDec::dblCvt(double x, int n) {
-    reset(*this);
-    if (!std::isfinite(x)) {
-        bad = 1;
-        return;
-    }
-    if (x < 0) {
-        sign = 0;
-        x = -x;
-    }
-    cvtDigits(*this, x, n < 15 ? n + 1 : 16);
-    trimZeros(*this);
-    // Sixteen digits carry the noise of the binary value: round to 15.
-    if (count == 16) {
-        round(15 - exponent);
-        trimZeros(*this);
-    }
-}
+void MyDec::dblCvt(double x, int n) { realCvt(*this, x, n < 15 ? n + 1 : 16, 16); }
 
-void MyDec::fltCvt(float x, int n) {
-    reset(*this);
-    if (!std::isfinite(x)) {
-        bad = 1;
-        return;
-    }
-    if (x < 0) {
-        sign = 0;
-        x = -x;
-    }
-    cvtDigits(*this, x, n < 9 ? n : 9);
-    trimZeros(*this);
-    if (count == 9) {
-        round(8 - exponent);
-        trimZeros(*this);
-    }
-}
+void MyDec::fltCvt(float x, int n) { realCvt(*this, x, n < 9 ? n : 9, 9); }
 
 void MyDec::decCvt(const decimal* d, int) {
     reset(*this);
