@@ -10,9 +10,6 @@
 
 namespace {
 
-// Lays out `lead` integer digits, then (when point) the point and
-// `fraction` digits, from buf + 1; digit i of the layout is digit
-// i - offset of the number. Returns the length.
 // Writes n digits of the number from digit index `from` on ("0" outside
 // the digit string); returns the end.
 char* copyDigits(const MyDec& m, char* p, long from, int n) {
@@ -32,6 +29,9 @@ char* copyDigits(const MyDec& m, char* p, long from, int n) {
     return p;
 }
 
+// Lays out `lead` integer digits, then (when point) the point and
+// `fraction` digits, from buf + 1; digit i of the layout is digit
+// i - offset of the number. Returns the length.
 int layDigits(const MyDec& m, char* buf, int lead, int offset, bool point, int fraction) {
     char* p = copyDigits(m, buf + 1, -static_cast<long>(offset), lead);
     if (point) {
