@@ -108,76 +108,72 @@ int appendLaterUnits(char* out, int n, const DtQual& q, const DtFields& f) {
     return n;
 }
 
-}  // namespace
-
-int datetimeCvAsc(const char* text, unsigned length, Datetime* out) {
-    const DtQual q = datetimeQualOf(out->qual, false);
-    out->dec = decNull;
+// Text into a DATETIME or INTERVAL decimal of the qualifier `qual`.
+int textToValue(const char* text, unsigned length, int qual, bool isInterval, decimal& out) {
+    const DtQual q = datetimeQualOf(qual, isInterval);
+    out = decNull;
     if (!q.valid) return DT_ERR_RANGE;
     if (!text) return 0;
     DtFields f;
     bool blank;
-    const int status = parseText(text, length, q, false, f, blank);
+    const int status = parseText(text, length, q, isInterval, f, blank);
     if (status || blank) return status;
-    if (q.first < DU_HOUR) {
+    // A DATETIME with date units gets the ones it lacks and must name a day.
+    if (!isInterval && q.first < DU_HOUR) {
         DtNow now;
         datetimeExtend(f, q, now);
         if (!datetimeDateOk(f)) return DT_ERR_RANGE;
     }
-    return datetimePack(f, q, false, out->dec);
+    return datetimePack(f, q, isInterval, out);
+}
+
+// A DATETIME or INTERVAL as text: they differ only in the first field, a
+// DATETIME's zero-padded, an INTERVAL's right-aligned behind its sign.
+int valueToChar(char* buffer, int width, int qual, const decimal& dec, bool isInterval) {
+    if (!buffer || width <= 0) return 0;
+    const DtQual q = datetimeQualOf(qual, isInterval);
+    DtFields f;
+    datetimeUnpack(dec, q, f, false);
+    if (f.isNull) {
+        buffer[0] = 0;
+        return 0;
+    }
+    char text[64];
+    int n = 0;
+    if (!isInterval) {
+        if (q.first <= DU_SECOND) n = putDigits(text, datetimeField(f, q.first), q.lp);
+    } else {
+        const char sign = f.sign < 0 ? '-' : ' ';
+        if (q.first <= DU_SECOND) {
+            // The sign and the first field, right-aligned in precision + 1 places.
+            char first[24];
+            const int digits = putDigits(first, datetimeField(f, q.first), 1);
+            for (; n + digits + 1 < q.lp + 1; n++) text[n] = ' ';
+            text[n++] = sign;
+            memcpy(text + n, first, size_t(digits));
+            n += digits;
+        } else {
+            text[n++] = sign;
+        }
+    }
+    n = appendLaterUnits(text, n, q, f);
+    return deliver(text, n, buffer, width);
+}
+
+}  // namespace
+
+int datetimeCvAsc(const char* text, unsigned length, Datetime* out) {
+    return textToValue(text, length, out->qual, false, out->dec);
 }
 
 int intervalCvAsc(const char* text, unsigned length, Interval* out) {
-    const DtQual q = datetimeQualOf(out->qual, true);
-    out->dec = decNull;
-    if (!q.valid) return DT_ERR_RANGE;
-    if (!text) return 0;
-    DtFields f;
-    bool blank;
-    const int status = parseText(text, length, q, true, f, blank);
-    if (status || blank) return status;
-    return datetimePack(f, q, true, out->dec);
+    return textToValue(text, length, out->qual, true, out->dec);
 }
 
 int datetimeToChar(char* buffer, int width, const Datetime* value) {
-    if (!buffer || width <= 0) return 0;
-    const DtQual q = datetimeQualOf(value->qual, false);
-    DtFields f;
-    datetimeUnpack(value->dec, q, f, false);
-    if (f.isNull) {
-        buffer[0] = 0;
-        return 0;
-    }
-    char text[64];
-    int n = 0;
-    if (q.first <= DU_SECOND) n = putDigits(text, datetimeField(f, q.first), q.lp);
-    n = appendLaterUnits(text, n, q, f);
-    return deliver(text, n, buffer, width);
+    return valueToChar(buffer, width, value->qual, value->dec, false);
 }
 
 int intervalToChar(char* buffer, int width, const Interval* value) {
-    if (!buffer || width <= 0) return 0;
-    const DtQual q = datetimeQualOf(value->qual, true);
-    DtFields f;
-    datetimeUnpack(value->dec, q, f, false);
-    if (f.isNull) {
-        buffer[0] = 0;
-        return 0;
-    }
-    char text[64];
-    int n = 0;
-    const char sign = f.sign < 0 ? '-' : ' ';
-    if (q.first <= DU_SECOND) {
-        // The sign and the first field, right-aligned in precision + 1 places.
-        char first[24];
-        const int digits = putDigits(first, datetimeField(f, q.first), 1);
-        for (; n + digits + 1 < q.lp + 1; n++) text[n] = ' ';
-        text[n++] = sign;
-        memcpy(text + n, first, size_t(digits));
-        n += digits;
-    } else {
-        text[n++] = sign;
-    }
-    n = appendLaterUnits(text, n, q, f);
-    return deliver(text, n, buffer, width);
+    return valueToChar(buffer, width, value->qual, value->dec, true);
 }
