@@ -46,7 +46,6 @@ inline bool decIsNull(const decimal* d) {
     return (d->sign != DEC_POS && d->sign != DEC_NEG) ||
            (d->sign == DEC_NEG && d->count == 0);
 }
-inline void decSetNull(decimal* d) { *d = decNull; }
 
 // Working accumulator of addition, multiplication and division: the same
 // header with two more digit pairs (room for a carry, and one spare).

@@ -204,8 +204,10 @@ void Field::initNull() {
         fieldStore<int32_t>(data, NULL_INTEGER);
         break;
     case TY_SMALLFLOAT:
+        fieldStore(data, nullFloat());
+        break;
     case TY_FLOAT:
-        std::memset(data, 0xFF, type->type == TY_FLOAT ? 8 : 4);
+        fieldStore(data, nullDouble());
         break;
     case TY_RECORD:
         for (StructIter it(this); it.cur; it.next())
@@ -246,14 +248,14 @@ int Field::isNull() const {
     case TY_TEXT:
         return fieldLocatorOps.isNull(d_Locator()) != 0;
     case TY_SMALLINT:
-        return fieldLoad<int16_t>(data) == NULL_SMALLINT;
+        return isNullShort(fieldLoad<int16_t>(data));
     case TY_INTEGER:
     case TY_DATE:
-        return fieldLoad<int32_t>(data) == NULL_INTEGER;
+        return isNullLong(fieldLoad<int32_t>(data));
     case TY_SMALLFLOAT:
-        return fieldLoad<uint32_t>(data) == 0xFFFFFFFFu;
+        return isNullFloat(fieldLoad<float>(data));
     case TY_FLOAT:
-        return fieldLoad<uint64_t>(data) == ~uint64_t(0);
+        return isNullDouble(fieldLoad<double>(data));
     case TY_DECIMAL:
     case TY_MONEY:
         return decIsNull(reinterpret_cast<const decimal*>(data));

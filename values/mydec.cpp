@@ -2,6 +2,7 @@
 #include "values/mydec.h"
 
 #include "values/decimal.h"
+#include "values/field.h"
 
 #include <cfloat>
 #include <cstring>
@@ -315,7 +316,7 @@ int ascToLong(int32_t* out, const char* text, int len, int useFormat) {
 int ascToDouble(double* out, const char* text, int len, int useFormat) {
     MyDec m;
     if (textLength(text, len) == 0) {
-        std::memset(out, 0xff, sizeof *out);
+        *out = nullDouble();
         return 0;
     }
     if (scann2(m, text, len, -130, 125, 16, useFormat) != 0) {
@@ -323,7 +324,7 @@ int ascToDouble(double* out, const char* text, int len, int useFormat) {
         return -1213;
     }
     if (m.empty) {
-        std::memset(out, 0xff, sizeof *out);
+        *out = nullDouble();
         return 0;
     }
     *out = static_cast<double>(scaledValue(m));
@@ -333,7 +334,7 @@ int ascToDouble(double* out, const char* text, int len, int useFormat) {
 int ascToFloat(float* out, const char* text, int len, int useFormat) {
     MyDec m;
     if (textLength(text, len) == 0) {
-        std::memset(out, 0xff, sizeof *out);
+        *out = nullFloat();
         return 0;
     }
     if (scann2(m, text, len, -45, 39, 8, useFormat) != 0) {
@@ -341,7 +342,7 @@ int ascToFloat(float* out, const char* text, int len, int useFormat) {
         return -1213;
     }
     if (m.empty) {
-        std::memset(out, 0xff, sizeof *out);
+        *out = nullFloat();
         return 0;
     }
     // Summed in extended precision and rounded once to single; the bounds
