@@ -282,10 +282,6 @@ int ascToInteger(T* out, const char* text, int len, int useFormat, const char* l
                  int rangeError) {
     constexpr T nullValue = std::numeric_limits<T>::min();
     MyDec m;
-    if (textLength(text, len) == 0) {
-        *out = nullValue;
-        return 0;
-    }
     if (m.scann(text, len, useFormat, 0) != 0) {
         *out = 0;
         return -1213;
@@ -315,10 +311,6 @@ int ascToLong(int32_t* out, const char* text, int len, int useFormat) {
 
 int ascToDouble(double* out, const char* text, int len, int useFormat) {
     MyDec m;
-    if (textLength(text, len) == 0) {
-        *out = nullDouble();
-        return 0;
-    }
     if (scann2(m, text, len, -130, 125, 16, useFormat) != 0) {
         *out = 0;
         return -1213;
@@ -333,10 +325,6 @@ int ascToDouble(double* out, const char* text, int len, int useFormat) {
 
 int ascToFloat(float* out, const char* text, int len, int useFormat) {
     MyDec m;
-    if (textLength(text, len) == 0) {
-        *out = nullFloat();
-        return 0;
-    }
     if (scann2(m, text, len, -45, 39, 8, useFormat) != 0) {
         *out = 0;
         return -1213;
@@ -488,11 +476,6 @@ int ascToDecimal(decimal* out, const char* text, int len, int useFormat, int mon
     if (text && !currencyFirst && scanPlainDecimal(text, len, out, &status))
         return status;
     MyDec m;
-    len = textLength(text, len);
-    if (len == 0) {
-        *out = decNull;
-        return 0;
-    }
     if (m.scann(text, len, useFormat, money) != 0) {
         *out = dec0;
         return -1213;
@@ -510,10 +493,6 @@ int ascToDecimal(decimal* out, const char* text, int len, int useFormat, int mon
 
 int ascToDecimalT(decimal* out, const char* text, int len) {
     MyDec m;
-    if (textLength(text, len) == 0) {
-        *out = decNull;
-        return 0;
-    }
     if (m.scann(text, len, 0, 0) != 0) {
         *out = dec0;
         return -1213;
