@@ -7,9 +7,9 @@
 // pattern length x text length steps, whatever the pattern.
 #include "values/matches.h"
 
-#include <cstring>
 #include <string>
 
+#include "foundation/buffer.h"
 #include "values/field.h"
 
 namespace {
@@ -96,20 +96,13 @@ struct Matcher {
     }
 };
 
-int trimmedLength(const char* s) {
-    int n = static_cast<int>(std::strlen(s));
-    while (n > 0 && s[n - 1] == ' ')
-        n--;
-    return n;
-}
-
 }  // namespace
 
 int matches(const char* pattern, const char* text, char escape, char one, char many) {
     if (!pattern || !text)
         return 0;
-    Matcher m{pattern, trimmedLength(pattern), escape, one, many};
-    int tlen = trimmedLength(text);
+    Matcher m{pattern, stringLengthClipped(pattern), escape, one, many};
+    int tlen = stringLengthClipped(text);
     int p = 0, t = 0;
     int starP = -1, starT = 0;
     while (t < tlen) {
