@@ -5,13 +5,9 @@
 #include <cstring>
 
 #include "foundation/obj.h"
+#include "values/convert.h"
 #include "values/date.h"
 #include "values/field.h"
-
-static void blanks(char* p, int n) {
-    if (n > 0)
-        std::memset(p, ' ', static_cast<size_t>(n));
-}
 
 Concat::Concat(int clip, int cap)
     : flags((clip ? CC_CLIP : 0) | (cap ? CC_FIXED : 0)),
@@ -68,7 +64,7 @@ int Concat::putField(int width, const Field* value) {
     if (flags & CC_CLIP)
         return n;
     std::memmove(p + width - n, p, static_cast<size_t>(n));
-    blanks(p, width - n);
+    blankFill(p, width - n);
     return width;
 }
 
@@ -79,7 +75,7 @@ void Concat::setColumn(int column) {
         column = capacity - lineStart;
     int want = lineStart + column - 1;
     if (want > length) {
-        blanks(buffer + length, want - length);
+        blankFill(buffer + length, want - length);
         length = want;
     }
     buffer[length] = 0;
@@ -110,7 +106,7 @@ void Concat::ccConcat(const Field* value) {
         if (n < 0)
             n = 0;
         if (value->isNull())
-            blanks(p, n);
+            blankFill(p, n);
         else
             std::memcpy(p, value->data, static_cast<size_t>(n));
         break;

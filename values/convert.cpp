@@ -454,11 +454,6 @@ int Field::isTrue() const {
 // ---------------------------------------------------------------------------
 // Assignment.
 
-static void blankFill(char* p, int n) {
-    if (n > 0)
-        std::memset(p, ' ', static_cast<size_t>(n));
-}
-
 // A substring target writes into its parent text.
 static int assignSubstring(Field* target, const Field* src) {
     const FieldType* t = target->type;

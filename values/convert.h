@@ -3,6 +3,8 @@
 // members (values/field.h).
 #pragma once
 
+#include <cstring>
+
 #include "values/field.h"
 
 // 1 for the text types cChar, char, CHAR, sChar and VARCHAR.
@@ -12,6 +14,12 @@ constexpr bool isTextType(int t) {
 // 1 for SMALLINT, INTEGER, SMALLFLOAT, FLOAT, DECIMAL and MONEY.
 constexpr bool isNumberType(int t) {
     return t == TY_SMALLINT || t == TY_INTEGER || (t >= TY_SMALLFLOAT && t <= TY_MONEY);
+}
+
+// Writes n blanks; nothing when n is 0 or less.
+inline void blankFill(char* p, int n) {
+    if (n > 0)
+        std::memset(p, ' ', static_cast<size_t>(n));
 }
 
 // The characters a reader of text sees in a text value: char, CHAR and

@@ -6,6 +6,7 @@
 
 #include "foundation/msg.h"
 #include "foundation/obj.h"
+#include "values/convert.h"
 #include "values/decimal.h"
 
 static constexpr int PTR = static_cast<int>(sizeof(void*));
@@ -146,11 +147,6 @@ int Field::construct(const FieldType* t, void* storage) {
     return 1;
 }
 
-static void fillBlanks(char* p, int n) {
-    if (n > 0)
-        std::memset(p, ' ', static_cast<size_t>(n));
-}
-
 // Size of the text part of a char or CHAR parent (CHAR without its
 // terminator slot).
 static int textWidth(const FieldType* t) { return t->type == TY_CHAR ? t->len - 1 : t->len; }
@@ -170,13 +166,13 @@ void Field::initNull() {
         char* base = data - type->qual;
         if (parent && (parent->type == TY_char || parent->type == TY_CHAR)) {
             if (base[0] == 0)
-                fillBlanks(base, textWidth(parent));
+                blankFill(base, textWidth(parent));
             else
-                fillBlanks(data, type->len);
+                blankFill(data, type->len);
         } else if (parent && parent->type == TY_VARCHAR) {
             int end = static_cast<int>(strnlen(base, static_cast<size_t>(parent->len)));
             if (end < type->qual)
-                fillBlanks(base + end, type->qual - end);
+                blankFill(base + end, type->qual - end);
             if (type->qual < parent->len)
                 data[0] = 0;
         } else {

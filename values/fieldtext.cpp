@@ -14,11 +14,6 @@
 #include "values/decimal.h"
 #include "values/mydec.h"
 
-static void blankFill(char* p, int n) {
-    if (n > 0)
-        std::memset(p, ' ', static_cast<size_t>(n));
-}
-
 static void starFill(char* p, int n) {
     if (n > 0)
         std::memset(p, '*', static_cast<size_t>(n));
