@@ -69,11 +69,7 @@ TEST(CmpKinds, TableShape) {
     }
 }
 
-class CompareTest : public ::testing::Test {
-protected:
-    void SetUp() override { setDbdate("MDY4/", nullptr); }
-    void TearDown() override { setDbdate("DMY2.", nullptr); }
-};
+class CompareTest : public MdyDates {};
 
 TEST_F(CompareTest, Table) {
     struct Case { const char* what; Val a, b; int result; };

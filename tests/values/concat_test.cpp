@@ -14,11 +14,7 @@ using namespace valuekit;
 
 namespace {
 
-class ConcatTest : public ::testing::Test {
-protected:
-    void SetUp() override { setDbdate("MDY4/", nullptr); }
-    void TearDown() override { setDbdate("DMY2.", nullptr); }
-};
+class ConcatTest : public MdyDates {};
 
 std::string cat(int clip, const Val& v) {
     Concat c(clip, 0);

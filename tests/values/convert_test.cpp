@@ -12,11 +12,7 @@ using namespace valuekit;
 
 namespace {
 
-class ConvertTest : public ::testing::Test {
-protected:
-    void SetUp() override { setDbdate("MDY4/", nullptr); }
-    void TearDown() override { setDbdate("DMY2.", nullptr); }
-};
+class ConvertTest : public MdyDates {};
 
 // A target with a known value, so that "left unchanged" can be seen.
 Val target(Type t, int len, int qual = 0) {

@@ -14,11 +14,7 @@ using namespace valuekit;
 
 namespace {
 
-class FieldText : public ::testing::Test {
-protected:
-    void SetUp() override { setDbdate("MDY4/", nullptr); }
-    void TearDown() override { setDbdate("DMY2.", nullptr); }
-};
+class FieldText : public MdyDates {};
 
 TEST_F(FieldText, TheCharModes) {
     struct Case {

@@ -3,12 +3,15 @@
 // rendering of a value for comparisons.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "operators/datetime.h"
+#include "values/date.h"
 #include "values/decimal.h"
 #include "values/field.h"
 
@@ -196,6 +199,14 @@ inline std::string show(const Field& f) {
         return "?";
     }
 }
+
+// Tests whose dates read and write as mm/dd/yyyy; the start-up format
+// dd.mm.yy again after each.
+class MdyDates : public ::testing::Test {
+protected:
+    void SetUp() override { setDbdate("MDY4/", nullptr); }
+    void TearDown() override { setDbdate("DMY2.", nullptr); }
+};
 
 // Records the program stops instead of ending the program.
 struct StopRecorder {
