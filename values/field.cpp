@@ -352,29 +352,22 @@ StructIter::StructIter(const Field* record, int backwards)
     cur = &member;
 }
 
-Field* StructIter::next() {
-    if (left <= 0 || !row) {
-        cur = nullptr;
+// One row on in the walk's direction (+1 forwards, -1 backwards).
+static Field* structStep(StructIter& it, int direction) {
+    if (it.left <= 0 || !it.row) {
+        it.cur = nullptr;
         return nullptr;
     }
-    left--;
-    row++;
-    member.data = base + row->offset;
-    member.type = row->type;
-    return cur = &member;
+    it.left--;
+    it.row += direction;
+    it.member.data = it.base + it.row->offset;
+    it.member.type = it.row->type;
+    return it.cur = &it.member;
 }
 
-Field* StructIter::prev() {
-    if (left <= 0 || !row) {
-        cur = nullptr;
-        return nullptr;
-    }
-    left--;
-    row--;
-    member.data = base + row->offset;
-    member.type = row->type;
-    return cur = &member;
-}
+Field* StructIter::next() { return structStep(*this, 1); }
+
+Field* StructIter::prev() { return structStep(*this, -1); }
 
 const char* StructIter::name() const { return cur && row ? row->name : nullptr; }
 
