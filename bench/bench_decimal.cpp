@@ -159,34 +159,20 @@ void runD128(benchmark::State& state, Op op) {
 
 #endif
 
-void BM_dec_add(benchmark::State& s) {
+// An arithmetic routine of two operands and a result, called directly.
+template <int (*op)(const decimal*, const decimal*, decimal*)>
+void runArith(benchmark::State& s) {
     runDec(s, [](const decimal& a, const decimal& b) {
         decimal r;
-        benchmark::DoNotOptimize(pdecadd(&a, &b, &r));
+        benchmark::DoNotOptimize(op(&a, &b, &r));
         benchmark::DoNotOptimize(r);
     });
 }
-void BM_dec_sub(benchmark::State& s) {
-    runDec(s, [](const decimal& a, const decimal& b) {
-        decimal r;
-        benchmark::DoNotOptimize(pdecsub(&a, &b, &r));
-        benchmark::DoNotOptimize(r);
-    });
-}
-void BM_dec_mul(benchmark::State& s) {
-    runDec(s, [](const decimal& a, const decimal& b) {
-        decimal r;
-        benchmark::DoNotOptimize(pdecmul(&a, &b, &r));
-        benchmark::DoNotOptimize(r);
-    });
-}
-void BM_dec_div(benchmark::State& s) {
-    runDec(s, [](const decimal& a, const decimal& b) {
-        decimal r;
-        benchmark::DoNotOptimize(pdecdiv(&a, &b, &r));
-        benchmark::DoNotOptimize(r);
-    });
-}
+
+void BM_dec_add(benchmark::State& s) { runArith<pdecadd>(s); }
+void BM_dec_sub(benchmark::State& s) { runArith<pdecsub>(s); }
+void BM_dec_mul(benchmark::State& s) { runArith<pdecmul>(s); }
+void BM_dec_div(benchmark::State& s) { runArith<pdecdiv>(s); }
 void BM_dec_cmp(benchmark::State& s) {
     runDec(s, [](const decimal& a, const decimal& b) { benchmark::DoNotOptimize(pdeccmp(&a, &b)); });
 }
