@@ -69,19 +69,8 @@ void perform(FunctionI* f, const ExceptionRow& r) {
         pcErrorStop();
     case WA_CALL: {
         rts_errLog(currSrcFile(), currLine());
-        FunctionD& row = f->module->calls[r.arg];
-        int n;
-        if (row.function)
-            n = fInterprete(row.function, 0);
-        else if (row.cFunction) {
-            currCallRow = &row;
-            n = row.cFunction(0);
-        } else {
-            rtsSetFormMsg(vName(row.name));
-            runError(PC_ERR_NOT_FOUND);
-        }
         // The handler's results, if any, are not wanted here.
-        stDecr(n);
+        stDecr(callRow(&f->module->calls[r.arg], 0));
         return;
     }
     case WA_GOTO:

@@ -220,20 +220,23 @@ void serviceRun(FunctionI* f) {
     }
 }
 
-// Calls of a report function by callRep: a p-code target with n values, or
-// a builtin given them as its arguments.
-int callReport(FunctionD* row, int n) {
-    if (row->function)
-        return fInterprete(row->function, n);
+// A row's builtin with nargs arguments; an unbound row stops the program.
+inline int callBuiltin(FunctionD* row, int nargs) {
     if (row->cFunction) {
         currCallRow = row;
-        return row->cFunction(n);
+        return row->cFunction(nargs);
     }
     rtsSetFormMsg(vName(row->name));
     runError(PC_ERR_NOT_FOUND);
 }
 
 }  // namespace
+
+int callRow(FunctionD* row, int nargs) {
+    if (row->function)
+        return fInterprete(row->function, nargs);
+    return callBuiltin(row, nargs);
+}
 
 int doCall(FunctionD* row) {
     if (FunctionI* target = row->function) {
@@ -244,12 +247,7 @@ int doCall(FunctionD* row) {
         run = uint8_t((run & ~2) | step);
         return n;
     }
-    if (row->cFunction) {
-        currCallRow = row;
-        return row->cFunction(row->nArgs);
-    }
-    rtsSetFormMsg(vName(row->name));
-    runError(PC_ERR_NOT_FOUND);
+    return callBuiltin(row, row->nArgs);
 }
 
 int fInterprete(FunctionI* f, int nargs) {
@@ -522,7 +520,7 @@ op_callRep: {
     int n = int(codeU16(ip + 2));
     ip += 4;
     SYNC;
-    callReport(row, n);
+    callRow(row, n);
     RESUME;
     NEXT;
 }

@@ -27,6 +27,11 @@ int fInterprete(FunctionI* f, int nargs);
 // Calls the function or builtin bound to a call-table row; returns the
 // number of values it pushed.
 int doCall(FunctionD* row);
+// Calls a row's target with nargs values: its p-code function directly
+// (nargs is passed on to report operations), else its builtin with nargs
+// arguments; an unbound row stops the program. Returns the number of
+// values left on the stack. For report calls and WHENEVER CALL.
+int callRow(FunctionD* row, int nargs);
 // Source line of the current instruction (0 without one).
 int currLine();
 const char* currSrcFile();
