@@ -19,14 +19,6 @@ void printDecl(const Data& d) {
         printf("\t%s\t%s\n", d.type.members[i].name, d.type.members[i].type->typeName());
 }
 
-int jumpOffset(const OpcodeInfo& info, const uint8_t* o) {
-    if (info.form == OF_s8jump)
-        return int8_t(o[0]);
-    if (info.form == OF_jpe)
-        return codeS16(o + 2);
-    return codeS16(o);
-}
-
 std::string constantText(const Field& c) {
     if (c.type->type == TY_cChar)
         return c.data;
@@ -70,7 +62,7 @@ void fDebug(FunctionI* f) {
         const OpcodeInfo& info = opcodeTable[op];
         int next = pc + 1 + operandSize(info.form);
         if (info.role == OR_jump) {
-            int t = next + jumpOffset(info, c + pc + 1);
+            int t = next + jumpOffset(info.form, c + pc + 1);
             if (t < 0 || t >= n) {
                 printf(info.form == OF_jpe ? "Error building JT2:%8.8x\n" : "Error building JT:%8.8x\n", t);
                 exit(info.form == OF_jpe ? 1 : -1);
@@ -83,14 +75,13 @@ void fDebug(FunctionI* f) {
         unsigned op = c[pc];
         const OpcodeInfo& info = opcodeTable[op];
         const uint8_t* o = c + pc + 1;
-        int size = operandSize(info.form);
-        int next = pc + 1 + size;
+        int next = pc + 1 + operandSize(info.form);
         char lab[32], text[512], line[1024];
         if (label[size_t(pc)])
             snprintf(lab, sizeof lab, "l_%-4d ", pc);
         else
             snprintf(lab, sizeof lab, "%7s", "");
-        unsigned index = info.form == OF_u8 ? o[0] : size >= 2 ? codeU16(o) : 0;
+        unsigned index = operandIndex(info.form, o);
         text[0] = 0;
         switch (info.role) {
         case OR_local: case OR_module: case OR_global:
@@ -112,7 +103,7 @@ void fDebug(FunctionI* f) {
                 snprintf(text, sizeof text, "%s(%d)", opL[index].name, opL[index].nOperands);
             break;
         case OR_jump: {
-            int t = next + jumpOffset(info, o);
+            int t = next + jumpOffset(info.form, o);
             if (info.form == OF_jpe)
                 snprintf(text, sizeof text, "%d l_%d:", codeS16(o), t);
             else

@@ -466,7 +466,7 @@ void verifyCode(const FunctionI* f, const Module* m) {
         if (pc + 1 + size > n)
             badCode(f, "an instruction runs past the end of the code");
         const uint8_t* o = c + pc + 1;
-        unsigned index = info.form == OF_u8 ? o[0] : size >= 2 ? codeU16(o) : 0;
+        unsigned index = operandIndex(info.form, o);
         int next = pc + 1 + size;
         switch (info.role) {
         case OR_none: break;
@@ -494,11 +494,9 @@ void verifyCode(const FunctionI* f, const Module* m) {
             if (int(index) >= OPER_COUNT)
                 badCode(f, "an undefined operator");
             break;
-        case OR_jump: {
-            int off = info.form == OF_s8jump ? int8_t(o[0]) : info.form == OF_jpe ? codeS16(o + 2) : codeS16(o);
-            targets.push_back(next + off);
+        case OR_jump:
+            targets.push_back(next + jumpOffset(info.form, o));
             break;
-        }
         }
         pc = next;
     }

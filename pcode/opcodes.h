@@ -92,3 +92,14 @@ constexpr int operandSize(OperandForm f) {
 // Little-endian operand reads from the code bytes.
 inline unsigned codeU16(const uint8_t* p) { return unsigned(p[0]) | unsigned(p[1]) << 8; }
 inline int codeS16(const uint8_t* p) { return int16_t(uint16_t(p[0] | p[1] << 8)); }
+
+// The first operand as an unsigned index (the table entry an OperandRole
+// names), 0 without operands; o points just after the opcode byte.
+inline unsigned operandIndex(OperandForm f, const uint8_t* o) {
+    return f == OF_u8 ? o[0] : operandSize(f) >= 2 ? codeU16(o) : 0;
+}
+// The signed offset of a jump, counted from the end of its operands (for
+// *jpe the second word).
+inline int jumpOffset(OperandForm f, const uint8_t* o) {
+    return f == OF_s8jump ? int8_t(o[0]) : f == OF_jpe ? codeS16(o + 2) : codeS16(o);
+}
