@@ -13,6 +13,7 @@
 
 namespace {
 
+// A declaration list (module data or a function's locals).
 void printDecl(const Data& d) {
     printf("Number of modul/local data:\t%d\n", d.type.qual);
     for (int i = 0; i < d.type.qual; i++)
@@ -26,6 +27,24 @@ std::string constantText(const Field& c) {
 }
 
 }  // namespace
+
+void Module::mDebug() {
+    printf("Module %s\n", name);
+    printf("Number of types:\t%d\n", nTypes);
+    for (int i = 0; i < nTypes; i++) {
+        const FieldType& t = types[i];
+        printf("\t%d\t%s\ts:%d\n", i, t.typeName(), t.len);
+        if (t.type == TY_RECORD)
+            for (int k = 0; k < t.qual; k++)
+                printf("\t\t%s\t%ld\t%s\n", t.members[k].name, long(t.members[k].offset),
+                       t.members[k].type->typeName());
+    }
+    printf("Number of constants:\t%d\n", nConstants);
+    printDecl(data);
+    printf("Number of functions:\t%d\n", nCalls);
+    for (int i = 0; i < nCalls; i++)
+        printf("\t%s\tp:%d\tr:%d\n", calls[i].name, calls[i].nArgs, calls[i].nRets);
+}
 
 void fDebug(FunctionI* f) {
     printf("-->%s\n", f->name);

@@ -177,26 +177,6 @@ const char* Module::mSrcLine(int n) {
     return buf;
 }
 
-void Module::mDebug() {
-    printf("Module %s\n", name);
-    printf("Number of types:\t%d\n", nTypes);
-    for (int i = 0; i < nTypes; i++) {
-        const FieldType& t = types[i];
-        printf("\t%d\t%s\ts:%d\n", i, t.typeName(), t.len);
-        if (t.type == TY_RECORD)
-            for (int k = 0; k < t.qual; k++)
-                printf("\t\t%s\t%ld\t%s\n", t.members[k].name, long(t.members[k].offset),
-                       t.members[k].type->typeName());
-    }
-    printf("Number of constants:\t%d\n", nConstants);
-    printf("Number of modul/local data:\t%d\n", data.type.qual);
-    for (int i = 0; i < data.type.qual; i++)
-        printf("\t%s\t%s\n", data.type.members[i].name, data.type.members[i].type->typeName());
-    printf("Number of functions:\t%d\n", nCalls);
-    for (int i = 0; i < nCalls; i++)
-        printf("\t%s\tp:%d\tr:%d\n", calls[i].name, calls[i].nArgs, calls[i].nRets);
-}
-
 const char* vName(const char* name) {
     static std::string out;
     out.clear();
