@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "operators/ext.h"
+#include "pcode/exception.h"
 
 struct FunctionI;
 
@@ -109,7 +110,45 @@ int fdb_F_module_exist(int nargs);
 int fdb_F_data_value(int nargs);
 int fdb_F_data_debug(int nargs);
 
-// The debugger's builtin table, registered at debugger start (the same
-// builtins are rows of rtsFunctions too).
+// The row of each debugger builtin (name, function, argument and result
+// counts), defined once: the runtime table rtsFunctions and the debugger's
+// own table list these rows, each table in its own fixed order.
+inline constexpr UsrFunction fdb_F_run_row{"fdb_F_run", fdb_F_run, 0, 0};
+inline constexpr UsrFunction fdb_F_step_row{"fdb_F_step", fdb_F_step, 0, 0};
+inline constexpr UsrFunction fdb_F_next_row{"fdb_F_next", fdb_F_next, 0, 0};
+inline constexpr UsrFunction fdb_F_continue_row{"fdb_F_continue", fdb_F_continue, 0, 0};
+inline constexpr UsrFunction fdb_F_symb_first_row{"fdb_F_symb_first", fdb_F_symb_first, 1, 1};
+inline constexpr UsrFunction fdb_F_symb_next_row{"fdb_F_symb_next", fdb_F_symb_next, 0, 1};
+inline constexpr UsrFunction fdb_F_symb_seek_row{"fdb_F_symb_seek", fdb_F_symb_seek, 1, 0};
+inline constexpr UsrFunction fdb_F_symb_isroot_row{"fdb_F_symb_isroot", fdb_F_symb_isroot, 0, 1};
+inline constexpr UsrFunction fdb_F_symb_type_row{"fdb_F_symb_type", fdb_F_symb_type, 0, 1};
+inline constexpr UsrFunction fdb_F_symb_size_row{"fdb_F_symb_size", fdb_F_symb_size, 0, 1};
+inline constexpr UsrFunction fdb_F_symb_value_row{"fdb_F_symb_value", fdb_F_symb_value, 0, 1};
+inline constexpr UsrFunction fdb_F_symb_name_row{"fdb_F_symb_name", fdb_F_symb_name, 0, 1};
+inline constexpr UsrFunction fdb_F_src_first_row{"fdb_F_src_first", fdb_F_src_first, 2, 1};
+inline constexpr UsrFunction fdb_F_src_next_row{"fdb_F_src_next", fdb_F_src_next, 0, 1};
+inline constexpr UsrFunction fdb_F_src_isbreak_row{"fdb_F_src_isbreak", fdb_F_src_isbreak, 0, 1};
+inline constexpr UsrFunction fdb_F_file_row{"fdb_F_file", fdb_F_file, 0, 1};
+inline constexpr UsrFunction fdb_F_function_row{"fdb_F_function", fdb_F_function, 0, 1};
+inline constexpr UsrFunction fdb_F_function_first_row{"fdb_F_function_first", fdb_F_function_first, 0, 1};
+inline constexpr UsrFunction fdb_F_function_next_row{"fdb_F_function_next", fdb_F_function_next, 0, 1};
+inline constexpr UsrFunction fdb_F_function_module_row{"fdb_F_function_module", fdb_F_function_module, 0, 1};
+inline constexpr UsrFunction fdb_F_function_line_row{"fdb_F_function_line", fdb_F_function_line, 0, 1};
+inline constexpr UsrFunction fdb_F_function_exist_row{"fdb_F_function_exist", fdb_F_function_exist, 1, 1};
+inline constexpr UsrFunction fdb_F_break_first_row{"fdb_F_break_first", fdb_F_break_first, 0, 1};
+inline constexpr UsrFunction fdb_F_break_next_row{"fdb_F_break_next", fdb_F_break_next, 0, 1};
+inline constexpr UsrFunction fdb_F_break_src_row{"fdb_F_break_src", fdb_F_break_src, 0, 1};
+inline constexpr UsrFunction fdb_F_break_line_row{"fdb_F_break_line", fdb_F_break_line, 0, 1};
+inline constexpr UsrFunction fdb_F_break_function_row{"fdb_F_break_function", fdb_F_break_function, 0, 1};
+inline constexpr UsrFunction fdb_F_break_at_row{"fdb_F_break_at", fdb_F_break_at, 2, 1};
+inline constexpr UsrFunction fdb_F_break_in_row{"fdb_F_break_in", fdb_F_break_in, 1, 1};
+inline constexpr UsrFunction fdb_F_module_first_row{"fdb_F_module_first", fdb_F_module_first, 0, 1};
+inline constexpr UsrFunction fdb_F_module_next_row{"fdb_F_module_next", fdb_F_module_next, 0, 1};
+inline constexpr UsrFunction fdb_F_module_exist_row{"fdb_F_module_exist", fdb_F_module_exist, 1, 1};
+inline constexpr UsrFunction fdb_F_data_value_row{"fdb_F_data_value", fdb_F_data_value, 1, 1};
+inline constexpr UsrFunction fdb_F_data_debug_row{"fdb_F_data_debug", fdb_F_data_debug, 1, 0};
+inline constexpr UsrFunction error_F_raise_row{"error_F_raise", error_F_raise, 1, 0};
+
+// The debugger's builtin table, registered at debugger start.
 constexpr int FDB_FUNCTION_COUNT = 35;
 extern const UsrFunction fdbFunctions[FDB_FUNCTION_COUNT + 1];
