@@ -62,8 +62,6 @@ int overDepth = 0;
 const uint8_t* steppedAt = nullptr;
 bool skipStop = false;
 
-int16_t smallLine(int line) { return int16_t(std::clamp(line, -32767, 32767)); }
-
 bool overWantsStop() {
     if (!overFunction)
         return true;
@@ -145,6 +143,8 @@ void fdbArgs(int nargs, int want, int line) {
         msgInternalError("p_fdb", line);
 }
 
+int16_t fdbSmall(long long v) { return int16_t(std::clamp(v, -32767LL, 32767LL)); }
+
 std::string fdbPopText() {
     char* text = nullptr;
     op_popArg_CharP(text);
@@ -204,7 +204,7 @@ void fdbPrepare(FunctionI* main) {
     currFunction = main;
     currModule = main->module;
     currLocals = nullptr;
-    fdb_line = main->nLines > 0 ? smallLine(main->lines[0]) : 0;
+    fdb_line = main->nLines > 0 ? fdbSmall(main->lines[0]) : 0;
     fdb_run_status = FDB_NOT_STARTED;
     fdbStepInto = 1;
     setSingleStep(1);
@@ -261,7 +261,7 @@ int fdbIsStmt(const uint8_t* ip) {
     const uint16_t* p = std::lower_bound(first, last, offset);
     if (p == last || *p != offset)
         return 0;
-    fdb_line = smallLine(f->lines[p - first]);
+    fdb_line = fdbSmall(f->lines[p - first]);
     return 1;
 }
 
@@ -274,9 +274,9 @@ void fdbErrStop(const char* module, int line) {
     if (!fdbDebug || fdbInDebug || !fdbMain)
         rts_errStop(module, line);
     rts_errLog(module, line);
-    fdb_line = smallLine(line);
+    fdb_line = fdbSmall(line);
     fdb_run_status = FDB_ERROR;
-    fdb_status = int16_t(std::clamp(status, -32767, 32767));
+    fdb_status = fdbSmall(status);
     skipStop = false;
     fdbPcDebug();
     std::exit(-1);

@@ -37,7 +37,7 @@ const BreakP* currentBreak() {
 
 void pushText(const char* text) { op_pushVal_char(text ? text : ""); }
 
-void pushSmall(int v) { op_pushVal_short(int16_t(v < -32767 ? -32767 : v > 32767 ? 32767 : v)); }
+void pushSmall(int v) { op_pushVal_short(fdbSmall(v)); }
 
 const char* srcText() { return srcModule ? srcModule->mSrcLine(srcLine) : ""; }
 

@@ -109,8 +109,6 @@ bool noText(Type t) {
 
 void pushName(const Member* m) { op_pushVal_char(m ? m->name : ""); }
 
-int16_t smallCount(long long n) { return int16_t(n > 32767 ? 32767 : n); }
-
 // A variable found by a dotted name: its storage (null: no scope known)
 // plus the offset, and its type.
 struct Located {
@@ -259,7 +257,7 @@ int fdb_F_symb_isroot(int nargs) {
     fdbArgs(nargs, 0, __LINE__);
     const Member* m = walkCurrent();
     const FieldType* inner = m ? membersOf(m->type) : nullptr;
-    op_pushVal_short(inner ? smallCount(inner->qual) : 0);
+    op_pushVal_short(inner ? fdbSmall(inner->qual) : 0);
     return 1;
 }
 
@@ -273,7 +271,7 @@ int fdb_F_symb_type(int nargs) {
 int fdb_F_symb_size(int nargs) {
     fdbArgs(nargs, 0, __LINE__);
     const Member* m = walkCurrent();
-    op_pushVal_short(m ? smallCount(m->type->len) : 0);
+    op_pushVal_short(m ? fdbSmall(m->type->len) : 0);
     return 1;
 }
 
