@@ -17,16 +17,6 @@
 #include "runtime/stack.h"
 #include "tests/asm/assembler.h"
 
-const char* const testBuiltins =
-    "builtin t_out 1 0\n"
-    "builtin t_raise 2 0\n"
-    "builtin t_raise2 4 0\n"
-    "builtin t_values 1 -1\n"
-    "builtin t_depth 0 1\n"
-    "builtin t_zero 0 1\n"
-    "builtin t_line 0 1\n"
-    "builtin t_null 1 0\n";
-
 namespace {
 
 int t_out(int) {
@@ -88,6 +78,15 @@ const UsrFunction testTable[] = {
     {nullptr, nullptr, 0, 0},
 };
 
+// The assembler's "builtin NAME NARGS NRETS" line of every row.
+std::string builtinLines(const UsrFunction* table) {
+    std::string lines;
+    for (const UsrFunction* u = table; u->name; u++)
+        lines += "builtin " + std::string(u->name) + " " + std::to_string(u->nArgs) + " " +
+                 std::to_string(u->nRets) + "\n";
+    return lines;
+}
+
 void throwingLoadError(int n, int, const char* a, const char* b, const char* c) {
     std::string t;
     for (const char* x : {a, b, c})
@@ -97,6 +96,8 @@ void throwingLoadError(int n, int, const char* a, const char* b, const char* c) 
 }
 
 }  // namespace
+
+const std::string testBuiltins = builtinLines(testTable);
 
 void pcodeFreshState() {
     Load::reset();
@@ -133,7 +134,7 @@ void PcodeTest::TearDown() {
 
 std::string PcodeTest::put(const std::string& name, const std::string& listing) {
     std::string path = dir + "/" + name;
-    std::string err = assembleToFile(std::string(testBuiltins) + listing, name, path);
+    std::string err = assembleToFile(testBuiltins + listing, name, path);
     EXPECT_EQ(err, "");
     return path;
 }
@@ -180,7 +181,7 @@ void PcodeTest::runHere(const std::string& listing) {
 
 void PcodeTest::runAndExit(const std::string& listing) {
     std::string path = dir + "/prog.pzm";
-    std::string err = assembleToFile(std::string(testBuiltins) + listing, "prog", path);
+    std::string err = assembleToFile(testBuiltins + listing, "prog", path);
     if (!err.empty()) {
         fprintf(stderr, "%s\n", err.c_str());
         _exit(100);
@@ -193,9 +194,8 @@ void PcodeTest::runAndExit(const std::string& listing) {
         _exit(101);
     };
     Load::loadProgram(path.c_str());
-    for (Module* m = Module::first; m; m = m->next)
-        if (m->mLink(0))
-            _exit(102);
+    if (linkAll())
+        _exit(102);
     FunctionI* main = FunctionI::fLookup("P_main");
     if (!main)
         _exit(103);

@@ -24,7 +24,8 @@ struct LoadFailure {
 //   t_zero 0 1    declares one result, pushes none (a faulty builtin)
 //   t_line 0 1    the current source line (currLine)
 //   t_null 1 0    writes "NULL" or "value"
-extern const char* const testBuiltins;
+// Their "builtin" lines, taken from the table that the tests register.
+extern const std::string testBuiltins;
 
 class PcodeTest : public ::testing::Test {
 protected:

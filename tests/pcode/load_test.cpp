@@ -277,7 +277,7 @@ module a
 end
 )",
                                 "directory\n P_main a 0 0\n h a 0 0\n f b 1 -1\nend\n"}) {
-        AsmResult r = assemble(std::string(testBuiltins) + listing);
+        AsmResult r = assemble(testBuiltins + listing);
         ASSERT_TRUE(r.ok) << r.error;
         valid.emplace_back(r.bytes.begin(), r.bytes.end());
     }
