@@ -123,10 +123,8 @@ char* stackFloor = nullptr;
 void setStackFloor(char* base) {
     struct rlimit rl;
     size_t limit = 8u << 20;
-    if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY)
-        limit = size_t(rl.rlim_cur);
-    else if (getrlimit(RLIMIT_STACK, &rl) == 0)
-        limit = size_t(256) << 20;
+    if (getrlimit(RLIMIT_STACK, &rl) == 0)
+        limit = rl.rlim_cur == RLIM_INFINITY ? size_t(256) << 20 : size_t(rl.rlim_cur);
     size_t reserve = limit / 4 < (size_t(1) << 20) ? limit / 4 : (size_t(1) << 20);
     stackFloor = base - (limit - reserve);
 }
