@@ -8,8 +8,8 @@
 
 class PcArena {
 public:
-    // n zero-filled bytes aligned to 16; never null (an exhausted heap is a
-    // load error).
+    // n zero-filled bytes aligned to 16; never null (an exhausted heap is an
+    // internal error).
     static void* alloc(size_t n);
     // Gives every block back (tests only; nothing may still point into it).
     static void reset();
