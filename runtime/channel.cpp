@@ -43,35 +43,31 @@ void TovChannel::closeOutput() {
 
 int TovChannel::chaOpenFile(const char* path, const char* mode) {
     char how = mode ? mode[0] : '\0';
+    FILE* in = nullptr;
+    FILE* out = nullptr;
     if (!path || !*path) {
         if (how != 'r' && how != 'a' && how != 'w' && how != 'u') return CHA_ERR_FILE_MODE;
-        if (flags & flagPipe) chaClose();
-        if (how == 'r' || how == 'u') {
-            closeInput();
-            input = stdin;
-            flags &= ~flagEof;
-        }
-        if (how != 'r') {
-            closeOutput();
-            output = stdout;
-        }
-        return 0;
+        if (how == 'r' || how == 'u') in = stdin;
+        if (how != 'r') out = stdout;
+    } else {
+        if (how != 'r' && how != 'a' && how != 'w') return CHA_ERR_FILE_MODE;
+        FILE* f = std::fopen(path, mode);
+        if (!f) return CHA_ERR_OPEN;
+        // Programs started by RUN or by a pipe do not inherit the file.
+        fcntl(fileno(f), F_SETFD, FD_CLOEXEC);
+        (how == 'r' ? in : out) = f;
     }
-    if (how != 'r' && how != 'a' && how != 'w') return CHA_ERR_FILE_MODE;
-    FILE* f = std::fopen(path, mode);
-    if (!f) return CHA_ERR_OPEN;
-    // Programs started by RUN or by a pipe do not inherit the file.
-    fcntl(fileno(f), F_SETFD, FD_CLOEXEC);
     // A pipe is closed as a whole: its command is waited for, and the
     // stream left over is not taken for a file later.
     if (flags & flagPipe) chaClose();
-    if (how == 'r') {
+    if (in) {
         closeInput();
-        input = f;
+        input = in;
         flags &= ~flagEof;
-    } else {
+    }
+    if (out) {
         closeOutput();
-        output = f;
+        output = out;
     }
     return 0;
 }
