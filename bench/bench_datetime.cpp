@@ -14,7 +14,8 @@ constexpr int Q(int lp, int first, int last) { return qualDtMake(lp + last - fir
 
 std::vector<int32_t> someDays() {
     std::vector<int32_t> days;
-    for (int32_t d = -600000; d < 2900000; d += 3571) days.push_back(d);
+    for (int32_t d = -600000; d < 2900000; d += 3571)
+        days.push_back(d);
     return days;
 }
 
@@ -34,7 +35,8 @@ void BM_DateParse(benchmark::State& state) {
     setDbdate("MDY4/", nullptr);
     std::vector<std::string> texts;
     char buf[16];
-    for (int32_t d : someDays()) texts.emplace_back(buf, size_t(dateToChar(d, buf, sizeof buf)));
+    for (int32_t d : someDays())
+        texts.emplace_back(buf, size_t(dateToChar(d, buf, sizeof buf)));
     size_t i = 0;
     int32_t day;
     for (auto _ : state) {
@@ -53,7 +55,8 @@ Datetime datetime(int qual, const char* text) {
 }
 
 // Pairs of values compared in turn; the qualifiers decide which path runs.
-void compareLoop(benchmark::State& state, const std::vector<Datetime>& a, const std::vector<Datetime>& b) {
+void compareLoop(benchmark::State& state, const std::vector<Datetime>& a,
+                 const std::vector<Datetime>& b) {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tmCmp0(&a[i], &b[i]));
@@ -63,7 +66,8 @@ void compareLoop(benchmark::State& state, const std::vector<Datetime>& a, const 
 
 void BM_DatetimeCompareSameQualifier(benchmark::State& state) {
     const int q = Q(4, DU_YEAR, DU_FRACTION3);
-    compareLoop(state, {datetime(q, "1999-03-07 10:30:15.123"), datetime(q, "2026-06-15 00:00:00.000")},
+    compareLoop(state,
+                {datetime(q, "1999-03-07 10:30:15.123"), datetime(q, "2026-06-15 00:00:00.000")},
                 {datetime(q, "1999-03-07 10:30:15.124"), datetime(q, "2026-06-15 00:00:00.000")});
 }
 BENCHMARK(BM_DatetimeCompareSameQualifier);
@@ -84,14 +88,16 @@ void BM_DatetimeParse(benchmark::State& state) {
     Datetime v;
     v.qual = uint16_t(Q(4, DU_YEAR, DU_FRACTION3));
     const char text[] = "1999-03-07 10:30:15.123";
-    for (auto _ : state) benchmark::DoNotOptimize(datetimeCvAsc(text, sizeof text - 1, &v));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(datetimeCvAsc(text, sizeof text - 1, &v));
 }
 BENCHMARK(BM_DatetimeParse);
 
 void BM_DatetimeFormat(benchmark::State& state) {
     const Datetime v = datetime(Q(4, DU_YEAR, DU_FRACTION3), "1999-03-07 10:30:15.123");
     char buf[32];
-    for (auto _ : state) benchmark::DoNotOptimize(datetimeToChar(buf, sizeof buf, &v));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(datetimeToChar(buf, sizeof buf, &v));
 }
 BENCHMARK(BM_DatetimeFormat);
 
@@ -101,7 +107,8 @@ void BM_IntervalCompare(benchmark::State& state) {
     a.qual = b.qual = uint16_t(q);
     intervalCvAsc("12345 10:30:15.123", 18, &a);
     intervalCvAsc("-12345 10:30:15.123", 19, &b);
-    for (auto _ : state) benchmark::DoNotOptimize(intervalCmp(&a, &b));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(intervalCmp(&a, &b));
 }
 BENCHMARK(BM_IntervalCompare);
 

@@ -45,7 +45,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-
 // The operand texts: the same generator as bench_decimal.py, so that both
 // programs time the same numbers. Each text has `digits` significant
 // digits, `digits / 2` of them after the point, and a random sign.
@@ -174,7 +173,8 @@ void BM_dec_sub(benchmark::State& s) { runArith<pdecsub>(s); }
 void BM_dec_mul(benchmark::State& s) { runArith<pdecmul>(s); }
 void BM_dec_div(benchmark::State& s) { runArith<pdecdiv>(s); }
 void BM_dec_cmp(benchmark::State& s) {
-    runDec(s, [](const decimal& a, const decimal& b) { benchmark::DoNotOptimize(pdeccmp(&a, &b)); });
+    runDec(s,
+           [](const decimal& a, const decimal& b) { benchmark::DoNotOptimize(pdeccmp(&a, &b)); });
 }
 void BM_dec_round(benchmark::State& s) {
     runDec(s, [](const decimal& a, const decimal&) {

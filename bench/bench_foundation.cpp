@@ -11,8 +11,7 @@
 #include "foundation/res.h"
 #include "foundation/symbol.h"
 
-static void BM_InternRepeated(benchmark::State& state)
-{
+static void BM_InternRepeated(benchmark::State& state) {
     std::vector<std::string> names;
     for (int i = 0; i < 1000; i++)
         names.push_back("column_name_" + std::to_string(i));
@@ -26,8 +25,7 @@ static void BM_InternRepeated(benchmark::State& state)
 }
 BENCHMARK(BM_InternRepeated);
 
-static void BM_InternDistinct(benchmark::State& state)
-{
+static void BM_InternDistinct(benchmark::State& state) {
     int n = 0;
     char name[32];
     for (auto _ : state) {
@@ -37,8 +35,7 @@ static void BM_InternDistinct(benchmark::State& state)
 }
 BENCHMARK(BM_InternDistinct);
 
-static void BM_PoolAllocFree(benchmark::State& state)
-{
+static void BM_PoolAllocFree(benchmark::State& state) {
     for (auto _ : state) {
         void* p = myAlloc(64);
         benchmark::DoNotOptimize(p);
@@ -47,8 +44,7 @@ static void BM_PoolAllocFree(benchmark::State& state)
 }
 BENCHMARK(BM_PoolAllocFree);
 
-static void BM_ResourceLookup(benchmark::State& state)
-{
+static void BM_ResourceLookup(benchmark::State& state) {
     std::string text;
     for (int i = 0; i < 300; i++)
         text += "gui.key" + std::to_string(i) + " = \"value\"\n";
@@ -58,8 +54,7 @@ static void BM_ResourceLookup(benchmark::State& state)
 }
 BENCHMARK(BM_ResourceLookup);
 
-static void BM_MessageFormat(benchmark::State& state)
-{
+static void BM_MessageFormat(benchmark::State& state) {
     char out[256];
     MsgArg args[3] = {1234, "customer", 2};
     for (auto _ : state)

@@ -5,7 +5,8 @@
 
 #include "values/matches.h"
 
-static void runPattern(benchmark::State& state, const std::string& pattern, const std::string& text) {
+static void runPattern(benchmark::State& state, const std::string& pattern,
+                       const std::string& text) {
     for (auto _ : state)
         benchmark::DoNotOptimize(strmatch(pattern.c_str(), text.c_str(), '\\'));
     state.SetItemsProcessed(state.iterations());

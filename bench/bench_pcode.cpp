@@ -4,10 +4,10 @@
 // comparison operators); bench/run-vm.py compares them with Lua and Python.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "operators/ext.h"
 #include "pcode/glob.h"

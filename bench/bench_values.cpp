@@ -35,11 +35,14 @@ struct Cell {
     FieldType ft;
     alignas(16) char store[128] = {};
     Field f{store, &ft};
-    Cell(Type t, int len, int qual = 0) : ft{t, len, qual, nullptr, nullptr} { ft.ftInitField(&f, store); }
+    Cell(Type t, int len, int qual = 0) : ft{t, len, qual, nullptr, nullptr} {
+        ft.ftInitField(&f, store);
+    }
 };
 
 void countAllocs(benchmark::State& state, size_t before) {
-    state.counters["allocs"] = benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(double(allocations - before), benchmark::Counter::kAvgIterations);
 }
 
 // One assignment (or comparison) of the two cells, repeated.

@@ -6,19 +6,14 @@ static char sharedEmpty[1] = "";
 
 Buffer::Buffer() : text(sharedEmpty), size(0) {}
 
-Buffer::Buffer(const Buffer& o) : Buffer()
-{
-    *this = o.text;
-}
+Buffer::Buffer(const Buffer& o) : Buffer() { *this = o.text; }
 
-Buffer::~Buffer()
-{
+Buffer::~Buffer() {
     if (text != sharedEmpty)
         delete[] text;
 }
 
-Buffer& Buffer::operator=(const char* t)
-{
+Buffer& Buffer::operator=(const char* t) {
     if (t == nullptr)
         t = "";
     if (t == text)
@@ -37,50 +32,27 @@ Buffer& Buffer::operator=(const char* t)
     return *this;
 }
 
-Buffer& Buffer::operator=(const Buffer& o)
-{
-    return *this = o.text;
-}
+Buffer& Buffer::operator=(const Buffer& o) { return *this = o.text; }
 
-int Buffer::len() const
-{
-    return static_cast<int>(strlen(text));
-}
+int Buffer::len() const { return static_cast<int>(strlen(text)); }
 
-void Buffer::clipp()
-{
+void Buffer::clipp() {
     if (text != sharedEmpty)
         stringClipp(text);
 }
 
-bool Buffer::operator==(const Buffer& o) const
-{
-    return strcmp(text, o.text) == 0;
-}
+bool Buffer::operator==(const Buffer& o) const { return strcmp(text, o.text) == 0; }
 
-bool Buffer::operator!=(const Buffer& o) const
-{
-    return strcmp(text, o.text) != 0;
-}
+bool Buffer::operator!=(const Buffer& o) const { return strcmp(text, o.text) != 0; }
 
-bool Buffer::operator!=(const char* t) const
-{
-    return strcmp(text, t != nullptr ? t : "") != 0;
-}
+bool Buffer::operator!=(const char* t) const { return strcmp(text, t != nullptr ? t : "") != 0; }
 
-DynStr::~DynStr()
-{
-    delete[] text;
-}
+DynStr::~DynStr() { delete[] text; }
 
-int DynStr::len() const
-{
-    return text != nullptr ? static_cast<int>(strlen(text)) : 0;
-}
+int DynStr::len() const { return text != nullptr ? static_cast<int>(strlen(text)) : 0; }
 
 // Makes room for capacity bytes keeping the text.
-static void regrow(DynStr& d, int capacity)
-{
+static void regrow(DynStr& d, int capacity) {
     char* fresh = new char[capacity];
     int n = d.len();
     if (n > 0)
@@ -91,8 +63,7 @@ static void regrow(DynStr& d, int capacity)
     d.size = capacity;
 }
 
-void DynStr::setSize(int n)
-{
+void DynStr::setSize(int n) {
     if (size < n || text == nullptr) {
         delete[] text;
         size = n > 1 ? n : 1;
@@ -101,8 +72,7 @@ void DynStr::setSize(int n)
     text[0] = '\0';
 }
 
-void DynStr::set(const char* t)
-{
+void DynStr::set(const char* t) {
     if (t == nullptr) {
         if (text != nullptr)
             text[0] = '\0';
@@ -117,8 +87,7 @@ void DynStr::set(const char* t)
     memcpy(text, t, static_cast<size_t>(n) + 1);
 }
 
-void DynStr::cat(const char* t)
-{
+void DynStr::cat(const char* t) {
     if (t == nullptr)
         return;
     int old = len();
@@ -135,8 +104,7 @@ void DynStr::cat(const char* t)
     memcpy(text + old, t, static_cast<size_t>(n) + 1);
 }
 
-void DynStr::cat(char c)
-{
+void DynStr::cat(char c) {
     int old = len();
     if (size < old + 2)
         regrow(*this, old + 20);
@@ -144,8 +112,7 @@ void DynStr::cat(char c)
     text[old + 1] = '\0';
 }
 
-void DynStr::catS(const char* t)
-{
+void DynStr::catS(const char* t) {
     if (t == nullptr)
         t = "";
     int old = len();
@@ -170,8 +137,7 @@ void DynStr::catS(const char* t)
     *p = '\0';
 }
 
-int stringLengthClipped(const char* text)
-{
+int stringLengthClipped(const char* text) {
     if (text == nullptr)
         return 0;
     int n = static_cast<int>(strlen(text));
@@ -180,11 +146,9 @@ int stringLengthClipped(const char* text)
     return n;
 }
 
-int stringClipp(char* text)
-{
+int stringClipp(char* text) {
     int n = stringLengthClipped(text);
     if (text != nullptr)
         text[n] = '\0';
     return n;
 }
-

@@ -13,8 +13,7 @@
 const char* File::topDir = nullptr;
 
 // Copies text into a result buffer; null (ENAMETOOLONG) when it does not fit.
-static const char* result(char* buf, const std::string& text)
-{
+static const char* result(char* buf, const std::string& text) {
     if (text.size() >= FILE_NAME_MAX) {
         errno = ENAMETOOLONG;
         return nullptr;
@@ -23,8 +22,7 @@ static const char* result(char* buf, const std::string& text)
     return buf;
 }
 
-const char* File::fn_extention(const char* name)
-{
+const char* File::fn_extention(const char* name) {
     if (name == nullptr)
         return nullptr;
     const char* dot = strrchr(name, '.');
@@ -34,46 +32,40 @@ const char* File::fn_extention(const char* name)
     return dot;
 }
 
-static std::string withoutExt(const char* name)
-{
+static std::string withoutExt(const char* name) {
     const char* ext = File::fn_extention(name);
     return ext != nullptr ? std::string(name, static_cast<size_t>(ext - name)) : std::string(name);
 }
 
-const char* File::alterExt(const char* name, const char* ext)
-{
+const char* File::alterExt(const char* name, const char* ext) {
     static char buf[FILE_NAME_MAX];
     if (name == nullptr)
         return nullptr;
     return result(buf, withoutExt(name) + (ext != nullptr ? ext : ""));
 }
 
-const char* File::rootname(const char* name)
-{
+const char* File::rootname(const char* name) {
     static char buf[FILE_NAME_MAX];
     if (name == nullptr)
         return nullptr;
     return result(buf, withoutExt(name));
 }
 
-const char* File::namePart(const char* name)
-{
+const char* File::namePart(const char* name) {
     if (name == nullptr)
         return nullptr;
     const char* slash = strrchr(name, '/');
     return slash != nullptr ? slash + 1 : name;
 }
 
-const char* File::tail(const char* name)
-{
+const char* File::tail(const char* name) {
     static char buf[FILE_NAME_MAX];
     if (name == nullptr)
         return nullptr;
     return result(buf, namePart(name));
 }
 
-const char* File::path(const char* name)
-{
+const char* File::path(const char* name) {
     static char buf[FILE_NAME_MAX];
     if (name == nullptr)
         return nullptr;
@@ -83,8 +75,7 @@ const char* File::path(const char* name)
     return result(buf, std::string(name, static_cast<size_t>(slash - name + 1)));
 }
 
-const char* File::setTopDir(const char* envName, const char* def)
-{
+const char* File::setTopDir(const char* envName, const char* def) {
     const char* value = envName != nullptr ? getenv(envName) : nullptr;
     if (value == nullptr || *value == '\0')
         value = def != nullptr ? def : "";
@@ -95,24 +86,17 @@ const char* File::setTopDir(const char* envName, const char* def)
     return topDir;
 }
 
-const char* File::localName(const char* name)
-{
+const char* File::localName(const char* name) {
     static char buf[FILE_NAME_MAX];
-    return result(buf, std::string(topDir != nullptr ? topDir : "") + "/" + (name != nullptr ? name : ""));
+    return result(
+        buf, std::string(topDir != nullptr ? topDir : "") + "/" + (name != nullptr ? name : ""));
 }
 
-bool File::exists(const char* name)
-{
-    return name != nullptr && access(name, F_OK) == 0;
-}
+bool File::exists(const char* name) { return name != nullptr && access(name, F_OK) == 0; }
 
-bool File::readable(const char* name)
-{
-    return name != nullptr && access(name, R_OK) == 0;
-}
+bool File::readable(const char* name) { return name != nullptr && access(name, R_OK) == 0; }
 
-long File::fileSize(const char* name)
-{
+long File::fileSize(const char* name) {
     if (name == nullptr)
         return -1;
     int fd = open(name, O_RDONLY | O_CLOEXEC);
@@ -126,8 +110,7 @@ long File::fileSize(const char* name)
 
 // The non-empty entries of a ":"-separated list.
 template <class F>
-static const char* eachEntry(const char* list, F tryEntry)
-{
+static const char* eachEntry(const char* list, F tryEntry) {
     const char* p = list;
     while (*p != '\0') {
         const char* colon = strchr(p, File::pathSep);
@@ -144,8 +127,7 @@ static const char* eachEntry(const char* list, F tryEntry)
     return nullptr;
 }
 
-const char* File::search(const char* name, const char* list)
-{
+const char* File::search(const char* name, const char* list) {
     static char buf[FILE_NAME_MAX];
     if (name == nullptr)
         return nullptr;
@@ -155,12 +137,12 @@ const char* File::search(const char* name, const char* list)
         return nullptr;
     return eachEntry(list, [&](const std::string& dir) -> const char* {
         std::string joined = dir + "/" + name;
-        return joined.size() < FILE_NAME_MAX && exists(joined.c_str()) ? result(buf, joined) : nullptr;
+        return joined.size() < FILE_NAME_MAX && exists(joined.c_str()) ? result(buf, joined)
+                                                                       : nullptr;
     });
 }
 
-const char* File::searchEnv(const char* name, const char* list)
-{
+const char* File::searchEnv(const char* name, const char* list) {
     static char buf[FILE_NAME_MAX];
     if (name != nullptr && (name[0] == '.' || name[0] == '/'))
         return readable(name) ? name : nullptr;
@@ -169,9 +151,11 @@ const char* File::searchEnv(const char* name, const char* list)
             char expanded[FILE_NAME_MAX];
             if (resolve_envs(entry.c_str(), expanded, sizeof expanded, 1) < 0)
                 return nullptr;
-            std::string candidate = name != nullptr ? std::string(expanded) + "/" + name : std::string(expanded);
-            return candidate.size() < FILE_NAME_MAX && readable(candidate.c_str()) ? result(buf, candidate)
-                                                                                   : nullptr;
+            std::string candidate =
+                name != nullptr ? std::string(expanded) + "/" + name : std::string(expanded);
+            return candidate.size() < FILE_NAME_MAX && readable(candidate.c_str())
+                       ? result(buf, candidate)
+                       : nullptr;
         });
         if (found != nullptr)
             return found;
@@ -179,8 +163,7 @@ const char* File::searchEnv(const char* name, const char* list)
     return readable(name) ? name : nullptr;
 }
 
-int File::resolve_envs(const char* src, char* dst, size_t size, int flags)
-{
+int File::resolve_envs(const char* src, char* dst, size_t size, int flags) {
     if (src == nullptr || dst == nullptr)
         return -1;
     std::string out;
@@ -211,8 +194,7 @@ int File::resolve_envs(const char* src, char* dst, size_t size, int flags)
     return static_cast<int>(out.size());
 }
 
-int File::writeReplace(const char* path, const void* data, size_t n)
-{
+int File::writeReplace(const char* path, const void* data, size_t n) {
     if (path == nullptr) {
         errno = EINVAL;
         return -1;

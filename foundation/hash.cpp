@@ -7,8 +7,7 @@
 
 constexpr int HASH_INITIAL_SLOTS = 256;
 
-static void allocate(CHashBase& h, int slots)
-{
+static void allocate(CHashBase& h, int slots) {
     h.slots = slots;
     h.count = 0;
     h.keys = static_cast<const char**>(calloc(static_cast<size_t>(slots), sizeof(const char*)));
@@ -18,20 +17,15 @@ static void allocate(CHashBase& h, int slots)
         msgInternalError("u_hash", __LINE__);
 }
 
-CHashBase::CHashBase()
-{
-    allocate(*this, HASH_INITIAL_SLOTS);
-}
+CHashBase::CHashBase() { allocate(*this, HASH_INITIAL_SLOTS); }
 
-CHashBase::~CHashBase()
-{
+CHashBase::~CHashBase() {
     free(keys);
     free(values);
     free(states);
 }
 
-uint32_t CHashBase::hashpjw(const char* key)
-{
+uint32_t CHashBase::hashpjw(const char* key) {
     uint32_t h = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; p++) {
         h = (h << 4) + *p;
@@ -44,8 +38,7 @@ uint32_t CHashBase::hashpjw(const char* key)
     return h;
 }
 
-int CHashBase::probe(const char* key, bool& found) const
-{
+int CHashBase::probe(const char* key, bool& found) const {
     uint32_t h = hashpjw(key);
     uint32_t s = static_cast<uint32_t>(slots);
     uint32_t slot = h % s;
@@ -65,8 +58,7 @@ int CHashBase::probe(const char* key, bool& found) const
     return -1;
 }
 
-void* CHashBase::get(const char* key) const
-{
+void* CHashBase::get(const char* key) const {
     if (key == nullptr)
         return nullptr;
     bool found;
@@ -74,8 +66,7 @@ void* CHashBase::get(const char* key) const
     return found ? values[slot] : nullptr;
 }
 
-void CHashBase::store(int slot, const char* key, void* value)
-{
+void CHashBase::store(int slot, const char* key, void* value) {
     keys[slot] = key;
     values[slot] = value;
     states[slot] = 1;
@@ -86,8 +77,7 @@ void CHashBase::store(int slot, const char* key, void* value)
 // is never more than half full: a new key that would pass half the slots
 // grows the table first (so the 129th key of a fresh table finds 512
 // slots). Looking a present key up never grows it.
-void CHashBase::add(int slot, const char* key, void* value)
-{
+void CHashBase::add(int slot, const char* key, void* value) {
     if (count + 1 > slots / 2) {
         resize(count + 1);
         bool found;
@@ -96,8 +86,7 @@ void CHashBase::add(int slot, const char* key, void* value)
     store(slot, key, value);
 }
 
-int CHashBase::insert(const char* key, void* value)
-{
+int CHashBase::insert(const char* key, void* value) {
     if (key == nullptr)
         return 0;
     bool found;
@@ -108,8 +97,7 @@ int CHashBase::insert(const char* key, void* value)
     return 1;
 }
 
-int CHashBase::set(const char* key, void* value)
-{
+int CHashBase::set(const char* key, void* value) {
     if (key == nullptr)
         return 0;
     bool found;
@@ -121,8 +109,7 @@ int CHashBase::set(const char* key, void* value)
     return 1;
 }
 
-void CHashBase::resize(int needed)
-{
+void CHashBase::resize(int needed) {
     int newSlots = HASH_INITIAL_SLOTS;
     while (newSlots / 2 < needed)
         newSlots *= 2;
@@ -142,16 +129,14 @@ void CHashBase::resize(int needed)
     free(oldStates);
 }
 
-const char** CHashBase::first() const
-{
+const char** CHashBase::first() const {
     for (int i = 0; i < slots; i++)
         if (states[i] != 0)
             return &keys[i];
     return nullptr;
 }
 
-void CHashBase::next(const char**& slot) const
-{
+void CHashBase::next(const char**& slot) const {
     if (slot == nullptr)
         return;
     for (long i = slot - keys + 1; i < slots; i++) {
@@ -163,7 +148,6 @@ void CHashBase::next(const char**& slot) const
     slot = nullptr;
 }
 
-void* CHashBase::valueOf(const char* const* slot) const
-{
+void* CHashBase::valueOf(const char* const* slot) const {
     return slot != nullptr ? values[slot - keys] : nullptr;
 }

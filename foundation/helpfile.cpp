@@ -5,37 +5,32 @@
 #include <cstdlib>
 #include <cstring>
 
-void swapUInt(uint32_t* v)
-{
+void swapUInt(uint32_t* v) {
     unsigned char b[4];
     memcpy(b, v, 4);
     *v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
          static_cast<uint32_t>(b[2]) << 8 | b[3];
 }
 
-void swapUShort(uint16_t* v)
-{
+void swapUShort(uint16_t* v) {
     unsigned char b[2];
     memcpy(b, v, 2);
     *v = static_cast<uint16_t>(b[0] << 8 | b[1]);
 }
 
-void swapShort(int16_t* v)
-{
+void swapShort(int16_t* v) {
     uint16_t u;
     memcpy(&u, v, 2);
     swapUShort(&u);
     memcpy(v, &u, 2);
 }
 
-HelpFile::~HelpFile()
-{
+HelpFile::~HelpFile() {
     hfClose();
     free(hfText);
 }
 
-void HelpFile::hfClose()
-{
+void HelpFile::hfClose() {
     if (hfStream != nullptr)
         fclose(hfStream);
     hfStream = nullptr;
@@ -45,8 +40,7 @@ void HelpFile::hfClose()
     hfSorted = false;
 }
 
-int HelpFile::hfOpen(const char* path)
-{
+int HelpFile::hfOpen(const char* path) {
     hfClose();
     if (path == nullptr)
         return -1;
@@ -55,7 +49,8 @@ int HelpFile::hfOpen(const char* path)
         return -1;
     struct stat st;
     unsigned char header[MSG_HEADER_SIZE];
-    if (fstat(fileno(hfStream), &st) != 0 || fread(header, 1, sizeof header, hfStream) != sizeof header) {
+    if (fstat(fileno(hfStream), &st) != 0 ||
+        fread(header, 1, sizeof header, hfStream) != sizeof header) {
         hfClose();
         return -1;
     }
@@ -94,8 +89,7 @@ int HelpFile::hfOpen(const char* path)
     return 0;
 }
 
-int HelpFile::hfFind(int key) const
-{
+int HelpFile::hfFind(int key) const {
     if (hfIndex == nullptr || key < INT16_MIN || key > INT16_MAX)
         return -1;
     if (hfSorted) {
@@ -116,13 +110,9 @@ int HelpFile::hfFind(int key) const
     return -1;
 }
 
-int HelpFile::hfRead(int key)
-{
-    return hfReadAt(hfFind(key));
-}
+int HelpFile::hfRead(int key) { return hfReadAt(hfFind(key)); }
 
-int HelpFile::hfReadAt(int i)
-{
+int HelpFile::hfReadAt(int i) {
     if (i < 0 || i >= hfCount || hfStream == nullptr)
         return -1;
     const MsgIndexEntry& e = hfIndex[i];

@@ -10,8 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
-IOPipe::~IOPipe()
-{
+IOPipe::~IOPipe() {
     closeStreams();
     if (childPid > 0) {
         // A child that does not end when its input closes is stopped.
@@ -27,8 +26,7 @@ IOPipe::~IOPipe()
     free(progCopy);
 }
 
-void IOPipe::closeStreams()
-{
+void IOPipe::closeStreams() {
     if (toChild != nullptr)
         fclose(toChild);
     if (fromChild != nullptr)
@@ -37,8 +35,7 @@ void IOPipe::closeStreams()
     fromChild = nullptr;
 }
 
-void IOPipe::setCommandLine(const char* text)
-{
+void IOPipe::setCommandLine(const char* text) {
     free(commandLine);
     free(words);
     free(progCopy);
@@ -82,8 +79,7 @@ void IOPipe::setCommandLine(const char* text)
 }
 
 // The child side: only async-signal-safe calls between fork and exec.
-[[noreturn]] static void runChild(IOPipe& p, const int in[2], const int out[2])
-{
+[[noreturn]] static void runChild(IOPipe& p, const int in[2], const int out[2]) {
     if (p.stdInPipe && (dup2(in[0], 0) < 0))
         _exit(127);
     if (p.stdOutPipe && (dup2(out[1], 1) < 0))
@@ -108,8 +104,7 @@ void IOPipe::setCommandLine(const char* text)
     _exit(127);
 }
 
-int IOPipe::startChildProcess()
-{
+int IOPipe::startChildProcess() {
     if (commandLine == nullptr)
         return -1;
     if (argc == 0)
@@ -160,16 +155,14 @@ int IOPipe::startChildProcess()
     return 0;
 }
 
-int IOPipe::killChildProcess()
-{
+int IOPipe::killChildProcess() {
     if (!started || childPid <= 0)
         return -1;
     kill(childPid, SIGKILL);
     return 0;
 }
 
-int IOPipe::waitChildProcess()
-{
+int IOPipe::waitChildProcess() {
     if (!started || childPid <= 0)
         return -1;
     int status;
@@ -183,8 +176,7 @@ int IOPipe::waitChildProcess()
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-int IOPipe::writeLine(const char* text)
-{
+int IOPipe::writeLine(const char* text) {
     if (!started || toChild == nullptr)
         return -1;
     if (text == nullptr || strchr(text, '\n') == nullptr)
@@ -203,8 +195,7 @@ int IOPipe::writeLine(const char* text)
     return 0;
 }
 
-int IOPipe::readLine(char* buf, size_t size, size_t& length)
-{
+int IOPipe::readLine(char* buf, size_t size, size_t& length) {
     length = 0;
     if (!started || fromChild == nullptr || buf == nullptr || size == 0)
         return -1;

@@ -13,8 +13,8 @@ public:
     static constexpr int MAX_WORDS = 99;  // words taken from a command line
 
     char* commandLine = nullptr;
-    char* words = nullptr;    // copy split into words
-    char* progCopy = nullptr; // copy of the first word split at its last "/"
+    char* words = nullptr;     // copy split into words
+    char* progCopy = nullptr;  // copy of the first word split at its last "/"
     const char* progDir = nullptr;
     const char* progName = nullptr;
     char* argv[MAX_WORDS + 1] = {};

@@ -26,18 +26,11 @@ public:
 
     MsgArg() = default;
     template <std::signed_integral T>
-    MsgArg(T v) : kind(Int), i(v)
-    {
-    }
+    MsgArg(T v) : kind(Int), i(v) {}
     template <std::unsigned_integral T>
-    MsgArg(T v) : kind(Uint), u(v)
-    {
-    }
+    MsgArg(T v) : kind(Uint), u(v) {}
     template <class T>
-        requires std::is_enum_v<T>
-    MsgArg(T v) : kind(Int), i(static_cast<long long>(v))
-    {
-    }
+    requires std::is_enum_v<T> MsgArg(T v) : kind(Int), i(static_cast<long long>(v)) {}
     MsgArg(double v) : kind(Real), d(v) {}
     MsgArg(const char* v) : kind(Text), s(v) {}
 };

@@ -16,25 +16,17 @@ static void* freeList[POOL_MAX_BLOCK + 1];
 
 // Blocks of sizes that are not a multiple of 8 are only 4-aligned, so the
 // link is copied bytewise.
-static void* linkOf(void* block)
-{
+static void* linkOf(void* block) {
     void* next;
     memcpy(&next, block, sizeof next);
     return next;
 }
 
-static void setLink(void* block, void* next)
-{
-    memcpy(block, &next, sizeof next);
-}
+static void setLink(void* block, void* next) { memcpy(block, &next, sizeof next); }
 
-static unsigned blockSize(unsigned n)
-{
-    return n < POOL_MIN_BLOCK ? POOL_MIN_BLOCK : n;
-}
+static unsigned blockSize(unsigned n) { return n < POOL_MIN_BLOCK ? POOL_MIN_BLOCK : n; }
 
-void* myAlloc(unsigned n)
-{
+void* myAlloc(unsigned n) {
     if (n > POOL_MAX_BLOCK)
         msgInternalError("u_alloc", 26);
     if (n == 0 || n % 4 != 0)
@@ -55,8 +47,7 @@ void* myAlloc(unsigned n)
     return block;
 }
 
-void myFree(void* p, unsigned n)
-{
+void myFree(void* p, unsigned n) {
     if (p == nullptr)
         return;
     if (n == 0 || n > POOL_MAX_BLOCK || n % 4 != 0)
@@ -66,8 +57,7 @@ void myFree(void* p, unsigned n)
     myFreeSizeTotal += n;
 }
 
-char* newChar(int n)
-{
+char* newChar(int n) {
     if (n < 0)
         msgInternalError("u_alloc", 27);
     newCharSize++;
@@ -75,49 +65,25 @@ char* newChar(int n)
     return new char[n];
 }
 
-void deleteChar(char* p)
-{
+void deleteChar(char* p) {
     deleteCharSize++;
     delete[] p;
 }
 
-const char* Obj::className()
-{
-    return "Obj";
-}
+const char* Obj::className() { return "Obj"; }
 
-void Obj::objDebug()
-{
-}
+void Obj::objDebug() {}
 
-Dialog* Obj::castDialog()
-{
-    return nullptr;
-}
+Dialog* Obj::castDialog() { return nullptr; }
 
-DialogDisplay* Obj::castDisplay()
-{
-    return nullptr;
-}
+DialogDisplay* Obj::castDisplay() { return nullptr; }
 
-DialogF* Obj::castDialogF()
-{
-    return nullptr;
-}
+DialogF* Obj::castDialogF() { return nullptr; }
 
-DialogMenu* Obj::castDialogMenu()
-{
-    return nullptr;
-}
+DialogMenu* Obj::castDialogMenu() { return nullptr; }
 
-Report* Obj::castReport()
-{
-    return nullptr;
-}
+Report* Obj::castReport() { return nullptr; }
 
-Cursor* Obj::castCursor()
-{
-    return nullptr;
-}
+Cursor* Obj::castCursor() { return nullptr; }
 
 Obj::~Obj() = default;

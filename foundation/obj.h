@@ -50,13 +50,11 @@ class PoolCounted {
 public:
     static inline uint32_t cNew = 0;
     static inline uint32_t cDelete = 0;
-    static void* operator new(std::size_t size)
-    {
+    static void* operator new(std::size_t size) {
         ++cNew;
         return myAlloc(static_cast<unsigned>(size));
     }
-    static void operator delete(void* p, std::size_t size)
-    {
+    static void operator delete(void* p, std::size_t size) {
         ++cDelete;
         myFree(p, static_cast<unsigned>(size));
     }

@@ -26,26 +26,11 @@ struct RecordArg {
     void* p;
 };
 
-inline RecordArg recordArg(const char** p)
-{
-    return {RecordArg::Text, static_cast<void*>(p)};
-}
-inline RecordArg recordArg(UniStr* p)
-{
-    return {RecordArg::Uni, p};
-}
-inline RecordArg recordArg(int32_t* p)
-{
-    return {RecordArg::Int32, p};
-}
-inline RecordArg recordArg(int16_t* p)
-{
-    return {RecordArg::Int16, p};
-}
-inline RecordArg recordArg(uint16_t* p)
-{
-    return {RecordArg::UInt16, p};
-}
+inline RecordArg recordArg(const char** p) { return {RecordArg::Text, static_cast<void*>(p)}; }
+inline RecordArg recordArg(UniStr* p) { return {RecordArg::Uni, p}; }
+inline RecordArg recordArg(int32_t* p) { return {RecordArg::Int32, p}; }
+inline RecordArg recordArg(int16_t* p) { return {RecordArg::Int16, p}; }
+inline RecordArg recordArg(uint16_t* p) { return {RecordArg::UInt16, p}; }
 
 // Reads one record: 1 when a line was read, 0 at end of file, -1 for a line
 // longer than RECORD_LINE_MAX (consumed, the arguments untouched). A
@@ -56,15 +41,13 @@ int xreadArgs(FILE* f, const char* fmt, const RecordArg* args, size_t nargs);
 int xwriteArgs(FILE* f, const char* fmt, const RecordArg* args, size_t nargs);
 
 template <class... A>
-int xread(FILE* f, const char* fmt, A... args)
-{
+int xread(FILE* f, const char* fmt, A... args) {
     RecordArg a[sizeof...(A) + 1] = {recordArg(args)...};
     return xreadArgs(f, fmt, a, sizeof...(A));
 }
 
 template <class... A>
-int xwrite(FILE* f, const char* fmt, A... args)
-{
+int xwrite(FILE* f, const char* fmt, A... args) {
     RecordArg a[sizeof...(A) + 1] = {recordArg(args)...};
     return xwriteArgs(f, fmt, a, sizeof...(A));
 }

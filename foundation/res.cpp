@@ -9,28 +9,20 @@
 #include "foundation/hash.h"
 #include "foundation/symbol.h"
 
-static bool isKeyChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-           c == '_';
+static bool isKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
 }
 
-static bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-static bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Each position is looked at a bounded number of times: a run of key
 // characters that is no key is known to be none for every suffix too, and
 // the last newline and the last double quote decide at once whether a
 // comment or a quoted text can close.
-void ResScanner::scan(const char* text, size_t len)
-{
+void ResScanner::scan(const char* text, size_t len) {
     const char* end = text + len;
     const char* lastNewline = nullptr;
     const char* lastQuote = nullptr;
@@ -61,7 +53,8 @@ void ResScanner::scan(const char* text, size_t len)
         if (c == '#' && lastNewline != nullptr && p < lastNewline) {
             p = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(end - p))) + 1;
         } else if (c == '"' && lastQuote != nullptr && p < lastQuote) {
-            const char* close = static_cast<const char*>(memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
+            const char* close =
+                static_cast<const char*>(memchr(p + 1, '"', static_cast<size_t>(end - p - 1)));
             store(currentKey, p + 1, static_cast<size_t>(close - p - 1), ctx);
             p = close + 1;
         } else if (isDigit(c) || c == '-') {
@@ -80,14 +73,13 @@ void ResScanner::scan(const char* text, size_t len)
 static CHashBase* resources = nullptr;
 static ResScanner* scanner = nullptr;
 
-static void storeResource(const std::string& key, const char* value, size_t len, void*)
-{
+static void storeResource(const std::string& key, const char* value, size_t len, void*) {
     std::string v(value, len);
-    resources->set(CSymbol::uniqueStr(key.c_str()), const_cast<char*>(CSymbol::uniqueStr(v.c_str())));
+    resources->set(CSymbol::uniqueStr(key.c_str()),
+                   const_cast<char*>(CSymbol::uniqueStr(v.c_str())));
 }
 
-void Res::resLoadText(const char* text, size_t len)
-{
+void Res::resLoadText(const char* text, size_t len) {
     if (resources == nullptr) {
         resources = new CHashBase;
         scanner = new ResScanner(storeResource, nullptr);
@@ -95,8 +87,7 @@ void Res::resLoadText(const char* text, size_t len)
     scanner->scan(text, len);
 }
 
-int Res::resLoad(const char* path, int)
-{
+int Res::resLoad(const char* path, int) {
     FILE* f = path != nullptr ? fopen(path, "re") : nullptr;
     if (f == nullptr)
         return -1;
@@ -113,15 +104,13 @@ int Res::resLoad(const char* path, int)
     return 0;
 }
 
-const char* Res::resGet(const char* key)
-{
+const char* Res::resGet(const char* key) {
     if (resources == nullptr)
         return nullptr;
     return static_cast<const char*>(resources->get(key));
 }
 
-int Res::resGetNum(const char* key)
-{
+int Res::resGetNum(const char* key) {
     const char* v = resGet(key);
     if (v == nullptr)
         return 0;
@@ -134,13 +123,9 @@ int Res::resGetNum(const char* key)
     return static_cast<int>(n);
 }
 
-const char** Res::first()
-{
-    return resources != nullptr ? resources->first() : nullptr;
-}
+const char** Res::first() { return resources != nullptr ? resources->first() : nullptr; }
 
-void Res::next(const char**& slot)
-{
+void Res::next(const char**& slot) {
     if (resources != nullptr)
         resources->next(slot);
     else

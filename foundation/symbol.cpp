@@ -13,8 +13,7 @@ uint32_t CSymbol::allocSize = 0;
 // both the stored copy of each text.
 static CHashBase* symbols = nullptr;
 
-const char* CSymbol::uniqueStr(const char* t)
-{
+const char* CSymbol::uniqueStr(const char* t) {
     if (t == nullptr)
         return nullptr;
     if (symbols == nullptr)
@@ -31,26 +30,18 @@ const char* CSymbol::uniqueStr(const char* t)
     return copy;
 }
 
-const char** CSymbol::first()
-{
-    return symbols != nullptr ? symbols->first() : nullptr;
-}
+const char** CSymbol::first() { return symbols != nullptr ? symbols->first() : nullptr; }
 
-void CSymbol::next(const char**& slot)
-{
+void CSymbol::next(const char**& slot) {
     if (symbols != nullptr)
         symbols->next(slot);
     else
         slot = nullptr;
 }
 
-int InternedText::len() const
-{
-    return text != nullptr ? static_cast<int>(strlen(text)) : 0;
-}
+int InternedText::len() const { return text != nullptr ? static_cast<int>(strlen(text)) : 0; }
 
-void InternedText::getBuffer(char* out, size_t size) const
-{
+void InternedText::getBuffer(char* out, size_t size) const {
     if (text != nullptr && out != nullptr && size > 0)
         snprintf(out, size, "%s", text);
 }

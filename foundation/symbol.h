@@ -14,8 +14,7 @@ public:
 
     CSymbol() = default;
     CSymbol(const char* t) : text(uniqueStr(t)) {}
-    CSymbol& operator=(const char* t)
-    {
+    CSymbol& operator=(const char* t) {
         text = uniqueStr(t);
         return *this;
     }

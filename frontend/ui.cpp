@@ -1,10 +1,10 @@
 #include "frontend/ui.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
@@ -33,25 +33,30 @@ static constexpr int uiFillByte = 25;
 const char* giExpandDefaults(const char* text) {
     static std::string out;
     out = text ? text : "";
-    if (out.empty() || out[0] != '$') return out.c_str();
+    if (out.empty() || out[0] != '$')
+        return out.c_str();
     size_t slash = out.find('/');
     std::string name = out.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
     const char* value = std::getenv(name.c_str());
-    if (!value) return out.c_str();
+    if (!value)
+        return out.c_str();
     std::string rest = slash == std::string::npos ? "" : out.substr(slash + 1);
     out = value;
-    if (slash != std::string::npos && !rest.empty()) out += "/" + rest;
+    if (slash != std::string::npos && !rest.empty())
+        out += "/" + rest;
     return out.c_str();
 }
 
 int giTakeTemplates(const char** missing) {
     const char* version = Res::resGet("ResVersion");
-    if (!version || std::strcmp(version, "1.0") != 0) return -1902;
+    if (!version || std::strcmp(version, "1.0") != 0)
+        return -1902;
     for (int i = 0; i < giCmdCount; i++) {
         GiCmd cmd = static_cast<GiCmd>(i);
         const char* text = Res::resGet(giCmdName(cmd));
         if (!text) {
-            if (missing) *missing = giCmdName(cmd);
+            if (missing)
+                *missing = giCmdName(cmd);
             return -1901;
         }
         giSetCap(cmd, text);
@@ -61,13 +66,17 @@ int giTakeTemplates(const char** missing) {
 
 void initInterface(const char* name) {
     std::string path = std::string(rtsResDir()) + "/" + name;
-    if (Res::resLoad(path.c_str(), 0) != 0) msgSysError(-1900, path.c_str());
+    if (Res::resLoad(path.c_str(), 0) != 0)
+        msgSysError(-1900, path.c_str());
     const char* missing = nullptr;
     int rc = giTakeTemplates(&missing);
-    if (rc == -1902) msgError(-1902, path.c_str(), "1.0");
-    if (rc == -1901) msgError(-1901, missing);
+    if (rc == -1902)
+        msgError(-1902, path.c_str(), "1.0");
+    if (rc == -1901)
+        msgError(-1901, missing);
     const char* script = Res::resGet("tovrun.scriptName");
-    if (!script || !*script) script = "quant.tcl";
+    if (!script || !*script)
+        script = "quant.tcl";
     static std::string scriptPath;
     scriptPath = rtsInstallPath((std::string("etc/") + script).c_str());
     tclScriptName = scriptPath.c_str();
@@ -75,21 +84,25 @@ void initInterface(const char* name) {
 
 void giInit() {
     std::string profile = rtsInstallPath("etc/tovprofile");
-    if (Res::resLoad(profile.c_str(), 0) != 0) msgSysError(-1903, profile.c_str());
+    if (Res::resLoad(profile.c_str(), 0) != 0)
+        msgSysError(-1903, profile.c_str());
 
     const char* own = std::getenv("TOVPROFILE");
-    if (own && *own && Res::resLoad(own, 0) != 0) msgSysError(-1904, own);
+    if (own && *own && Res::resLoad(own, 0) != 0)
+        msgSysError(-1904, own);
 
     const char* defaults = Res::resGet("tovrun.defaults");
     if (defaults) {
         std::string dir = giExpandDefaults(defaults);
-        if (access(dir.c_str(), R_OK) != 0) msgSysError(-1905, dir.c_str());
+        if (access(dir.c_str(), R_OK) != 0)
+            msgSysError(-1905, dir.c_str());
         std::string file = dir + "/" + rtsProgName();
         Res::resLoad(file.c_str(), 0);  // a program without its own file is fine
     }
 
     const char* iface = Res::resGet("tovrun.interface");
-    if (!iface || !*iface) iface = "quant.res";
+    if (!iface || !*iface)
+        iface = "quant.res";
     initInterface(iface);
 }
 
@@ -97,11 +110,13 @@ void giInit() {
 
 int Ui::setCharTable(const char* path) {
     FILE* f = std::fopen(path, "rb");
-    if (!f) return -1405;
+    if (!f)
+        return -1405;
     unsigned char table[512];
     size_t n = std::fread(table, 1, sizeof table, f);
     std::fclose(f);
-    if (n != sizeof table) return -1405;
+    if (n != sizeof table)
+        return -1405;
     std::memcpy(charTableIn, table, 256);
     std::memcpy(charTableOut, table + 256, 256);
     charTableOut[uiFillByte] = static_cast<unsigned char>(uiFillChar);
@@ -109,14 +124,16 @@ int Ui::setCharTable(const char* path) {
 }
 
 void Ui::initGui(const char* text) {
-    for (int i = 0; i < 256; i++) charTableIn[i] = charTableOut[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 256; i++)
+        charTableIn[i] = charTableOut[i] = static_cast<unsigned char>(i);
     charTableOut[static_cast<unsigned char>('\n')] = ' ';
     charTableOut[uiFillByte] = static_cast<unsigned char>(uiFillChar);
 
     const char* table = Res::resGet("gui.chartable");
     if (table && *table) {
         std::string path = rtsInstallPath((std::string("etc/") + table + ".ct").c_str());
-        if (setCharTable(path.c_str()) != 0) msgSysError(-1906, path.c_str());
+        if (setCharTable(path.c_str()) != 0)
+            msgSysError(-1906, path.c_str());
     }
 
     taskId = static_cast<int32_t>(getpid());
@@ -136,7 +153,8 @@ void Ui::setFillChar(char c) {
 
 void Ui::setTerm() {
     if (gui != 0) {
-        if (guiRelease) guiRelease();
+        if (guiRelease)
+            guiRelease();
     } else if (termRelease) {
         termRelease();
     }
@@ -145,9 +163,12 @@ void Ui::setTerm() {
 
 void Ui::exitGui() {
     static bool running = false;
-    if (running) return;
+    if (running)
+        return;
     running = true;
-    if (gui != 0 && guiEnd) guiEnd();
-    if (termEnd) termEnd();
+    if (gui != 0 && guiEnd)
+        guiEnd();
+    if (termEnd)
+        termEnd();
     running = false;
 }

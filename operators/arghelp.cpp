@@ -105,11 +105,12 @@ void stackPop(Field* f) {
     stDecr();
 }
 
-
 void op_pushVal_float(float v) { fieldStore(pushScalar(&Field::FT_float), v); }
 void op_pushVal_double(double v) { fieldStore(pushScalar(&Field::FT_double), v); }
 void op_pushVal_Date(int32_t v) { fieldStore(pushScalar(&Field::FT_Date), v); }
-void op_pushVal_decimal(const decimal* v) { memcpy(pushScalar(&Field::FT_decimal), v, DECIMAL_SIZE); }
+void op_pushVal_decimal(const decimal* v) {
+    memcpy(pushScalar(&Field::FT_decimal), v, DECIMAL_SIZE);
+}
 void op_pushVal_money(const decimal* v) { memcpy(pushScalar(&Field::FT_money), v, DECIMAL_SIZE); }
 void op_pushVal_Datetime(const Datetime* v) { pushDt(TY_DATETIME, v); }
 void op_pushVal_Interval(const Interval* v) { pushDt(TY_INTERVAL, v); }
@@ -178,9 +179,15 @@ void op_arrSub() {
     Field* idx = stPop();
     int32_t index;
     switch (idx->type->type) {
-    case TY_SMALLINT: index = fieldLoad<int16_t>(idx->data); break;
-    case TY_INTEGER: index = fieldLoad<int32_t>(idx->data); break;
-    default: index = idx->the_long(); break;
+        case TY_SMALLINT:
+            index = fieldLoad<int16_t>(idx->data);
+            break;
+        case TY_INTEGER:
+            index = fieldLoad<int32_t>(idx->data);
+            break;
+        default:
+            index = idx->the_long();
+            break;
     }
     Stack* s = stack;
     if (!s->lower)

@@ -39,11 +39,16 @@ void setMicros(DtFields& f, i128 micros) {
 
 // Drops the fields of an INTERVAL after the unit `last`.
 void cutAfter(DtFields& f, int last) {
-    if (last < DU_MONTH) f.month = 0;
-    if (last < DU_DAY) f.day = 0;
-    if (last < DU_HOUR) f.hour = 0;
-    if (last < DU_MINUTE) f.minute = 0;
-    if (last < DU_SECOND) f.second = 0;
+    if (last < DU_MONTH)
+        f.month = 0;
+    if (last < DU_DAY)
+        f.day = 0;
+    if (last < DU_HOUR)
+        f.hour = 0;
+    if (last < DU_MINUTE)
+        f.minute = 0;
+    if (last < DU_SECOND)
+        f.second = 0;
     static const int64_t cut[] = {1000000, 100000, 10000, 1000, 100, 10};
     const int64_t c = cut[last > DU_SECOND ? last - DU_SECOND : 0];
     f.micro = f.micro / c * c;
@@ -52,11 +57,13 @@ void cutAfter(DtFields& f, int last) {
 // Field-by-field comparison of two non-NULL values; negative values order
 // below positive ones and among themselves by reversed magnitude.
 int compareFields(const DtFields& a, const DtFields& b) {
-    if (a.sign != b.sign) return a.sign > b.sign ? 1 : -1;
+    if (a.sign != b.sign)
+        return a.sign > b.sign ? 1 : -1;
     const int64_t av[] = {a.year, a.month, a.day, a.hour, a.minute, a.second, a.micro};
     const int64_t bv[] = {b.year, b.month, b.day, b.hour, b.minute, b.second, b.micro};
     for (int i = 0; i < 7; i++)
-        if (av[i] != bv[i]) return (av[i] > bv[i] ? 1 : -1) * a.sign;
+        if (av[i] != bv[i])
+            return (av[i] > bv[i] ? 1 : -1) * a.sign;
     return 0;
 }
 
@@ -105,7 +112,8 @@ int scaleInterval(const Interval* iv, double x, bool divide, Interval* out) {
                 i128 m = i128(whole);
                 if (!yearMonth) {
                     int64_t micro = int64_t((std::fabs(y) - whole + 0.0000001) * 1000000);
-                    if (micro >= 1000000) micro -= 1000000, m += 1;
+                    if (micro >= 1000000)
+                        micro -= 1000000, m += 1;
                     m = m * 1000000 + micro;
                 }
                 result = y < 0 ? -m : m;
@@ -132,7 +140,8 @@ int datetimeCvDate(int32_t day, Datetime* out) {
     DtFields f{};
     f.sign = 1;
     f.isNull = day == NULL_DATE;
-    if (!f.isNull) datetimeSetDay(f, day);
+    if (!f.isNull)
+        datetimeSetDay(f, day);
     return datetimePack(f, q, false, out->dec);
 }
 
@@ -142,7 +151,8 @@ int datetimeToDate(int32_t& day, const Datetime* value) {
     DtFields f;
     datetimeUnpackDt(value->dec, datetimeQualOf(value->qual, false), f, now);
     int64_t d;
-    if (!f.isNull && datetimeDayNumber(f, &d)) day = int32_t(d);
+    if (!f.isNull && datetimeDayNumber(f, &d))
+        day = int32_t(d);
     return 0;
 }
 
@@ -228,19 +238,22 @@ Interval* intervalUnits(const decimal* number, int qualifier, int* status) {
             st = datetimePack(f, q, true, units.dec);
         }
     }
-    if (status) *status = st;
+    if (status)
+        *status = st;
     return &units;
 }
 
 // -- comparison ------------------------------------------------------------------
 
 int tmCmp0(const Datetime* a, const Datetime* b) {
-    if (datetimeIsNull(a) || datetimeIsNull(b)) return 0;
+    if (datetimeIsNull(a) || datetimeIsNull(b))
+        return 0;
     // Values of one qualifier packed alike compare by their digit pairs.
     const decimal& x = a->dec;
     const decimal& y = b->dec;
     if (a->qual == b->qual && x.exponent == y.exponent && x.count == y.count && x.sign == DEC_POS &&
-        y.sign == DEC_POS && x.count >= 0 && x.count <= DEC_PAIRS && datetimeQualOf(a->qual, false).valid) {
+        y.sign == DEC_POS && x.count >= 0 && x.count <= DEC_PAIRS &&
+        datetimeQualOf(a->qual, false).valid) {
         const int r = memcmp(x.digits, y.digits, size_t(x.count));
         return r < 0 ? -1 : r > 0 ? 1 : 0;
     }
@@ -248,7 +261,8 @@ int tmCmp0(const Datetime* a, const Datetime* b) {
     DtFields fa, fb;
     datetimeUnpackDt(x, datetimeQualOf(a->qual, false), fa, now);
     datetimeUnpackDt(y, datetimeQualOf(b->qual, false), fb, now);
-    if (fa.isNull || fb.isNull) return 0;
+    if (fa.isNull || fb.isNull)
+        return 0;
     return compareFields(fa, fb);
 }
 
@@ -256,7 +270,8 @@ int intervalCmp(const Interval* a, const Interval* b) {
     DtFields fa, fb;
     datetimeUnpack(a->dec, datetimeQualOf(a->qual, true), fa, true);
     datetimeUnpack(b->dec, datetimeQualOf(b->qual, true), fb, true);
-    if (fa.isNull || fb.isNull) return 0;
+    if (fa.isNull || fb.isNull)
+        return 0;
     return compareFields(fa, fb);
 }
 
@@ -284,8 +299,8 @@ int datetimeAddInterval(int op, Datetime* out, const Datetime* dt, const Interva
             } else {
                 DtFields time = f;
                 time.day = 0;
-                const i128 sum = i128(day) * dtMicroPerDay + datetimeMicros(time) +
-                                 direction * signedMicros(i);
+                const i128 sum =
+                    i128(day) * dtMicroPerDay + datetimeMicros(time) + direction * signedMicros(i);
                 const i128 days = floorDiv(sum, dtMicroPerDay);
                 if (days <= INT32_MIN || days > INT32_MAX) {
                     status = DT_ERR_RANGE;
@@ -304,10 +319,12 @@ int datetimeAddInterval(int op, Datetime* out, const Datetime* dt, const Interva
             } else {
                 f.year = int64_t(year);
                 f.month = int64_t(months - year * 12);
-                if (!datetimeDateOk(f)) status = DT_ERR_BAD_DATE;
+                if (!datetimeDateOk(f))
+                    status = DT_ERR_BAD_DATE;
             }
         }
-        if (!status) status = datetimePack(f, q, false, r.dec);
+        if (!status)
+            status = datetimePack(f, q, false, r.dec);
     }
     *out = r;
     return status;
@@ -349,7 +366,8 @@ int datetimeSubDatetime(int op, const Datetime* a, const Datetime* b, Interval* 
                                      datetimeMicros(fb));
                 }
             }
-            if (!status) status = datetimePack(d, datetimeQualOf(qual, true), true, r.dec);
+            if (!status)
+                status = datetimePack(d, datetimeQualOf(qual, true), true, r.dec);
         }
     }
     *out = r;

@@ -25,7 +25,8 @@ DtQual datetimeQualOf(int qual, bool isInterval) {
     DtQual q;
     q.len = qualDtLength(qual);
     q.first = qualDtStart(qual);
-    if (q.first > DU_FRACTION1) q.first = DU_FRACTION1;
+    if (q.first > DU_FRACTION1)
+        q.first = DU_FRACTION1;
     q.last = qualDtEnd(qual);
     q.lp = q.len + q.first - q.last;
     const bool unitsOk = q.first <= q.last && (q.first % 2 == 0 || q.first == DU_FRACTION1) &&
@@ -46,12 +47,18 @@ int datetimeQualMake(int lp, int first, int last) {
 
 int64_t& datetimeField(DtFields& f, int unit) {
     switch (unit) {
-        case DU_YEAR: return f.year;
-        case DU_MONTH: return f.month;
-        case DU_DAY: return f.day;
-        case DU_HOUR: return f.hour;
-        case DU_MINUTE: return f.minute;
-        default: return f.second;
+        case DU_YEAR:
+            return f.year;
+        case DU_MONTH:
+            return f.month;
+        case DU_DAY:
+            return f.day;
+        case DU_HOUR:
+            return f.hour;
+        case DU_MINUTE:
+            return f.minute;
+        default:
+            return f.second;
     }
 }
 
@@ -98,7 +105,8 @@ void datetimeUnpack(const decimal& d, const DtQual& q, DtFields& f, bool normali
             // The first unit takes every pair up to its own position.
             for (int j = 0; j <= at && j < count; j++) {
                 v = v * 100 + pair(j);
-                if (v > dtFieldCap) v = dtFieldCap;
+                if (v > dtFieldCap)
+                    v = dtFieldCap;
             }
         } else {
             v = pair(at);
@@ -121,11 +129,16 @@ void datetimeExtend(DtFields& f, const DtQual& q, DtNow& now) {
         for (int u = DU_YEAR; u < q.first && u <= DU_SECOND; u += 2)
             datetimeField(f, u) = datetimeField(c, u);
     }
-    if (q.last < DU_MONTH) f.month = 0;
-    if (q.last < DU_DAY) f.day = 1;
-    if (q.last < DU_HOUR) f.hour = 0;
-    if (q.last < DU_MINUTE) f.minute = 0;
-    if (q.last < DU_SECOND) f.second = 0;
+    if (q.last < DU_MONTH)
+        f.month = 0;
+    if (q.last < DU_DAY)
+        f.day = 1;
+    if (q.last < DU_HOUR)
+        f.hour = 0;
+    if (q.last < DU_MINUTE)
+        f.minute = 0;
+    if (q.last < DU_SECOND)
+        f.second = 0;
     const int digits = q.last > DU_SECOND ? q.last - DU_SECOND : 0;
     const int64_t cut = pow10Table[6 - digits];
     f.micro = f.micro / cut * cut;
@@ -133,25 +146,34 @@ void datetimeExtend(DtFields& f, const DtQual& q, DtNow& now) {
 
 void datetimeUnpackDt(const decimal& d, const DtQual& q, DtFields& f, DtNow& now) {
     datetimeUnpack(d, q, f, false);
-    if (f.isNull) return;
-    if (f.month != 0) f.month--;
+    if (f.isNull)
+        return;
+    if (f.month != 0)
+        f.month--;
     datetimeExtend(f, q, now);
 }
 
 int datetimePack(DtFields f, const DtQual& q, bool isInterval, decimal& out) {
     out = decNull;
-    if (!q.valid) return DT_ERR_RANGE;
-    if (f.isNull) return 0;
+    if (!q.valid)
+        return DT_ERR_RANGE;
+    if (f.isNull)
+        return 0;
     decimal r{};
     r.sign = f.sign == 1 ? DEC_POS : DEC_NEG;
     if (isInterval) {
         // Leading units the qualifier lacks are folded into the next one;
         // months never become days.
-        if (q.first > DU_YEAR) f.month = bounded(__int128(f.year) * 12 + f.month), f.year = 0;
-        if (q.first > DU_DAY) f.hour = bounded(__int128(f.day) * 24 + f.hour), f.day = 0;
-        if (q.first > DU_HOUR) f.minute = bounded(__int128(f.hour) * 60 + f.minute), f.hour = 0;
-        if (q.first > DU_MINUTE) f.second = bounded(__int128(f.minute) * 60 + f.second), f.minute = 0;
-        if (q.first > DU_SECOND) f.micro = bounded(__int128(f.second) * 1000000 + f.micro);
+        if (q.first > DU_YEAR)
+            f.month = bounded(__int128(f.year) * 12 + f.month), f.year = 0;
+        if (q.first > DU_DAY)
+            f.hour = bounded(__int128(f.day) * 24 + f.hour), f.day = 0;
+        if (q.first > DU_HOUR)
+            f.minute = bounded(__int128(f.hour) * 60 + f.minute), f.hour = 0;
+        if (q.first > DU_MINUTE)
+            f.second = bounded(__int128(f.minute) * 60 + f.second), f.minute = 0;
+        if (q.first > DU_SECOND)
+            f.micro = bounded(__int128(f.second) * 1000000 + f.micro);
     } else {
         f.month++;
     }
@@ -159,47 +181,58 @@ int datetimePack(DtFields f, const DtQual& q, bool isInterval, decimal& out) {
     int n = 0;
     for (int u = q.first; u <= q.last && u <= DU_SECOND; u += 2) {
         int64_t v = datetimeField(f, u);
-        if (v < 0) return DT_ERR_RANGE;
+        if (v < 0)
+            return DT_ERR_RANGE;
         // Clock units are checked in a DATETIME and after the first unit
         // of an INTERVAL.
         if ((!isInterval || u != q.first) &&
             ((u == DU_HOUR && v > 23) || ((u == DU_MINUTE || u == DU_SECOND) && v > 59)))
             return DT_ERR_RANGE;
         if (u == q.first) {
-            if (v >= pow10Table[q.lp]) return DT_ERR_RANGE;
+            if (v >= pow10Table[q.lp])
+                return DT_ERR_RANGE;
             const int np = (q.lp + 1) / 2;
-            for (int k = np - 1; k >= 0; k--, v /= 100) r.digits[n + k] = uint8_t(v % 100);
+            for (int k = np - 1; k >= 0; k--, v /= 100)
+                r.digits[n + k] = uint8_t(v % 100);
             n += np;
         } else {
-            if (v > 99) return DT_ERR_RANGE;
+            if (v > 99)
+                return DT_ERR_RANGE;
             r.digits[n++] = uint8_t(v);
         }
     }
     if (q.last > DU_SECOND) {
         const int digits = q.last - DU_SECOND;
-        if (f.micro < 0 || f.micro > 999999) return DT_ERR_RANGE;
+        if (f.micro < 0 || f.micro > 999999)
+            return DT_ERR_RANGE;
         int64_t s = f.micro / pow10Table[6 - digits];
-        if (digits % 2) s *= 10;
+        if (digits % 2)
+            s *= 10;
         const int np = (digits + 1) / 2;
-        for (int k = np - 1; k >= 0; k--, s /= 100) r.digits[n + k] = uint8_t(s % 100);
+        for (int k = np - 1; k >= 0; k--, s /= 100)
+            r.digits[n + k] = uint8_t(s % 100);
         n += np;
     }
     r.count = int16_t(n);
     bool zero = true;
-    for (int i = 0; i < n; i++) zero = zero && r.digits[i] == 0;
-    if (zero) r.sign = DEC_POS;
+    for (int i = 0; i < n; i++)
+        zero = zero && r.digits[i] == 0;
+    if (zero)
+        r.sign = DEC_POS;
     out = r;
     return 0;
 }
 
 bool datetimeDayNumber(const DtFields& f, int64_t* day) {
-    if (f.year < -1000000 || f.year > 1000000 || f.day < 1 || f.day > 31) return false;
+    if (f.year < -1000000 || f.year > 1000000 || f.day < 1 || f.day > 31)
+        return false;
     struct tm t = {};
     t.tm_year = int(f.year);
     t.tm_mon = int(f.month < -1 ? -1 : f.month > 12 ? 12 : f.month);
     t.tm_mday = int(f.day);
     int32_t d;
-    if (tm2day(&d, &t, 0) != 0) return false;
+    if (tm2day(&d, &t, 0) != 0)
+        return false;
     *day = d;
     return true;
 }
@@ -217,7 +250,8 @@ void datetimeSetDay(DtFields& f, int64_t day) {
 }
 
 __int128 datetimeMicros(const DtFields& f) {
-    return ((((__int128(f.day) * 24 + f.hour) * 60 + f.minute) * 60) + f.second) * 1000000 + f.micro;
+    return ((((__int128(f.day) * 24 + f.hour) * 60 + f.minute) * 60) + f.second) * 1000000 +
+           f.micro;
 }
 
 void datetimeSplitMicros(DtFields& f, __int128 micros) {

@@ -1,13 +1,13 @@
 #include "operators/ext.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
 #include <unordered_map>
 
 int mapFileDeny = 0;

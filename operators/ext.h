@@ -10,8 +10,8 @@ typedef int (*BuiltinFn)(int nargs);
 struct UsrFunction {
     const char* name;
     BuiltinFn function;
-    int nArgs;   // -1: any number
-    int nRets;   // -1: any number
+    int nArgs;  // -1: any number
+    int nRets;  // -1: any number
 };
 
 class Ext {

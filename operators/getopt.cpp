@@ -7,15 +7,15 @@
 // Position inside the current argument, or null between arguments.
 static const char* scanPos = nullptr;
 
-int getopt(int argc, char** argv, const char* options)
-{
+int getopt(int argc, char** argv, const char* options) {
     optarg = nullptr;
     if (optind == 0) {
         optind = 1;
         scanPos = nullptr;
     }
     if (scanPos == nullptr || *scanPos == '\0') {
-        if (optind >= argc || argv[optind] == nullptr || argv[optind][0] != '-' || argv[optind][1] == '\0') {
+        if (optind >= argc || argv[optind] == nullptr || argv[optind][0] != '-' ||
+            argv[optind][1] == '\0') {
             scanPos = nullptr;
             return -1;
         }
@@ -50,8 +50,7 @@ int getopt(int argc, char** argv, const char* options)
     return static_cast<unsigned char>(c);
 }
 
-const char* getUserName()
-{
+const char* getUserName() {
     static const char* userName = nullptr;
     if (userName == nullptr) {
         userName = getenv("USERNAME");

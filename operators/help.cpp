@@ -16,7 +16,8 @@ static const char* helpText = nullptr;
 int Help::helpOpen(const char* name) {
     helpText = nullptr;
     const char* path = File::search(name, rtsHelpPath());
-    if (!path) return -1;
+    if (!path)
+        return -1;
     std::string found = path;  // File's result buffer is reused
     return file.hfOpen(found.c_str());
 }
@@ -28,7 +29,8 @@ int Help::helpShow(int n) {
 }
 
 int help_F_find(int nargs) {
-    if (nargs != 1) msgInternalError("r_ext", 401);
+    if (nargs != 1)
+        msgInternalError("r_ext", 401);
     int16_t n = 0;
     op_popArg_short(n);
     int rc = Help::file.hfRead(n);
@@ -38,7 +40,8 @@ int help_F_find(int nargs) {
 }
 
 int help_F_read(int nargs) {
-    if (nargs != 0) msgInternalError("r_ext", 402);
+    if (nargs != 0)
+        msgInternalError("r_ext", 402);
     if (!helpText || !*helpText) {
         helpText = nullptr;
         op_pushVal_char("");
@@ -58,7 +61,8 @@ int help_F_read(int nargs) {
 }
 
 int showhelp(int nargs) {
-    if (nargs != 1) msgInternalError("r_sys", 87);
+    if (nargs != 1)
+        msgInternalError("r_sys", 87);
     int16_t n = 0;
     op_popArg_short(n);
     Help::helpShow(n);

@@ -106,21 +106,21 @@ int fltToCharF(char* buf, int width, float x) {
 
 int numFieldToAsc(char* buf, int width, const Field* value) {
     switch (value->type->type) {
-    case TY_SMALLFLOAT:
-        return fltToAsc(buf, width, fieldLoad<float>(value->data));
-    case TY_FLOAT:
-        return dblToAsc(buf, width, fieldLoad<double>(value->data));
-    case TY_DECIMAL:
-    case TY_MONEY: {
-        decimal d;
-        std::memcpy(&d, value->data, sizeof d);
-        int scale = qualDecScale(value->type->qual);
-        if (value->type->type == TY_DECIMAL)
-            return decimalToAsc(buf, width, &d, scale);
-        return moneyCurrencyForm(buf, width, &d, scale);
-    }
-    default:
-        return 0;
+        case TY_SMALLFLOAT:
+            return fltToAsc(buf, width, fieldLoad<float>(value->data));
+        case TY_FLOAT:
+            return dblToAsc(buf, width, fieldLoad<double>(value->data));
+        case TY_DECIMAL:
+        case TY_MONEY: {
+            decimal d;
+            std::memcpy(&d, value->data, sizeof d);
+            int scale = qualDecScale(value->type->qual);
+            if (value->type->type == TY_DECIMAL)
+                return decimalToAsc(buf, width, &d, scale);
+            return moneyCurrencyForm(buf, width, &d, scale);
+        }
+        default:
+            return 0;
     }
 }
 
@@ -144,34 +144,34 @@ int fieldToCharUsing(char* buf, int width, const Field* value, const char* pictu
     }
     MyDec m;
     switch (value->type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR:
-    case TY_DECIMAL:
-    case TY_MONEY: {
-        decimal d;
-        // A text that is no number shows like NULL.
-        if (value->sto_decimal(&d) != 0 || decIsNull(&d)) {
-            std::memset(buf, ' ', static_cast<size_t>(work));
-            return work;
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR:
+        case TY_DECIMAL:
+        case TY_MONEY: {
+            decimal d;
+            // A text that is no number shows like NULL.
+            if (value->sto_decimal(&d) != 0 || decIsNull(&d)) {
+                std::memset(buf, ' ', static_cast<size_t>(work));
+                return work;
+            }
+            m.decCvt(&d, intPlaces + fracPlaces);
+            break;
         }
-        m.decCvt(&d, intPlaces + fracPlaces);
-        break;
-    }
-    case TY_SMALLINT:
-    case TY_INTEGER:
-        m.intCvt(value->the_long(), intPlaces);
-        break;
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-        m.dblCvt(value->the_double(), intPlaces + fracPlaces);
-        break;
-    case TY_DATE:
-        return dateToChar(fieldLoad<int32_t>(value->data), buf, width, picture, n);
-    default:
-        return 0;
+        case TY_SMALLINT:
+        case TY_INTEGER:
+            m.intCvt(value->the_long(), intPlaces);
+            break;
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+            m.dblCvt(value->the_double(), intPlaces + fracPlaces);
+            break;
+        case TY_DATE:
+            return dateToChar(fieldLoad<int32_t>(value->data), buf, width, picture, n);
+        default:
+            return 0;
     }
     m.round(fracPlaces);
     return m.picture(buf, width, picture, intPlaces);

@@ -20,9 +20,9 @@ void integerArith(int op, int32_t a, int32_t b) {
     decimal da, db, out;
     pdeccvint(a, &da);
     pdeccvint(b, &db);
-    int code = op == AO_PLUS ? pdecadd(&da, &db, &out)
-             : op == AO_MINUS ? pdecsub(&da, &db, &out)
-                              : pdecmul(&da, &db, &out);
+    int code = op == AO_PLUS    ? pdecadd(&da, &db, &out)
+               : op == AO_MINUS ? pdecsub(&da, &db, &out)
+                                : pdecmul(&da, &db, &out);
     if (code)
         exeptionRaise(EXC_EXPRESSION, code);
     op_pushVal_decimal(&out);
@@ -51,10 +51,18 @@ void decimalArith(int op, const Field* l, const Field* r, bool money) {
         return;
     }
     switch (op) {
-    case AO_PLUS: code = pdecadd(&a, &b, &out); break;
-    case AO_MINUS: code = pdecsub(&a, &b, &out); break;
-    case AO_TIMES: code = pdecmul(&a, &b, &out); break;
-    default: code = pdecdiv(&a, &b, &out); break;
+        case AO_PLUS:
+            code = pdecadd(&a, &b, &out);
+            break;
+        case AO_MINUS:
+            code = pdecsub(&a, &b, &out);
+            break;
+        case AO_TIMES:
+            code = pdecmul(&a, &b, &out);
+            break;
+        default:
+            code = pdecdiv(&a, &b, &out);
+            break;
     }
     if (code)
         exeptionRaise(EXC_EXPRESSION, code);
@@ -67,17 +75,23 @@ void floatArith(int op, const Field* l, const Field* r) {
     r->sto_double(&b);
     double x;
     switch (op) {
-    case AO_PLUS: x = a + b; break;
-    case AO_MINUS: x = a - b; break;
-    case AO_TIMES: x = a * b; break;
-    default:
-        if (b == 0.0) {
-            exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
-            x = 0;
-        } else {
-            x = a / b;
-        }
-        break;
+        case AO_PLUS:
+            x = a + b;
+            break;
+        case AO_MINUS:
+            x = a - b;
+            break;
+        case AO_TIMES:
+            x = a * b;
+            break;
+        default:
+            if (b == 0.0) {
+                exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
+                x = 0;
+            } else {
+                x = a / b;
+            }
+            break;
     }
     op_pushVal_double(x);
 }
@@ -102,21 +116,34 @@ void floatArith(int op, const Field* l, const Field* r) {
     }
     int lt = l->type->type, rt = r->type->type;
     switch (int c = arithCase(lt, rt)) {
-    case AC_SHORT_SHORT:
-    case AC_SHORT_LONG:
-    case AC_LONG_SHORT:
-    case AC_LONG_LONG:
-        // Only division comes here: INTEGER / INTEGER is a DECIMAL.
-        decimalArith(op, l, r, false);
-        return;
-    case AC_FLOAT: floatArith(op, l, r); return;
-    case AC_MONEY: decimalArith(op, l, r, true); return;
-    case AC_DECIMAL: decimalArith(op, l, r, false); return;
-    case AC_DATETIME: opDatetimeArith(op, l, r); return;
-    case AC_INTERVAL: opIntervalArith(op, l, r); return;
-    case AC_DATE_DATE:
-    case AC_DATE_NUMBER: opDateArith(op, c, l, r); return;
-    default: runError(OP_ERR_TYPES);
+        case AC_SHORT_SHORT:
+        case AC_SHORT_LONG:
+        case AC_LONG_SHORT:
+        case AC_LONG_LONG:
+            // Only division comes here: INTEGER / INTEGER is a DECIMAL.
+            decimalArith(op, l, r, false);
+            return;
+        case AC_FLOAT:
+            floatArith(op, l, r);
+            return;
+        case AC_MONEY:
+            decimalArith(op, l, r, true);
+            return;
+        case AC_DECIMAL:
+            decimalArith(op, l, r, false);
+            return;
+        case AC_DATETIME:
+            opDatetimeArith(op, l, r);
+            return;
+        case AC_INTERVAL:
+            opIntervalArith(op, l, r);
+            return;
+        case AC_DATE_DATE:
+        case AC_DATE_NUMBER:
+            opDateArith(op, c, l, r);
+            return;
+        default:
+            runError(OP_ERR_TYPES);
     }
 }
 
@@ -126,17 +153,23 @@ void floatArith(int op, const Field* l, const Field* r) {
     int64_t a = stPop()->the_long();
     int64_t x;
     switch (op) {
-    case AO_PLUS: x = a + b; break;
-    case AO_MINUS: x = a - b; break;
-    case AO_TIMES: x = a * b; break;
-    default:
-        if (b == 0) {
-            exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
-            op_pushVal_long(0);
-            return;
-        }
-        x = a / b;
-        break;
+        case AO_PLUS:
+            x = a + b;
+            break;
+        case AO_MINUS:
+            x = a - b;
+            break;
+        case AO_TIMES:
+            x = a * b;
+            break;
+        default:
+            if (b == 0) {
+                exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
+                op_pushVal_long(0);
+                return;
+            }
+            x = a / b;
+            break;
     }
     if (!opFitsInteger(x))
         exeptionRaise(EXC_ERROR, DEC_ERR_LONG);
@@ -242,19 +275,27 @@ void rts_Op1UMi() {
         return;
     }
     switch (f->type->type) {
-    case TY_SMALLINT: op_pushVal_short(int16_t(-fieldLoad<int16_t>(f->data))); return;
-    case TY_INTEGER: op_pushVal_long(-fieldLoad<int32_t>(f->data)); return;
-    case TY_SMALLFLOAT: op_pushVal_float(-fieldLoad<float>(f->data)); return;
-    case TY_FLOAT: op_pushVal_double(-fieldLoad<double>(f->data)); return;
-    case TY_DECIMAL:
-    case TY_MONEY: {
-        decimal d, out;
-        std::memcpy(&d, f->data, sizeof d);
-        pdecneg(&d, &out);
-        op_pushVal_decimal(&out);
-        return;
-    }
-    default:
-        runError(FIELD_ERR_TYPE);
+        case TY_SMALLINT:
+            op_pushVal_short(int16_t(-fieldLoad<int16_t>(f->data)));
+            return;
+        case TY_INTEGER:
+            op_pushVal_long(-fieldLoad<int32_t>(f->data));
+            return;
+        case TY_SMALLFLOAT:
+            op_pushVal_float(-fieldLoad<float>(f->data));
+            return;
+        case TY_FLOAT:
+            op_pushVal_double(-fieldLoad<double>(f->data));
+            return;
+        case TY_DECIMAL:
+        case TY_MONEY: {
+            decimal d, out;
+            std::memcpy(&d, f->data, sizeof d);
+            pdecneg(&d, &out);
+            op_pushVal_decimal(&out);
+            return;
+        }
+        default:
+            runError(FIELD_ERR_TYPE);
     }
 }

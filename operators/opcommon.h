@@ -17,18 +17,18 @@ inline void opPushBool(bool b) { op_pushVal_short(b ? 1 : 0); }
 // A SMALLINT or INTEGER operand read directly; false for other types.
 inline bool opIntOperand(const Field* f, int32_t& v, bool& null) {
     switch (f->type->type) {
-    case TY_SMALLINT: {
-        int16_t s = fieldLoad<int16_t>(f->data);
-        null = s == NULL_SMALLINT;
-        v = s;
-        return true;
-    }
-    case TY_INTEGER:
-        v = fieldLoad<int32_t>(f->data);
-        null = v == NULL_INTEGER;
-        return true;
-    default:
-        return false;
+        case TY_SMALLINT: {
+            int16_t s = fieldLoad<int16_t>(f->data);
+            null = s == NULL_SMALLINT;
+            v = s;
+            return true;
+        }
+        case TY_INTEGER:
+            v = fieldLoad<int32_t>(f->data);
+            null = v == NULL_INTEGER;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -70,57 +70,57 @@ void opIntervalArith(int op, const Field* l, const Field* r) {
     Datetime a, b;
     Interval x, y;
     switch (sub) {
-    case IC_DT_DT:
-    case IC_DT_DATE:
-    case IC_DATE_DT:
-        a = datetimeOf(l);
-        b = datetimeOf(r);
-        datetimeSubDatetime(op, &a, &b, &out);
-        break;
-    case IC_DT_TEXT:
-        a = datetimeOf(l);
-        if (textAsDatetime(r, a.qual, &b) == 0)
+        case IC_DT_DT:
+        case IC_DT_DATE:
+        case IC_DATE_DT:
+            a = datetimeOf(l);
+            b = datetimeOf(r);
             datetimeSubDatetime(op, &a, &b, &out);
-        break;
-    case IC_TEXT_DT:
-        b = datetimeOf(r);
-        if (textAsDatetime(l, b.qual, &a) == 0)
-            datetimeSubDatetime(op, &a, &b, &out);
-        break;
-    case IC_IV_IV:
-        x = intervalOf(l);
-        y = intervalOf(r);
-        intervalAddInterval(op, &x, &y, &out);
-        break;
-    case IC_IV_TEXT:
-        x = intervalOf(l);
-        if (textAsInterval(r, x.qual, &y) == 0)
+            break;
+        case IC_DT_TEXT:
+            a = datetimeOf(l);
+            if (textAsDatetime(r, a.qual, &b) == 0)
+                datetimeSubDatetime(op, &a, &b, &out);
+            break;
+        case IC_TEXT_DT:
+            b = datetimeOf(r);
+            if (textAsDatetime(l, b.qual, &a) == 0)
+                datetimeSubDatetime(op, &a, &b, &out);
+            break;
+        case IC_IV_IV:
+            x = intervalOf(l);
+            y = intervalOf(r);
             intervalAddInterval(op, &x, &y, &out);
-        break;
-    case IC_TEXT_IV:
-        y = intervalOf(r);
-        if (textAsInterval(l, y.qual, &x) == 0)
-            intervalAddInterval(op, &x, &y, &out);
-        break;
-    case IC_IV_NUMBER:
-        x = intervalOf(l);
-        out.qual = x.qual;
-        if (op == AO_TIMES) {
-            intervalMulNumber(&x, r->the_double(), &out);
-        } else if (op == AO_DIVIDE) {
-            // Division by zero is raised as in the numeric cases.
-            if (intervalDivNumber(&x, r->the_double(), &out) == DEC_ERR_DIVZERO)
-                exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
-        }
-        break;
-    case IC_NUMBER_IV:
-        y = intervalOf(r);
-        out.qual = y.qual;
-        if (op == AO_TIMES)
-            intervalMulNumber(&y, l->the_double(), &out);
-        break;
-    default:
-        break;
+            break;
+        case IC_IV_TEXT:
+            x = intervalOf(l);
+            if (textAsInterval(r, x.qual, &y) == 0)
+                intervalAddInterval(op, &x, &y, &out);
+            break;
+        case IC_TEXT_IV:
+            y = intervalOf(r);
+            if (textAsInterval(l, y.qual, &x) == 0)
+                intervalAddInterval(op, &x, &y, &out);
+            break;
+        case IC_IV_NUMBER:
+            x = intervalOf(l);
+            out.qual = x.qual;
+            if (op == AO_TIMES) {
+                intervalMulNumber(&x, r->the_double(), &out);
+            } else if (op == AO_DIVIDE) {
+                // Division by zero is raised as in the numeric cases.
+                if (intervalDivNumber(&x, r->the_double(), &out) == DEC_ERR_DIVZERO)
+                    exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
+            }
+            break;
+        case IC_NUMBER_IV:
+            y = intervalOf(r);
+            out.qual = y.qual;
+            if (op == AO_TIMES)
+                intervalMulNumber(&y, l->the_double(), &out);
+            break;
+        default:
+            break;
     }
     op_pushVal_Interval(&out);
 }
@@ -128,7 +128,8 @@ void opIntervalArith(int op, const Field* l, const Field* r) {
 // Day numbers. With a DATE or a text on both sides + and * give a DATE,
 // - and / an INTEGER; with a number + - * give a DATE and / an INTEGER.
 void opDateArith(int op, int dateCase, const Field* l, const Field* r) {
-    bool dateResult = op == AO_PLUS || op == AO_TIMES || (dateCase == AC_DATE_NUMBER && op == AO_MINUS);
+    bool dateResult =
+        op == AO_PLUS || op == AO_TIMES || (dateCase == AC_DATE_NUMBER && op == AO_MINUS);
     auto pushNull = [dateResult] {
         if (dateResult)
             op_pushVal_Date(NULL_DATE);
@@ -150,17 +151,23 @@ void opDateArith(int op, int dateCase, const Field* l, const Field* r) {
     }
     int64_t x;
     switch (op) {
-    case AO_PLUS: x = int64_t(a) + b; break;
-    case AO_MINUS: x = int64_t(a) - b; break;
-    case AO_TIMES: x = int64_t(a) * b; break;
-    default:
-        if (b == 0) {
-            exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
-            op_pushVal_long(0);
-            return;
-        }
-        x = int64_t(a) / b;
-        break;
+        case AO_PLUS:
+            x = int64_t(a) + b;
+            break;
+        case AO_MINUS:
+            x = int64_t(a) - b;
+            break;
+        case AO_TIMES:
+            x = int64_t(a) * b;
+            break;
+        default:
+            if (b == 0) {
+                exeptionRaise(EXC_EXPRESSION, DEC_ERR_DIVZERO);
+                op_pushVal_long(0);
+                return;
+            }
+            x = int64_t(a) / b;
+            break;
     }
     if (!opFitsInteger(x)) {
         exeptionRaise(EXC_ERROR, DEC_ERR_LONG);

@@ -117,8 +117,12 @@ OP_FAST Stack* opCompareInts(Stack* top, bool& holds) {
     int32_t a, b;
     Stack* low = opIntPair(top, a, b);
     if (low)
-        holds = R == REL_EQ ? a == b : R == REL_NE ? a != b : R == REL_LT ? a < b
-              : R == REL_LE ? a <= b : R == REL_GT ? a > b : a >= b;
+        holds = R == REL_EQ   ? a == b
+                : R == REL_NE ? a != b
+                : R == REL_LT ? a < b
+                : R == REL_LE ? a <= b
+                : R == REL_GT ? a > b
+                              : a >= b;
     return low;
 }
 // The same with the boolean pushed: SMALLINT 1 or 0.

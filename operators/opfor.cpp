@@ -20,28 +20,28 @@ void forStep(Field* var, int64_t step, int64_t limit, int line) {
     int64_t v, lo, hi;
     int rangeError;
     switch (var->type->type) {
-    case TY_SMALLINT:
-        v = fieldLoad<int16_t>(var->data);
-        if (v == NULL_SMALLINT) {
-            rtsCarry = 1;
-            return;
-        }
-        lo = -INT16_MAX;
-        hi = INT16_MAX;
-        rangeError = DEC_ERR_SHORT;
-        break;
-    case TY_INTEGER:
-        v = fieldLoad<int32_t>(var->data);
-        if (v == NULL_INTEGER) {
-            rtsCarry = 1;
-            return;
-        }
-        lo = -INT32_MAX;
-        hi = INT32_MAX;
-        rangeError = DEC_ERR_LONG;
-        break;
-    default:
-        msgInternalError("r_op", line);
+        case TY_SMALLINT:
+            v = fieldLoad<int16_t>(var->data);
+            if (v == NULL_SMALLINT) {
+                rtsCarry = 1;
+                return;
+            }
+            lo = -INT16_MAX;
+            hi = INT16_MAX;
+            rangeError = DEC_ERR_SHORT;
+            break;
+        case TY_INTEGER:
+            v = fieldLoad<int32_t>(var->data);
+            if (v == NULL_INTEGER) {
+                rtsCarry = 1;
+                return;
+            }
+            lo = -INT32_MAX;
+            hi = INT32_MAX;
+            rangeError = DEC_ERR_LONG;
+            break;
+        default:
+            msgInternalError("r_op", line);
     }
     int64_t sum = v + step;
     if (sum < lo || sum > hi) {
@@ -61,30 +61,30 @@ void forStep(Field* var, int64_t step, int64_t limit, int line) {
 // NULL, a sum out of range raises the range error and leaves the variable.
 void increment(Field* var, int64_t amount, int line) {
     switch (var->type->type) {
-    case TY_SMALLINT: {
-        int16_t v = fieldLoad<int16_t>(var->data);
-        if (v == NULL_SMALLINT)
+        case TY_SMALLINT: {
+            int16_t v = fieldLoad<int16_t>(var->data);
+            if (v == NULL_SMALLINT)
+                return;
+            int64_t sum = v + amount;
+            if (sum < -INT16_MAX || sum > INT16_MAX)
+                exeptionRaise(EXC_ERROR, DEC_ERR_SHORT);
+            else
+                fieldStore(var->data, int16_t(sum));
             return;
-        int64_t sum = v + amount;
-        if (sum < -INT16_MAX || sum > INT16_MAX)
-            exeptionRaise(EXC_ERROR, DEC_ERR_SHORT);
-        else
-            fieldStore(var->data, int16_t(sum));
-        return;
-    }
-    case TY_INTEGER: {
-        int32_t v = fieldLoad<int32_t>(var->data);
-        if (v == NULL_INTEGER)
+        }
+        case TY_INTEGER: {
+            int32_t v = fieldLoad<int32_t>(var->data);
+            if (v == NULL_INTEGER)
+                return;
+            int64_t sum = v + amount;
+            if (!opFitsInteger(sum))
+                exeptionRaise(EXC_ERROR, DEC_ERR_LONG);
+            else
+                fieldStore(var->data, int32_t(sum));
             return;
-        int64_t sum = v + amount;
-        if (!opFitsInteger(sum))
-            exeptionRaise(EXC_ERROR, DEC_ERR_LONG);
-        else
-            fieldStore(var->data, int32_t(sum));
-        return;
-    }
-    default:
-        msgInternalError("r_op", line);
+        }
+        default:
+            msgInternalError("r_op", line);
     }
 }
 
@@ -93,9 +93,15 @@ void increment(Field* var, int64_t amount, int line) {
     Field* lim = stPop();
     int32_t limit;
     switch (lim->type->type) {
-    case TY_SMALLINT: limit = fieldLoad<int16_t>(lim->data); break;
-    case TY_INTEGER: limit = fieldLoad<int32_t>(lim->data); break;
-    default: limit = lim->the_long(); break;
+        case TY_SMALLINT:
+            limit = fieldLoad<int16_t>(lim->data);
+            break;
+        case TY_INTEGER:
+            limit = fieldLoad<int32_t>(lim->data);
+            break;
+        default:
+            limit = lim->the_long();
+            break;
     }
     forStep(stPop(), 1, limit, __LINE__);
 }

@@ -8,12 +8,18 @@ namespace {
 template <OpRel R>
 bool holds(int c) {
     switch (R) {
-    case REL_EQ: return c == 0;
-    case REL_NE: return c != 0;
-    case REL_LT: return c < 0;
-    case REL_LE: return c <= 0;
-    case REL_GT: return c > 0;
-    case REL_GE: return c >= 0;
+        case REL_EQ:
+            return c == 0;
+        case REL_NE:
+            return c != 0;
+        case REL_LT:
+            return c < 0;
+        case REL_LE:
+            return c <= 0;
+        case REL_GT:
+            return c > 0;
+        case REL_GE:
+            return c >= 0;
     }
     return false;
 }

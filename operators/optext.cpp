@@ -29,10 +29,15 @@ Field* substrTarget(int twoIndexes, int& i, int& j, int& n) {
         stError();
     Field* f = stack->cur;
     switch (f->type->type) {
-    case TY_char: n = f->type->len; break;
-    case TY_CHAR:
-    case TY_VARCHAR: n = f->type->len - 1; break;
-    default: runError(FIELD_ERR_TYPE);
+        case TY_char:
+            n = f->type->len;
+            break;
+        case TY_CHAR:
+        case TY_VARCHAR:
+            n = f->type->len - 1;
+            break;
+        default:
+            runError(FIELD_ERR_TYPE);
     }
     i = a;
     j = b;
@@ -151,12 +156,17 @@ int rts_doCat(int nargs) {
     op_popArg_FieldP(dest);
     int capacity;
     switch (dest->type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_sChar: capacity = dest->type->len; break;
-    case TY_CHAR:
-    case TY_VARCHAR: capacity = dest->type->len - 1; break;
-    default: msgInternalError("r_op", __LINE__);
+        case TY_cChar:
+        case TY_char:
+        case TY_sChar:
+            capacity = dest->type->len;
+            break;
+        case TY_CHAR:
+        case TY_VARCHAR:
+            capacity = dest->type->len - 1;
+            break;
+        default:
+            msgInternalError("r_op", __LINE__);
     }
     // One buffer for every such assignment: a fixed capacity, the target's
     // width (the buffer itself only grows).

@@ -19,7 +19,9 @@ constexpr bool opaqueT(int t) {
 }
 // Either side: p(l) with q(r), or p(r) with q(l).
 template <class P, class Q>
-constexpr bool either(int l, int r, P p, Q q) { return (p(l) && q(r)) || (p(r) && q(l)); }
+constexpr bool either(int l, int r, P p, Q q) {
+    return (p(l) && q(r)) || (p(r) && q(l));
+}
 
 constexpr int arithRule(int l, int r) {
     auto is = [](int code) { return [code](int t) { return t == code; }; };
@@ -40,11 +42,13 @@ constexpr int arithRule(int l, int r) {
     if (either(l, r, textT, [&](int t) { return textT(t) || decPartner(t); }) ||
         either(l, r, is(TY_DECIMAL), decPartner))
         return AC_DECIMAL;
-    if (either(l, r, is(TY_DATETIME), is(TY_INTERVAL)) || either(l, r, is(TY_INTERVAL), is(TY_DATE)))
+    if (either(l, r, is(TY_DATETIME), is(TY_INTERVAL)) ||
+        either(l, r, is(TY_INTERVAL), is(TY_DATE)))
         return AC_DATETIME;
     if ((l == TY_DATETIME && (textT(r) || r == TY_DATETIME)) || (fixTextT(l) && r == TY_DATETIME) ||
-        either(l, r, is(TY_DATETIME), is(TY_DATE)) ||
-        either(l, r, is(TY_INTERVAL), [](int t) { return textT(t) || numT(t) || t == TY_INTERVAL; }))
+        either(l, r, is(TY_DATETIME), is(TY_DATE)) || either(l, r, is(TY_INTERVAL), [](int t) {
+            return textT(t) || numT(t) || t == TY_INTERVAL;
+        }))
         return AC_INTERVAL;
     if (either(l, r, is(TY_DATE), [](int t) { return t == TY_DATE || textT(t); }))
         return AC_DATE_DATE;
@@ -54,16 +58,26 @@ constexpr int arithRule(int l, int r) {
 }
 
 constexpr int intervalRule(int l, int r) {
-    if (l == TY_DATETIME && r == TY_DATETIME) return IC_DT_DT;
-    if (l == TY_DATETIME && r == TY_DATE) return IC_DT_DATE;
-    if (l == TY_DATETIME && fixTextT(r)) return IC_DT_TEXT;
-    if (l == TY_INTERVAL && r == TY_INTERVAL) return IC_IV_IV;
-    if (l == TY_INTERVAL && textT(r)) return IC_IV_TEXT;
-    if (fixTextT(l) && r == TY_DATETIME) return IC_TEXT_DT;
-    if (textT(l) && r == TY_INTERVAL) return IC_TEXT_IV;
-    if (l == TY_DATE && r == TY_DATETIME) return IC_DATE_DT;
-    if (l == TY_INTERVAL && numT(r)) return IC_IV_NUMBER;
-    if (numT(l) && r == TY_INTERVAL) return IC_NUMBER_IV;
+    if (l == TY_DATETIME && r == TY_DATETIME)
+        return IC_DT_DT;
+    if (l == TY_DATETIME && r == TY_DATE)
+        return IC_DT_DATE;
+    if (l == TY_DATETIME && fixTextT(r))
+        return IC_DT_TEXT;
+    if (l == TY_INTERVAL && r == TY_INTERVAL)
+        return IC_IV_IV;
+    if (l == TY_INTERVAL && textT(r))
+        return IC_IV_TEXT;
+    if (fixTextT(l) && r == TY_DATETIME)
+        return IC_TEXT_DT;
+    if (textT(l) && r == TY_INTERVAL)
+        return IC_TEXT_IV;
+    if (l == TY_DATE && r == TY_DATETIME)
+        return IC_DATE_DT;
+    if (l == TY_INTERVAL && numT(r))
+        return IC_IV_NUMBER;
+    if (numT(l) && r == TY_INTERVAL)
+        return IC_NUMBER_IV;
     return IC_NONE;
 }
 

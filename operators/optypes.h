@@ -11,8 +11,8 @@ constexpr int OP_TYPE_PAIRS = OP_TYPES * OP_TYPES;
 
 // Entries of arithTypeTable.
 enum ArithCase : int32_t {
-    AC_SHORT_SHORT = 0,   // 32-bit integer arithmetic
-    AC_SHORT_LONG = 1,    // 32-bit integer, DECIMAL when it overflows
+    AC_SHORT_SHORT = 0,  // 32-bit integer arithmetic
+    AC_SHORT_LONG = 1,   // 32-bit integer, DECIMAL when it overflows
     AC_LONG_SHORT = 2,
     AC_LONG_LONG = 3,
     AC_FLOAT = 4,         // double arithmetic, FLOAT result
@@ -28,17 +28,17 @@ enum ArithCase : int32_t {
 // Entries of intervalTypeTable (meaningful where the arithmetic case is
 // AC_INTERVAL).
 enum IntervalCase : int32_t {
-    IC_NONE = 0,           // nothing computed: NULL INTERVAL
-    IC_DT_DT = 1,          // DATETIME minus DATETIME
-    IC_DT_DATE = 2,        // the DATE as DATETIME YEAR TO DAY
-    IC_DT_TEXT = 3,        // the text in the left's qualifier
-    IC_IV_IV = 4,          // INTERVAL plus or minus INTERVAL
-    IC_IV_TEXT = 5,        // the text in the left's qualifier
-    IC_TEXT_DT = 6,        // the text in the right's qualifier
-    IC_TEXT_IV = 7,        // the text in the right's qualifier
-    IC_DATE_DT = 8,        // the DATE as DATETIME YEAR TO DAY
-    IC_IV_NUMBER = 9,      // INTERVAL times or divided by a number
-    IC_NUMBER_IV = 10,     // number times INTERVAL
+    IC_NONE = 0,        // nothing computed: NULL INTERVAL
+    IC_DT_DT = 1,       // DATETIME minus DATETIME
+    IC_DT_DATE = 2,     // the DATE as DATETIME YEAR TO DAY
+    IC_DT_TEXT = 3,     // the text in the left's qualifier
+    IC_IV_IV = 4,       // INTERVAL plus or minus INTERVAL
+    IC_IV_TEXT = 5,     // the text in the left's qualifier
+    IC_TEXT_DT = 6,     // the text in the right's qualifier
+    IC_TEXT_IV = 7,     // the text in the right's qualifier
+    IC_DATE_DT = 8,     // the DATE as DATETIME YEAR TO DAY
+    IC_IV_NUMBER = 9,   // INTERVAL times or divided by a number
+    IC_NUMBER_IV = 10,  // number times INTERVAL
 };
 
 // Position L x 20 + R holds the case for left type L, right type R.

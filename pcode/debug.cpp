@@ -91,7 +91,9 @@ int stmtHook(const uint8_t* ip) {
 
 struct SourceMissing {};
 
-[[noreturn]] void sourceMissing(int, int, const char*, const char*, const char*) { throw SourceMissing(); }
+[[noreturn]] void sourceMissing(int, int, const char*, const char*, const char*) {
+    throw SourceMissing();
+}
 
 // A module's source when it can be found: modules without one (the
 // runtime library program has none) are still debugged, without lines.

@@ -130,16 +130,22 @@ inline constexpr UsrFunction fdb_F_src_next_row{"fdb_F_src_next", fdb_F_src_next
 inline constexpr UsrFunction fdb_F_src_isbreak_row{"fdb_F_src_isbreak", fdb_F_src_isbreak, 0, 1};
 inline constexpr UsrFunction fdb_F_file_row{"fdb_F_file", fdb_F_file, 0, 1};
 inline constexpr UsrFunction fdb_F_function_row{"fdb_F_function", fdb_F_function, 0, 1};
-inline constexpr UsrFunction fdb_F_function_first_row{"fdb_F_function_first", fdb_F_function_first, 0, 1};
-inline constexpr UsrFunction fdb_F_function_next_row{"fdb_F_function_next", fdb_F_function_next, 0, 1};
-inline constexpr UsrFunction fdb_F_function_module_row{"fdb_F_function_module", fdb_F_function_module, 0, 1};
-inline constexpr UsrFunction fdb_F_function_line_row{"fdb_F_function_line", fdb_F_function_line, 0, 1};
-inline constexpr UsrFunction fdb_F_function_exist_row{"fdb_F_function_exist", fdb_F_function_exist, 1, 1};
+inline constexpr UsrFunction fdb_F_function_first_row{"fdb_F_function_first", fdb_F_function_first,
+                                                      0, 1};
+inline constexpr UsrFunction fdb_F_function_next_row{"fdb_F_function_next", fdb_F_function_next, 0,
+                                                     1};
+inline constexpr UsrFunction fdb_F_function_module_row{"fdb_F_function_module",
+                                                       fdb_F_function_module, 0, 1};
+inline constexpr UsrFunction fdb_F_function_line_row{"fdb_F_function_line", fdb_F_function_line, 0,
+                                                     1};
+inline constexpr UsrFunction fdb_F_function_exist_row{"fdb_F_function_exist", fdb_F_function_exist,
+                                                      1, 1};
 inline constexpr UsrFunction fdb_F_break_first_row{"fdb_F_break_first", fdb_F_break_first, 0, 1};
 inline constexpr UsrFunction fdb_F_break_next_row{"fdb_F_break_next", fdb_F_break_next, 0, 1};
 inline constexpr UsrFunction fdb_F_break_src_row{"fdb_F_break_src", fdb_F_break_src, 0, 1};
 inline constexpr UsrFunction fdb_F_break_line_row{"fdb_F_break_line", fdb_F_break_line, 0, 1};
-inline constexpr UsrFunction fdb_F_break_function_row{"fdb_F_break_function", fdb_F_break_function, 0, 1};
+inline constexpr UsrFunction fdb_F_break_function_row{"fdb_F_break_function", fdb_F_break_function,
+                                                      0, 1};
 inline constexpr UsrFunction fdb_F_break_at_row{"fdb_F_break_at", fdb_F_break_at, 2, 1};
 inline constexpr UsrFunction fdb_F_break_in_row{"fdb_F_break_in", fdb_F_break_in, 1, 1};
 inline constexpr UsrFunction fdb_F_module_first_row{"fdb_F_module_first", fdb_F_module_first, 0, 1};

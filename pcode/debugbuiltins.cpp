@@ -26,7 +26,9 @@ FunctionI* walkFunction() {
     return functionCursor < fdbFunctionList.size() ? fdbFunctionList[functionCursor] : nullptr;
 }
 
-Module* walkModule() { return moduleCursor < fdbModuleList.size() ? fdbModuleList[moduleCursor] : nullptr; }
+Module* walkModule() {
+    return moduleCursor < fdbModuleList.size() ? fdbModuleList[moduleCursor] : nullptr;
+}
 
 const BreakP* currentBreak() {
     for (const BreakP* bp = fdbBreakList; bp; bp = bp->next)

@@ -99,11 +99,20 @@ char* walkLocation() {
 // Types whose values have no text of their own to show.
 bool noText(Type t) {
     switch (t) {
-    case TY_BYTE: case TY_TEXT: case TY_RECORD: case TY_ARRAY: case TY_ObjectP: case TY_ScrFld:
-    case TY_Column: case TY_List: case TY_FUNCTION: case TY_MODULE: case TY_DATA:
-        return true;
-    default:
-        return false;
+        case TY_BYTE:
+        case TY_TEXT:
+        case TY_RECORD:
+        case TY_ARRAY:
+        case TY_ObjectP:
+        case TY_ScrFld:
+        case TY_Column:
+        case TY_List:
+        case TY_FUNCTION:
+        case TY_MODULE:
+        case TY_DATA:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -145,7 +154,8 @@ std::optional<Located> pLookup(const std::string& dotted) {
         start = dot + 1;
     }
     Located at{nullptr, 0, nullptr};
-    const Member* local = stop.locals ? findMember(&stop.function->locals.type, parts[0].c_str()) : nullptr;
+    const Member* local =
+        stop.locals ? findMember(&stop.function->locals.type, parts[0].c_str()) : nullptr;
     if (local) {
         at = {stop.locals->data, local->offset, local->type};
     } else if (const Glob* g = Glob::globLookup(parts[0].c_str())) {
@@ -184,7 +194,8 @@ void fdbSymbolsBuild() {
         tree.bases[SCOPE_G].push_back(g->cells[0].data);
     }
     for (int s = 0; s < SCOPE_COUNT; s++) {
-        tree.scopes[s] = {TY_MODULE, 0, int32_t(tree.entries[s].size()), nullptr, tree.entries[s].data()};
+        tree.scopes[s] = {TY_MODULE, 0, int32_t(tree.entries[s].size()), nullptr,
+                          tree.entries[s].data()};
         tree.rootMembers[s] = {0, &tree.scopes[s], scopeNames[s]};
     }
     tree.root.members = tree.rootMembers;
@@ -208,30 +219,30 @@ int fdb_F_symb_first(int nargs) {
     fdbArgs(nargs, 1, __LINE__);
     std::string mode = fdbPopText();
     switch (mode.empty() ? 0 : mode[0]) {
-    case 'R':
-        walkParents.clear();
-        walkTable = &tree.root;
-        walkIndex = 0;
-        break;
-    case 'C': {
-        const Member* m = walkCurrent();
-        const FieldType* inner = m ? membersOf(m->type) : nullptr;
-        if (!inner)
-            msgInternalError("p_fdb", __LINE__);
-        walkParents.push_back({walkTable, walkIndex});
-        walkTable = inner;
-        walkIndex = 0;
-        break;
-    }
-    case 'P':
-        if (walkParents.empty())
-            msgInternalError("p_fdb", __LINE__);
-        walkTable = walkParents.back().table;
-        walkIndex = walkParents.back().index;
-        walkParents.pop_back();
-        break;
-    default:
-        break;
+        case 'R':
+            walkParents.clear();
+            walkTable = &tree.root;
+            walkIndex = 0;
+            break;
+        case 'C': {
+            const Member* m = walkCurrent();
+            const FieldType* inner = m ? membersOf(m->type) : nullptr;
+            if (!inner)
+                msgInternalError("p_fdb", __LINE__);
+            walkParents.push_back({walkTable, walkIndex});
+            walkTable = inner;
+            walkIndex = 0;
+            break;
+        }
+        case 'P':
+            if (walkParents.empty())
+                msgInternalError("p_fdb", __LINE__);
+            walkTable = walkParents.back().table;
+            walkIndex = walkParents.back().index;
+            walkParents.pop_back();
+            break;
+        default:
+            break;
     }
     pushName(walkCurrent());
     return 1;

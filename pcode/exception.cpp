@@ -63,20 +63,20 @@ const ExceptionRow* findRow(const FunctionI* f, int pos, unsigned kinds) {
 
 void perform(FunctionI* f, const ExceptionRow& r) {
     switch (r.action) {
-    case WA_CONTINUE:
-        return;
-    case WA_STOP:
-        pcErrorStop();
-    case WA_CALL: {
-        rts_errLog(currSrcFile(), currLine());
-        // The handler's results, if any, are not wanted here.
-        stDecr(callRow(&f->module->calls[r.arg], 0));
-        return;
-    }
-    case WA_GOTO:
-        rts_errLog(currSrcFile(), currLine());
-        Load::ip = f->code + r.arg;
-        return;
+        case WA_CONTINUE:
+            return;
+        case WA_STOP:
+            pcErrorStop();
+        case WA_CALL: {
+            rts_errLog(currSrcFile(), currLine());
+            // The handler's results, if any, are not wanted here.
+            stDecr(callRow(&f->module->calls[r.arg], 0));
+            return;
+        }
+        case WA_GOTO:
+            rts_errLog(currSrcFile(), currLine());
+            Load::ip = f->code + r.arg;
+            return;
     }
 }
 

@@ -47,9 +47,9 @@ void fDoExeption(FunctionI* f, const uint8_t* ip);
 int error_F_raise(int nargs);
 
 // Runtime error numbers of the p-code machine.
-constexpr int PC_ERR_RESULTS = -1320;        // a call returned a wrong count
-constexpr int PC_ERR_NOT_FOUND = -1338;      // a called name is unbound
-constexpr int PC_ERR_DEPTH = -5013;          // calls nested too deeply
-constexpr int PC_ERR_FRAME = -5014;          // no memory for the locals
-constexpr int PC_ERR_NO_BUILTIN = -5015;     // builtin not in this build
-constexpr int PC_ERR_NO_ROUTINE = -5016;     // run-time routine not in this build
+constexpr int PC_ERR_RESULTS = -1320;     // a call returned a wrong count
+constexpr int PC_ERR_NOT_FOUND = -1338;   // a called name is unbound
+constexpr int PC_ERR_DEPTH = -5013;       // calls nested too deeply
+constexpr int PC_ERR_FRAME = -5014;       // no memory for the locals
+constexpr int PC_ERR_NO_BUILTIN = -5015;  // builtin not in this build
+constexpr int PC_ERR_NO_ROUTINE = -5016;  // run-time routine not in this build

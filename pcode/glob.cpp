@@ -60,7 +60,8 @@ void Glob::globDebug() {
         const Field& f = g->cells[0];
         Type t = f.type->type;
         bool scalar = t <= TY_FLOAT || t == TY_DECIMAL || t == TY_MONEY;
-        printf("\t%s\t%s\n", g->name, scalar && t != TY_BYTE && t != TY_TEXT ? f.tmpChar(0) : f.type->typeName());
+        printf("\t%s\t%s\n", g->name,
+               scalar && t != TY_BYTE && t != TY_TEXT ? f.tmpChar(0) : f.type->typeName());
     }
 }
 

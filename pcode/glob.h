@@ -21,7 +21,7 @@ extern UsrData usrData[];
 
 struct Glob {
     const char* name;
-    Field* cells;   // the global itself, then its flattened members
+    Field* cells;  // the global itself, then its flattened members
     Glob* next;
 
     static Glob* first;

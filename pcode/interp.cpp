@@ -1,8 +1,8 @@
 #include "pcode/interp.h"
 
+#include <sys/resource.h>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 
 #include "foundation/msg.h"
 #include "operators/arghelp.h"
@@ -316,18 +316,98 @@ int fInterprete(FunctionI* f, int nargs) {
 #define S &&op_skip
 #define S5 S, S, S, S, S
     static const void* const labels[256] = {
-        &&op_noOp, &&op_pushLoc8, &&op_pushLoc16, &&op_pushMod8, &&op_pushMod16,
-        &&op_pushGlb8, &&op_pushGlb16, &&op_pushCon8, &&op_pushCon16, &&op_pushInt,
-        &&op_pushNull, &&op_popArg, &&op_thru, &&op_genList8, &&op_genList16,
-        &&op_assF, &&op_assR, &&op_load8, &&op_load16, &&op_call0_8, &&op_call0_16,
-        &&op_call1_8, &&op_call1_16, &&op_callN8, &&op_callN16, &&op_callRep, &&op_oper,
-        &&op_retAll8, &&op_retAll16, &&op_ret, &&op_goto8, &&op_goto16,
-        &&op_jnz8, &&op_jnz16, &&op_jpz8, &&op_jpz16, &&op_jnc8, &&op_jnc16,
-        &&op_jpc8, &&op_jpc16, &&op_jpe, &&op_extend, &&op_member8, &&op_member16,
-        &&op_arrSub, &&op_strSub, &&op_strSub2, &&op_strSubL, &&op_strSubL2,
-        &&op_repSetOp, &&op_breakpoint,
-        S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5,
-        S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5, S5,
+        &&op_noOp,
+        &&op_pushLoc8,
+        &&op_pushLoc16,
+        &&op_pushMod8,
+        &&op_pushMod16,
+        &&op_pushGlb8,
+        &&op_pushGlb16,
+        &&op_pushCon8,
+        &&op_pushCon16,
+        &&op_pushInt,
+        &&op_pushNull,
+        &&op_popArg,
+        &&op_thru,
+        &&op_genList8,
+        &&op_genList16,
+        &&op_assF,
+        &&op_assR,
+        &&op_load8,
+        &&op_load16,
+        &&op_call0_8,
+        &&op_call0_16,
+        &&op_call1_8,
+        &&op_call1_16,
+        &&op_callN8,
+        &&op_callN16,
+        &&op_callRep,
+        &&op_oper,
+        &&op_retAll8,
+        &&op_retAll16,
+        &&op_ret,
+        &&op_goto8,
+        &&op_goto16,
+        &&op_jnz8,
+        &&op_jnz16,
+        &&op_jpz8,
+        &&op_jpz16,
+        &&op_jnc8,
+        &&op_jnc16,
+        &&op_jpc8,
+        &&op_jpc16,
+        &&op_jpe,
+        &&op_extend,
+        &&op_member8,
+        &&op_member16,
+        &&op_arrSub,
+        &&op_strSub,
+        &&op_strSub2,
+        &&op_strSubL,
+        &&op_strSubL2,
+        &&op_repSetOp,
+        &&op_breakpoint,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
+        S5,
     };
 #undef S5
 #undef S
@@ -338,9 +418,11 @@ int fInterprete(FunctionI* f, int nargs) {
     // equal inside the INTEGER range.
 #define C &&oper_call
     static const void* const operLabels[OPER_COUNT] = {
-        C, C, C, C, C, C, C, C, C, &&oper_Eq, &&oper_Ge, &&oper_Gt, C, &&oper_Mi, &&oper_Mu,
-        &&oper_Pl, &&oper_Le, &&oper_Lt, &&oper_Mi, &&oper_Mo, &&oper_Mo, &&oper_Mu, &&oper_Ne, C,
-        &&oper_Pl, C, C, C, &&oper_For, C, C, C, C, C,
+        C,          C,         C,         C,         C,         C,         C,
+        C,          C,         &&oper_Eq, &&oper_Ge, &&oper_Gt, C,         &&oper_Mi,
+        &&oper_Mu,  &&oper_Pl, &&oper_Le, &&oper_Lt, &&oper_Mi, &&oper_Mo, &&oper_Mo,
+        &&oper_Mu,  &&oper_Ne, C,         &&oper_Pl, C,         C,         C,
+        &&oper_For, C,         C,         C,         C,         C,
     };
 #undef C
     static_assert(OPR_Op2Eq == 9 && OPR_Op2IntMi == 13 && OPR_Op2Lt == 17 && OPR_Op2Mo2 == 20 &&
@@ -364,34 +446,34 @@ int fInterprete(FunctionI* f, int nargs) {
 #define SYNC (Load::ip = ip, stack = top)
 #define RESUME (top = stack)
     // A p-code call: the callee must leave `results` values (-1: any).
-#define CALL(width, results)                                                              \
-    do {                                                                                  \
-        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                            \
-        ip += width;                                                                      \
-        SYNC;                                                                             \
-        int n = d->function && !(run & 2) ? fInterprete(d->function, 0) : doCall(d);      \
-        RESUME;                                                                           \
-        if (results >= 0 && n != results)                                                 \
-            resultCountError();                                                           \
-        lastCall = n;                                                                     \
-        NEXT;                                                                             \
+#define CALL(width, results)                                                         \
+    do {                                                                             \
+        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                       \
+        ip += width;                                                                 \
+        SYNC;                                                                        \
+        int n = d->function && !(run & 2) ? fInterprete(d->function, 0) : doCall(d); \
+        RESUME;                                                                      \
+        if (results >= 0 && n != results)                                            \
+            resultCountError();                                                      \
+        lastCall = n;                                                                \
+        NEXT;                                                                        \
     } while (0)
     // *jnz and *jpz: pop the condition; jump when its truth is `when`.
-#define JUMP_IF_TRUTH(width, when)                           \
-    do {                                                     \
-        int off = width == 1 ? int8_t(*ip) : codeS16(ip);    \
-        ip += width;                                         \
-        int truth;                                           \
-        if (Stack* s = opBoolFast(top, truth)) {             \
-            top = s;                                         \
-        } else {                                             \
-            SYNC;                                            \
-            truth = rts_OpBool();                            \
-            RESUME;                                          \
-        }                                                    \
-        if (truth == when)                                   \
-            ip += off;                                       \
-        NEXT;                                                \
+#define JUMP_IF_TRUTH(width, when)                        \
+    do {                                                  \
+        int off = width == 1 ? int8_t(*ip) : codeS16(ip); \
+        ip += width;                                      \
+        int truth;                                        \
+        if (Stack* s = opBoolFast(top, truth)) {          \
+            top = s;                                      \
+        } else {                                          \
+            SYNC;                                         \
+            truth = rts_OpBool();                         \
+            RESUME;                                       \
+        }                                                 \
+        if (truth == when)                                \
+            ip += off;                                    \
+        NEXT;                                             \
     } while (0)
 
     NEXT;
@@ -443,7 +525,7 @@ op_pushNull:
     op_pushNull();
     RESUME;
     NEXT;
-op_popArg: {
+op_popArg : {
     Field* param = &loc[codeU16(ip)];
     if (Stack* s = op_popFunctionArgFast(top, param)) {
         top = s;
@@ -513,7 +595,7 @@ op_callN8:
     CALL(1, -1);
 op_callN16:
     CALL(2, -1);
-op_callRep: {
+op_callRep : {
     FunctionD* row = &calls[codeU16(ip)];
     int n = int(codeU16(ip + 2));
     ip += 4;
@@ -638,7 +720,7 @@ op_jpc8:
 op_jpc16:
     ip += 2 + (rtsCarry != 0 ? codeS16(ip) : 0);
     NEXT;
-op_jpe: {
+op_jpe : {
     int v = codeS16(ip);
     int off = codeS16(ip + 2);
     ip += 4;
@@ -696,7 +778,7 @@ op_repSetOp:
         goto leave;
     }
     NEXT;
-op_breakpoint: {
+op_breakpoint : {
     // The debugger's stop, then the instruction the breakpoint replaced.
     SYNC;
     if (fdbIsStmtProc)

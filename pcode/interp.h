@@ -13,7 +13,7 @@ struct Module;
 // Machine registers (the instruction pointer is Load::ip).
 extern FunctionI* currFunction;
 extern Module* currModule;
-extern Field* currLocals;    // record cell of the running activation's locals
+extern Field* currLocals;  // record cell of the running activation's locals
 // Bit 0: an exception is pending; bit 1: single step (debugger).
 extern uint8_t run;
 // Event number set by dialog and report builtins, tested by *jpe.

@@ -61,14 +61,20 @@ void fDebug(FunctionI* f) {
         const ExceptionRow& r = f->exceptions[i];
         printf("\tip from:%4.4d cl:%d arg:%d ", r.offset, r.kind, r.arg);
         switch (r.action) {
-        case WA_STOP: printf("STOP\n"); break;
-        case WA_CALL: printf("CALL %s\n", r.arg < m->nCalls ? m->calls[r.arg].name : "??"); break;
-        case WA_GOTO:
-            printf("GOTO l_%d\n", r.arg);
-            if (r.arg < n)
-                label[r.arg] = true;
-            break;
-        default: printf("default\n"); break;
+            case WA_STOP:
+                printf("STOP\n");
+                break;
+            case WA_CALL:
+                printf("CALL %s\n", r.arg < m->nCalls ? m->calls[r.arg].name : "??");
+                break;
+            case WA_GOTO:
+                printf("GOTO l_%d\n", r.arg);
+                if (r.arg < n)
+                    label[r.arg] = true;
+                break;
+            default:
+                printf("default\n");
+                break;
         }
     }
     const uint8_t* c = f->code;
@@ -83,7 +89,9 @@ void fDebug(FunctionI* f) {
         if (info.role == OR_jump) {
             int t = next + jumpOffset(info.form, c + pc + 1);
             if (t < 0 || t >= n) {
-                printf(info.form == OF_jpe ? "Error building JT2:%8.8x\n" : "Error building JT:%8.8x\n", t);
+                printf(info.form == OF_jpe ? "Error building JT2:%8.8x\n"
+                                           : "Error building JT:%8.8x\n",
+                       t);
                 exit(info.form == OF_jpe ? 1 : -1);
             }
             label[size_t(t)] = true;
@@ -103,44 +111,51 @@ void fDebug(FunctionI* f) {
         unsigned index = operandIndex(info.form, o);
         text[0] = 0;
         switch (info.role) {
-        case OR_local: case OR_module: case OR_global:
-            if (op == OP_popArg)
-                snprintf(text, sizeof text, "%4.4d", index);
-            else
-                snprintf(text, sizeof text, "??");
-            break;
-        case OR_const:
-            snprintf(text, sizeof text, "`%s'", int(index) < m->nConstants ? constantText(m->constants[index]).c_str() : "??");
-            break;
-        case OR_call: {
-            int nargs = op == OP_callRep ? int(codeU16(o + 2)) : int(index) < m->nCalls ? m->calls[index].nArgs : 0;
-            snprintf(text, sizeof text, "%s(%d)", int(index) < m->nCalls ? m->calls[index].name : "??", nargs);
-            break;
-        }
-        case OR_oper:
-            if (index < unsigned(OPER_COUNT))
-                snprintf(text, sizeof text, "%s(%d)", opL[index].name, opL[index].nOperands);
-            break;
-        case OR_jump: {
-            int t = next + jumpOffset(info.form, o);
-            if (info.form == OF_jpe)
-                snprintf(text, sizeof text, "%d l_%d:", codeS16(o), t);
-            else
-                snprintf(text, sizeof text, "l_%d", t);
-            break;
-        }
-        case OR_none:
-            if (op == OP_pushInt)
-                snprintf(text, sizeof text, "%d", codeS16(o));
-            else if (op == OP_genList8 || op == OP_genList16)
-                snprintf(text, sizeof text, "(%d)", index);
-            else if (info.form == OF_u8)
-                snprintf(text, sizeof text, "%2.2d", index);
-            else if (info.form == OF_u16 || info.form == OF_s16)
-                snprintf(text, sizeof text, "%4.4d", index);
-            else if (info.form == OF_u16u16)
-                snprintf(text, sizeof text, "%4.4d %4.4d", codeU16(o), codeU16(o + 2));
-            break;
+            case OR_local:
+            case OR_module:
+            case OR_global:
+                if (op == OP_popArg)
+                    snprintf(text, sizeof text, "%4.4d", index);
+                else
+                    snprintf(text, sizeof text, "??");
+                break;
+            case OR_const:
+                snprintf(
+                    text, sizeof text, "`%s'",
+                    int(index) < m->nConstants ? constantText(m->constants[index]).c_str() : "??");
+                break;
+            case OR_call: {
+                int nargs = op == OP_callRep         ? int(codeU16(o + 2))
+                            : int(index) < m->nCalls ? m->calls[index].nArgs
+                                                     : 0;
+                snprintf(text, sizeof text, "%s(%d)",
+                         int(index) < m->nCalls ? m->calls[index].name : "??", nargs);
+                break;
+            }
+            case OR_oper:
+                if (index < unsigned(OPER_COUNT))
+                    snprintf(text, sizeof text, "%s(%d)", opL[index].name, opL[index].nOperands);
+                break;
+            case OR_jump: {
+                int t = next + jumpOffset(info.form, o);
+                if (info.form == OF_jpe)
+                    snprintf(text, sizeof text, "%d l_%d:", codeS16(o), t);
+                else
+                    snprintf(text, sizeof text, "l_%d", t);
+                break;
+            }
+            case OR_none:
+                if (op == OP_pushInt)
+                    snprintf(text, sizeof text, "%d", codeS16(o));
+                else if (op == OP_genList8 || op == OP_genList16)
+                    snprintf(text, sizeof text, "(%d)", index);
+                else if (info.form == OF_u8)
+                    snprintf(text, sizeof text, "%2.2d", index);
+                else if (info.form == OF_u16 || info.form == OF_s16)
+                    snprintf(text, sizeof text, "%4.4d", index);
+                else if (info.form == OF_u16u16)
+                    snprintf(text, sizeof text, "%4.4d %4.4d", codeU16(o), codeU16(o + 2));
+                break;
         }
         snprintf(line, sizeof line, "%s%-10s%s", lab, info.mnemonic, text);
         printf("%-60s", line);

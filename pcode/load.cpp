@@ -1,12 +1,12 @@
 #include "pcode/load.h"
 
+#include <sys/mman.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
 #include <vector>
 
 #include "foundation/file.h"
@@ -31,7 +31,8 @@ namespace {
 
 MsgArg textArg(const char* s) { return s ? MsgArg(s) : MsgArg(); }
 
-[[noreturn]] void defaultLoadError(int n, int sysErrno, const char* a, const char* b, const char* c) {
+[[noreturn]] void defaultLoadError(int n, int sysErrno, const char* a, const char* b,
+                                   const char* c) {
     rtsExit();
     if (sysErrno) {
         errno = sysErrno;
@@ -66,7 +67,9 @@ const char* truncName = nullptr;
 
 [[noreturn]] void truncated() { Load::lError(-5004, truncName); }
 
-[[noreturn]] void malformed(const char* what) { Load::lError(LOAD_ERR_MALFORMED, Load::fileName, what); }
+[[noreturn]] void malformed(const char* what) {
+    Load::lError(LOAD_ERR_MALFORMED, Load::fileName, what);
+}
 
 inline void need(size_t n) {
     if (size_t(Load::end - Load::ip) < n)
@@ -123,12 +126,22 @@ char* arenaCopy(const char* s) {
 // word gives it.
 int scalarSize(Type code) {
     switch (code) {
-    case TY_DATETIME: case TY_INTERVAL: return DATETIME_SIZE;
-    case TY_DECIMAL: case TY_MONEY: return DECIMAL_SIZE;
-    case TY_SMALLINT: return 2;
-    case TY_INTEGER: case TY_DATE: case TY_SMALLFLOAT: return 4;
-    case TY_FLOAT: return 8;
-    default: return typeStorageSize(code);  // pointer slots, ScrFld, Column
+        case TY_DATETIME:
+        case TY_INTERVAL:
+            return DATETIME_SIZE;
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return DECIMAL_SIZE;
+        case TY_SMALLINT:
+            return 2;
+        case TY_INTEGER:
+        case TY_DATE:
+        case TY_SMALLFLOAT:
+            return 4;
+        case TY_FLOAT:
+            return 8;
+        default:
+            return typeStorageSize(code);  // pointer slots, ScrFld, Column
     }
 }
 
@@ -199,69 +212,72 @@ void readTypes(Module* m) {
         facts.cells = 1;
         facts.weight = 1;
         switch (t.type) {
-        case TY_DATETIME: case TY_INTERVAL: {
-            unsigned q = rdU16();
-            if (!validDtQual(q))
-                malformed("an invalid DATETIME or INTERVAL qualifier");
-            t.qual = int32_t(q);
-            t.len = DATETIME_SIZE;
-            break;
-        }
-        case TY_DECIMAL: case TY_MONEY: {
-            unsigned q = rdU16();
-            if (!validDecQual(q))
-                malformed("an invalid DECIMAL or MONEY qualifier");
-            t.qual = int32_t(q);
-            t.len = DECIMAL_SIZE;
-            break;
-        }
-        case TY_RECORD: {
-            int count = int(rdU16());
-            Member* members = pcNew<Member>(size_t(count));
-            Layout lay;
-            lay.align = facts.align;
-            for (int k = 0; k < count; k++) {
-                members[k].type = typeRef(m, rdU16(), i);
-                members[k].name = rdName();
-                members[k].offset = int32_t(lay.place(members[k].type, factsOf(m, members[k].type)));
+            case TY_DATETIME:
+            case TY_INTERVAL: {
+                unsigned q = rdU16();
+                if (!validDtQual(q))
+                    malformed("an invalid DATETIME or INTERVAL qualifier");
+                t.qual = int32_t(q);
+                t.len = DATETIME_SIZE;
+                break;
             }
-            lay.finish();
-            t.qual = count;
-            t.members = members;
-            t.len = int32_t(lay.size);
-            facts.align = lay.align;
-            facts.cells = int32_t(1 + lay.cells);
-            facts.weight = int32_t(1 + lay.weight);
-            break;
-        }
-        case TY_ARRAY: {
-            unsigned count = rdU16();
-            t.elem = typeRef(m, rdU16(), i);
-            const TypeFacts& ef = factsOf(m, t.elem);
-            long long size = (long long)count * t.elem->len;
-            if (size > INT32_MAX)
-                malformed("an array larger than 2 GB");
-            if (ef.weight + 1 > LOAD_MAX_WEIGHT)
-                malformed("a variable with too many members");
-            t.qual = int32_t(count);
-            t.len = int32_t(size);
-            facts.align = ef.align;
-            facts.weight = ef.weight + 1;
-            break;
-        }
-        default: {
-            unsigned size = rdU16();
-            int fixed = scalarSize(t.type);
-            if (fixed) {
-                t.len = fixed;
-            } else {
-                bool text = t.type <= TY_sChar || t.type == TY_VARCHAR;
-                if (text && size == 0)
-                    malformed("a text type of size 0");
+            case TY_DECIMAL:
+            case TY_MONEY: {
+                unsigned q = rdU16();
+                if (!validDecQual(q))
+                    malformed("an invalid DECIMAL or MONEY qualifier");
+                t.qual = int32_t(q);
+                t.len = DECIMAL_SIZE;
+                break;
+            }
+            case TY_RECORD: {
+                int count = int(rdU16());
+                Member* members = pcNew<Member>(size_t(count));
+                Layout lay;
+                lay.align = facts.align;
+                for (int k = 0; k < count; k++) {
+                    members[k].type = typeRef(m, rdU16(), i);
+                    members[k].name = rdName();
+                    members[k].offset =
+                        int32_t(lay.place(members[k].type, factsOf(m, members[k].type)));
+                }
+                lay.finish();
+                t.qual = count;
+                t.members = members;
+                t.len = int32_t(lay.size);
+                facts.align = lay.align;
+                facts.cells = int32_t(1 + lay.cells);
+                facts.weight = int32_t(1 + lay.weight);
+                break;
+            }
+            case TY_ARRAY: {
+                unsigned count = rdU16();
+                t.elem = typeRef(m, rdU16(), i);
+                const TypeFacts& ef = factsOf(m, t.elem);
+                long long size = (long long)count * t.elem->len;
+                if (size > INT32_MAX)
+                    malformed("an array larger than 2 GB");
+                if (ef.weight + 1 > LOAD_MAX_WEIGHT)
+                    malformed("a variable with too many members");
+                t.qual = int32_t(count);
                 t.len = int32_t(size);
+                facts.align = ef.align;
+                facts.weight = ef.weight + 1;
+                break;
             }
-            break;
-        }
+            default: {
+                unsigned size = rdU16();
+                int fixed = scalarSize(t.type);
+                if (fixed) {
+                    t.len = fixed;
+                } else {
+                    bool text = t.type <= TY_sChar || t.type == TY_VARCHAR;
+                    if (text && size == 0)
+                        malformed("a text type of size 0");
+                    t.len = int32_t(size);
+                }
+                break;
+            }
         }
     }
     m->nTypes = n;
@@ -285,41 +301,41 @@ void readConstants(Module* m) {
         // Kinds 1 and 2 are read up to their NUL or length, whichever first.
         std::string text(bytes, strnlen(bytes, len));
         switch (kind) {
-        case 0:
-            if (len == 0 || bytes[len - 1] != 0)
-                malformed("a text constant without its final NUL");
-            t.type = TY_cChar;
-            t.len = int32_t(len - 1);
-            f.data = bytes;
-            break;
-        case 1: {
-            const char* s = text.c_str();
-            char* endp;
-            errno = 0;
-            long long v = strtoll(s, &endp, 10);
-            while (*endp == ' ')
-                endp++;
-            if (endp == s || *endp || errno || v < INT32_MIN || v > INT32_MAX)
-                malformed("an integer constant that is no 32-bit integer");
-            t.type = TY_INTEGER;
-            t.len = 4;
-            f.data = static_cast<char*>(PcArena::alloc(4));
-            fieldStore<int32_t>(f.data, int32_t(v));
-            break;
-        }
-        case 2: {
-            decimal* d = static_cast<decimal*>(PcArena::alloc(sizeof(decimal)));
-            int qual = ascToDecimalT(d, text.c_str(), int(text.size()));
-            if (qual < 0)
-                malformed("a decimal constant that is no number");
-            t.type = TY_DECIMAL;
-            t.len = DECIMAL_SIZE;
-            t.qual = qual;
-            f.data = reinterpret_cast<char*>(d);
-            break;
-        }
-        default:
-            Load::lError(-5004, Load::fileName);
+            case 0:
+                if (len == 0 || bytes[len - 1] != 0)
+                    malformed("a text constant without its final NUL");
+                t.type = TY_cChar;
+                t.len = int32_t(len - 1);
+                f.data = bytes;
+                break;
+            case 1: {
+                const char* s = text.c_str();
+                char* endp;
+                errno = 0;
+                long long v = strtoll(s, &endp, 10);
+                while (*endp == ' ')
+                    endp++;
+                if (endp == s || *endp || errno || v < INT32_MIN || v > INT32_MAX)
+                    malformed("an integer constant that is no 32-bit integer");
+                t.type = TY_INTEGER;
+                t.len = 4;
+                f.data = static_cast<char*>(PcArena::alloc(4));
+                fieldStore<int32_t>(f.data, int32_t(v));
+                break;
+            }
+            case 2: {
+                decimal* d = static_cast<decimal*>(PcArena::alloc(sizeof(decimal)));
+                int qual = ascToDecimalT(d, text.c_str(), int(text.size()));
+                if (qual < 0)
+                    malformed("a decimal constant that is no number");
+                t.type = TY_DECIMAL;
+                t.len = DECIMAL_SIZE;
+                t.qual = qual;
+                f.data = reinterpret_cast<char*>(d);
+                break;
+            }
+            default:
+                Load::lError(-5004, Load::fileName);
         }
     }
     m->nConstants = n;
@@ -390,52 +406,56 @@ void fLoad(FunctionI* f, Module* m) {
             seen[tag] = true;
         }
         switch (tag) {
-        case 0: f->nArgs = rdCount(); break;
-        case 1: f->nRets = rdCount(); break;
-        case 2: {
-            unsigned n = rdU16();
-            need(n);
-            f->code = Load::ip;
-            f->codeSize = int(n);
-            Load::ip += n;
-            break;
-        }
-        case 3:
-            dLoad(f->locals, m, int(rdU16()), false);
-            f->hasLocators = typeHasLocator(&f->locals.type);
-            break;
-        case 4: {
-            int n = int(rdU16());
-            need(size_t(n) * 4);
-            f->lines = pcNew<uint16_t>(n);
-            f->lineOffsets = pcNew<uint16_t>(n);
-            for (int i = 0; i < n; i++) {
-                f->lines[i] = uint16_t(rdU16());
-                f->lineOffsets[i] = uint16_t(rdU16());
+            case 0:
+                f->nArgs = rdCount();
+                break;
+            case 1:
+                f->nRets = rdCount();
+                break;
+            case 2: {
+                unsigned n = rdU16();
+                need(n);
+                f->code = Load::ip;
+                f->codeSize = int(n);
+                Load::ip += n;
+                break;
             }
-            f->nLines = n;
-            break;
-        }
-        case 5: {
-            int n = int(rdU16());
-            need(size_t(n) * 6);
-            f->exceptions = pcNew<ExceptionRow>(n);
-            for (int i = 0; i < n; i++) {
-                ExceptionRow& r = f->exceptions[i];
-                r.offset = uint16_t(rdU16());
-                r.kind = uint8_t(rdU8());
-                r.action = uint8_t(rdU8());
-                r.arg = uint16_t(rdU16());
+            case 3:
+                dLoad(f->locals, m, int(rdU16()), false);
+                f->hasLocators = typeHasLocator(&f->locals.type);
+                break;
+            case 4: {
+                int n = int(rdU16());
+                need(size_t(n) * 4);
+                f->lines = pcNew<uint16_t>(n);
+                f->lineOffsets = pcNew<uint16_t>(n);
+                for (int i = 0; i < n; i++) {
+                    f->lines[i] = uint16_t(rdU16());
+                    f->lineOffsets[i] = uint16_t(rdU16());
+                }
+                f->nLines = n;
+                break;
             }
-            f->nExceptions = n;
-            break;
-        }
-        case 6:
-            if (!f->code)
-                malformed("a function without code");
-            return;
-        default:
-            break;  // unknown section tag: skipped on its own
+            case 5: {
+                int n = int(rdU16());
+                need(size_t(n) * 6);
+                f->exceptions = pcNew<ExceptionRow>(n);
+                for (int i = 0; i < n; i++) {
+                    ExceptionRow& r = f->exceptions[i];
+                    r.offset = uint16_t(rdU16());
+                    r.kind = uint8_t(rdU8());
+                    r.action = uint8_t(rdU8());
+                    r.arg = uint16_t(rdU16());
+                }
+                f->nExceptions = n;
+                break;
+            }
+            case 6:
+                if (!f->code)
+                    malformed("a function without code");
+                return;
+            default:
+                break;  // unknown section tag: skipped on its own
         }
     }
 }
@@ -469,38 +489,40 @@ void verifyCode(const FunctionI* f, const Module* m) {
         unsigned index = operandIndex(info.form, o);
         int next = pc + 1 + size;
         switch (info.role) {
-        case OR_none: break;
-        case OR_local:
-            if (int(index) >= f->locals.nCells)
-                badCode(f, "a reference to an undefined local variable");
-            break;
-        case OR_module:
-            if (int(index) >= m->data.nCells)
-                badCode(f, "a reference to an undefined module variable");
-            break;
-        case OR_global:
-            if (int(index) >= m->nGlobRefs)
-                badCode(f, "a reference to an undefined global variable");
-            break;
-        case OR_const:
-            if (int(index) >= m->nConstants)
-                badCode(f, "a reference to an undefined constant");
-            break;
-        case OR_call:
-            if (int(index) >= m->nCalls)
-                badCode(f, "a call of an undefined call-table row");
-            break;
-        case OR_oper:
-            if (int(index) >= OPER_COUNT)
-                badCode(f, "an undefined operator");
-            break;
-        case OR_jump:
-            targets.push_back(next + jumpOffset(info.form, o));
-            break;
+            case OR_none:
+                break;
+            case OR_local:
+                if (int(index) >= f->locals.nCells)
+                    badCode(f, "a reference to an undefined local variable");
+                break;
+            case OR_module:
+                if (int(index) >= m->data.nCells)
+                    badCode(f, "a reference to an undefined module variable");
+                break;
+            case OR_global:
+                if (int(index) >= m->nGlobRefs)
+                    badCode(f, "a reference to an undefined global variable");
+                break;
+            case OR_const:
+                if (int(index) >= m->nConstants)
+                    badCode(f, "a reference to an undefined constant");
+                break;
+            case OR_call:
+                if (int(index) >= m->nCalls)
+                    badCode(f, "a call of an undefined call-table row");
+                break;
+            case OR_oper:
+                if (int(index) >= OPER_COUNT)
+                    badCode(f, "an undefined operator");
+                break;
+            case OR_jump:
+                targets.push_back(next + jumpOffset(info.form, o));
+                break;
         }
         pc = next;
     }
-    if (last != OP_ret && last != OP_retAll8 && last != OP_retAll16 && last != OP_goto8 && last != OP_goto16)
+    if (last != OP_ret && last != OP_retAll8 && last != OP_retAll16 && last != OP_goto8 &&
+        last != OP_goto16)
         badCode(f, "the code does not end with a return or a jump");
     auto isStart = [&](int t) { return t >= 0 && t < n && start[size_t(t)]; };
     for (int t : targets)
@@ -539,27 +561,37 @@ void mScann(Module* m) {
             seen[tag] = true;
         }
         switch (tag) {
-        case 0: readConstants(m); break;
-        case 1: readTypes(m); break;
-        case 2: mScannGlobL(m, int(rdU16())); break;
-        case 3: dLoad(m->data, m, int(rdU16()), true); break;
-        case 4: readCalls(m); break;
-        case 5: {
-            const char* name = rdName();
-            FunctionI* f = FunctionI::fFindOrCreate(name, m);
-            if (f->code)
-                Load::lError(-5003, m->name, name, f->module->name);
-            fLoad(f, m);
-            loaded.push_back(f);
-            break;
-        }
-        case 6:
-            m->scanEnd = Load::ip - 1;
-            for (FunctionI* f : loaded)
-                verifyCode(f, m);
-            return;
-        default:
-            break;  // unknown section tag: skipped on its own
+            case 0:
+                readConstants(m);
+                break;
+            case 1:
+                readTypes(m);
+                break;
+            case 2:
+                mScannGlobL(m, int(rdU16()));
+                break;
+            case 3:
+                dLoad(m->data, m, int(rdU16()), true);
+                break;
+            case 4:
+                readCalls(m);
+                break;
+            case 5: {
+                const char* name = rdName();
+                FunctionI* f = FunctionI::fFindOrCreate(name, m);
+                if (f->code)
+                    Load::lError(-5003, m->name, name, f->module->name);
+                fLoad(f, m);
+                loaded.push_back(f);
+                break;
+            }
+            case 6:
+                m->scanEnd = Load::ip - 1;
+                for (FunctionI* f : loaded)
+                    verifyCode(f, m);
+                return;
+            default:
+                break;  // unknown section tag: skipped on its own
         }
     }
 }
@@ -645,22 +677,24 @@ void Load::loadImage(const char* name, uint8_t* mem, int size) {
             truncName = fileName;
             unsigned tag = *ip++;
             switch (tag) {
-            case 0:
-                if (rdU16() != 5)
-                    lError(-5001, fileName);
-                break;
-            case 1: {
-                const char* mname = rdName();
-                mScann(Module::mFindOrCreate(mname));
-                break;
-            }
-            case 2: readDirectory(); break;
-            case 'Q':
-                ip--;
-                another = true;
-                break;
-            default:
-                lError(-5004, fileName);
+                case 0:
+                    if (rdU16() != 5)
+                        lError(-5001, fileName);
+                    break;
+                case 1: {
+                    const char* mname = rdName();
+                    mScann(Module::mFindOrCreate(mname));
+                    break;
+                }
+                case 2:
+                    readDirectory();
+                    break;
+                case 'Q':
+                    ip--;
+                    another = true;
+                    break;
+                default:
+                    lError(-5004, fileName);
             }
         }
         if (!another)

@@ -26,48 +26,46 @@ enum RunnerMode { MODE_RUN = 0, MODE_LINK = 1, MODE_SIZES = 2, MODE_DEBUG = 3, M
 
 struct RunnerOptions {
     RunnerMode mode = MODE_RUN;
-    bool memInfo = false;               // -M
-    const char* outputFile = nullptr;   // -o
-    bool version = false;               // -V
+    bool memInfo = false;              // -M
+    const char* outputFile = nullptr;  // -o
+    bool version = false;              // -V
 };
 
 // Reads the options "Mo:lxrdsV"; false for -x or an unknown option.
-bool parseOptions(int argc, char** argv, RunnerOptions& opt)
-{
+bool parseOptions(int argc, char** argv, RunnerOptions& opt) {
     int c;
     while ((c = getopt(argc, argv, "Mo:lxrdsV")) != -1) {
         switch (c) {
-        case 'M':
-            opt.memInfo = true;
-            break;
-        case 'o':
-            opt.outputFile = optarg;
-            break;
-        case 'l':
-            opt.mode = MODE_LINK;
-            break;
-        case 's':
-            opt.mode = MODE_SIZES;
-            break;
-        case 'd':
-            opt.mode = MODE_DEBUG;
-            break;
-        case 'r':
-            opt.mode = MODE_LISTING;
-            break;
-        case 'V':
-            opt.version = true;
-            return true;
-        default:  // -x and unknown letters
-            return false;
+            case 'M':
+                opt.memInfo = true;
+                break;
+            case 'o':
+                opt.outputFile = optarg;
+                break;
+            case 'l':
+                opt.mode = MODE_LINK;
+                break;
+            case 's':
+                opt.mode = MODE_SIZES;
+                break;
+            case 'd':
+                opt.mode = MODE_DEBUG;
+                break;
+            case 'r':
+                opt.mode = MODE_LISTING;
+                break;
+            case 'V':
+                opt.version = true;
+                return true;
+            default:  // -x and unknown letters
+                return false;
         }
     }
     return true;
 }
 
 // Opens "msg/tovrts.cmg" under the install directory or ends the process.
-void openMessageFile()
-{
+void openMessageFile() {
     std::string path = rtsInstallPath("msg/tovrts.cmg");
     if (!File::readable(path.c_str()) || msgInit(path.c_str()) != 0) {
         fprintf(stderr, "Cannot read message file:%s\n", path.c_str());
@@ -77,13 +75,9 @@ void openMessageFile()
 
 // The database back-end's version text, until the back-end interface is
 // linked into the runner: the null back-end's.
-const char* backendVersion()
-{
-    return "<nodb>";
-}
+const char* backendVersion() { return "<nodb>"; }
 
-int printVersion()
-{
+int printVersion() {
     msgPrintf(stdout, msgGetNonl(-6417), tovVersionText);
     msgPrintf(stdout, msgGet(-6402), tovVersionText);
     msgPrintf(stdout, msgGet(-6403), __DATE__, __TIME__);
@@ -94,8 +88,7 @@ int printVersion()
 
 // Loads, links and runs the program (argv[0]) in the run and debugger
 // modes; prints its sizes or listing in the others.
-int runProgram(const RunnerOptions& opt, int argc, char** argv)
-{
+int runProgram(const RunnerOptions& opt, int argc, char** argv) {
     const bool running = opt.mode == MODE_RUN || opt.mode == MODE_DEBUG;
     if (running) {
         rtsInit(argc, argv);
@@ -108,12 +101,12 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv)
     }
     Load::loadProgram(argv[0]);
     switch (opt.mode) {
-    case MODE_SIZES:
-        return pSize(argv[0]);
-    case MODE_LISTING:
-        return pReass();
-    default:
-        break;
+        case MODE_SIZES:
+            return pSize(argv[0]);
+        case MODE_LISTING:
+            return pReass();
+        default:
+            break;
     }
     if (pLinkAll() != 0)
         return 1;
@@ -132,8 +125,7 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     File::setTopDir("TOVDIR", "/usr/quant");
     RunnerOptions opt;
     if (!parseOptions(argc, argv, opt))

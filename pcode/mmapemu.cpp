@@ -1,9 +1,9 @@
 #include "pcode/mmapemu.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 void* mmapEmu(void*, size_t length, int, int, int fd, off_t offset) {
     if (length == 0 || offset < 0) {
@@ -19,7 +19,8 @@ void* mmapEmu(void*, size_t length, int, int, int fd, off_t offset) {
     size_t done = 0;
     while (done < length) {
         ssize_t n = pread(fd, block + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             int e = n < 0 ? errno : EIO;  // an error, or the file ends early
             std::free(block);

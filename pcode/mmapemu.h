@@ -4,8 +4,8 @@
 // library's mmap; a port without mmap routes the file mapping to it.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 // Reads length bytes of the file at offset into a new block. address,
 // protection and flags are not used. MAP_FAILED (errno set) when the block

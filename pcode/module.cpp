@@ -93,11 +93,13 @@ int Module::mLink(int flag) {
             d.function = f;
             f->module->flags |= MF_REFERENCED;
             if (countsDiffer(f->nArgs, d.nArgs) || countsDiffer(f->nRets, d.nRets))
-                Load::lError(-5000, name, callText(f->module->name, f->name, f->nArgs, f->nRets).c_str(),
+                Load::lError(-5000, name,
+                             callText(f->module->name, f->name, f->nArgs, f->nRets).c_str(),
                              callText(nullptr, d.name, d.nArgs, d.nRets).c_str());
         } else if (const UsrFunction* u = Ext::lookup(d.name)) {
             if (countsDiffer(u->nArgs, d.nArgs) || countsDiffer(u->nRets, d.nRets))
-                Load::lError(-5000, name, callText("<extern C>", u->name, u->nArgs, u->nRets).c_str(),
+                Load::lError(-5000, name,
+                             callText("<extern C>", u->name, u->nArgs, u->nRets).c_str(),
                              callText(nullptr, d.name, d.nArgs, d.nRets).c_str());
             d.cFunction = u->function;
         } else if (flag == 0) {
@@ -212,7 +214,8 @@ bool typeEqual(const FieldType* a, const FieldType* b) {
         return typeEqual(a->elem, b->elem);
     if (a->type == TY_RECORD) {
         for (int i = 0; i < a->qual; i++)
-            if (a->members[i].offset != b->members[i].offset || !typeEqual(a->members[i].type, b->members[i].type))
+            if (a->members[i].offset != b->members[i].offset ||
+                !typeEqual(a->members[i].type, b->members[i].type))
                 return false;
     }
     return true;

@@ -36,30 +36,30 @@ struct ExceptionRow {
 // Module data or the locals of a function: a RECORD type built from the
 // declarations; with storage (module data) also the cells and the block.
 struct Data {
-    FieldType type;   // code 16, the declarations as members
-    int nCells;       // cells of all variables, members flattened
-    Field* cells;     // first variable's cell (cell 0 of the block is the record)
+    FieldType type;  // code 16, the declarations as members
+    int nCells;      // cells of all variables, members flattened
+    Field* cells;    // first variable's cell (cell 0 of the block is the record)
     char* storage;
 };
 
 struct FunctionI {
     const char* name;
     FunctionI* next;
-    int16_t nArgs;          // declared counts, -1 any
+    int16_t nArgs;  // declared counts, -1 any
     int16_t nRets;
-    int nLines;             // line table
-    uint16_t* lines;       // source lines (0 to 65535)
+    int nLines;       // line table
+    uint16_t* lines;  // source lines (0 to 65535)
     uint16_t* lineOffsets;
-    int nExceptions;        // WHENEVER rows in code order
+    int nExceptions;  // WHENEVER rows in code order
     ExceptionRow* exceptions;
-    uint8_t* code;          // in the image; null for a stub
+    uint8_t* code;  // in the image; null for a stub
     int codeSize;
-    Data locals;            // type and cell count only
-    void* symbols;          // the debugger's
-    int depth;              // activations running
+    Data locals;    // type and cell count only
+    void* symbols;  // the debugger's
+    int depth;      // activations running
     Module* module;
-    bool hasLocators;       // locals own BYTE/TEXT values: free them on return
-    FrameTemplate* frame;   // the locals as initialised, copied per activation
+    bool hasLocators;      // locals own BYTE/TEXT values: free them on return
+    FrameTemplate* frame;  // the locals as initialised, copied per activation
 
     static FunctionI* first;
     // The function of that name (newest first), or null.
@@ -90,16 +90,16 @@ struct Module {
     Field* constants;
     int nConstants;
     FieldType* types;
-    TypeFacts* typeFacts;     // parallel to types
+    TypeFacts* typeFacts;  // parallel to types
     int nTypes;
-    Data data;                // module variables, with storage
-    FieldType globType;       // the module's global declarations
-    Field** globRefs;         // every cell of every declared global
+    Data data;           // module variables, with storage
+    FieldType globType;  // the module's global declarations
+    Field** globRefs;    // every cell of every declared global
     int nGlobRefs;
-    int flags;                // ModuleFlag bits
-    const uint8_t* scanStart; // module body in the image
-    const uint8_t* scanEnd;   // its end section
-    char** srcLines;          // the 4GL source, for the listing and debugger
+    int flags;                 // ModuleFlag bits
+    const uint8_t* scanStart;  // module body in the image
+    const uint8_t* scanEnd;    // its end section
+    char** srcLines;           // the 4GL source, for the listing and debugger
     int nSrcLines;
 
     static Module* first;

@@ -8,33 +8,49 @@
 
 enum Opcode : uint8_t {
     OP_noOp = 0,
-    OP_pushLoc8 = 1, OP_pushLoc16 = 2,
-    OP_pushMod8 = 3, OP_pushMod16 = 4,
-    OP_pushGlb8 = 5, OP_pushGlb16 = 6,
-    OP_pushCon8 = 7, OP_pushCon16 = 8,
+    OP_pushLoc8 = 1,
+    OP_pushLoc16 = 2,
+    OP_pushMod8 = 3,
+    OP_pushMod16 = 4,
+    OP_pushGlb8 = 5,
+    OP_pushGlb16 = 6,
+    OP_pushCon8 = 7,
+    OP_pushCon16 = 8,
     OP_pushInt = 9,
     OP_pushNull = 10,
     OP_popArg = 11,
     OP_thru = 12,
-    OP_genList8 = 13, OP_genList16 = 14,
+    OP_genList8 = 13,
+    OP_genList16 = 14,
     OP_assF = 15,
     OP_assR = 16,
-    OP_load8 = 17, OP_load16 = 18,
-    OP_call0_8 = 19, OP_call0_16 = 20,
-    OP_call1_8 = 21, OP_call1_16 = 22,
-    OP_callN8 = 23, OP_callN16 = 24,
+    OP_load8 = 17,
+    OP_load16 = 18,
+    OP_call0_8 = 19,
+    OP_call0_16 = 20,
+    OP_call1_8 = 21,
+    OP_call1_16 = 22,
+    OP_callN8 = 23,
+    OP_callN16 = 24,
     OP_callRep = 25,
     OP_oper = 26,
-    OP_retAll8 = 27, OP_retAll16 = 28,
+    OP_retAll8 = 27,
+    OP_retAll16 = 28,
     OP_ret = 29,
-    OP_goto8 = 30, OP_goto16 = 31,
-    OP_jnz8 = 32, OP_jnz16 = 33,
-    OP_jpz8 = 34, OP_jpz16 = 35,
-    OP_jnc8 = 36, OP_jnc16 = 37,
-    OP_jpc8 = 38, OP_jpc16 = 39,
+    OP_goto8 = 30,
+    OP_goto16 = 31,
+    OP_jnz8 = 32,
+    OP_jnz16 = 33,
+    OP_jpz8 = 34,
+    OP_jpz16 = 35,
+    OP_jnc8 = 36,
+    OP_jnc16 = 37,
+    OP_jpc8 = 38,
+    OP_jpc16 = 39,
     OP_jpe = 40,
     OP_extend = 41,
-    OP_member8 = 42, OP_member16 = 43,
+    OP_member8 = 42,
+    OP_member16 = 43,
     OP_arrSub = 44,
     OP_strSub = 45,
     OP_strSub2 = 46,
@@ -60,14 +76,14 @@ enum OperandForm : uint8_t {
 // What the (first) operand refers to; the loader checks each reference
 // against the tables it indexes.
 enum OperandRole : uint8_t {
-    OR_none,     // a plain count or value
-    OR_local,    // local variable cell
-    OR_module,   // module-data cell
-    OR_global,   // entry of the module's global reference table
-    OR_const,    // constant of the module
-    OR_call,     // call-table row
-    OR_oper,     // operator-table row
-    OR_jump,     // jump target
+    OR_none,    // a plain count or value
+    OR_local,   // local variable cell
+    OR_module,  // module-data cell
+    OR_global,  // entry of the module's global reference table
+    OR_const,   // constant of the module
+    OR_call,    // call-table row
+    OR_oper,    // operator-table row
+    OR_jump,    // jump target
 };
 
 struct OpcodeInfo {
@@ -81,10 +97,18 @@ extern const OpcodeInfo opcodeTable[OPCODE_COUNT];
 // Bytes of operands that follow the opcode byte.
 constexpr int operandSize(OperandForm f) {
     switch (f) {
-    case OF_none: return 0;
-    case OF_u8: case OF_s8jump: return 1;
-    case OF_u16: case OF_s16: case OF_s16jump: return 2;
-    case OF_u16u16: case OF_jpe: return 4;
+        case OF_none:
+            return 0;
+        case OF_u8:
+        case OF_s8jump:
+            return 1;
+        case OF_u16:
+        case OF_s16:
+        case OF_s16jump:
+            return 2;
+        case OF_u16u16:
+        case OF_jpe:
+            return 4;
     }
     return 0;
 }

@@ -17,7 +17,8 @@ int (*currTovFunction)(int nargs) = nullptr;
 static bool libraryLoaded = false;
 
 void pLoadLibrary() {
-    if (libraryLoaded) return;
+    if (libraryLoaded)
+        return;
     libraryLoaded = true;
     std::string lib = rtsInstallPath("lib/libtov.pzx");
     Load::loadPCode(lib.c_str());
@@ -26,7 +27,8 @@ void pLoadLibrary() {
 int pLinkAll() {
     int rc = 0;
     for (Module* m = Module::first; m; m = m->next)
-        if (m->mLink(0) != 0) rc = 1;
+        if (m->mLink(0) != 0)
+            rc = 1;
     return rc;
 }
 
@@ -39,8 +41,10 @@ int pRun() {
     pLoadLibrary();
     currTovFunction = reportWrap;
     FunctionI* main = FunctionI::fLookup("P_main");
-    if (!main) msgError(-1338, "main");
-    if (fdbDebug) fdbRun(main);
+    if (!main)
+        msgError(-1338, "main");
+    if (fdbDebug)
+        fdbRun(main);
     fInterprete(main, 0);
     rtsExit();
     return 0;
@@ -48,7 +52,8 @@ int pRun() {
 
 int fCall(const char* name, int nargs) {
     FunctionI* f = FunctionI::fLookup(name);
-    if (!f) msgError(-1338, name);
+    if (!f)
+        msgError(-1338, name);
     return fInterprete(f, nargs);
 }
 
@@ -60,8 +65,10 @@ int tov_report_finish_0() { return fCall("tov_report_finish", 0); }
 int pSize(const char* name) {
     long g = 0, m = 0, f = 0, c = 0;
     for (Glob* gl = Glob::first; gl; gl = gl->next)
-        if (gl->cells && gl->cells->type) g += gl->cells->type->len;
-    for (Module* mo = Module::first; mo; mo = mo->next) m += mo->data.type.len;
+        if (gl->cells && gl->cells->type)
+            g += gl->cells->type->len;
+    for (Module* mo = Module::first; mo; mo = mo->next)
+        m += mo->data.type.len;
     for (FunctionI* fn = FunctionI::first; fn; fn = fn->next) {
         f += fn->locals.type.len;
         c += fn->codeSize;
@@ -110,6 +117,7 @@ void memInfo() {
     countLine<Group>("Group         ");
     countLine<DField>("DField        ");
     countLine<Locator>("Locator       ");
-    std::printf("Char[]        %4.4d %4.4d\n", static_cast<int>(newCharSize), static_cast<int>(deleteCharSize));
+    std::printf("Char[]        %4.4d %4.4d\n", static_cast<int>(newCharSize),
+                static_cast<int>(deleteCharSize));
     std::printf("Total         %4.4d \n", static_cast<int>(myAllocTotal));
 }

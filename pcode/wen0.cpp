@@ -37,7 +37,8 @@ int currSrcLine() { return frames[current].line; }
 
 // No WHENEVER rows here: the code is in status for the program to test.
 void exeptionRaise(int cls, int code) {
-    if (cls != EXC_WARNING) status = code;
+    if (cls != EXC_WARNING)
+        status = code;
 }
 
 void error1320(void) {

@@ -24,4 +24,3 @@ void op_functionEnd(void);
 // the error stop at the current frame's file and line.
 void error1320(void);
 }
-

@@ -1,8 +1,8 @@
 #include "runtime/builtinssys.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "operators/arghelp.h"
 #include "runtime/builtins.h"

@@ -30,13 +30,15 @@ int popdec(decimal* v) { return stPop()->sto_decimal(v); }
 
 void popquote(char* buffer, int length) {
     const Field* f = stPop();
-    if (buffer && length > 0) f->the_char(buffer, length, termNul, lenPadded);
+    if (buffer && length > 0)
+        f->the_char(buffer, length, termNul, lenPadded);
 }
 
 // The value's stored width, but never more than the caller's buffer.
 void popvchar(char* buffer, int length) {
     const Field* f = stPop();
-    if (buffer && length > 0) f->the_char(buffer, length, termNul, lenFull);
+    if (buffer && length > 0)
+        f->the_char(buffer, length, termNul, lenFull);
 }
 
 int popdtime(Datetime* v, int qualifier) {
@@ -78,7 +80,8 @@ void retvchar(const char* text) { retquote(text); }
 // --- fatal errors -----------------------------------------------------------------
 
 void tov_fatal(const char* file, int line, int n) {
-    if (!file) file = "??";
+    if (!file)
+        file = "??";
     std::fflush(stdout);
     std::fprintf(stderr, "%s(%d):%d\n", file, line, n);
     rtsExit();

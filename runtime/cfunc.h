@@ -33,10 +33,10 @@
 
 /* The 22-byte base-100 decimal of DECIMAL and MONEY. */
 typedef struct decimal {
-    int16_t exponent;    /* power of 100 */
-    int16_t sign;        /* 1 positive, 0 negative, -1 NULL */
-    int16_t count;       /* digit pairs in use */
-    uint8_t digits[16];  /* base-100 digits, most significant first */
+    int16_t exponent;   /* power of 100 */
+    int16_t sign;       /* 1 positive, 0 negative, -1 NULL */
+    int16_t count;      /* digit pairs in use */
+    uint8_t digits[16]; /* base-100 digits, most significant first */
 } decimal;
 /* A DATETIME value: its qualifier, then a decimal. */
 typedef struct Datetime {
@@ -51,8 +51,8 @@ typedef int (*BuiltinFn)(int nargs);
 typedef struct UsrFunction {
     const char* name;
     BuiltinFn function;
-    int nArgs;  /* -1: any number */
-    int nRets;  /* -1: any number */
+    int nArgs; /* -1: any number */
+    int nRets; /* -1: any number */
 } UsrFunction;
 /* A C global shared with the program: its name and its value cell. */
 typedef struct UsrData {
@@ -67,13 +67,13 @@ extern "C" {
 
 /* Pops: each takes the top value off the stack and converts it. Popping
  * more values than were pushed is an internal error of the stack. */
-void popdate(int32_t* day);                /* DATE day number */
-int popshort(int16_t* v);                  /* 0 or the range error */
-int poplong(int32_t* v);                   /* 0 or the range error */
-int popint(int* v);                        /* as poplong */
-void popflo(float* v);                     /* NULL gives 0 */
-void popdub(double* v);                    /* NULL gives 0 */
-int popdec(decimal* v);                    /* 0 or the conversion error */
+void popdate(int32_t* day); /* DATE day number */
+int popshort(int16_t* v);   /* 0 or the range error */
+int poplong(int32_t* v);    /* 0 or the range error */
+int popint(int* v);         /* as poplong */
+void popflo(float* v);      /* NULL gives 0 */
+void popdub(double* v);     /* NULL gives 0 */
+int popdec(decimal* v);     /* 0 or the conversion error */
 /* Text into a buffer of length bytes, NUL included: blank-padded to the
  * buffer (popquote), or of the value's stored width cut to the buffer
  * (popvchar). */
@@ -88,7 +88,7 @@ void pushdate(int32_t day);
 void pushdec(const decimal* v);
 void pushint(int v);
 void pushlong(int32_t v);
-void pushshort(int v);                     /* the low 16 bits */
+void pushshort(int v); /* the low 16 bits */
 void pushflo(const float* v);
 void pushdub(const double* v);
 /* The caller's buffer itself, length bytes, not copied: it must outlive

@@ -1,8 +1,8 @@
 #include "runtime/channel.h"
 
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 
 #include "foundation/iopipe.h"
 #include "foundation/msg.h"
@@ -22,7 +22,8 @@ TovChannel::TovChannel(const char* n) : name(n), delimiter(defaultDelimiter) {}
 TovChannel* TovChannel::getChannel(const char* n) {
     Ident id(n);
     for (TovChannel* c = first; c; c = c->next)
-        if (c->name == id) return c;
+        if (c->name == id)
+            return c;
     TovChannel* c = new TovChannel(n);
     c->next = first;
     first = c;
@@ -32,12 +33,14 @@ TovChannel* TovChannel::getChannel(const char* n) {
 // --- opening and closing ----------------------------------------------------------
 
 void TovChannel::closeInput() {
-    if (input && input != stdin) std::fclose(input);
+    if (input && input != stdin)
+        std::fclose(input);
     input = nullptr;
 }
 
 void TovChannel::closeOutput() {
-    if (output && output != stdout) std::fclose(output);
+    if (output && output != stdout)
+        std::fclose(output);
     output = nullptr;
 }
 
@@ -46,20 +49,26 @@ int TovChannel::chaOpenFile(const char* path, const char* mode) {
     FILE* in = nullptr;
     FILE* out = nullptr;
     if (!path || !*path) {
-        if (how != 'r' && how != 'a' && how != 'w' && how != 'u') return CHA_ERR_FILE_MODE;
-        if (how == 'r' || how == 'u') in = stdin;
-        if (how != 'r') out = stdout;
+        if (how != 'r' && how != 'a' && how != 'w' && how != 'u')
+            return CHA_ERR_FILE_MODE;
+        if (how == 'r' || how == 'u')
+            in = stdin;
+        if (how != 'r')
+            out = stdout;
     } else {
-        if (how != 'r' && how != 'a' && how != 'w') return CHA_ERR_FILE_MODE;
+        if (how != 'r' && how != 'a' && how != 'w')
+            return CHA_ERR_FILE_MODE;
         FILE* f = std::fopen(path, mode);
-        if (!f) return CHA_ERR_OPEN;
+        if (!f)
+            return CHA_ERR_OPEN;
         // Programs started by RUN or by a pipe do not inherit the file.
         fcntl(fileno(f), F_SETFD, FD_CLOEXEC);
         (how == 'r' ? in : out) = f;
     }
     // A pipe is closed as a whole: its command is waited for, and the
     // stream left over is not taken for a file later.
-    if (flags & flagPipe) chaClose();
+    if (flags & flagPipe)
+        chaClose();
     if (in) {
         closeInput();
         input = in;
@@ -74,7 +83,8 @@ int TovChannel::chaOpenFile(const char* path, const char* mode) {
 
 int TovChannel::chaOpenPipe(const char* command, const char* mode) {
     char how = mode ? mode[0] : '\0';
-    if (how != 'r' && how != 'w' && how != 'u') return CHA_ERR_PIPE_MODE;
+    if (how != 'r' && how != 'w' && how != 'u')
+        return CHA_ERR_PIPE_MODE;
     chaClose();
     // What the program wrote so far comes before the command's output.
     std::fflush(stdout);
@@ -99,8 +109,10 @@ int TovChannel::chaClose() {
     if (flags & flagPipe) {
         // The command sees the end of its input first, then it is waited
         // for (so no zombie and no stale process id is left).
-        if (child->toChild) std::fclose(child->toChild);
-        if (child->fromChild) std::fclose(child->fromChild);
+        if (child->toChild)
+            std::fclose(child->toChild);
+        if (child->fromChild)
+            std::fclose(child->fromChild);
         child->toChild = nullptr;
         child->fromChild = nullptr;
         child->waitChildProcess();
@@ -124,29 +136,35 @@ void my_fputs(const char* text, FILE* out, char delimiter) {
     const char* p = text;
     for (;;) {
         size_t n = std::strcspn(p, special);
-        if (n) std::fwrite(p, 1, n, out);
+        if (n)
+            std::fwrite(p, 1, n, out);
         p += n;
-        if (!*p) break;
+        if (!*p)
+            break;
         putc_unlocked('\\', out);
         putc_unlocked(*p, out);
         p++;
     }
-    if (delimiter) putc_unlocked(delimiter, out);
+    if (delimiter)
+        putc_unlocked(delimiter, out);
 }
 
 // A value's clipped text, a RECORD member by member.
 static void writeValue(const Field* value, FILE* out, char delimiter) {
     if (value->type && value->type->type == TY_RECORD) {
         StructIter members(value);
-        for (Field* m = members.current(); m; m = members.next()) writeValue(m, out, delimiter);
+        for (Field* m = members.current(); m; m = members.next())
+            writeValue(m, out, delimiter);
         return;
     }
     my_fputs(value->tmpChar(0), out, delimiter);
 }
 
 int TovChannel::chaWriteL(ArgList& values) {
-    if (!output) return CHA_ERR_NO_OUTPUT;
-    for (; *values; ++values) writeValue(*values, output, delimiter);
+    if (!output)
+        return CHA_ERR_NO_OUTPUT;
+    for (; *values; ++values)
+        writeValue(*values, output, delimiter);
     // A failure anywhere in the record (a full disk, a command that has
     // gone) shows at the latest when the record is flushed.
     bool ok = putc_unlocked('\n', output) != EOF;
@@ -164,29 +182,32 @@ int TovChannel::chaWriteL(ArgList& values) {
 static inline int getByte(FILE* in) {
     for (;;) {
         int c = getc_unlocked(in);
-        if (c != EOF || !std::ferror(in) || errno != EINTR) return c;
+        if (c != EOF || !std::ferror(in) || errno != EINTR)
+            return c;
         std::clearerr(in);
     }
 }
 
 // Appends one byte to the record's text, growing it as needed.
 static inline void putByte(ChaRecord& rec, char c) {
-    if (rec.length == rec.text.size()) rec.text.resize(rec.text.size() < 256 ? 256 : 2 * rec.text.size());
+    if (rec.length == rec.text.size())
+        rec.text.resize(rec.text.size() < 256 ? 256 : 2 * rec.text.size());
     rec.text[rec.length++] = c;
 }
 
 int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
     rec.length = 0;
     rec.starts.clear();
-    size_t raw = 0;          // bytes of the record read so far
-    size_t fieldStart = 0;   // where the current field's text starts
-    size_t fieldRaw = 0;     // bytes of the current field as read
+    size_t raw = 0;         // bytes of the record read so far
+    size_t fieldStart = 0;  // where the current field's text starts
+    size_t fieldRaw = 0;    // bytes of the current field as read
     bool any = false;
     const int delim = delimiter ? static_cast<unsigned char>(delimiter) : EOF;
     for (;;) {
         int c = getByte(in);
         if (c == EOF || c == '\n') {
-            if (c == '\n') any = true;
+            if (c == '\n')
+                any = true;
             break;
         }
         any = true;
@@ -208,9 +229,11 @@ int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
             continue;
         }
         fieldRaw++;
-        if (raw <= max) putByte(rec, static_cast<char>(c));
+        if (raw <= max)
+            putByte(rec, static_cast<char>(c));
     }
-    if (!any) return 0;
+    if (!any)
+        return 0;
     if (raw > max) {
         rec.length = 0;
         rec.starts.clear();
@@ -227,7 +250,8 @@ int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
 static void assignFields(Field* var, const ChaRecord& rec, int& next) {
     if (var->type && var->type->type == TY_RECORD) {
         StructIter members(var);
-        for (Field* m = members.current(); m; m = members.next()) assignFields(m, rec, next);
+        for (Field* m = members.current(); m; m = members.next())
+            assignFields(m, rec, next);
         return;
     }
     if (next < rec.count())
@@ -237,11 +261,13 @@ static void assignFields(Field* var, const ChaRecord& rec, int& next) {
 }
 
 int TovChannel::chaReadL(ArgList& variables) {
-    if (!input) return CHA_ERR_NO_INPUT;
+    if (!input)
+        return CHA_ERR_NO_INPUT;
     static ChaRecord rec;  // kept for its buffers
     int r = chaReadRecord(input, delimiter, rec);
     if (r <= 0) {
-        if (r == 0) flags |= flagEof;
+        if (r == 0)
+            flags |= flagEof;
         return r;
     }
     // A last line without a newline is delivered; the next read ends.
@@ -250,7 +276,8 @@ int TovChannel::chaReadL(ArgList& variables) {
     else
         flags &= ~flagEof;
     int next = 0;
-    for (; *variables; ++variables) assignFields(*variables, rec, next);
+    for (; *variables; ++variables)
+        assignFields(*variables, rec, next);
     return 1;
 }
 
@@ -259,7 +286,8 @@ int TovChannel::chaReadL(ArgList& variables) {
 // Stores the result in status; a failure is raised as an error.
 static void chaResult(int rc) {
     status = rc;
-    if (rc) exeptionRaise(EXC_ERROR, rc);
+    if (rc)
+        exeptionRaise(EXC_ERROR, rc);
 }
 
 // The text of the popped value, clipped or at full width.
@@ -273,7 +301,8 @@ static std::string popText(bool full = false) {
 }
 
 int channel_F_set_delimiter(int nargs) {
-    if (nargs != 2) msgInternalError("r_cha", 323);
+    if (nargs != 2)
+        msgInternalError("r_cha", 323);
     std::string delim = popText(true);  // a blank is a delimiter too
     std::string name = popText();
     TovChannel::getChannel(name.c_str())->delimiter = delim.empty() ? '\0' : delim[0];
@@ -281,7 +310,8 @@ int channel_F_set_delimiter(int nargs) {
 }
 
 int channel_F_open_file(int nargs) {
-    if (nargs != 3) msgInternalError("r_cha", 328);
+    if (nargs != 3)
+        msgInternalError("r_cha", 328);
     std::string mode = popText();
     std::string path = popText();
     std::string name = popText();
@@ -290,7 +320,8 @@ int channel_F_open_file(int nargs) {
 }
 
 int channel_F_open_pipe(int nargs) {
-    if (nargs != 3) msgInternalError("r_cha", 333);
+    if (nargs != 3)
+        msgInternalError("r_cha", 333);
     std::string mode = popText();
     std::string command = popText();
     std::string name = popText();
@@ -299,14 +330,16 @@ int channel_F_open_pipe(int nargs) {
 }
 
 int channel_F_close(int nargs) {
-    if (nargs != 1) msgInternalError("r_cha", 338);
+    if (nargs != 1)
+        msgInternalError("r_cha", 338);
     std::string name = popText();
     chaResult(TovChannel::getChannel(name.c_str())->chaClose());
     return 0;
 }
 
 int channel_F_write(int nargs) {
-    if (nargs != 2) msgInternalError("r_cha", 343);
+    if (nargs != 2)
+        msgInternalError("r_cha", 343);
     ArgList values;
     op_popArg_ArgList(values);
     std::string name = popText();
@@ -315,7 +348,8 @@ int channel_F_write(int nargs) {
 }
 
 int channel_F_read(int nargs) {
-    if (nargs != 2) msgInternalError("r_cha", 348);
+    if (nargs != 2)
+        msgInternalError("r_cha", 348);
     ArgList variables;
     op_popArg_ArgList(variables);
     std::string name = popText();

@@ -10,9 +10,9 @@
 // record on the next physical line.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdio>
-#include <sys/types.h>
 #include <vector>
 
 #include "foundation/symbol.h"
@@ -21,14 +21,14 @@ class ArgList;
 class IOPipe;
 
 // Status codes of the channel operations (message numbers).
-constexpr int CHA_ERR_OPEN = -2000;        // file cannot be opened
-constexpr int CHA_ERR_FILE_MODE = -2001;   // bad mode for a file
-constexpr int CHA_ERR_PIPE = -2002;        // pipe or process cannot be created
-constexpr int CHA_ERR_PIPE_MODE = -2003;   // bad mode for a pipe
-constexpr int CHA_ERR_NO_OUTPUT = -2004;   // write without an output stream
-constexpr int CHA_ERR_WRITE = -2005;       // writing or flushing fails
-constexpr int CHA_ERR_NO_INPUT = -2006;    // read without an input stream
-constexpr int CHA_ERR_TOO_LONG = -2007;    // record longer than chaRecordMax
+constexpr int CHA_ERR_OPEN = -2000;       // file cannot be opened
+constexpr int CHA_ERR_FILE_MODE = -2001;  // bad mode for a file
+constexpr int CHA_ERR_PIPE = -2002;       // pipe or process cannot be created
+constexpr int CHA_ERR_PIPE_MODE = -2003;  // bad mode for a pipe
+constexpr int CHA_ERR_NO_OUTPUT = -2004;  // write without an output stream
+constexpr int CHA_ERR_WRITE = -2005;      // writing or flushing fails
+constexpr int CHA_ERR_NO_INPUT = -2006;   // read without an input stream
+constexpr int CHA_ERR_TOO_LONG = -2007;   // record longer than chaRecordMax
 
 // Longest record a read accepts, escapes and continuation lines counted.
 // A longer one is skipped up to its end and reported, never split.
@@ -37,7 +37,7 @@ constexpr size_t chaRecordMax = size_t(16) << 20;
 // One record read from a stream: the unescaped fields, each NUL-terminated
 // inside text. The buffers are kept from record to record.
 struct ChaRecord {
-    std::vector<char> text;      // length bytes in use
+    std::vector<char> text;  // length bytes in use
     size_t length = 0;
     std::vector<size_t> starts;  // offset of each field in text
 
@@ -64,11 +64,11 @@ public:
     Ident name;
     TovChannel* next = nullptr;
     int flags = 0;
-    pid_t pid = 0;               // child of a pipe, 0 otherwise
-    char delimiter;              // 0: none
+    pid_t pid = 0;   // child of a pipe, 0 otherwise
+    char delimiter;  // 0: none
     FILE* input = nullptr;
     FILE* output = nullptr;
-    IOPipe* child = nullptr;     // the command of a pipe
+    IOPipe* child = nullptr;  // the command of a pipe
 
     // The channel of that name, created (at the head of the list) when
     // absent, with the default delimiter.

@@ -4,19 +4,16 @@
 #include <cstring>
 #include <string>
 
-const char* dbGetenv(const char* name) {
-    return std::getenv(name);
-}
+const char* dbGetenv(const char* name) { return std::getenv(name); }
 
 int dbPutenv(const char* assignment) {
     const char* eq = std::strchr(assignment, '=');
-    if (!eq || eq == assignment) return -1;
+    if (!eq || eq == assignment)
+        return -1;
     std::string name(assignment, eq - assignment);
     return setenv(name.c_str(), eq + 1, 1);
 }
 
-const char* dbSqlMessage(int32_t) {
-    return nullptr;
-}
+const char* dbSqlMessage(int32_t) { return nullptr; }
 
 void dbSetDebug(int) {}

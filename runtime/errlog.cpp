@@ -37,9 +37,7 @@ static void writeStamp() {
     std::fputs(line, logFile);
 }
 
-static bool finish() {
-    return !std::ferror(logFile) && std::fflush(logFile) == 0;
-}
+static bool finish() { return !std::ferror(logFile) && std::fflush(logFile) == 0; }
 
 void errorLog(const char* text) {
     if (!logFile) {
@@ -49,13 +47,16 @@ void errorLog(const char* text) {
     writeStamp();
     std::fputs(text ? text : "", logFile);
     std::fputc('\n', logFile);
-    if (!finish()) exeptionRaise(EXC_ERROR, -1342);
+    if (!finish())
+        exeptionRaise(EXC_ERROR, -1342);
 }
 
 void rts_errLog(const char* module, int line) {
-    if (!logFile) return;
+    if (!logFile)
+        return;
     int32_t code = status;
-    if (code >= -1378 && code <= -1374 && Res::resGetNum("tovrun.warning.logfile") == 0) return;
+    if (code >= -1378 && code <= -1374 && Res::resGetNum("tovrun.warning.logfile") == 0)
+        return;
     writeStamp();
     MsgArg args[] = {rtsSourceName(module), line};
     char head[1024];
@@ -68,17 +69,20 @@ void rts_errLog(const char* module, int line) {
 // --- builtins ------------------------------------------------------------------
 
 int startlog(int nargs) {
-    if (nargs != 1) msgInternalError("r_sys", 106);
+    if (nargs != 1)
+        msgInternalError("r_sys", 106);
     char* text = nullptr;
     op_popArg_CharP(text);
     std::string path = text ? text : "";
     int rc = startLog(path.c_str());
-    if (rc) exeptionRaise(EXC_ERROR, rc);
+    if (rc)
+        exeptionRaise(EXC_ERROR, rc);
     return 0;
 }
 
 int errorlog(int nargs) {
-    if (nargs != 1) msgInternalError("r_sys", 110);
+    if (nargs != 1)
+        msgInternalError("r_sys", 110);
     char* text = nullptr;
     op_popArg_CharP(text);
     std::string line = text ? text : "";

@@ -14,16 +14,13 @@
 
 static std::string formMsgText;
 
-void rtsSetFormMsg(const char* text) {
-    formMsgText = text ? text : "";
-}
+void rtsSetFormMsg(const char* text) { formMsgText = text ? text : ""; }
 
-const char* rtsFormMsg() {
-    return formMsgText.c_str();
-}
+const char* rtsFormMsg() { return formMsgText.c_str(); }
 
 const char* rtsSourceName(const char* module) {
-    if (!module) module = "??";
+    if (!module)
+        module = "??";
     const char* name = File::alterExt(module, ".4gl");
     return name ? name : module;  // too long for a file name: as it stands
 }
@@ -35,7 +32,8 @@ const char* getMessage() {
         std::snprintf(text, sizeof text, "%s", db);
         return text;
     }
-    if (code == 0) return "";
+    if (code == 0)
+        return "";
     int n = std::snprintf(text, sizeof text, "FORMS statement error number %ld.\n",
                           static_cast<long>(code));
     MsgArg detail(formMsgText.c_str());

@@ -1,12 +1,12 @@
 #include "runtime/init.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
@@ -33,20 +33,20 @@ public:
 
     explicit DbNames(const char* list) {
         std::string word;
-        for (const char* p = list ? list : ""; ; p++) {
+        for (const char* p = list ? list : "";; p++) {
             if (*p == '\0' || std::strchr(" \t\r\n", *p)) {
-                if (!word.empty()) pending.insert(word);
+                if (!word.empty())
+                    pending.insert(word);
                 word.clear();
-                if (*p == '\0') break;
+                if (*p == '\0')
+                    break;
             } else {
                 word += *p;
             }
         }
     }
     // True once for a listed name that is not yet settled; it is settled.
-    bool take(const std::string& name) {
-        return pending.erase(name) > 0;
-    }
+    bool take(const std::string& name) { return pending.erase(name) > 0; }
     bool listed(const std::string& name) const { return pending.count(name) > 0; }
 };
 
@@ -59,7 +59,8 @@ static void putProcess(const std::string& name, const char* text) {
 }
 
 static void putDatabase(const char* text) {
-    if (dbPutenv(text) != 0) msgWarning(-6104, text);
+    if (dbPutenv(text) != 0)
+        msgWarning(-6104, text);
 }
 
 // The text of "tovrun.<family>.<i>"; fatal when it holds no "=".
@@ -67,9 +68,11 @@ static const char* envResource(const char* family, int i, std::string& name) {
     char key[64];
     std::snprintf(key, sizeof key, "tovrun.%s.%d", family, i);
     const char* text = Res::resGet(key);
-    if (!text) return nullptr;
+    if (!text)
+        return nullptr;
     const char* eq = std::strchr(text, '=');
-    if (!eq) msgError(-6103, key, text, key);
+    if (!eq)
+        msgError(-6103, key, text, key);
     name.assign(text, eq - text);
     return text;
 }
@@ -79,7 +82,8 @@ void initEnv() {
     std::string name;
     for (int i = 0; i < 100; i++) {
         const char* text = envResource("setenv", i, name);
-        if (!text) continue;
+        if (!text)
+            continue;
         if (db.take(name))
             putDatabase(text);
         else
@@ -89,7 +93,8 @@ void initEnv() {
     std::vector<std::string> found;
     for (char** e = environ; e && *e; e++) {
         const char* eq = std::strchr(*e, '=');
-        if (eq && db.listed(std::string(*e, eq - *e))) found.emplace_back(*e);
+        if (eq && db.listed(std::string(*e, eq - *e)))
+            found.emplace_back(*e);
     }
     for (const std::string& text : found) {
         db.take(text.substr(0, text.find('=')));
@@ -97,9 +102,11 @@ void initEnv() {
     }
     for (int i = 0; i < 100; i++) {
         const char* text = envResource("defaultenv", i, name);
-        if (!text) continue;
+        if (!text)
+            continue;
         if (db.take(name)) {
-            if (!dbGetenv(name.c_str())) putDatabase(text);
+            if (!dbGetenv(name.c_str()))
+                putDatabase(text);
         } else if (!std::getenv(name.c_str())) {
             putProcess(name, text);
         }
@@ -111,7 +118,8 @@ void initEnv() {
 static void readPaths() {
     rtsSetSearchPaths(dbGetenv("DBPATH"));
     const char* delim = dbGetenv("DBDELIMITER");
-    if (delim && *delim) defaultDelimiter = *delim;
+    if (delim && *delim)
+        defaultDelimiter = *delim;
 }
 
 void rtsInit(int argc, char** argv) {
@@ -141,18 +149,18 @@ void rtsInit(int argc, char** argv) {
     std::atexit(rtsExit);
     arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
     const char* fill = Res::resGet("Dialog.fillChar");
-    if (fill && *fill) Ui::setFillChar(*fill);
+    if (fill && *fill)
+        Ui::setFillChar(*fill);
     msgInternalError = internalErrorProc;
     fieldRunError = runError;
 }
 
 void rtsExit() {
     static bool done = false;
-    if (done || rtsPid() == 0 || getpid() != rtsPid()) return;
+    if (done || rtsPid() == 0 || getpid() != rtsPid())
+        return;
     done = true;
     Ui::exitGui();
 }
 
-void myExit(int code) {
-    std::exit(code);
-}
+void myExit(int code) { std::exit(code); }

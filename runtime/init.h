@@ -19,4 +19,3 @@ void rtsExit();
 // Settles the environment from the resources "tovrun.setenv.%d",
 // "tovrun.database.listvar" and "tovrun.defaultenv.%d".
 void initEnv();
-

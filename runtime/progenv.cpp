@@ -19,9 +19,7 @@ void rtsSetArgs(int argc, char** argv) {
 
 int rtsNumArgs() { return progArgc; }
 
-const char* rtsArgVal(int i) {
-    return progArgv && i >= 0 && i <= progArgc ? progArgv[i] : nullptr;
-}
+const char* rtsArgVal(int i) { return progArgv && i >= 0 && i <= progArgc ? progArgv[i] : nullptr; }
 
 void rtsSetProgName(const char* argv0) {
     const char* tail = File::namePart(argv0 ? argv0 : "");

@@ -4,13 +4,13 @@
 // delimiter. rtsInit fills them; tools and tests may set them directly.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 // The arguments: argv[0] is the program as given to the runner.
 void rtsSetArgs(int argc, char** argv);
-int rtsNumArgs();                 // arguments after the program name
-const char* rtsArgVal(int i);     // 0 the program; null outside 0..rtsNumArgs()
+int rtsNumArgs();              // arguments after the program name
+const char* rtsArgVal(int i);  // 0 the program; null outside 0..rtsNumArgs()
 
 // The program's name: the tail of argv[0] without its extension.
 void rtsSetProgName(const char* argv0);

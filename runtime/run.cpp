@@ -1,13 +1,13 @@
 #include "runtime/run.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "foundation/msg.h"
 #include "frontend/ui.h"
@@ -37,16 +37,20 @@ static int runWaiting(const char* command) {
 
 static int runBackground(const char* command) {
     const char* shell = std::getenv("SHELL");
-    if (!shell || !*shell) shell = "sh";
+    if (!shell || !*shell)
+        shell = "sh";
     std::fflush(nullptr);
     // Two forks: the middle process ends at once and is reaped here, so
     // the command is adopted by init and never stays a zombie of the runner.
     pid_t middle = fork();
-    if (middle < 0) return -1;
+    if (middle < 0)
+        return -1;
     if (middle == 0) {
         pid_t child = fork();
-        if (child < 0) _exit(1);
-        if (child > 0) _exit(0);
+        if (child < 0)
+            _exit(1);
+        if (child > 0)
+            _exit(0);
         signal(SIGINT, SIG_IGN);
         signal(SIGQUIT, SIG_IGN);
         signal(SIGPIPE, SIG_DFL);
@@ -83,14 +87,16 @@ static std::string popCommand() {
 }
 
 int rts_run(int nargs) {
-    if (nargs != 1) msgInternalError("r_flow", 169);
+    if (nargs != 1)
+        msgInternalError("r_flow", 169);
     std::string command = popCommand();
     tovRun(command.c_str(), 0);
     return 0;
 }
 
 int rts_runReturning(int nargs) {
-    if (nargs != 2) msgInternalError("r_flow", 173);
+    if (nargs != 2)
+        msgInternalError("r_flow", 173);
     Field* popped = nullptr;
     op_popArg_FieldP(popped);
     Field variable = *popped;  // the node is reused by the next push
@@ -103,14 +109,16 @@ int rts_runReturning(int nargs) {
 }
 
 int rts_runWithoutWaiting(int nargs) {
-    if (nargs != 1) msgInternalError("r_flow", 179);
+    if (nargs != 1)
+        msgInternalError("r_flow", 179);
     std::string command = popCommand();
     tovRun(command.c_str(), 1);
     return 0;
 }
 
 int rts_exitProgram(int nargs) {
-    if (nargs != 1) msgInternalError("r_flow", 184);
+    if (nargs != 1)
+        msgInternalError("r_flow", 184);
     int16_t code = 0;
     op_popArg_short(code);
     myExit(code);

@@ -1,9 +1,9 @@
 #include "runtime/signals.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <unistd.h>
 
 #include "foundation/msg.h"
 #include "foundation/res.h"
@@ -21,8 +21,8 @@ static volatile sig_atomic_t flushRequest = 0;
 // SIGPIPE stays ignored and SIGCHLD keeps its default for the children of
 // RUN and pipes (and SIGKILL and SIGSTOP cannot be caught).
 static bool sigNeverTrapped(int sig) {
-    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL ||
-           sig == SIGPIPE || sig == SIGCHLD || sig == SIGKILL || sig == SIGSTOP;
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGPIPE ||
+           sig == SIGCHLD || sig == SIGKILL || sig == SIGSTOP;
 }
 
 static void sigInstall(int sig, void (*handler)(int)) {
@@ -41,15 +41,14 @@ static bool sigOobValid() {
 
 // --- handlers: flags only --------------------------------------------------
 
-static void onStop(int sig) {
-    sigStopPending = sig;
-}
+static void onStop(int sig) { sigStopPending = sig; }
 
 static void onDeferredInterrupt(int) {
     int saved = errno;
     int_flag = 1;
     intrCount = intrCount + 1;
-    if (sigSqlInterrupt) sigSqlInterrupt();
+    if (sigSqlInterrupt)
+        sigSqlInterrupt();
     errno = saved;
 }
 
@@ -58,9 +57,7 @@ static void onDeferredOob(int sig) {
     flushRequest = 1;
 }
 
-static void onDeferredQuit(int) {
-    quit_flag = 1;
-}
+static void onDeferredQuit(int) { quit_flag = 1; }
 
 static void onTrace(int sig) {
     int saved = errno;
@@ -73,7 +70,8 @@ static void onTrace(int sig) {
         digits[k++] = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v && k < 11);
-    while (k > 0) buf[n++] = digits[--k];
+    while (k > 0)
+        buf[n++] = digits[--k];
     buf[n++] = '\n';
     ssize_t w = write(STDERR_FILENO, buf, n);
     (void)w;
@@ -90,10 +88,12 @@ void sigDefault() {
     signal(SIGPIPE, SIG_IGN);
     sigInstall(SIGURG, onStop);
     sigInstall(SIGUSR1, onStop);
-    if (sigOobValid()) sigInstall(sigUseOob, onStop);
+    if (sigOobValid())
+        sigInstall(sigUseOob, onStop);
     if (sigUseOob == -1) {
         for (int sig = 1; sig < NSIG; sig++)
-            if (!sigNeverTrapped(sig)) sigInstall(sig, onTrace);
+            if (!sigNeverTrapped(sig))
+                sigInstall(sig, onTrace);
         static const char text[] = "Enable trapping of signals\n";
         ssize_t w = write(STDERR_FILENO, text, sizeof text - 1);
         (void)w;
@@ -104,33 +104,36 @@ void sigDeferInterrupt() {
     sigInstall(SIGINT, onDeferredInterrupt);
     sigInstall(SIGURG, onDeferredOob);
     sigInstall(SIGUSR1, onDeferredOob);
-    if (sigOobValid()) sigInstall(sigUseOob, onDeferredOob);
+    if (sigOobValid())
+        sigInstall(sigUseOob, onDeferredOob);
 }
 
-void sigDeferQuit() {
-    sigInstall(SIGQUIT, onDeferredQuit);
-}
+void sigDeferQuit() { sigInstall(SIGQUIT, onDeferredQuit); }
 
 void sigPollStop() {
-    if (!sigStopPending) return;
+    if (!sigStopPending)
+        return;
     rtsExit();
     myExit(1);
 }
 
 int sigTakeFlushRequest() {
-    if (!flushRequest) return 0;
+    if (!flushRequest)
+        return 0;
     flushRequest = 0;
     return 1;
 }
 
 int rts_deferQuit(int nargs) {
-    if (nargs != 0) msgInternalError("r_flow", 188);
+    if (nargs != 0)
+        msgInternalError("r_flow", 188);
     sigDeferQuit();
     return 0;
 }
 
 int rts_deferInterrupt(int nargs) {
-    if (nargs != 0) msgInternalError("r_flow", 192);
+    if (nargs != 0)
+        msgInternalError("r_flow", 192);
     sigDeferInterrupt();
     return 0;
 }

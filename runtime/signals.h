@@ -33,7 +33,8 @@ inline volatile sig_atomic_t sigStopPending = 0;
 // none is pending. Cheap enough to call between instructions.
 void sigPollStop();
 inline void sigPoll() {
-    if (sigStopPending) sigPollStop();
+    if (sigStopPending)
+        sigPollStop();
 }
 
 // The front end's interrupt asks to discard pending front-end input; the

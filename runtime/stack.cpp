@@ -14,7 +14,7 @@
 // hole that is given back once everything above it is.
 struct StrBlock {
     char* base;
-    char* next;      // first free byte
+    char* next;  // first free byte
     char* limit;
     StrBlock* nextBlock;
     std::vector<std::pair<char*, char*>> holes;  // dead [start, end), sorted
@@ -88,8 +88,15 @@ void nodeRelease(Stack* s) {
 Stack* stack = nullptr;
 
 Stack::Stack(Stack* below)
-    : cur(nullptr), cell{nullptr, nullptr}, ftype{}, strLen(0), block(nullptr), strStart(nullptr),
-      store{}, upper(nullptr), lower(below) {
+    : cur(nullptr),
+      cell{nullptr, nullptr},
+      ftype{},
+      strLen(0),
+      block(nullptr),
+      strStart(nullptr),
+      store{},
+      upper(nullptr),
+      lower(below) {
     if (below)
         below->upper = this;
 }
@@ -185,18 +192,35 @@ void stRetAlloc(int n) {
         const FieldType* t = s->cur->type;
         int size;
         switch (t->type) {
-        case TY_cChar:
-            continue;
-        case TY_char: case TY_CHAR: case TY_sChar: case TY_VARCHAR:
-            s->dup();
-            continue;
-        case TY_DATETIME: case TY_INTERVAL: size = DATETIME_SIZE; break;
-        case TY_SMALLINT: size = 2; break;
-        case TY_INTEGER: case TY_DATE: case TY_SMALLFLOAT: size = 4; break;
-        case TY_FLOAT: size = 8; break;
-        case TY_DECIMAL: case TY_MONEY: size = DECIMAL_SIZE; break;
-        default:
-            msgInternalError("r_stack", 107);
+            case TY_cChar:
+                continue;
+            case TY_char:
+            case TY_CHAR:
+            case TY_sChar:
+            case TY_VARCHAR:
+                s->dup();
+                continue;
+            case TY_DATETIME:
+            case TY_INTERVAL:
+                size = DATETIME_SIZE;
+                break;
+            case TY_SMALLINT:
+                size = 2;
+                break;
+            case TY_INTEGER:
+            case TY_DATE:
+            case TY_SMALLFLOAT:
+                size = 4;
+                break;
+            case TY_FLOAT:
+                size = 8;
+                break;
+            case TY_DECIMAL:
+            case TY_MONEY:
+                size = DECIMAL_SIZE;
+                break;
+            default:
+                msgInternalError("r_stack", 107);
         }
         memcpy(s->store, s->cur->data, size_t(size));
         s->cell.data = s->store;

@@ -12,15 +12,15 @@ struct StrBlock;
 
 class Stack {
 public:
-    Field* cur;            // the value this node stands for
-    Field cell;            // inline cell for temporaries
-    FieldType ftype;       // inline type for texts, lists, DATETIME/INTERVAL
-    int strLen;            // bytes borrowed from string space
-    StrBlock* block;       // block they were borrowed from, null when none
-    char* strStart;        // first borrowed byte
+    Field* cur;                  // the value this node stands for
+    Field cell;                  // inline cell for temporaries
+    FieldType ftype;             // inline type for texts, lists, DATETIME/INTERVAL
+    int strLen;                  // bytes borrowed from string space
+    StrBlock* block;             // block they were borrowed from, null when none
+    char* strStart;              // first borrowed byte
     alignas(16) char store[24];  // inline storage of scalar temporaries
-    Stack* upper;          // node above (kept after a pop, reused by a push)
-    Stack* lower;          // node below; null for the bottom sentinel
+    Stack* upper;                // node above (kept after a pop, reused by a push)
+    Stack* lower;                // node below; null for the bottom sentinel
 
     // A new node linked above `below`.
     explicit Stack(Stack* below);
@@ -122,8 +122,8 @@ public:
     Field* operator*() const { return current; }
 
 private:
-    Stack* base;     // lowest taken node
-    int count;       // nodes taken
+    Stack* base;  // lowest taken node
+    int count;    // nodes taken
     void take(int n);
     void release();
 };

@@ -78,7 +78,8 @@ constexpr int K(int l, int r) { return kinds[l * CMP_TYPES + r]; }
 static_assert(K(TY_DATETIME, TY_VARCHAR) == CK_NONE && K(TY_VARCHAR, TY_DATETIME) == CK_NONE);
 static_assert(K(TY_DATETIME, TY_CHAR) == CK_DATETIME && K(TY_cChar, TY_DATETIME) == CK_DATETIME);
 static_assert(K(TY_DATETIME, TY_DATE) == CK_DATETIME && K(TY_DATE, TY_DATETIME) == CK_DATETIME);
-static_assert(K(TY_VARCHAR, TY_INTERVAL) == CK_TEXT_INTERVAL && K(TY_INTERVAL, TY_CHAR) == CK_INTERVAL_TEXT);
+static_assert(K(TY_VARCHAR, TY_INTERVAL) == CK_TEXT_INTERVAL &&
+              K(TY_INTERVAL, TY_CHAR) == CK_INTERVAL_TEXT);
 static_assert(K(TY_INTERVAL, TY_INTEGER) == CK_NONE && K(TY_INTERVAL, TY_DATETIME) == CK_NONE);
 static_assert(K(TY_CHAR, TY_FLOAT) == CK_TEXT_FLOAT && K(TY_FLOAT, TY_sChar) == CK_TEXT_FLOAT);
 static_assert(K(TY_cChar, TY_FLOAT) == CK_DECIMAL && K(TY_FLOAT, TY_VARCHAR) == CK_DECIMAL);
@@ -138,19 +139,19 @@ const Datetime* asDatetime(const Field* f) { return reinterpret_cast<const Datet
 bool toDatetime(const Field* f, uint16_t qual, Datetime* out) {
     out->qual = qual;
     switch (f->type->type) {
-    case TY_DATETIME:
-        return datetimeAssign(out, asDatetime(f)) == 0;
-    case TY_DATE: {
-        Datetime day;
-        day.qual = QUAL_DT_YEAR_TO_DAY;
-        datetimeCvDate(fieldLoad<int32_t>(f->data), &day);
-        return datetimeAssign(out, &day) == 0;
-    }
-    default: {
-        const char* text;
-        int n = fieldTextSpan(f, &text);
-        return n >= 0 && datetimeCvAsc(text, static_cast<unsigned>(n), out) == 0;
-    }
+        case TY_DATETIME:
+            return datetimeAssign(out, asDatetime(f)) == 0;
+        case TY_DATE: {
+            Datetime day;
+            day.qual = QUAL_DT_YEAR_TO_DAY;
+            datetimeCvDate(fieldLoad<int32_t>(f->data), &day);
+            return datetimeAssign(out, &day) == 0;
+        }
+        default: {
+            const char* text;
+            int n = fieldTextSpan(f, &text);
+            return n >= 0 && datetimeCvAsc(text, static_cast<unsigned>(n), out) == 0;
+        }
     }
 }
 
@@ -188,54 +189,54 @@ int datetimeCmp(const Field* a, const Field* b) {
 
 int fieldCmp(const Field* a, const Field* b) {
     switch (fieldCmpKind(a->type->type, b->type->type)) {
-    case CK_SHORT:
-        return order(fieldLoad<int16_t>(a->data), fieldLoad<int16_t>(b->data));
-    case CK_SHORT_LONG:
-    case CK_LONG_SHORT:
-    case CK_LONG:
-        return order(wideInt(a), wideInt(b));
-    case CK_FLOAT: {
-        float x = 0, y = 0;
-        a->sto_float(&x);
-        b->sto_float(&y);
-        return floatOrder(x, y);
-    }
-    case CK_TEXT_FLOAT:
-    case CK_DOUBLE: {
-        double x = 0, y = 0;
-        if (a->sto_double(&x) || b->sto_double(&y))
+        case CK_SHORT:
+            return order(fieldLoad<int16_t>(a->data), fieldLoad<int16_t>(b->data));
+        case CK_SHORT_LONG:
+        case CK_LONG_SHORT:
+        case CK_LONG:
+            return order(wideInt(a), wideInt(b));
+        case CK_FLOAT: {
+            float x = 0, y = 0;
+            a->sto_float(&x);
+            b->sto_float(&y);
+            return floatOrder(x, y);
+        }
+        case CK_TEXT_FLOAT:
+        case CK_DOUBLE: {
+            double x = 0, y = 0;
+            if (a->sto_double(&x) || b->sto_double(&y))
+                return NULL_BOOL;
+            return floatOrder(x, y);
+        }
+        case CK_DECIMAL: {
+            decimal x, y;
+            if (a->sto_decimal(&x) || b->sto_decimal(&y))
+                return NULL_BOOL;
+            if (decIsNull(&x) || decIsNull(&y))
+                return -1;
+            return sign(pdeccmp(&x, &y));
+        }
+        case CK_TEXT:
+            return textOrder(a, b);
+        case CK_INTERVAL_TEXT: {
+            Interval t;
+            if (!textToInterval(b, asInterval(a)->qual, &t))
+                return NULL_BOOL;
+            return sign(intervalCmp(asInterval(a), &t));
+        }
+        case CK_TEXT_INTERVAL: {
+            Interval t;
+            if (!textToInterval(a, asInterval(b)->qual, &t))
+                return NULL_BOOL;
+            return sign(intervalCmp(&t, asInterval(b)));
+        }
+        case CK_INTERVAL:
+            return sign(intervalCmp(asInterval(a), asInterval(b)));
+        case CK_DATETIME:
+            return datetimeCmp(a, b);
+        case CK_DATE:
+            return order(a->the_Date(), b->the_Date());
+        default:
             return NULL_BOOL;
-        return floatOrder(x, y);
-    }
-    case CK_DECIMAL: {
-        decimal x, y;
-        if (a->sto_decimal(&x) || b->sto_decimal(&y))
-            return NULL_BOOL;
-        if (decIsNull(&x) || decIsNull(&y))
-            return -1;
-        return sign(pdeccmp(&x, &y));
-    }
-    case CK_TEXT:
-        return textOrder(a, b);
-    case CK_INTERVAL_TEXT: {
-        Interval t;
-        if (!textToInterval(b, asInterval(a)->qual, &t))
-            return NULL_BOOL;
-        return sign(intervalCmp(asInterval(a), &t));
-    }
-    case CK_TEXT_INTERVAL: {
-        Interval t;
-        if (!textToInterval(a, asInterval(b)->qual, &t))
-            return NULL_BOOL;
-        return sign(intervalCmp(&t, asInterval(b)));
-    }
-    case CK_INTERVAL:
-        return sign(intervalCmp(asInterval(a), asInterval(b)));
-    case CK_DATETIME:
-        return datetimeCmp(a, b);
-    case CK_DATE:
-        return order(a->the_Date(), b->the_Date());
-    default:
-        return NULL_BOOL;
     }
 }

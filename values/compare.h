@@ -18,9 +18,9 @@ enum CmpKind {
     CK_INTERVAL_TEXT = 9,  // the text converted to the INTERVAL's qualifier
     CK_TEXT_INTERVAL = 10,
     CK_INTERVAL = 11,
-    CK_DATETIME = 12,      // the other side converted to the DATETIME's qualifier
-    CK_DATE = 13,          // both read as day numbers
-    CK_NONE = 14,          // not comparable
+    CK_DATETIME = 12,  // the other side converted to the DATETIME's qualifier
+    CK_DATE = 13,      // both read as day numbers
+    CK_NONE = 14,      // not comparable
 };
 
 // Type codes 0-19 take part in the table; other codes are not comparable.

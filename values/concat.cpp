@@ -95,54 +95,54 @@ void Concat::ccConcat(const Field* value) {
     char* p = buffer + length;
     int n = 0;
     switch (value->type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar: {
-        int w = value->fixSize();
-        if (value->type->type == TY_cChar)
-            w = static_cast<int>(strnlen(value->data, static_cast<size_t>(w > 0 ? w : 0)));
-        n = w < room ? w : room;
-        if (n < 0)
-            n = 0;
-        if (value->isNull())
-            blankFill(p, n);
-        else
-            std::memcpy(p, value->data, static_cast<size_t>(n));
-        break;
-    }
-    case TY_VARCHAR:
-        if (value->isNull()) {
-            p[0] = ' ';
-            n = 1;
-        } else {
-            n = value->fixSize();
-            if (n > room)
-                n = room;
-            std::memcpy(p, value->data, static_cast<size_t>(n));
-        }
-        break;
-    case TY_SMALLINT:
-    case TY_INTEGER:
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-    case TY_DECIMAL:
-    case TY_MONEY:
-        n = putField(room < width ? room : width, value);
-        break;
-    case TY_DATE: {
-        if (room < static_cast<int>(std::strlen(dateFormat)))
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar: {
+            int w = value->fixSize();
+            if (value->type->type == TY_cChar)
+                w = static_cast<int>(strnlen(value->data, static_cast<size_t>(w > 0 ? w : 0)));
+            n = w < room ? w : room;
+            if (n < 0)
+                n = 0;
+            if (value->isNull())
+                blankFill(p, n);
+            else
+                std::memcpy(p, value->data, static_cast<size_t>(n));
             break;
-        int k = dateToChar(fieldLoad<int32_t>(value->data), p, room);
-        n = k > 0 ? k : 0;
-        break;
-    }
-    case TY_Column:
-        setColumn(fieldLoad<int32_t>(value->data));
-        return;
-    default:
-        n = value->the_char(p, room, termNone, lenClipped);
-        break;
+        }
+        case TY_VARCHAR:
+            if (value->isNull()) {
+                p[0] = ' ';
+                n = 1;
+            } else {
+                n = value->fixSize();
+                if (n > room)
+                    n = room;
+                std::memcpy(p, value->data, static_cast<size_t>(n));
+            }
+            break;
+        case TY_SMALLINT:
+        case TY_INTEGER:
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+        case TY_DECIMAL:
+        case TY_MONEY:
+            n = putField(room < width ? room : width, value);
+            break;
+        case TY_DATE: {
+            if (room < static_cast<int>(std::strlen(dateFormat)))
+                break;
+            int k = dateToChar(fieldLoad<int32_t>(value->data), p, room);
+            n = k > 0 ? k : 0;
+            break;
+        }
+        case TY_Column:
+            setColumn(fieldLoad<int32_t>(value->data));
+            return;
+        default:
+            n = value->the_char(p, room, termNone, lenClipped);
+            break;
     }
     if (n > 0)
         length += n;

@@ -15,10 +15,10 @@ public:
     static constexpr int SPARE = 2048;
 
     int flags;
-    int capacity;  // characters
-    int length;    // characters in use
-    char* buffer;  // always NUL-terminated; at least capacity + SPARE + 1 bytes
-    int allocated; // bytes of buffer
+    int capacity;   // characters
+    int length;     // characters in use
+    char* buffer;   // always NUL-terminated; at least capacity + SPARE + 1 bytes
+    int allocated;  // bytes of buffer
 
     explicit Concat(int clip = 0, int capacity = 0);
     ~Concat();

@@ -17,16 +17,16 @@ int fieldTextSpan(const Field* f, const char** text) {
     if (!f->data)
         return 0;
     switch (t->type) {
-    case TY_char:
-    case TY_sChar:
-        return t->len > 0 ? t->len : 0;
-    case TY_CHAR:
-        return t->len > 1 ? t->len - 1 : 0;
-    case TY_cChar:
-    case TY_VARCHAR:
-        return t->len > 0 ? static_cast<int>(strnlen(f->data, static_cast<size_t>(t->len))) : 0;
-    default:
-        return -1;
+        case TY_char:
+        case TY_sChar:
+            return t->len > 0 ? t->len : 0;
+        case TY_CHAR:
+            return t->len > 1 ? t->len - 1 : 0;
+        case TY_cChar:
+        case TY_VARCHAR:
+            return t->len > 0 ? static_cast<int>(strnlen(f->data, static_cast<size_t>(t->len))) : 0;
+        default:
+            return -1;
     }
 }
 
@@ -36,26 +36,26 @@ int sameLayout(const FieldType* a, const FieldType* b) {
     if (!a || !b || a->type != b->type || a->len != b->len)
         return 0;
     switch (a->type) {
-    case TY_DATETIME:
-    case TY_INTERVAL:
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return a->qual == b->qual;
-    case TY_ARRAY:
-        return a->qual == b->qual && sameLayout(a->elem, b->elem);
-    case TY_RECORD:
-        if (a->qual != b->qual)
-            return 0;
-        for (int i = 0; i < a->qual; i++) {
-            if (a->members[i].offset != b->members[i].offset ||
-                !sameLayout(a->members[i].type, b->members[i].type))
+        case TY_DATETIME:
+        case TY_INTERVAL:
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return a->qual == b->qual;
+        case TY_ARRAY:
+            return a->qual == b->qual && sameLayout(a->elem, b->elem);
+        case TY_RECORD:
+            if (a->qual != b->qual)
                 return 0;
-        }
-        return 1;
-    case TY_sChar:
-        return 0;
-    default:
-        return 1;
+            for (int i = 0; i < a->qual; i++) {
+                if (a->members[i].offset != b->members[i].offset ||
+                    !sameLayout(a->members[i].type, b->members[i].type))
+                    return 0;
+            }
+            return 1;
+        case TY_sChar:
+            return 0;
+        default:
+            return 1;
     }
 }
 
@@ -93,65 +93,67 @@ static double floatSource(const Field* f) {
     return f->type->type == TY_SMALLFLOAT ? fieldLoad<float>(f->data) : fieldLoad<double>(f->data);
 }
 
-static const decimal* decSource(const Field* f) { return reinterpret_cast<const decimal*>(f->data); }
+static const decimal* decSource(const Field* f) {
+    return reinterpret_cast<const decimal*>(f->data);
+}
 
 int Field::sto_short(int16_t* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return ascToShort(out, text, n, 0);
-    }
-    case TY_SMALLINT:
-        *out = fieldLoad<int16_t>(data);
-        return 0;
-    case TY_INTEGER:
-    case TY_DATE: {
-        int32_t v = fieldLoad<int32_t>(data);
-        *out = static_cast<int16_t>(static_cast<uint16_t>(v));
-        return v > -32768 && v < 32768 ? 0 : DEC_ERR_SHORT;
-    }
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-        return floatToInt(floatSource(this), out, -32768.0, 32768.0, DEC_ERR_SHORT);
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return decToShort(decSource(this), out);
-    default:
-        return fieldTypeError(120, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return ascToShort(out, text, n, 0);
+        }
+        case TY_SMALLINT:
+            *out = fieldLoad<int16_t>(data);
+            return 0;
+        case TY_INTEGER:
+        case TY_DATE: {
+            int32_t v = fieldLoad<int32_t>(data);
+            *out = static_cast<int16_t>(static_cast<uint16_t>(v));
+            return v > -32768 && v < 32768 ? 0 : DEC_ERR_SHORT;
+        }
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+            return floatToInt(floatSource(this), out, -32768.0, 32768.0, DEC_ERR_SHORT);
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return decToShort(decSource(this), out);
+        default:
+            return fieldTypeError(120, type->type);
     }
 }
 
 int Field::sto_long(int32_t* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return ascToLong(out, text, n, 0);
-    }
-    case TY_SMALLINT:
-        *out = fieldLoad<int16_t>(data);
-        return 0;
-    case TY_INTEGER:
-    case TY_DATE:
-        *out = fieldLoad<int32_t>(data);
-        return 0;
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-        return floatToInt(floatSource(this), out, -2147483648.0, 2147483648.0, DEC_ERR_LONG);
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return decToLong(decSource(this), out);
-    default:
-        return fieldTypeError(146, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return ascToLong(out, text, n, 0);
+        }
+        case TY_SMALLINT:
+            *out = fieldLoad<int16_t>(data);
+            return 0;
+        case TY_INTEGER:
+        case TY_DATE:
+            *out = fieldLoad<int32_t>(data);
+            return 0;
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+            return floatToInt(floatSource(this), out, -2147483648.0, 2147483648.0, DEC_ERR_LONG);
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return decToLong(decSource(this), out);
+        default:
+            return fieldTypeError(146, type->type);
     }
 }
 
@@ -169,167 +171,167 @@ static float narrowToFloat(double d) {
 int Field::sto_float(float* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return ascToFloat(out, text, n, 0);
-    }
-    case TY_SMALLINT:
-        *out = fieldLoad<int16_t>(data);
-        return 0;
-    case TY_INTEGER:
-    case TY_DATE:
-        *out = static_cast<float>(fieldLoad<int32_t>(data));
-        return 0;
-    case TY_SMALLFLOAT:
-        *out = fieldLoad<float>(data);
-        return 0;
-    case TY_FLOAT:
-        *out = narrowToFloat(fieldLoad<double>(data));
-        return 0;
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return pdectoflt(decSource(this), out);
-    default:
-        return fieldTypeError(185, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return ascToFloat(out, text, n, 0);
+        }
+        case TY_SMALLINT:
+            *out = fieldLoad<int16_t>(data);
+            return 0;
+        case TY_INTEGER:
+        case TY_DATE:
+            *out = static_cast<float>(fieldLoad<int32_t>(data));
+            return 0;
+        case TY_SMALLFLOAT:
+            *out = fieldLoad<float>(data);
+            return 0;
+        case TY_FLOAT:
+            *out = narrowToFloat(fieldLoad<double>(data));
+            return 0;
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return pdectoflt(decSource(this), out);
+        default:
+            return fieldTypeError(185, type->type);
     }
 }
 
 int Field::sto_double(double* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return ascToDouble(out, text, n, 0);
-    }
-    case TY_SMALLINT:
-        *out = fieldLoad<int16_t>(data);
-        return 0;
-    case TY_INTEGER:
-    case TY_DATE:
-        *out = fieldLoad<int32_t>(data);
-        return 0;
-    case TY_SMALLFLOAT:
-        *out = fieldLoad<float>(data);
-        return 0;
-    case TY_FLOAT:
-        *out = fieldLoad<double>(data);
-        return 0;
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return pdectodbl(decSource(this), out);
-    default:
-        return fieldTypeError(213, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return ascToDouble(out, text, n, 0);
+        }
+        case TY_SMALLINT:
+            *out = fieldLoad<int16_t>(data);
+            return 0;
+        case TY_INTEGER:
+        case TY_DATE:
+            *out = fieldLoad<int32_t>(data);
+            return 0;
+        case TY_SMALLFLOAT:
+            *out = fieldLoad<float>(data);
+            return 0;
+        case TY_FLOAT:
+            *out = fieldLoad<double>(data);
+            return 0;
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return pdectodbl(decSource(this), out);
+        default:
+            return fieldTypeError(213, type->type);
     }
 }
 
 int Field::sto_decimal(decimal* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return ascToDecimal(out, text, n, 0, 0);
-    }
-    case TY_SMALLINT:
-        return pdeccvshort(fieldLoad<int16_t>(data), out);
-    case TY_INTEGER:
-    case TY_DATE:
-        return pdeccvint(fieldLoad<int32_t>(data), out);
-    case TY_SMALLFLOAT:
-        return pdeccvflt(fieldLoad<float>(data), out);
-    case TY_FLOAT:
-        return pdeccvdbl(fieldLoad<double>(data), out);
-    case TY_DECIMAL:
-    case TY_MONEY:
-        std::memcpy(out, data, sizeof(decimal));
-        return 0;
-    default:
-        return fieldTypeError(240, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return ascToDecimal(out, text, n, 0, 0);
+        }
+        case TY_SMALLINT:
+            return pdeccvshort(fieldLoad<int16_t>(data), out);
+        case TY_INTEGER:
+        case TY_DATE:
+            return pdeccvint(fieldLoad<int32_t>(data), out);
+        case TY_SMALLFLOAT:
+            return pdeccvflt(fieldLoad<float>(data), out);
+        case TY_FLOAT:
+            return pdeccvdbl(fieldLoad<double>(data), out);
+        case TY_DECIMAL:
+        case TY_MONEY:
+            std::memcpy(out, data, sizeof(decimal));
+            return 0;
+        default:
+            return fieldTypeError(240, type->type);
     }
 }
 
 int Field::sto_Date(int32_t* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return charToDate(out, text, n, nullptr);
-    }
-    case TY_SMALLINT:
-        *out = fieldLoad<int16_t>(data);
-        return 0;
-    case TY_INTEGER:
-    case TY_DATE:
-        *out = fieldLoad<int32_t>(data);
-        return 0;
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-        return floatToInt(floatSource(this), out, -2147483648.0, 2147483648.0, DEC_ERR_LONG);
-    case TY_DECIMAL:
-    case TY_MONEY:
-        // A day number beyond the INTEGER range is an error, not ignored.
-        return pdectoint(decSource(this), out);
-    case TY_DATETIME:
-        return datetimeToDate(*out, reinterpret_cast<const Datetime*>(data));
-    default:
-        return fieldTypeError(266, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return charToDate(out, text, n, nullptr);
+        }
+        case TY_SMALLINT:
+            *out = fieldLoad<int16_t>(data);
+            return 0;
+        case TY_INTEGER:
+        case TY_DATE:
+            *out = fieldLoad<int32_t>(data);
+            return 0;
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+            return floatToInt(floatSource(this), out, -2147483648.0, 2147483648.0, DEC_ERR_LONG);
+        case TY_DECIMAL:
+        case TY_MONEY:
+            // A day number beyond the INTEGER range is an error, not ignored.
+            return pdectoint(decSource(this), out);
+        case TY_DATETIME:
+            return datetimeToDate(*out, reinterpret_cast<const Datetime*>(data));
+        default:
+            return fieldTypeError(266, type->type);
     }
 }
 
 int Field::sto_Datetime(Datetime* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return datetimeCvAsc(text, static_cast<unsigned>(n), out);
-    }
-    case TY_DATETIME:
-        return datetimeAssign(out, reinterpret_cast<const Datetime*>(data));
-    case TY_DATE:
-        return datetimeCvDate(fieldLoad<int32_t>(data), out);
-    default:
-        return fieldTypeError(285, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return datetimeCvAsc(text, static_cast<unsigned>(n), out);
+        }
+        case TY_DATETIME:
+            return datetimeAssign(out, reinterpret_cast<const Datetime*>(data));
+        case TY_DATE:
+            return datetimeCvDate(fieldLoad<int32_t>(data), out);
+        default:
+            return fieldTypeError(285, type->type);
     }
 }
 
 int Field::sto_Interval(Interval* out) const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        return intervalCvAsc(text, static_cast<unsigned>(n), out);
-    }
-    case TY_DATETIME:
-        return datetimeToInterval(out, reinterpret_cast<const Datetime*>(data));
-    case TY_INTERVAL:
-        return intervalAssign(out, reinterpret_cast<const Interval*>(data));
-    case TY_DATE:
-        return intervalCvDate(fieldLoad<int32_t>(data), out);
-    default:
-        return fieldTypeError(306, type->type);
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            return intervalCvAsc(text, static_cast<unsigned>(n), out);
+        }
+        case TY_DATETIME:
+            return datetimeToInterval(out, reinterpret_cast<const Datetime*>(data));
+        case TY_INTERVAL:
+            return intervalAssign(out, reinterpret_cast<const Interval*>(data));
+        case TY_DATE:
+            return intervalCvDate(fieldLoad<int32_t>(data), out);
+        default:
+            return fieldTypeError(306, type->type);
     }
 }
 
@@ -365,30 +367,30 @@ int32_t Field::the_Date() const {
     int32_t day = 0;
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR: {
-        int n = fieldTextSpan(this, &text);
-        charToDate(&day, text, n, nullptr);
-        return day;
-    }
-    case TY_DATETIME:
-        datetimeToDate(day, reinterpret_cast<const Datetime*>(data));
-        return day;
-    case TY_INTEGER:
-    case TY_DATE:
-        return fieldLoad<int32_t>(data);
-    case TY_SMALLINT:
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return the_long();
-    default:
-        fieldTypeError(355, type->type);
-        return 0;
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR: {
+            int n = fieldTextSpan(this, &text);
+            charToDate(&day, text, n, nullptr);
+            return day;
+        }
+        case TY_DATETIME:
+            datetimeToDate(day, reinterpret_cast<const Datetime*>(data));
+            return day;
+        case TY_INTEGER:
+        case TY_DATE:
+            return fieldLoad<int32_t>(data);
+        case TY_SMALLINT:
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return the_long();
+        default:
+            fieldTypeError(355, type->type);
+            return 0;
     }
 }
 
@@ -433,21 +435,21 @@ int Field::isTrue() const {
         return v != 0;
     }
     switch (t) {
-    case TY_SMALLINT:
-    case TY_INTEGER:
-    case TY_DATE:
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-        if (isNull())
-            return NULL_BOOL;
-        return the_double() != 0;
-    case TY_DECIMAL:
-    case TY_MONEY:
-        if (isNull())
-            return NULL_BOOL;
-        return pdeccmp(decSource(this), &dec0) != 0;
-    default:
-        return fieldTypeError(410, t);
+        case TY_SMALLINT:
+        case TY_INTEGER:
+        case TY_DATE:
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+            if (isNull())
+                return NULL_BOOL;
+            return the_double() != 0;
+        case TY_DECIMAL:
+        case TY_MONEY:
+            if (isNull())
+                return NULL_BOOL;
+            return pdeccmp(decSource(this), &dec0) != 0;
+        default:
+            return fieldTypeError(410, t);
     }
 }
 
@@ -481,9 +483,7 @@ static int assignSubstring(Field* target, const Field* src) {
     msgInternalError("r_field", 173);
 }
 
-static int memberCount(const Field* f) {
-    return f->type->type == TY_RECORD ? f->type->qual : 1;
-}
+static int memberCount(const Field* f) { return f->type->type == TY_RECORD ? f->type->qual : 1; }
 
 static int assignRecord(Field* target, const Field* src) {
     if (sameLayout(target->type, src->type) && !typeHasLocator(target->type)) {
@@ -537,79 +537,79 @@ int Field::assign(const Field* src) {
         return 0;
     }
     switch (t) {
-    case TY_char:
-        fieldToCharNotNull(src, data, type->len);
-        return 0;
-    case TY_CHAR:
-        fieldToCharNotNull(src, data, type->len - 1);
-        data[type->len - 1] = 0;
-        return 0;
-    case TY_sChar:
-        return assignSubstring(this, src);
-    case TY_VARCHAR:
-        fieldToVCharNotNull(src, data, type->len);
-        return 0;
-    case TY_DATETIME: {
-        Datetime v;
-        v.qual = static_cast<uint16_t>(type->qual);
-        int st = src->sto_Datetime(&v);
-        std::memcpy(data, &v, sizeof v);
-        return st;
-    }
-    case TY_INTERVAL: {
-        Interval v;
-        v.qual = static_cast<uint16_t>(type->qual);
-        int st = src->sto_Interval(&v);
-        std::memcpy(data, &v, sizeof v);
-        return st;
-    }
-    case TY_BYTE:
-    case TY_TEXT:
-        if (src->type->type == t)
-            fieldLocatorOps.assign(d_Locator(), src->d_Locator());
-        return 0;
-    case TY_SMALLINT: {
-        int16_t v = fieldLoad<int16_t>(data);
-        int st = src->sto_short(&v);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_INTEGER: {
-        int32_t v = fieldLoad<int32_t>(data);
-        int st = src->sto_long(&v);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_DATE: {
-        int32_t v = fieldLoad<int32_t>(data);
-        int st = src->sto_Date(&v);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_SMALLFLOAT: {
-        float v = fieldLoad<float>(data);
-        int st = src->sto_float(&v);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_FLOAT: {
-        double v = fieldLoad<double>(data);
-        int st = src->sto_double(&v);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_DECIMAL:
-    case TY_MONEY: {
-        decimal v;
-        std::memcpy(&v, data, sizeof v);
-        int st = src->sto_decimal(&v);
-        if (st == 0 && !decIsNull(&v))
-            decRound(&v, qualRoundPrecision(type->qual), qualDecScale(type->qual));
-        std::memcpy(data, &v, sizeof v);
-        return st;
-    }
-    default:
-        return fieldTypeError(563, t);
+        case TY_char:
+            fieldToCharNotNull(src, data, type->len);
+            return 0;
+        case TY_CHAR:
+            fieldToCharNotNull(src, data, type->len - 1);
+            data[type->len - 1] = 0;
+            return 0;
+        case TY_sChar:
+            return assignSubstring(this, src);
+        case TY_VARCHAR:
+            fieldToVCharNotNull(src, data, type->len);
+            return 0;
+        case TY_DATETIME: {
+            Datetime v;
+            v.qual = static_cast<uint16_t>(type->qual);
+            int st = src->sto_Datetime(&v);
+            std::memcpy(data, &v, sizeof v);
+            return st;
+        }
+        case TY_INTERVAL: {
+            Interval v;
+            v.qual = static_cast<uint16_t>(type->qual);
+            int st = src->sto_Interval(&v);
+            std::memcpy(data, &v, sizeof v);
+            return st;
+        }
+        case TY_BYTE:
+        case TY_TEXT:
+            if (src->type->type == t)
+                fieldLocatorOps.assign(d_Locator(), src->d_Locator());
+            return 0;
+        case TY_SMALLINT: {
+            int16_t v = fieldLoad<int16_t>(data);
+            int st = src->sto_short(&v);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_INTEGER: {
+            int32_t v = fieldLoad<int32_t>(data);
+            int st = src->sto_long(&v);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_DATE: {
+            int32_t v = fieldLoad<int32_t>(data);
+            int st = src->sto_Date(&v);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_SMALLFLOAT: {
+            float v = fieldLoad<float>(data);
+            int st = src->sto_float(&v);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_FLOAT: {
+            double v = fieldLoad<double>(data);
+            int st = src->sto_double(&v);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_DECIMAL:
+        case TY_MONEY: {
+            decimal v;
+            std::memcpy(&v, data, sizeof v);
+            int st = src->sto_decimal(&v);
+            if (st == 0 && !decIsNull(&v))
+                decRound(&v, qualRoundPrecision(type->qual), qualDecScale(type->qual));
+            std::memcpy(data, &v, sizeof v);
+            return st;
+        }
+        default:
+            return fieldTypeError(563, t);
     }
 }
 
@@ -618,77 +618,77 @@ int Field::assignChar(const char* text, int strict, const char* dateFormat) {
         text = "";
     int n = static_cast<int>(std::strlen(text));
     switch (type->type) {
-    case TY_char:
-        stoChar(data, type->len, text, n);
-        return 0;
-    case TY_CHAR:
-        stoChar(data, type->len - 1, text, n);
-        data[type->len - 1] = 0;
-        return 0;
-    case TY_VARCHAR:
-        stoVChar(data, type->len, text, n);
-        return 0;
-    case TY_sChar: {
-        CField c(text);
-        return assign(&c);
-    }
-    case TY_DATETIME: {
-        Datetime v;
-        v.qual = static_cast<uint16_t>(type->qual);
-        int st = datetimeCvAsc(text, static_cast<unsigned>(n), &v);
-        std::memcpy(data, &v, sizeof v);
-        return st;
-    }
-    case TY_INTERVAL: {
-        Interval v;
-        v.qual = static_cast<uint16_t>(type->qual);
-        int st = intervalCvAsc(text, static_cast<unsigned>(n), &v);
-        std::memcpy(data, &v, sizeof v);
-        return st;
-    }
-    case TY_BYTE:
-    case TY_TEXT:
-        return fieldLocatorOps.assignChar(d_Locator(), text);
-    case TY_SMALLINT: {
-        int16_t v = 0;
-        int st = ascToShort(&v, text, n, strict);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_INTEGER: {
-        int32_t v = 0;
-        int st = ascToLong(&v, text, n, strict);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_SMALLFLOAT: {
-        float v = 0;
-        int st = ascToFloat(&v, text, n, strict);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_FLOAT: {
-        double v = 0;
-        int st = ascToDouble(&v, text, n, strict);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_DATE: {
-        int32_t v = NULL_DATE;
-        int st = charToDate(&v, text, n, dateFormat);
-        fieldStore(data, v);
-        return st;
-    }
-    case TY_DECIMAL:
-    case TY_MONEY: {
-        decimal v;
-        int st = ascToDecimal(&v, text, n, strict, type->type == TY_MONEY);
-        if (st == 0 && strict && !decIsNull(&v))
-            st = decCheckPrec(&v, type->qual);
-        std::memcpy(data, &v, sizeof v);
-        return st;
-    }
-    default:
-        return fieldTypeError(641, type->type);
+        case TY_char:
+            stoChar(data, type->len, text, n);
+            return 0;
+        case TY_CHAR:
+            stoChar(data, type->len - 1, text, n);
+            data[type->len - 1] = 0;
+            return 0;
+        case TY_VARCHAR:
+            stoVChar(data, type->len, text, n);
+            return 0;
+        case TY_sChar: {
+            CField c(text);
+            return assign(&c);
+        }
+        case TY_DATETIME: {
+            Datetime v;
+            v.qual = static_cast<uint16_t>(type->qual);
+            int st = datetimeCvAsc(text, static_cast<unsigned>(n), &v);
+            std::memcpy(data, &v, sizeof v);
+            return st;
+        }
+        case TY_INTERVAL: {
+            Interval v;
+            v.qual = static_cast<uint16_t>(type->qual);
+            int st = intervalCvAsc(text, static_cast<unsigned>(n), &v);
+            std::memcpy(data, &v, sizeof v);
+            return st;
+        }
+        case TY_BYTE:
+        case TY_TEXT:
+            return fieldLocatorOps.assignChar(d_Locator(), text);
+        case TY_SMALLINT: {
+            int16_t v = 0;
+            int st = ascToShort(&v, text, n, strict);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_INTEGER: {
+            int32_t v = 0;
+            int st = ascToLong(&v, text, n, strict);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_SMALLFLOAT: {
+            float v = 0;
+            int st = ascToFloat(&v, text, n, strict);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_FLOAT: {
+            double v = 0;
+            int st = ascToDouble(&v, text, n, strict);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_DATE: {
+            int32_t v = NULL_DATE;
+            int st = charToDate(&v, text, n, dateFormat);
+            fieldStore(data, v);
+            return st;
+        }
+        case TY_DECIMAL:
+        case TY_MONEY: {
+            decimal v;
+            int st = ascToDecimal(&v, text, n, strict, type->type == TY_MONEY);
+            if (st == 0 && strict && !decIsNull(&v))
+                st = decCheckPrec(&v, type->qual);
+            std::memcpy(data, &v, sizeof v);
+            return st;
+        }
+        default:
+            return fieldTypeError(641, type->type);
     }
 }

@@ -8,9 +8,7 @@
 #include "values/field.h"
 
 // 1 for the text types cChar, char, CHAR, sChar and VARCHAR.
-constexpr bool isTextType(int t) {
-    return (t >= TY_cChar && t <= TY_sChar) || t == TY_VARCHAR;
-}
+constexpr bool isTextType(int t) { return (t >= TY_cChar && t <= TY_sChar) || t == TY_VARCHAR; }
 // 1 for SMALLINT, INTEGER, SMALLFLOAT, FLOAT, DECIMAL and MONEY.
 constexpr bool isNumberType(int t) {
     return t == TY_SMALLINT || t == TY_INTEGER || (t >= TY_SMALLFLOAT && t <= TY_MONEY);

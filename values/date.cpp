@@ -69,11 +69,15 @@ Civil civilOf(int32_t day) { return civilFromDays(int64_t(day) - epochDay); }
 // Full year, month 1-12 and day to a day number, with every check.
 int ymdToDay(int32_t* out, int64_t y, int64_t m, int64_t d) {
     *out = NULL_DATE;
-    if (m < 1 || m > 12) return errMonth;
-    if (y > valueCap || y < -valueCap) return errNotDate;
-    if (d < 1 || d > monthDays(y, int(m - 1))) return errDay;
+    if (m < 1 || m > 12)
+        return errMonth;
+    if (y > valueCap || y < -valueCap)
+        return errNotDate;
+    if (d < 1 || d > monthDays(y, int(m - 1)))
+        return errDay;
     const int64_t day = daysFromCivil(y, int(m), int(d)) + epochDay;
-    if (day <= INT32_MIN || day > INT32_MAX) return errNotDate;
+    if (day <= INT32_MIN || day > INT32_MAX)
+        return errNotDate;
     *out = int32_t(day);
     return 0;
 }
@@ -98,7 +102,8 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 // Length of the run of the letter c (either case) at f[i].
 int runOf(const char* f, int i, int n, int c) {
     int j = i;
-    while (j < n && lower(f[j]) == c) j++;
+    while (j < n && lower(f[j]) == c)
+        j++;
     return j - i;
 }
 
@@ -125,11 +130,20 @@ int dateCentury = 0;
 void setDbdate(const char* dbdate, const char* dbcentury) {
     if (dbcentury) {
         switch (lower(dbcentury[0])) {
-            case 'c': dateCentury = 3; break;
-            case 'f': dateCentury = 2; break;
-            case 'p': dateCentury = 1; break;
-            case 'r': dateCentury = 0; break;
-            default: break;
+            case 'c':
+                dateCentury = 3;
+                break;
+            case 'f':
+                dateCentury = 2;
+                break;
+            case 'p':
+                dateCentury = 1;
+                break;
+            case 'r':
+                dateCentury = 0;
+                break;
+            default:
+                break;
         }
     }
     const char* s = dbdate && *dbdate ? dbdate : "MDY4/";
@@ -141,7 +155,8 @@ void setDbdate(const char* dbdate, const char* dbcentury) {
     bool seenD = false, seenM = false, seenY = false;
     for (size_t i = 0; ok && i < n; i++) {
         const int c = lower(s[i]);
-        if (c != 'd' && c != 'm' && c != 'y') continue;
+        if (c != 'd' && c != 'm' && c != 'y')
+            continue;
         bool& seen = c == 'd' ? seenD : c == 'm' ? seenM : seenY;
         if (seen) {
             ok = false;
@@ -156,8 +171,10 @@ void setDbdate(const char* dbdate, const char* dbcentury) {
             }
             width = s[++i] - '0';
         }
-        if (len > 0) built[len++] = sep;
-        for (int k = 0; k < width; k++) built[len++] = char(c);
+        if (len > 0)
+            built[len++] = sep;
+        for (int k = 0; k < width; k++)
+            built[len++] = char(c);
     }
     // A text without any item would leave no way to show or read a date.
     if (!ok || len == 0) {
@@ -189,7 +206,8 @@ int tm2day(int32_t* out, const struct tm* t, int base) {
 }
 
 int tmOk(const struct tm* t) {
-    if (t->tm_mon < 0 || t->tm_mon > 11) return 0;
+    if (t->tm_mon < 0 || t->tm_mon > 11)
+        return 0;
     return t->tm_mday >= 1 && t->tm_mday <= monthDays(int64_t(t->tm_year) + 1900, t->tm_mon);
 }
 
@@ -228,28 +246,30 @@ int dateMonth(int32_t day) { return day == NULL_DATE ? -32768 : civilOf(day).mon
 int dateDay(int32_t day) { return day == NULL_DATE ? -32768 : civilOf(day).day; }
 
 int dateWeekday(int32_t day) {
-    if (day == NULL_DATE) return -32768;
+    if (day == NULL_DATE)
+        return -32768;
     const int w = day % 7;
     return w < 0 ? w + 7 : w;
 }
 
 int dateIsLeepYear(int32_t day) { return day == NULL_DATE ? -32768 : isLeap(civilOf(day).year); }
 
-int dateToChar(int32_t day, char* buf, int len) {
-    return dateToChar(day, buf, len, nullptr, 0);
-}
+int dateToChar(int32_t day, char* buf, int len) { return dateToChar(day, buf, len, nullptr, 0); }
 
 int dateToChar(int32_t day, char* buf, int len, const char* format, int formatLen) {
     if (!format) {
         format = dateFormat;
         formatLen = int(strlen(dateFormat));
     }
-    if (!buf || len <= 0) return 0;
-    if (formatLen < 0) formatLen = 0;
+    if (!buf || len <= 0)
+        return 0;
+    if (formatLen < 0)
+        formatLen = 0;
     if (day == NULL_DATE) {
         const int n = len < formatLen ? len : formatLen;
         memset(buf, ' ', n);
-        if (n < len) buf[n] = 0;
+        if (n < len)
+            buf[n] = 0;
         return n;
     }
     if (len < formatLen || formatLen == 0) {
@@ -276,14 +296,17 @@ int dateToChar(int32_t day, char* buf, int len, const char* format, int formatLe
             }
             p += 4, i += 4;
         } else if (run >= 2) {
-            const int v = ch == 'd' ? c.day : ch == 'm' ? c.month : (c.year < 0 ? -c.year : c.year) % 100;
+            const int v = ch == 'd'   ? c.day
+                          : ch == 'm' ? c.month
+                                      : (c.year < 0 ? -c.year : c.year) % 100;
             put2(p, v);
             p += 2, i += 2;
         } else {
             *p++ = format[i++];
         }
     }
-    if (formatLen < len) buf[formatLen] = 0;
+    if (formatLen < len)
+        buf[formatLen] = 0;
     return formatLen;
 }
 
@@ -291,13 +314,16 @@ int dateYear2ToYear4(int yy) {
     const int t = currentYear();
     const int y = yy + t / 100 * 100;
     switch (dateCentury) {
-        case 1: return y > t ? y - 100 : y;
-        case 2: return y < t ? y + 100 : y;
+        case 1:
+            return y > t ? y - 100 : y;
+        case 2:
+            return y < t ? y + 100 : y;
         case 3: {
             const int d = y - t;
             return d < -50 ? y + 100 : d > 50 ? y - 100 : y;
         }
-        default: return y;
+        default:
+            return y;
     }
 }
 
@@ -313,7 +339,8 @@ int64_t digitValue(const char* s, int n) {
     int64_t v = 0;
     for (int i = 0; i < n; i++) {
         v = v * 10 + (s[i] - '0');
-        if (v > valueCap) return valueCap + 1;
+        if (v > valueCap)
+            return valueCap + 1;
     }
     return v;
 }
@@ -324,26 +351,32 @@ const char monthNumbers[] = "010203040506070809101112";
 
 int charToDate(int32_t* out, const char* text, int len, const char* format) {
     *out = NULL_DATE;
-    if (!text || len <= 0) return 0;
+    if (!text || len <= 0)
+        return 0;
     int n = int(strnlen(text, size_t(len)));
-    while (n > 0 && text[n - 1] == ' ') n--;
+    while (n > 0 && text[n - 1] == ' ')
+        n--;
     int start = 0;
-    while (start < n && text[start] == ' ') start++;
-    if (start == n) return 0;
+    while (start < n && text[start] == ' ')
+        start++;
+    if (start == n)
+        return 0;
 
     // The D/M/Y order of the format.
-    if (!format) format = dateFormat;
+    if (!format)
+        format = dateFormat;
     const int fl = int(strlen(format));
     char items[3];
     int itemCount = 0;
     for (int i = 0; i < fl;) {
         const int ch = lower(format[i]);
         const int run = runOf(format, i, fl, ch);
-        const char item = ch == 'd' && run == 2                ? 'D'
+        const char item = ch == 'd' && run == 2                 ? 'D'
                           : ch == 'm' && (run == 2 || run == 3) ? 'M'
                           : ch == 'y' && (run == 2 || run == 4) ? 'Y'
                                                                 : 0;
-        if (item && memchr(items, item, itemCount) == nullptr) items[itemCount++] = item;
+        if (item && memchr(items, item, itemCount) == nullptr)
+            items[itemCount++] = item;
         i += run > 0 ? run : 1;
     }
 
@@ -354,14 +387,16 @@ int charToDate(int32_t* out, const char* text, int len, const char* format) {
     for (int i = start; i < n;) {
         int j = i;
         if (isDigit(text[i])) {
-            while (j < n && isDigit(text[j])) j++;
+            while (j < n && isDigit(text[j]))
+                j++;
             if (pieceCount == 3) {
                 tooMany = true;
                 break;
             }
             pieces[pieceCount++] = {text + i, j - i};
         } else if (isLetter(text[i])) {
-            while (j < n && isLetter(text[j])) j++;
+            while (j < n && isLetter(text[j]))
+                j++;
             const int m = j - i == 3 ? monthByName(text + i) : 0;
             if (m) {
                 if (pieceCount == 3) {
@@ -400,7 +435,8 @@ int charToDate(int32_t* out, const char* text, int len, const char* format) {
             at += w;
         }
     } else if (ok && pieceCount == 3) {
-        for (int k = 0; k < 3; k++) parts[k] = pieces[k];
+        for (int k = 0; k < 3; k++)
+            parts[k] = pieces[k];
     } else {
         ok = false;
     }
@@ -427,24 +463,29 @@ int charToDate(int32_t* out, const char* text, int len, const char* format) {
 }
 
 int isDate(const char* text, int len, const char* format) {
-    if (emptyString(text, len)) return 0;
+    if (emptyString(text, len))
+        return 0;
     int32_t day;
     return charToDate(&day, text, len, format);
 }
 
 const char* getMon(const char* text) {
     static char buf[3];
-    if (!text || !isLetter(text[0]) || !isLetter(text[1]) || !isLetter(text[2])) return nullptr;
+    if (!text || !isLetter(text[0]) || !isLetter(text[1]) || !isLetter(text[2]))
+        return nullptr;
     const int m = monthByName(text);
-    if (!m) return nullptr;
+    if (!m)
+        return nullptr;
     memcpy(buf, monthNumbers + 2 * (m - 1), 2);
     buf[2] = 0;
     return buf;
 }
 
 int emptyString(const char* text, int len) {
-    if (len <= 0 || !text) return 1;
+    if (len <= 0 || !text)
+        return 1;
     for (int i = 0; i < len && text[i]; i++)
-        if (text[i] != ' ') return 0;
+        if (text[i] != ' ')
+            return 0;
     return 1;
 }

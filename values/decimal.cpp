@@ -376,7 +376,8 @@ int decToShort(const decimal* d, int16_t* out) {
     uint64_t mag = decIntMagnitude(d);
     if (mag > uint64_t(INT16_MAX))
         return DEC_ERR_SHORT;
-    *out = static_cast<int16_t>(d->sign == DEC_NEG ? -static_cast<int>(mag) : static_cast<int>(mag));
+    *out =
+        static_cast<int16_t>(d->sign == DEC_NEG ? -static_cast<int>(mag) : static_cast<int>(mag));
     return 0;
 }
 

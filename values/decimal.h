@@ -43,8 +43,7 @@ extern const decimal decNull;
 // NULL unless the sign word is 0 or 1; sign 0 without digit pairs
 // (zero-filled storage) is NULL too.
 inline bool decIsNull(const decimal* d) {
-    return (d->sign != DEC_POS && d->sign != DEC_NEG) ||
-           (d->sign == DEC_NEG && d->count == 0);
+    return (d->sign != DEC_POS && d->sign != DEC_NEG) || (d->sign == DEC_NEG && d->count == 0);
 }
 
 // Working accumulator of addition, multiplication and division: the same

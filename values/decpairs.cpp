@@ -42,19 +42,22 @@ constexpr uint64_t LIMB = 100000000;  // four pairs
 // Index of the lowest non-zero byte of v (not zero).
 [[gnu::always_inline]] inline int lowByte(PairVec v) {
     uint64_t lo = static_cast<uint64_t>(v);
-    return lo ? __builtin_ctzll(lo) >> 3 : 8 + (__builtin_ctzll(static_cast<uint64_t>(v >> 64)) >> 3);
+    return lo ? __builtin_ctzll(lo) >> 3
+              : 8 + (__builtin_ctzll(static_cast<uint64_t>(v >> 64)) >> 3);
 }
 
 // Index of the highest non-zero byte of v (not zero).
 [[gnu::always_inline]] inline int highByte(PairVec v) {
     uint64_t hi = static_cast<uint64_t>(v >> 64);
-    return hi ? 15 - (__builtin_clzll(hi) >> 3) : 7 - (__builtin_clzll(static_cast<uint64_t>(v)) >> 3);
+    return hi ? 15 - (__builtin_clzll(hi) >> 3)
+              : 7 - (__builtin_clzll(static_cast<uint64_t>(v)) >> 3);
 }
 
 // Base-100 sum of two words of pairs (last pair in the lowest byte) plus
 // a carry in. Returns the 16 pairs; *carryOut gets the carry out of the
 // first pair.
-[[gnu::always_inline]] inline PairVec addBase100(PairVec x, PairVec y, unsigned carryIn, bool* carryOut) {
+[[gnu::always_inline]] inline PairVec addBase100(PairVec x, PairVec y, unsigned carryIn,
+                                                 bool* carryOut) {
     PairVec t = x + y;  // every byte at most 199: no carries between bytes
     PairVec k = SHIFT + carryIn;
     PairVec s = t + k;
@@ -64,12 +67,14 @@ constexpr uint64_t LIMB = 100000000;  // four pairs
     // Bytes that did not carry out still hold the 156 added to them
     // (each half multiplied alone: the bytes stay apart).
     PairVec kept = ONES & ~carried;
-    uint64_t fixLo = static_cast<uint64_t>(kept) * 156, fixHi = static_cast<uint64_t>(kept >> 64) * 156;
+    uint64_t fixLo = static_cast<uint64_t>(kept) * 156,
+             fixHi = static_cast<uint64_t>(kept >> 64) * 156;
     return s - (PairVec(fixHi) << 64 | fixLo);
 }
 
 // The same on eight pairs in a 64-bit word.
-[[gnu::always_inline]] inline uint64_t addBase100Short(uint64_t x, uint64_t y, unsigned carryIn, bool* carryOut) {
+[[gnu::always_inline]] inline uint64_t addBase100Short(uint64_t x, uint64_t y, unsigned carryIn,
+                                                       bool* carryOut) {
     constexpr uint64_t ONES64 = 0x0101010101010101ULL;
     uint64_t t = x + y;
     uint64_t k = ONES64 * 156 + carryIn;
@@ -104,7 +109,8 @@ constexpr uint64_t LIMB = 100000000;  // four pairs
 
 // Four base-10^8 limbs of the 16 pairs of v, most significant first.
 [[gnu::always_inline]] inline void toLimbs(PairVec v, uint32_t limb[4]) {
-    uint64_t hi = toLimbPair(static_cast<uint64_t>(v)), lo = toLimbPair(static_cast<uint64_t>(v >> 64));
+    uint64_t hi = toLimbPair(static_cast<uint64_t>(v)),
+             lo = toLimbPair(static_cast<uint64_t>(v >> 64));
     limb[0] = static_cast<uint32_t>(hi);
     limb[1] = static_cast<uint32_t>(hi >> 32);
     limb[2] = static_cast<uint32_t>(lo);
@@ -119,7 +125,8 @@ constexpr uint64_t LIMB = 100000000;  // four pairs
     uint32_t p1 = limbPairs(static_cast<uint32_t>(limb[1]));
     uint32_t p2 = n > 2 ? limbPairs(static_cast<uint32_t>(limb[2])) : 0;
     uint32_t p3 = n > 3 ? limbPairs(static_cast<uint32_t>(limb[3])) : 0;
-    PairVec v = PairVec(p0 | static_cast<uint64_t>(p1) << 32) | PairVec(p2 | static_cast<uint64_t>(p3) << 32) << 64;
+    PairVec v = PairVec(p0 | static_cast<uint64_t>(p1) << 32) |
+                PairVec(p2 | static_cast<uint64_t>(p3) << 32) << 64;
     *lead = (p0 & 0xFF) == 0;
     if (*lead) {
         uint32_t p4 = n > 4 ? limbPairs(static_cast<uint32_t>(limb[4])) : 0;
@@ -132,7 +139,8 @@ constexpr uint64_t LIMB = 100000000;  // four pairs
 
 // Stores v whose first pair is not zero. Operands that are not normalised
 // (zero pairs counted as digits) can still sum to nothing: that is zero.
-[[gnu::always_inline]] static inline int storeLeading(decimal* out, int sign, int exponent, PairVec v) {
+[[gnu::always_inline]] static inline int storeLeading(decimal* out, int sign, int exponent,
+                                                      PairVec v) {
     if (__builtin_expect(v == 0, 0)) {
         *out = dec0;
         return 0;
@@ -287,7 +295,8 @@ int pairsMul(const decimal* a, const decimal* b, decimal* out) {
 namespace {
 
 // (hi:lo) / d for hi < d: the quotient, and the remainder in *rem.
-[[gnu::always_inline]] inline uint64_t divWide(uint64_t hi, uint64_t lo, uint64_t d, uint64_t* rem) {
+[[gnu::always_inline]] inline uint64_t divWide(uint64_t hi, uint64_t lo, uint64_t d,
+                                               uint64_t* rem) {
 #if defined(__x86_64__)
     uint64_t q;
     __asm__("divq %4" : "=a"(q), "=d"(*rem) : "a"(lo), "d"(hi), "r"(d));
@@ -303,14 +312,16 @@ namespace {
 [[gnu::always_inline]] inline PairVec toBinary(const decimal* d) {
     uint32_t l[4];
     toLimbs(pairsLoad(d), l);
-    uint64_t hi = static_cast<uint64_t>(l[0]) * LIMB + l[1], lo = static_cast<uint64_t>(l[2]) * LIMB + l[3];
+    uint64_t hi = static_cast<uint64_t>(l[0]) * LIMB + l[1],
+             lo = static_cast<uint64_t>(l[2]) * LIMB + l[3];
     return PairVec(hi) * 10000000000000000ULL + lo;
 }
 
 // Eight pairs of a number below 10^16, most significant first.
 [[gnu::always_inline]] inline uint64_t sixteenDigits(uint64_t x) {
     uint64_t hi = x / LIMB, lo = x - hi * LIMB;
-    return limbPairs(static_cast<uint32_t>(hi)) | static_cast<uint64_t>(limbPairs(static_cast<uint32_t>(lo))) << 32;
+    return limbPairs(static_cast<uint32_t>(hi)) |
+           static_cast<uint64_t>(limbPairs(static_cast<uint32_t>(lo))) << 32;
 }
 
 }  // namespace
@@ -323,7 +334,8 @@ int pairsDiv(const decimal* a, const decimal* b, decimal* out) {
     // N = A x 10^32 in four words.
     constexpr uint64_t K1 = 0x4ee2d6d415bULL, K0 = 0x85acef8100000000ULL;
     uint64_t a1 = static_cast<uint64_t>(A >> 64), a0 = static_cast<uint64_t>(A);
-    PairVec p00 = PairVec(a0) * K0, p01 = PairVec(a0) * K1, p10 = PairVec(a1) * K0, p11 = PairVec(a1) * K1;
+    PairVec p00 = PairVec(a0) * K0, p01 = PairVec(a0) * K1, p10 = PairVec(a1) * K0,
+            p11 = PairVec(a1) * K1;
     PairVec mid = (p00 >> 64) + static_cast<uint64_t>(p01) + static_cast<uint64_t>(p10);
     uint64_t n0 = static_cast<uint64_t>(p00), n1 = static_cast<uint64_t>(mid);
     PairVec top = (mid >> 64) + (p01 >> 64) + (p10 >> 64) + p11;

@@ -12,14 +12,30 @@
 static constexpr int PTR = static_cast<int>(sizeof(void*));
 
 const TypeInfo typeInfo[TY_COUNT] = {
-    {"cChar", 0, 1},       {"char", 0, 4},         {"CHAR", 0, 1},
-    {"sChar", 0, 4},       {"DATETIME", DATETIME_SIZE, 4}, {"INTERVAL", DATETIME_SIZE, 4},
-    {"BYTE", PTR, PTR},    {"VARCHAR", 0, 1},      {"TEXT", PTR, PTR},
-    {"SMALLINT", 2, 2},    {"INTEGER", 4, 4},      {"DATE", 4, 4},
-    {"SMALLFLOAT", 4, 4},  {"FLOAT", 8, 4},        {"DECIMAL", DECIMAL_SIZE, 4},
-    {"MONEY", DECIMAL_SIZE, 4}, {"RECORD", 0, 4},  {"ARRAY", 0, 4},
-    {"ObjectP", PTR, PTR}, {"ScrFld", static_cast<int>(sizeof(SF)), PTR}, {"Column", 4, 4},
-    {"List", 0, 4},        {"FUNCTION", 0, 4},     {"MODULE", 0, 4},
+    {"cChar", 0, 1},
+    {"char", 0, 4},
+    {"CHAR", 0, 1},
+    {"sChar", 0, 4},
+    {"DATETIME", DATETIME_SIZE, 4},
+    {"INTERVAL", DATETIME_SIZE, 4},
+    {"BYTE", PTR, PTR},
+    {"VARCHAR", 0, 1},
+    {"TEXT", PTR, PTR},
+    {"SMALLINT", 2, 2},
+    {"INTEGER", 4, 4},
+    {"DATE", 4, 4},
+    {"SMALLFLOAT", 4, 4},
+    {"FLOAT", 8, 4},
+    {"DECIMAL", DECIMAL_SIZE, 4},
+    {"MONEY", DECIMAL_SIZE, 4},
+    {"RECORD", 0, 4},
+    {"ARRAY", 0, 4},
+    {"ObjectP", PTR, PTR},
+    {"ScrFld", static_cast<int>(sizeof(SF)), PTR},
+    {"Column", 4, 4},
+    {"List", 0, 4},
+    {"FUNCTION", 0, 4},
+    {"MODULE", 0, 4},
     {"DATA", 0, 4},
 };
 static_assert(sizeof typeInfo / sizeof typeInfo[0] == TY_COUNT, "one row per type code");
@@ -38,9 +54,14 @@ int typeAlign(Type t, int offset) {
 int typeStorageSize(Type t) { return validType(t) ? typeInfo[t].size : 0; }
 
 const char* dtUnitName(int unit) {
-    static const char* const names[16] = {
-        "YEAR", "", "MONTH", "", "DAY", "", "HOUR", "", "MINUTE", "", "SECOND",
-        "FRACTION(1)", "FRACTION(2)", "FRACTION(3)", "FRACTION(4)", "FRACTION(5)"};
+    static const char* const names[16] = {"YEAR",        "",
+                                          "MONTH",       "",
+                                          "DAY",         "",
+                                          "HOUR",        "",
+                                          "MINUTE",      "",
+                                          "SECOND",      "FRACTION(1)",
+                                          "FRACTION(2)", "FRACTION(3)",
+                                          "FRACTION(4)", "FRACTION(5)"};
     return unit >= 0 && unit < 16 ? names[unit] : "";
 }
 
@@ -92,8 +113,8 @@ static void locNoneInitNull(Locator*) {}
 static void locNoneAssign(Locator*, Locator*) {}
 static void locNoneAutoFree(Locator*) {}
 static int locNoneAssignChar(Locator*, const char*) { return 0; }
-LocatorOps fieldLocatorOps = {locNoneIsNull, locNoneInitNull, locNoneAssign,
-                              locNoneAutoFree, locNoneAssignChar};
+LocatorOps fieldLocatorOps = {locNoneIsNull, locNoneInitNull, locNoneAssign, locNoneAutoFree,
+                              locNoneAssignChar};
 
 // ---------------------------------------------------------------------------
 // Construction and NULL.
@@ -111,28 +132,28 @@ int FieldType::ftInitField(Field* cell, void* storage, const char* name) const {
     if (storage && len > 0)
         std::memset(storage, 0, static_cast<size_t>(len));
     switch (type) {
-    case TY_DATETIME:
-    case TY_INTERVAL:
-        if (!storage)
+        case TY_DATETIME:
+        case TY_INTERVAL:
+            if (!storage)
+                break;
+            fieldStore<uint16_t>(storage, static_cast<uint16_t>(qual));
+            decStorageNull(cell->data + DATETIME_DEC_OFFSET);
             break;
-        fieldStore<uint16_t>(storage, static_cast<uint16_t>(qual));
-        decStorageNull(cell->data + DATETIME_DEC_OFFSET);
-        break;
-    case TY_DECIMAL:
-    case TY_MONEY:
-        if (storage)
-            decStorageNull(cell->data);
-        break;
-    case TY_RECORD: {
-        int used = 1;
-        for (int i = 0; i < qual; i++) {
-            const Member& m = members[i];
-            used += m.type->ftInitField(cell + used, cell->data + m.offset, m.name);
+        case TY_DECIMAL:
+        case TY_MONEY:
+            if (storage)
+                decStorageNull(cell->data);
+            break;
+        case TY_RECORD: {
+            int used = 1;
+            for (int i = 0; i < qual; i++) {
+                const Member& m = members[i];
+                used += m.type->ftInitField(cell + used, cell->data + m.offset, m.name);
+            }
+            return used;
         }
-        return used;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return 1;
 }
@@ -155,72 +176,72 @@ void Field::initNull() {
     if (!data)
         return;
     switch (type->type) {
-    case TY_char:
-    case TY_CHAR:
-    case TY_VARCHAR:
-        if (type->len > 0)
-            data[0] = 0;
-        break;
-    case TY_sChar: {
-        const FieldType* parent = type->elem;
-        char* base = data - type->qual;
-        if (parent && (parent->type == TY_char || parent->type == TY_CHAR)) {
-            if (base[0] == 0)
-                blankFill(base, textWidth(parent));
-            else
-                blankFill(data, type->len);
-        } else if (parent && parent->type == TY_VARCHAR) {
-            int end = static_cast<int>(strnlen(base, static_cast<size_t>(parent->len)));
-            if (end < type->qual)
-                blankFill(base + end, type->qual - end);
-            if (type->qual < parent->len)
+        case TY_char:
+        case TY_CHAR:
+        case TY_VARCHAR:
+            if (type->len > 0)
                 data[0] = 0;
-        } else {
-            msgInternalError("r_field", 303);
+            break;
+        case TY_sChar: {
+            const FieldType* parent = type->elem;
+            char* base = data - type->qual;
+            if (parent && (parent->type == TY_char || parent->type == TY_CHAR)) {
+                if (base[0] == 0)
+                    blankFill(base, textWidth(parent));
+                else
+                    blankFill(data, type->len);
+            } else if (parent && parent->type == TY_VARCHAR) {
+                int end = static_cast<int>(strnlen(base, static_cast<size_t>(parent->len)));
+                if (end < type->qual)
+                    blankFill(base + end, type->qual - end);
+                if (type->qual < parent->len)
+                    data[0] = 0;
+            } else {
+                msgInternalError("r_field", 303);
+            }
+            break;
         }
-        break;
-    }
-    case TY_DATETIME:
-    case TY_INTERVAL:
-        reinterpret_cast<decimal*>(data + DATETIME_DEC_OFFSET)->sign = DEC_NULL;
-        break;
-    case TY_DECIMAL:
-    case TY_MONEY:
-        reinterpret_cast<decimal*>(data)->sign = DEC_NULL;
-        break;
-    case TY_BYTE:
-    case TY_TEXT:
-        fieldLocatorOps.initNull(d_Locator());
-        break;
-    case TY_SMALLINT:
-        fieldStore<int16_t>(data, NULL_SMALLINT);
-        break;
-    case TY_INTEGER:
-    case TY_DATE:
-        fieldStore<int32_t>(data, NULL_INTEGER);
-        break;
-    case TY_SMALLFLOAT:
-        fieldStore(data, nullFloat());
-        break;
-    case TY_FLOAT:
-        fieldStore(data, nullDouble());
-        break;
-    case TY_RECORD:
-        for (StructIter it(this); it.cur; it.next())
-            it.cur->initNull();
-        break;
-    case TY_ARRAY: {
-        const FieldType* e = type->elem;
-        for (int i = 0; e && i < type->qual; i++) {
-            Field el{data + static_cast<ptrdiff_t>(i) * e->len, e};
-            el.initNull();
+        case TY_DATETIME:
+        case TY_INTERVAL:
+            reinterpret_cast<decimal*>(data + DATETIME_DEC_OFFSET)->sign = DEC_NULL;
+            break;
+        case TY_DECIMAL:
+        case TY_MONEY:
+            reinterpret_cast<decimal*>(data)->sign = DEC_NULL;
+            break;
+        case TY_BYTE:
+        case TY_TEXT:
+            fieldLocatorOps.initNull(d_Locator());
+            break;
+        case TY_SMALLINT:
+            fieldStore<int16_t>(data, NULL_SMALLINT);
+            break;
+        case TY_INTEGER:
+        case TY_DATE:
+            fieldStore<int32_t>(data, NULL_INTEGER);
+            break;
+        case TY_SMALLFLOAT:
+            fieldStore(data, nullFloat());
+            break;
+        case TY_FLOAT:
+            fieldStore(data, nullDouble());
+            break;
+        case TY_RECORD:
+            for (StructIter it(this); it.cur; it.next())
+                it.cur->initNull();
+            break;
+        case TY_ARRAY: {
+            const FieldType* e = type->elem;
+            for (int i = 0; e && i < type->qual; i++) {
+                Field el{data + static_cast<ptrdiff_t>(i) * e->len, e};
+                el.initNull();
+            }
+            break;
         }
-        break;
-    }
-    default:
-        if (type->len > 0)
-            std::memset(data, 0, static_cast<size_t>(type->len));
-        break;
+        default:
+            if (type->len > 0)
+                std::memset(data, 0, static_cast<size_t>(type->len));
+            break;
     }
 }
 
@@ -231,49 +252,49 @@ int Field::isNull() const {
     if (!data)
         return 1;
     switch (t) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar:
-    case TY_VARCHAR:
-        return type->len <= 0 || data[0] == 0;
-    case TY_DATETIME:
-    case TY_INTERVAL:
-        return decIsNull(reinterpret_cast<const decimal*>(data + DATETIME_DEC_OFFSET));
-    case TY_BYTE:
-    case TY_TEXT:
-        return fieldLocatorOps.isNull(d_Locator()) != 0;
-    case TY_SMALLINT:
-        return isNullShort(fieldLoad<int16_t>(data));
-    case TY_INTEGER:
-    case TY_DATE:
-        return isNullLong(fieldLoad<int32_t>(data));
-    case TY_SMALLFLOAT:
-        return isNullFloat(fieldLoad<float>(data));
-    case TY_FLOAT:
-        return isNullDouble(fieldLoad<double>(data));
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return decIsNull(reinterpret_cast<const decimal*>(data));
-    default:
-        return 0;
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar:
+        case TY_VARCHAR:
+            return type->len <= 0 || data[0] == 0;
+        case TY_DATETIME:
+        case TY_INTERVAL:
+            return decIsNull(reinterpret_cast<const decimal*>(data + DATETIME_DEC_OFFSET));
+        case TY_BYTE:
+        case TY_TEXT:
+            return fieldLocatorOps.isNull(d_Locator()) != 0;
+        case TY_SMALLINT:
+            return isNullShort(fieldLoad<int16_t>(data));
+        case TY_INTEGER:
+        case TY_DATE:
+            return isNullLong(fieldLoad<int32_t>(data));
+        case TY_SMALLFLOAT:
+            return isNullFloat(fieldLoad<float>(data));
+        case TY_FLOAT:
+            return isNullDouble(fieldLoad<double>(data));
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return decIsNull(reinterpret_cast<const decimal*>(data));
+        default:
+            return 0;
     }
 }
 
 int typeHasLocator(const FieldType* t) {
     switch (t->type) {
-    case TY_BYTE:
-    case TY_TEXT:
-        return 1;
-    case TY_ARRAY:
-        return t->elem && typeHasLocator(t->elem);
-    case TY_RECORD:
-        for (int i = 0; i < t->qual; i++)
-            if (typeHasLocator(t->members[i].type))
-                return 1;
-        return 0;
-    default:
-        return 0;
+        case TY_BYTE:
+        case TY_TEXT:
+            return 1;
+        case TY_ARRAY:
+            return t->elem && typeHasLocator(t->elem);
+        case TY_RECORD:
+            for (int i = 0; i < t->qual; i++)
+                if (typeHasLocator(t->members[i].type))
+                    return 1;
+            return 0;
+        default:
+            return 0;
     }
 }
 
@@ -283,24 +304,24 @@ void Field::autoFree() {
     if (!data)
         return;
     switch (type->type) {
-    case TY_BYTE:
-    case TY_TEXT:
-        fieldLocatorOps.autoFree(d_Locator());
-        break;
-    case TY_RECORD:
-        for (StructIter it(this); it.cur; it.next())
-            it.cur->autoFree();
-        break;
-    case TY_ARRAY:
-        if (type->elem && typeHasLocator(type->elem)) {
-            for (int i = 0; i < type->qual; i++) {
-                Field el{data + static_cast<ptrdiff_t>(i) * type->elem->len, type->elem};
-                el.autoFree();
+        case TY_BYTE:
+        case TY_TEXT:
+            fieldLocatorOps.autoFree(d_Locator());
+            break;
+        case TY_RECORD:
+            for (StructIter it(this); it.cur; it.next())
+                it.cur->autoFree();
+            break;
+        case TY_ARRAY:
+            if (type->elem && typeHasLocator(type->elem)) {
+                for (int i = 0; i < type->qual; i++) {
+                    Field el{data + static_cast<ptrdiff_t>(i) * type->elem->len, type->elem};
+                    el.autoFree();
+                }
             }
-        }
-        break;
-    default:
-        break;
+            break;
+        default:
+            break;
     }
 }
 
@@ -435,56 +456,56 @@ static const char* typeNameInto(const FieldType* t, char* buf, size_t size) {
     }
     const char* name = typeInfo[code].name;
     switch (code) {
-    case TY_cChar:
-    case TY_char:
-    case TY_sChar:
-        std::snprintf(buf, size, "%s(%d)", name, t->len);
-        break;
-    case TY_CHAR:
-    case TY_VARCHAR:
-        std::snprintf(buf, size, "%s(%d)", name, t->len - 1);
-        break;
-    case TY_DECIMAL: {
-        int p = qualDecPrecision(t->qual), s = qualDecScale(t->qual);
-        int shown = p == s ? p + 1 : p;
-        if (s == DEC_FLOATING) {
-            if (shown == 16)
-                std::snprintf(buf, size, "%s", name);
-            else
-                std::snprintf(buf, size, "%s(%d)", name, shown);
-        } else {
-            std::snprintf(buf, size, "%s(%d,%d)", name, shown, s);
+        case TY_cChar:
+        case TY_char:
+        case TY_sChar:
+            std::snprintf(buf, size, "%s(%d)", name, t->len);
+            break;
+        case TY_CHAR:
+        case TY_VARCHAR:
+            std::snprintf(buf, size, "%s(%d)", name, t->len - 1);
+            break;
+        case TY_DECIMAL: {
+            int p = qualDecPrecision(t->qual), s = qualDecScale(t->qual);
+            int shown = p == s ? p + 1 : p;
+            if (s == DEC_FLOATING) {
+                if (shown == 16)
+                    std::snprintf(buf, size, "%s", name);
+                else
+                    std::snprintf(buf, size, "%s(%d)", name, shown);
+            } else {
+                std::snprintf(buf, size, "%s(%d,%d)", name, shown, s);
+            }
+            break;
         }
-        break;
-    }
-    case TY_DATETIME:
-        std::snprintf(buf, size, "DATETIME %s TO %s", dtUnitName(qualDtStart(t->qual)),
-                      dtUnitName(qualDtEnd(t->qual)));
-        break;
-    case TY_INTERVAL: {
-        int start = qualDtStart(t->qual), end = qualDtEnd(t->qual);
-        std::snprintf(buf, size, "INTERVAL %s(%d) TO %s", dtUnitName(start),
-                      qualDtLength(t->qual) - (end - start), dtUnitName(end));
-        break;
-    }
-    case TY_ARRAY: {
-        int n = std::snprintf(buf, size, "ARRAY[%d", t->qual);
-        const FieldType* e = t->elem;
-        while (e && e->type == TY_ARRAY) {
-            if (n >= 0 && static_cast<size_t>(n) < size)
-                n += std::snprintf(buf + n, size - n, ",%d", e->qual);
-            e = e->elem;
+        case TY_DATETIME:
+            std::snprintf(buf, size, "DATETIME %s TO %s", dtUnitName(qualDtStart(t->qual)),
+                          dtUnitName(qualDtEnd(t->qual)));
+            break;
+        case TY_INTERVAL: {
+            int start = qualDtStart(t->qual), end = qualDtEnd(t->qual);
+            std::snprintf(buf, size, "INTERVAL %s(%d) TO %s", dtUnitName(start),
+                          qualDtLength(t->qual) - (end - start), dtUnitName(end));
+            break;
         }
-        if (n >= 0 && static_cast<size_t>(n) < size) {
-            char inner[128];
-            const char* in = e ? typeNameInto(e, inner, sizeof inner) : "";
-            std::snprintf(buf + n, size - n, "] OF %s", in);
+        case TY_ARRAY: {
+            int n = std::snprintf(buf, size, "ARRAY[%d", t->qual);
+            const FieldType* e = t->elem;
+            while (e && e->type == TY_ARRAY) {
+                if (n >= 0 && static_cast<size_t>(n) < size)
+                    n += std::snprintf(buf + n, size - n, ",%d", e->qual);
+                e = e->elem;
+            }
+            if (n >= 0 && static_cast<size_t>(n) < size) {
+                char inner[128];
+                const char* in = e ? typeNameInto(e, inner, sizeof inner) : "";
+                std::snprintf(buf + n, size - n, "] OF %s", in);
+            }
+            break;
         }
-        break;
-    }
-    default:
-        std::snprintf(buf, size, "%s", name);
-        break;
+        default:
+            std::snprintf(buf, size, "%s", name);
+            break;
     }
     return buf;
 }

@@ -19,31 +19,31 @@ class Obj;        // foundation/obj.h: root of the runtime objects
 // Type codes. This enum is the one table of codes; the per-code facts
 // (name, fixed storage size, alignment) are in typeInfo below.
 enum Type : int32_t {
-    TY_cChar = 0,      // NUL-terminated text not owned by the value
-    TY_char = 1,       // n bytes of text, no terminator slot
-    TY_CHAR = 2,       // CHAR(n): n+1 bytes, blank-padded, byte n is 0
-    TY_sChar = 3,      // substring view into a parent text
-    TY_DATETIME = 4,   // 24 bytes: qualifier + decimal
-    TY_INTERVAL = 5,   // 24 bytes: qualifier + decimal
-    TY_BYTE = 6,       // one Locator (a pointer)
-    TY_VARCHAR = 7,    // VARCHAR(n): n+1 bytes, NUL-terminated
-    TY_TEXT = 8,       // one Locator (a pointer)
-    TY_SMALLINT = 9,   // int16_t
-    TY_INTEGER = 10,   // int32_t
-    TY_DATE = 11,      // int32_t day number
-    TY_SMALLFLOAT = 12,// IEEE single
-    TY_FLOAT = 13,     // IEEE double
-    TY_DECIMAL = 14,   // 22-byte decimal
-    TY_MONEY = 15,     // 22-byte decimal
-    TY_RECORD = 16,    // members' storage at their offsets
-    TY_ARRAY = 17,     // count x element size
-    TY_ObjectP = 18,   // one pointer: the handle of an Obj
-    TY_ScrFld = 19,    // screen-field reference (SF)
-    TY_Column = 20,    // int32_t column number of a display list
-    TY_List = 21,      // list marker (count in len), no storage
-    TY_FUNCTION = 22,  // name only
-    TY_MODULE = 23,    // name only
-    TY_DATA = 24,      // name only
+    TY_cChar = 0,        // NUL-terminated text not owned by the value
+    TY_char = 1,         // n bytes of text, no terminator slot
+    TY_CHAR = 2,         // CHAR(n): n+1 bytes, blank-padded, byte n is 0
+    TY_sChar = 3,        // substring view into a parent text
+    TY_DATETIME = 4,     // 24 bytes: qualifier + decimal
+    TY_INTERVAL = 5,     // 24 bytes: qualifier + decimal
+    TY_BYTE = 6,         // one Locator (a pointer)
+    TY_VARCHAR = 7,      // VARCHAR(n): n+1 bytes, NUL-terminated
+    TY_TEXT = 8,         // one Locator (a pointer)
+    TY_SMALLINT = 9,     // int16_t
+    TY_INTEGER = 10,     // int32_t
+    TY_DATE = 11,        // int32_t day number
+    TY_SMALLFLOAT = 12,  // IEEE single
+    TY_FLOAT = 13,       // IEEE double
+    TY_DECIMAL = 14,     // 22-byte decimal
+    TY_MONEY = 15,       // 22-byte decimal
+    TY_RECORD = 16,      // members' storage at their offsets
+    TY_ARRAY = 17,       // count x element size
+    TY_ObjectP = 18,     // one pointer: the handle of an Obj
+    TY_ScrFld = 19,      // screen-field reference (SF)
+    TY_Column = 20,      // int32_t column number of a display list
+    TY_List = 21,        // list marker (count in len), no storage
+    TY_FUNCTION = 22,    // name only
+    TY_MODULE = 23,      // name only
+    TY_DATA = 24,        // name only
 };
 constexpr int TY_COUNT = 25;
 
@@ -71,26 +71,40 @@ int typeStorageSize(Type t);
 
 // ---------------------------------------------------------------------------
 // NULL patterns.
-constexpr int16_t NULL_SMALLINT = INT16_MIN;   // 0x8000
-constexpr int32_t NULL_INTEGER = INT32_MIN;    // 0x80000000
+constexpr int16_t NULL_SMALLINT = INT16_MIN;  // 0x8000
+constexpr int32_t NULL_INTEGER = INT32_MIN;   // 0x80000000
 constexpr int32_t NULL_DATE = INT32_MIN;
 // The 4GL boolean NULL as isTrue and fieldCmp give it.
 constexpr int NULL_BOOL = -32768;
 
 // Native loads and stores of storage that may sit at any offset.
-template <class T> inline T fieldLoad(const void* p) { T v; std::memcpy(&v, p, sizeof v); return v; }
-template <class T> inline void fieldStore(void* p, T v) { std::memcpy(p, &v, sizeof v); }
+template <class T>
+inline T fieldLoad(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T>
+inline void fieldStore(void* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 inline bool isNullShort(int16_t v) { return v == NULL_SMALLINT; }
 inline bool isNullLong(int32_t v) { return v == NULL_INTEGER; }
 // SMALLFLOAT and FLOAT NULL: all bits set (a NaN; other NaNs are not NULL).
 inline bool isNullFloat(float f) { return fieldLoad<uint32_t>(&f) == 0xFFFFFFFFu; }
 inline bool isNullDouble(double d) { return fieldLoad<uint64_t>(&d) == ~uint64_t(0); }
-inline float nullFloat() { uint32_t u = 0xFFFFFFFFu; return fieldLoad<float>(&u); }
-inline double nullDouble() { uint64_t u = ~uint64_t(0); return fieldLoad<double>(&u); }
+inline float nullFloat() {
+    uint32_t u = 0xFFFFFFFFu;
+    return fieldLoad<float>(&u);
+}
+inline double nullDouble() {
+    uint64_t u = ~uint64_t(0);
+    return fieldLoad<double>(&u);
+}
 
 constexpr int DECIMAL_SIZE = 22;
-constexpr int DATETIME_SIZE = 24;   // also INTERVAL
+constexpr int DATETIME_SIZE = 24;       // also INTERVAL
 constexpr int DATETIME_DEC_OFFSET = 2;  // the decimal follows the qualifier
 
 // ---------------------------------------------------------------------------
@@ -105,15 +119,26 @@ constexpr int32_t qualDecMake(int precision, int scale) { return precision << 8 
 
 // DATETIME and INTERVAL: length << 8 | start << 4 | end (unit codes).
 enum DtUnit {
-    DU_YEAR = 0, DU_MONTH = 2, DU_DAY = 4, DU_HOUR = 6, DU_MINUTE = 8, DU_SECOND = 10,
-    DU_FRACTION1 = 11, DU_FRACTION2 = 12, DU_FRACTION3 = 13, DU_FRACTION4 = 14, DU_FRACTION5 = 15,
+    DU_YEAR = 0,
+    DU_MONTH = 2,
+    DU_DAY = 4,
+    DU_HOUR = 6,
+    DU_MINUTE = 8,
+    DU_SECOND = 10,
+    DU_FRACTION1 = 11,
+    DU_FRACTION2 = 12,
+    DU_FRACTION3 = 13,
+    DU_FRACTION4 = 14,
+    DU_FRACTION5 = 15,
 };
 inline int qualDtLength(int32_t q) { return (q >> 8) & 0xFF; }
 inline int qualDtStart(int32_t q) { return (q >> 4) & 0xF; }
 inline int qualDtEnd(int32_t q) { return q & 0xF; }
-constexpr int32_t qualDtMake(int length, int start, int end) { return length << 8 | start << 4 | end; }
+constexpr int32_t qualDtMake(int length, int start, int end) {
+    return length << 8 | start << 4 | end;
+}
 constexpr int32_t QUAL_DT_YEAR_TO_DAY = 0x0804;
-constexpr int32_t QUAL_IV_DEFAULT = 0x124D;     // DAY(9) TO FRACTION(3)
+constexpr int32_t QUAL_IV_DEFAULT = 0x124D;  // DAY(9) TO FRACTION(3)
 // "YEAR" ... "FRACTION(5)" for codes 0-15; "" for the odd codes below 11.
 const char* dtUnitName(int unit);
 
@@ -122,7 +147,7 @@ struct FieldType;
 
 // One member of a RECORD type or of a declaration list.
 struct Member {
-    int32_t offset;          // from the start of the record's storage
+    int32_t offset;  // from the start of the record's storage
     const FieldType* type;
     const char* name;
 };
@@ -131,12 +156,12 @@ struct Field;
 
 // Type descriptor shared by all values of a type.
 struct FieldType {
-    Type type;                 // type code
-    int32_t len;               // storage size in bytes
-    int32_t qual;              // qualifier word (see above; ARRAY count,
-                               // RECORD member count, sChar offset)
-    const FieldType* elem;     // ARRAY element; sChar parent text type
-    const Member* members;     // RECORD member table, qual rows
+    Type type;              // type code
+    int32_t len;            // storage size in bytes
+    int32_t qual;           // qualifier word (see above; ARRAY count,
+                            // RECORD member count, sChar offset)
+    const FieldType* elem;  // ARRAY element; sChar parent text type
+    const Member* members;  // RECORD member table, qual rows
 
     // Binds `cell` to this type over `storage`, zero-fills it and gives
     // DECIMAL/MONEY/DATETIME/INTERVAL their NULL (and qualifier); a RECORD
@@ -151,7 +176,7 @@ enum TerminateMode { termNone = 0, termNul = 1 };
 enum LenMode { lenClipped = 0, lenPadded = 1, lenFull = 2 };
 
 struct Field {
-    char* data;                // the value's storage (not owned)
+    char* data;  // the value's storage (not owned)
     const FieldType* type;
 
     // -- storage, NULL, structure ------------------------------------------
@@ -204,8 +229,8 @@ struct Field {
     int isTrue() const;
 
     // Static descriptors for wrapping native variables.
-    static const FieldType FT_short, FT_long, FT_Date, FT_decimal, FT_money,
-        FT_float, FT_double, FT_Interval, FT_Datetime, FT_SF;
+    static const FieldType FT_short, FT_long, FT_Date, FT_decimal, FT_money, FT_float, FT_double,
+        FT_Interval, FT_Datetime, FT_SF;
 };
 
 // A Field with its own `char` type whose size is the bound text's length:
@@ -224,11 +249,11 @@ extern const Field CoNull, Co0, Co1, Co0L;
 
 // Walk over the members of a RECORD value; a non-RECORD is yielded once.
 struct StructIter {
-    char* base;              // the record's storage
-    int left;                // members left after the current one
-    const Member* row;       // current row of the member table
-    Field member;            // the current member
-    Field* cur;              // &member (or the walked non-record); null at the end
+    char* base;         // the record's storage
+    int left;           // members left after the current one
+    const Member* row;  // current row of the member table
+    Field member;       // the current member
+    Field* cur;         // &member (or the walked non-record); null at the end
 
     StructIter(const Field* record, int backwards = 0);
     Field* next();

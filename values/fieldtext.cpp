@@ -46,71 +46,71 @@ static int valueText(const Field* f, char* buf, int len, TerminateMode tm, LenMo
     // that the NUL never cuts a number or a date short.
     int width = tm == termNul && !isTextType(t) ? len - 1 : len;
     switch (t) {
-    case TY_cChar:
-    case TY_char:
-    case TY_CHAR:
-    case TY_sChar: {
-        const char* text;
-        int stored = fieldTextSpan(f, &text);
-        // Not NULL: the first character is stored unless the size is 0.
-        if (stored <= 0)
+        case TY_cChar:
+        case TY_char:
+        case TY_CHAR:
+        case TY_sChar: {
+            const char* text;
+            int stored = fieldTextSpan(f, &text);
+            // Not NULL: the first character is stored unless the size is 0.
+            if (stored <= 0)
+                break;
+            if (lm == lenClipped) {
+                n = clippedLength(text, stored);
+                if (n == 0)
+                    n = 1;
+            } else {
+                n = stored;
+            }
+            if (n > len)
+                n = len;
+            std::memcpy(buf, text, static_cast<size_t>(n));
             break;
-        if (lm == lenClipped) {
-            n = clippedLength(text, stored);
-            if (n == 0)
-                n = 1;
-        } else {
-            n = stored;
         }
-        if (n > len)
-            n = len;
-        std::memcpy(buf, text, static_cast<size_t>(n));
-        break;
-    }
-    case TY_VARCHAR: {
-        const char* text;
-        n = fieldTextSpan(f, &text);
-        if (n > len)
-            n = len;
-        std::memcpy(buf, text, static_cast<size_t>(n));
-        break;
-    }
-    case TY_DATETIME:
-        n = datetimeToChar(buf, width, reinterpret_cast<const Datetime*>(data));
-        break;
-    case TY_INTERVAL:
-        n = intervalToChar(buf, width, reinterpret_cast<const Interval*>(data));
-        break;
-    case TY_BYTE:
-    case TY_TEXT:
-        return 0;
-    case TY_SMALLINT:
-        n = longToAsc(fieldLoad<int16_t>(data), buf, width);
-        break;
-    case TY_INTEGER:
-        n = longToAsc(fieldLoad<int32_t>(data), buf, width);
-        break;
-    case TY_DATE:
-        n = dateToChar(fieldLoad<int32_t>(data), buf, width);
-        break;
-    case TY_SMALLFLOAT:
-        n = numberText(fltToCharF(buf, width, fieldLoad<float>(data)), buf, width);
-        break;
-    case TY_FLOAT:
-        n = numberText(dblToCharF(buf, width, fieldLoad<double>(data)), buf, width);
-        break;
-    case TY_DECIMAL:
-        n = numberText(decimalToAsc(buf, width, reinterpret_cast<const decimal*>(data),
-                                    qualDecScale(f->type->qual)),
-                       buf, width);
-        break;
-    case TY_MONEY:
-        n = numberText(moneyToAsc(buf, width, reinterpret_cast<const decimal*>(data),
-                                  qualDecScale(f->type->qual)),
-                       buf, width);
-        break;
-    default:
-        return fieldTypeError(118, t);
+        case TY_VARCHAR: {
+            const char* text;
+            n = fieldTextSpan(f, &text);
+            if (n > len)
+                n = len;
+            std::memcpy(buf, text, static_cast<size_t>(n));
+            break;
+        }
+        case TY_DATETIME:
+            n = datetimeToChar(buf, width, reinterpret_cast<const Datetime*>(data));
+            break;
+        case TY_INTERVAL:
+            n = intervalToChar(buf, width, reinterpret_cast<const Interval*>(data));
+            break;
+        case TY_BYTE:
+        case TY_TEXT:
+            return 0;
+        case TY_SMALLINT:
+            n = longToAsc(fieldLoad<int16_t>(data), buf, width);
+            break;
+        case TY_INTEGER:
+            n = longToAsc(fieldLoad<int32_t>(data), buf, width);
+            break;
+        case TY_DATE:
+            n = dateToChar(fieldLoad<int32_t>(data), buf, width);
+            break;
+        case TY_SMALLFLOAT:
+            n = numberText(fltToCharF(buf, width, fieldLoad<float>(data)), buf, width);
+            break;
+        case TY_FLOAT:
+            n = numberText(dblToCharF(buf, width, fieldLoad<double>(data)), buf, width);
+            break;
+        case TY_DECIMAL:
+            n = numberText(decimalToAsc(buf, width, reinterpret_cast<const decimal*>(data),
+                                        qualDecScale(f->type->qual)),
+                           buf, width);
+            break;
+        case TY_MONEY:
+            n = numberText(moneyToAsc(buf, width, reinterpret_cast<const decimal*>(data),
+                                      qualDecScale(f->type->qual)),
+                           buf, width);
+            break;
+        default:
+            return fieldTypeError(118, t);
     }
     if (n < 0)
         n = 0;
@@ -235,30 +235,30 @@ char* Field::tmpChar(int unclipped) const {
         return empty;
     }
     switch (t) {
-    case TY_cChar:
-    case TY_VARCHAR:
-        return data;
-    case TY_CHAR:
-        if (unclipped)
+        case TY_cChar:
+        case TY_VARCHAR:
             return data;
-        [[fallthrough]];
-    case TY_char:
-    case TY_sChar: {
-        int size = (type->len > 0 ? type->len : 0) + 1;
-        char* buf = ringText(size);
-        the_char(buf, size, termNul, unclipped ? lenFull : lenClipped);
-        return buf;
-    }
-    case TY_ScrFld:
-        return const_cast<char*>(reinterpret_cast<const SF*>(data)->name);
-    default: {
-        int size = formatLen() + 2;
-        if (size < TMP_VALUE_SIZE)
-            size = TMP_VALUE_SIZE;
-        char* buf = ringText(size);
-        the_char(buf, size, termNul, lenClipped);
-        return buf;
-    }
+        case TY_CHAR:
+            if (unclipped)
+                return data;
+            [[fallthrough]];
+        case TY_char:
+        case TY_sChar: {
+            int size = (type->len > 0 ? type->len : 0) + 1;
+            char* buf = ringText(size);
+            the_char(buf, size, termNul, unclipped ? lenFull : lenClipped);
+            return buf;
+        }
+        case TY_ScrFld:
+            return const_cast<char*>(reinterpret_cast<const SF*>(data)->name);
+        default: {
+            int size = formatLen() + 2;
+            if (size < TMP_VALUE_SIZE)
+                size = TMP_VALUE_SIZE;
+            char* buf = ringText(size);
+            the_char(buf, size, termNul, lenClipped);
+            return buf;
+        }
     }
 }
 
@@ -267,16 +267,16 @@ char* Field::tmpChar(int unclipped) const {
 int Field::fixSize() const {
     const char* text;
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_sChar:
-        return type->len;
-    case TY_CHAR:
-        return type->len - 1;
-    case TY_VARCHAR:
-        return fieldTextSpan(this, &text);
-    default:
-        return 0;
+        case TY_cChar:
+        case TY_char:
+        case TY_sChar:
+            return type->len;
+        case TY_CHAR:
+            return type->len - 1;
+        case TY_VARCHAR:
+            return fieldTextSpan(this, &text);
+        default:
+            return 0;
     }
 }
 
@@ -299,33 +299,33 @@ static int decimalWidth(int32_t qual) {
 
 int Field::formatLen() const {
     switch (type->type) {
-    case TY_cChar:
-    case TY_char:
-    case TY_sChar:
-    case TY_VARCHAR:
-        return type->len;
-    case TY_CHAR:
-        return type->len - 1;
-    case TY_DATETIME:
-    case TY_INTERVAL:
-        return 40;
-    case TY_SMALLINT:
-        return 6;
-    case TY_INTEGER:
-        return 11;
-    case TY_DATE:
-        return static_cast<int>(std::strlen(dateFormat));
-    case TY_SMALLFLOAT:
-    case TY_FLOAT:
-        return 14;
-    case TY_DECIMAL:
-        return decimalWidth(type->qual);
-    case TY_MONEY:
-        return decimalWidth(type->qual) + MyDec::format.totalLen;
-    case TY_Column:
-        return data ? fieldLoad<int32_t>(data) : 0;
-    default:
-        return 0;
+        case TY_cChar:
+        case TY_char:
+        case TY_sChar:
+        case TY_VARCHAR:
+            return type->len;
+        case TY_CHAR:
+            return type->len - 1;
+        case TY_DATETIME:
+        case TY_INTERVAL:
+            return 40;
+        case TY_SMALLINT:
+            return 6;
+        case TY_INTEGER:
+            return 11;
+        case TY_DATE:
+            return static_cast<int>(std::strlen(dateFormat));
+        case TY_SMALLFLOAT:
+        case TY_FLOAT:
+            return 14;
+        case TY_DECIMAL:
+            return decimalWidth(type->qual);
+        case TY_MONEY:
+            return decimalWidth(type->qual) + MyDec::format.totalLen;
+        case TY_Column:
+            return data ? fieldLoad<int32_t>(data) : 0;
+        default:
+            return 0;
     }
 }
 

@@ -83,14 +83,14 @@ struct Matcher {
 
     bool elemMatches(const Elem& e, char tc) const {
         switch (e.kind) {
-        case E_ONE:
-            return true;
-        case E_CLASS:
-            return e.closed && classHas(e, tc) != e.negated;
-        case E_LITERAL:
-            return e.literal == tc;
-        case E_MANY:
-            break;
+            case E_ONE:
+                return true;
+            case E_CLASS:
+                return e.closed && classHas(e, tc) != e.negated;
+            case E_LITERAL:
+                return e.literal == tc;
+            case E_MANY:
+                break;
         }
         return false;
     }

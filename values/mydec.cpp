@@ -360,7 +360,8 @@ int packDecimal(const MyDec& m, decimal* out) {
     if (pos + n > 2 * DEC_PAIRS)
         n = 2 * DEC_PAIRS - pos;
     for (int i = 0; i < n; i++, pos++)
-        pairs[pos / 2] = static_cast<uint8_t>(pairs[pos / 2] + (m.digits[i] - '0') * (pos & 1 ? 1 : 10));
+        pairs[pos / 2] =
+            static_cast<uint8_t>(pairs[pos / 2] + (m.digits[i] - '0') * (pos & 1 ? 1 : 10));
     int pairExp = m.exponent >= 0 ? (m.exponent + 1) / 2 : -((-m.exponent) / 2);
     return decStore(out, m.sign == 0 ? DEC_NEG : DEC_POS, pairExp, pairs, (pos + 1) / 2);
 }
@@ -390,7 +391,8 @@ int digitRun(const char* text, int i, int len) {
 // Eight ASCII digits to four pairs (bytes, first digit first).
 uint32_t digitsToPairs(uint64_t x) {
     x -= 0x3030303030303030ULL;
-    uint64_t t = ((x & 0x00FF00FF00FF00FFULL) * 10 + (x >> 8 & 0x00FF00FF00FF00FFULL)) & 0x00FF00FF00FF00FFULL;
+    uint64_t t = ((x & 0x00FF00FF00FF00FFULL) * 10 + (x >> 8 & 0x00FF00FF00FF00FFULL)) &
+                 0x00FF00FF00FF00FFULL;
     t = (t | t >> 8) & 0x0000FFFF0000FFFFULL;
     return static_cast<uint32_t>(t | t >> 16);
 }

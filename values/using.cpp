@@ -16,26 +16,26 @@ namespace {
 // What a leading sign position shows.
 char signShown(char position, bool negative) {
     switch (position) {
-    case '(':
-        return negative ? '(' : ' ';
-    case '+':
-        return negative ? '-' : '+';
-    default:
-        return negative ? '-' : ' ';
+        case '(':
+            return negative ? '(' : ' ';
+        case '+':
+            return negative ? '-' : '+';
+        default:
+            return negative ? '-' : ' ';
     }
 }
 
 // What a leading digit position shows (sign positions excluded).
 char fillShown(char position) {
     switch (position) {
-    case '&':
-        return '0';
-    case '*':
-        return '*';
-    case '<':
-        return '<';
-    default:
-        return ' ';
+        case '&':
+            return '0';
+        case '*':
+            return '*';
+        case '<':
+            return '<';
+        default:
+            return ' ';
     }
 }
 
@@ -157,7 +157,8 @@ int MyDec::picture(char* out, int width, const char* pic, int intPositions) cons
             int frontLen = static_cast<int>(std::strlen(front));
             if (len + frontLen - 1 > width)
                 return overflowRun(out, width, picLen);
-            std::memmove(out + place + frontLen, out + place + 1, static_cast<size_t>(len - place - 1));
+            std::memmove(out + place + frontLen, out + place + 1,
+                         static_cast<size_t>(len - place - 1));
             std::memcpy(out + place, front, static_cast<size_t>(frontLen));
             len += frontLen - 1;
         } else if (place >= 0) {

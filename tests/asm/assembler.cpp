@@ -1,5 +1,6 @@
 #include "tests/asm/assembler.h"
 
+#include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -7,9 +8,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <stdexcept>
-#include <unistd.h>
+#include <tuple>
 
 #include "operators/optable.h"
 #include "pcode/module.h"
@@ -33,7 +33,7 @@ int errorLine = 0;
 
 struct Token {
     enum Kind { Word, Number, String, Punct } kind;
-    std::string text;   // word, string contents, punctuation
+    std::string text;  // word, string contents, punctuation
     long long value = 0;
 };
 
@@ -43,8 +43,8 @@ struct Line {
 };
 
 bool wordChar(char c) {
-    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '*' || c == '.' || c == '$' || c == '/' ||
-           c == '<' || c == '>' || c == '-' || c == '+';
+    return isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '*' || c == '.' || c == '$' ||
+           c == '/' || c == '<' || c == '>' || c == '-' || c == '+';
 }
 
 std::vector<Token> tokenize(const std::string& s) {
@@ -66,18 +66,28 @@ std::vector<Token> tokenize(const std::string& s) {
                 if (ch == '\\' && i < s.size()) {
                     char e = s[i++];
                     switch (e) {
-                    case 'n': ch = '\n'; break;
-                    case 't': ch = '\t'; break;
-                    case 'r': ch = '\r'; break;
-                    case '0': ch = 0; break;
-                    case 'x': {
-                        if (i + 2 > s.size())
-                            fail("bad \\x escape");
-                        ch = char(std::stoi(s.substr(i, 2), nullptr, 16));
-                        i += 2;
-                        break;
-                    }
-                    default: ch = e; break;
+                        case 'n':
+                            ch = '\n';
+                            break;
+                        case 't':
+                            ch = '\t';
+                            break;
+                        case 'r':
+                            ch = '\r';
+                            break;
+                        case '0':
+                            ch = 0;
+                            break;
+                        case 'x': {
+                            if (i + 2 > s.size())
+                                fail("bad \\x escape");
+                            ch = char(std::stoi(s.substr(i, 2), nullptr, 16));
+                            i += 2;
+                            break;
+                        }
+                        default:
+                            ch = e;
+                            break;
                     }
                 }
                 text += ch;
@@ -102,7 +112,8 @@ std::vector<Token> tokenize(const std::string& s) {
         i = j;
         Token t{Token::Word, w};
         const char* p = w.c_str();
-        if (isdigit(static_cast<unsigned char>(p[0])) || ((p[0] == '-' || p[0] == '+') && isdigit(static_cast<unsigned char>(p[1])))) {
+        if (isdigit(static_cast<unsigned char>(p[0])) ||
+            ((p[0] == '-' || p[0] == '+') && isdigit(static_cast<unsigned char>(p[1])))) {
             char* end;
             errno = 0;
             long long v = strtoll(p, &end, 0);
@@ -141,16 +152,17 @@ struct Out {
 
 struct TypeEntry {
     int code;
-    long long word = 0;                                   // qualifier, size or count
-    std::vector<std::pair<int, std::string>> members;     // RECORD: type index, name
-    int elem = -1;                                         // ARRAY
+    long long word = 0;                                // qualifier, size or count
+    std::vector<std::pair<int, std::string>> members;  // RECORD: type index, name
+    int elem = -1;                                     // ARRAY
     bool operator<(const TypeEntry& o) const {
         return std::tie(code, word, members, elem) < std::tie(o.code, o.word, o.members, o.elem);
     }
 };
 
 // A declared variable's cells: its name and its members' dotted names.
-void cellNames(const std::vector<TypeEntry>& types, int t, const std::string& name, std::vector<std::string>& out) {
+void cellNames(const std::vector<TypeEntry>& types, int t, const std::string& name,
+               std::vector<std::string>& out) {
     out.push_back(name);
     if (types[size_t(t)].code == TY_RECORD)
         for (const auto& [mt, mn] : types[size_t(t)].members)
@@ -167,17 +179,17 @@ struct Decl {
 
 struct Instr {
     int line = 0;
-    int opcode = -1;            // chosen later for sized forms
+    int opcode = -1;  // chosen later for sized forms
     std::string mnemonic;
     std::vector<Token> args;
-    int forced = 0;             // 8 or 16 when the listing asked
+    int forced = 0;  // 8 or 16 when the listing asked
     // resolved
     long long a = 0, b = 0;
-    std::string label;          // jump target
+    std::string label;  // jump target
     bool isJump = false;
-    bool wide = false;          // the 16-bit form
+    bool wide = false;  // the 16-bit form
     int offset = 0;
-    std::vector<uint8_t> raw;   // "byte" lines
+    std::vector<uint8_t> raw;  // "byte" lines
 };
 
 struct Whenever {
@@ -282,31 +294,31 @@ public:
         for (auto& item : items_) {
             lineNo_ = 0;
             switch (item.kind) {
-            case FileItem::Version:
-                out.u8(0);
-                out.u16(item.version);
-                break;
-            case FileItem::Image:
-                out.b.push_back('Q');
-                out.b.push_back('&');
-                out.b.push_back('V');
-                break;
-            case FileItem::ModuleItem:
-                emitModule(out, modules_[item.module]);
-                break;
-            case FileItem::Directory:
-                out.u8(2);
-                out.u16((long long)item.rows.size());
-                for (auto& [f, m, a, r] : item.rows) {
-                    out.name(f);
-                    out.name(m);
-                    out.u16(a);
-                    out.u16(r);
-                }
-                break;
-            case FileItem::Raw:
-                out.bytes(item.raw);
-                break;
+                case FileItem::Version:
+                    out.u8(0);
+                    out.u16(item.version);
+                    break;
+                case FileItem::Image:
+                    out.b.push_back('Q');
+                    out.b.push_back('&');
+                    out.b.push_back('V');
+                    break;
+                case FileItem::ModuleItem:
+                    emitModule(out, modules_[item.module]);
+                    break;
+                case FileItem::Directory:
+                    out.u8(2);
+                    out.u16((long long)item.rows.size());
+                    for (auto& [f, m, a, r] : item.rows) {
+                        out.name(f);
+                        out.name(m);
+                        out.u16(a);
+                        out.u16(r);
+                    }
+                    break;
+                case FileItem::Raw:
+                    out.bytes(item.raw);
+                    break;
             }
         }
         return out.b;
@@ -419,16 +431,21 @@ private:
         std::vector<long long> a;
         TypeEntry e{};
         static const std::map<std::string, int> scalars = {
-            {"SMALLINT", TY_SMALLINT}, {"INTEGER", TY_INTEGER}, {"DATE", TY_DATE},
-            {"SMALLFLOAT", TY_SMALLFLOAT}, {"FLOAT", TY_FLOAT}, {"BYTE", TY_BYTE},
-            {"TEXT", TY_TEXT}, {"ObjectP", TY_ObjectP}, {"ScrFld", TY_ScrFld}, {"Column", TY_Column}};
+            {"SMALLINT", TY_SMALLINT}, {"INTEGER", TY_INTEGER},
+            {"DATE", TY_DATE},         {"SMALLFLOAT", TY_SMALLFLOAT},
+            {"FLOAT", TY_FLOAT},       {"BYTE", TY_BYTE},
+            {"TEXT", TY_TEXT},         {"ObjectP", TY_ObjectP},
+            {"ScrFld", TY_ScrFld},     {"Column", TY_Column}};
         if (auto s = scalars.find(w); s != scalars.end()) {
             e.code = s->second;
         } else if (w == "CHAR" || w == "VARCHAR" || w == "char" || w == "cChar") {
             paren(a);
             if (a.size() != 1)
                 fail(w + " needs its length");
-            e.code = w == "CHAR" ? TY_CHAR : w == "VARCHAR" ? TY_VARCHAR : w == "char" ? TY_char : TY_cChar;
+            e.code = w == "CHAR"      ? TY_CHAR
+                     : w == "VARCHAR" ? TY_VARCHAR
+                     : w == "char"    ? TY_char
+                                      : TY_cChar;
             e.word = e.code == TY_CHAR || e.code == TY_VARCHAR ? a[0] + 1 : a[0];
         } else if (w == "DECIMAL" || w == "MONEY") {
             paren(a);
@@ -552,14 +569,19 @@ private:
             } else if (w == "whenever") {
                 need(t, 3);
                 Whenever wh{lineNo_, 0, 0, "", f.code.size()};
-                static const std::map<std::string, int> kinds = {
-                    {"WARNING", WK_WARNING}, {"NOTFOUND", WK_NOTFOUND}, {"ERROR", WK_ERROR}, {"ANYERROR", WK_ANYERROR}};
-                static const std::map<std::string, int> actions = {
-                    {"CONTINUE", WA_CONTINUE}, {"STOP", WA_STOP}, {"CALL", WA_CALL}, {"GOTO", WA_GOTO}};
+                static const std::map<std::string, int> kinds = {{"WARNING", WK_WARNING},
+                                                                 {"NOTFOUND", WK_NOTFOUND},
+                                                                 {"ERROR", WK_ERROR},
+                                                                 {"ANYERROR", WK_ANYERROR}};
+                static const std::map<std::string, int> actions = {{"CONTINUE", WA_CONTINUE},
+                                                                   {"STOP", WA_STOP},
+                                                                   {"CALL", WA_CALL},
+                                                                   {"GOTO", WA_GOTO}};
                 auto k = kinds.find(t[1].text);
                 auto a = actions.find(t[2].text);
                 if (k == kinds.end() || a == actions.end())
-                    fail("whenever WARNING|NOTFOUND|ERROR|ANYERROR CONTINUE|STOP|CALL f|GOTO label");
+                    fail(
+                        "whenever WARNING|NOTFOUND|ERROR|ANYERROR CONTINUE|STOP|CALL f|GOTO label");
                 wh.kind = k->second;
                 wh.action = a->second;
                 if (wh.action == WA_CALL || wh.action == WA_GOTO) {
@@ -580,7 +602,8 @@ private:
                 in.line = lineNo_;
                 std::string mn = w;
                 size_t dot = mn.rfind('.');
-                if (dot != std::string::npos && (mn.substr(dot) == ".8" || mn.substr(dot) == ".16")) {
+                if (dot != std::string::npos &&
+                    (mn.substr(dot) == ".8" || mn.substr(dot) == ".16")) {
                     in.forced = std::stoi(mn.substr(dot + 1));
                     mn = mn.substr(0, dot);
                 }
@@ -612,7 +635,8 @@ private:
             return b->second;
         for (int i = 0; i < RTS_FUNCTION_COUNT; i++)
             if (name == rtsFunctions[i].name)
-                return std::make_pair((long long)rtsFunctions[i].nArgs, (long long)rtsFunctions[i].nRets);
+                return std::make_pair((long long)rtsFunctions[i].nArgs,
+                                      (long long)rtsFunctions[i].nRets);
         return std::nullopt;
     }
 
@@ -644,7 +668,8 @@ private:
         return names;
     }
 
-    static long long cellIndex(const std::vector<std::string>& names, const Token& t, const char* what) {
+    static long long cellIndex(const std::vector<std::string>& names, const Token& t,
+                               const char* what) {
         if (t.kind == Token::Number)
             return t.value;
         for (size_t i = 0; i < names.size(); i++)
@@ -675,89 +700,96 @@ private:
                 return a[k];
             };
             switch (info.role) {
-            case OR_local: in.a = cellIndex(locals, arg(0), "local"); break;
-            case OR_module: in.a = cellIndex(mods, arg(0), "module variable"); break;
-            case OR_global: in.a = cellIndex(globs, arg(0), "global"); break;
-            case OR_const: {
-                const Token& c = arg(0);
-                if (c.kind == Token::String) {
-                    in.a = m.constant(0, c.text + std::string(1, '\0'));
-                } else if (is(c, "int")) {
-                    in.a = m.constant(1, arg(1).text);
-                } else if (is(c, "dec")) {
-                    in.a = m.constant(2, arg(1).kind == Token::String ? arg(1).text : arg(1).text);
-                } else if (c.kind == Token::Number) {
-                    in.a = m.constant(1, std::to_string(c.value));
-                } else if (c.text.find_first_of(".eE") != std::string::npos) {
-                    in.a = m.constant(2, c.text);
-                } else {
-                    fail("pushCon \"text\" | int N | dec N");
+                case OR_local:
+                    in.a = cellIndex(locals, arg(0), "local");
+                    break;
+                case OR_module:
+                    in.a = cellIndex(mods, arg(0), "module variable");
+                    break;
+                case OR_global:
+                    in.a = cellIndex(globs, arg(0), "global");
+                    break;
+                case OR_const: {
+                    const Token& c = arg(0);
+                    if (c.kind == Token::String) {
+                        in.a = m.constant(0, c.text + std::string(1, '\0'));
+                    } else if (is(c, "int")) {
+                        in.a = m.constant(1, arg(1).text);
+                    } else if (is(c, "dec")) {
+                        in.a =
+                            m.constant(2, arg(1).kind == Token::String ? arg(1).text : arg(1).text);
+                    } else if (c.kind == Token::Number) {
+                        in.a = m.constant(1, std::to_string(c.value));
+                    } else if (c.text.find_first_of(".eE") != std::string::npos) {
+                        in.a = m.constant(2, c.text);
+                    } else {
+                        fail("pushCon \"text\" | int N | dec N");
+                    }
+                    break;
                 }
-                break;
-            }
-            case OR_call: {
-                std::string name = arg(0).text;
-                long long nArgs, nRets;
-                auto known = countsOf(name);
-                if (mn == "callRep") {
-                    nArgs = known ? known->first : 0;
-                    nRets = known ? known->second : 0;
-                    in.b = num(arg(1));
-                } else {
-                    long long wantRets = mn == "call0" ? 0 : mn == "call1" ? 1 : -2;
-                    if (a.size() > 1)
-                        nArgs = num(a[1]);
-                    else if (known && known->first >= 0)
-                        nArgs = known->first;
-                    else
-                        fail("give the argument count of '" + name + "'");
-                    if (a.size() > 2)
-                        nRets = num(a[2]);
-                    else if (wantRets != -2)
-                        nRets = wantRets;
-                    else if (known && known->second >= 0)
-                        nRets = known->second;
-                    else
-                        fail("give the result count of '" + name + "'");
+                case OR_call: {
+                    std::string name = arg(0).text;
+                    long long nArgs, nRets;
+                    auto known = countsOf(name);
+                    if (mn == "callRep") {
+                        nArgs = known ? known->first : 0;
+                        nRets = known ? known->second : 0;
+                        in.b = num(arg(1));
+                    } else {
+                        long long wantRets = mn == "call0" ? 0 : mn == "call1" ? 1 : -2;
+                        if (a.size() > 1)
+                            nArgs = num(a[1]);
+                        else if (known && known->first >= 0)
+                            nArgs = known->first;
+                        else
+                            fail("give the argument count of '" + name + "'");
+                        if (a.size() > 2)
+                            nRets = num(a[2]);
+                        else if (wantRets != -2)
+                            nRets = wantRets;
+                        else if (known && known->second >= 0)
+                            nRets = known->second;
+                        else
+                            fail("give the result count of '" + name + "'");
+                    }
+                    in.a = m.callRow(name, nArgs, nRets);
+                    break;
                 }
-                in.a = m.callRow(name, nArgs, nRets);
-                break;
-            }
-            case OR_oper: {
-                const Token& o = arg(0);
-                if (o.kind == Token::Number) {
-                    in.a = o.value;
-                } else {
-                    in.a = -1;
-                    for (int i = 0; i < OPER_COUNT; i++)
-                        if (o.text == opL[i].name) {
-                            in.a = i;
-                            break;
-                        }
-                    if (in.a < 0)
-                        fail("unknown operator '" + o.text + "'");
+                case OR_oper: {
+                    const Token& o = arg(0);
+                    if (o.kind == Token::Number) {
+                        in.a = o.value;
+                    } else {
+                        in.a = -1;
+                        for (int i = 0; i < OPER_COUNT; i++)
+                            if (o.text == opL[i].name) {
+                                in.a = i;
+                                break;
+                            }
+                        if (in.a < 0)
+                            fail("unknown operator '" + o.text + "'");
+                    }
+                    break;
                 }
-                break;
-            }
-            case OR_jump:
-                in.isJump = true;
-                if (info.form == OF_jpe) {
-                    in.a = num(arg(0));
-                    in.label = arg(1).text;
-                } else {
-                    in.label = arg(0).text;
-                }
-                if (!f.labels.count(in.label))
-                    fail("unknown label '" + in.label + "'");
-                break;
-            case OR_none:
-                if (info.form == OF_u16u16) {
-                    in.a = num(arg(0));
-                    in.b = num(arg(1));
-                } else if (info.form != OF_none) {
-                    in.a = num(arg(0));
-                }
-                break;
+                case OR_jump:
+                    in.isJump = true;
+                    if (info.form == OF_jpe) {
+                        in.a = num(arg(0));
+                        in.label = arg(1).text;
+                    } else {
+                        in.label = arg(0).text;
+                    }
+                    if (!f.labels.count(in.label))
+                        fail("unknown label '" + in.label + "'");
+                    break;
+                case OR_none:
+                    if (info.form == OF_u16u16) {
+                        in.a = num(arg(0));
+                        in.b = num(arg(1));
+                    } else if (info.form != OF_none) {
+                        in.a = num(arg(0));
+                    }
+                    break;
             }
             // Index forms: the byte form when the value fits, unless forced.
             if (!in.isJump) {
@@ -769,14 +801,16 @@ private:
             in.opcode = findOpcode(mn, in.wide);
             if (in.opcode < 0)
                 fail("no form of " + mn);
-            in.wide = opcodeTable[in.opcode].form == OF_u16 || opcodeTable[in.opcode].form == OF_s16jump;
+            in.wide =
+                opcodeTable[in.opcode].form == OF_u16 || opcodeTable[in.opcode].form == OF_s16jump;
         }
         // Layout with widening of jumps that do not fit 8 bits.
         for (int pass = 0; pass < 100; pass++) {
             int off = 0;
             for (auto& in : f.code) {
                 in.offset = off;
-                off += in.mnemonic == "byte" ? int(in.raw.size()) : 1 + operandSize(opcodeTable[in.opcode].form);
+                off += in.mnemonic == "byte" ? int(in.raw.size())
+                                             : 1 + operandSize(opcodeTable[in.opcode].form);
             }
             f.labels["$end"] = f.code.size();
             bool changed = false;
@@ -799,7 +833,9 @@ private:
         }
         int size = 0;
         for (auto& in : f.code)
-            size = in.offset + (in.mnemonic == "byte" ? int(in.raw.size()) : 1 + operandSize(opcodeTable[in.opcode].form));
+            size =
+                in.offset + (in.mnemonic == "byte" ? int(in.raw.size())
+                                                   : 1 + operandSize(opcodeTable[in.opcode].form));
         Out out;
         for (auto& in : f.code) {
             lineNo_ = in.line;
@@ -812,36 +848,39 @@ private:
             int next = in.offset + 1 + operandSize(info.form);
             long long jump = in.isJump ? targetOffset(f, in.label, size) - next : 0;
             switch (info.form) {
-            case OF_none: break;
-            case OF_u8:
-                if (in.a < 0 || in.a > 255)
-                    fail("operand does not fit 8 bits");
-                out.u8(unsigned(in.a));
-                break;
-            case OF_u16:
-                if (in.a < 0 || in.a > 65535)
-                    fail("operand does not fit 16 bits");
-                out.u16(in.a);
-                break;
-            case OF_s16:
-                if (in.a < -32768 || in.a > 32767)
-                    fail("operand does not fit a signed 16-bit value");
-                out.u16(in.a & 0xFFFF);
-                break;
-            case OF_s8jump: out.u8(unsigned(jump & 0xFF)); break;
-            case OF_s16jump:
-                if (jump < -32768 || jump > 32767)
-                    fail("jump out of range");
-                out.u16(jump & 0xFFFF);
-                break;
-            case OF_u16u16:
-                out.u16(in.a);
-                out.u16(in.b);
-                break;
-            case OF_jpe:
-                out.u16(in.a & 0xFFFF);
-                out.u16(jump & 0xFFFF);
-                break;
+                case OF_none:
+                    break;
+                case OF_u8:
+                    if (in.a < 0 || in.a > 255)
+                        fail("operand does not fit 8 bits");
+                    out.u8(unsigned(in.a));
+                    break;
+                case OF_u16:
+                    if (in.a < 0 || in.a > 65535)
+                        fail("operand does not fit 16 bits");
+                    out.u16(in.a);
+                    break;
+                case OF_s16:
+                    if (in.a < -32768 || in.a > 32767)
+                        fail("operand does not fit a signed 16-bit value");
+                    out.u16(in.a & 0xFFFF);
+                    break;
+                case OF_s8jump:
+                    out.u8(unsigned(jump & 0xFF));
+                    break;
+                case OF_s16jump:
+                    if (jump < -32768 || jump > 32767)
+                        fail("jump out of range");
+                    out.u16(jump & 0xFFFF);
+                    break;
+                case OF_u16u16:
+                    out.u16(in.a);
+                    out.u16(in.b);
+                    break;
+                case OF_jpe:
+                    out.u16(in.a & 0xFFFF);
+                    out.u16(jump & 0xFFFF);
+                    break;
             }
         }
         return out.b;
@@ -1013,7 +1052,8 @@ AsmResult assemble(const std::string& text, const std::string& name) {
     return r;
 }
 
-std::string assembleToFile(const std::string& text, const std::string& name, const std::string& outPath) {
+std::string assembleToFile(const std::string& text, const std::string& name,
+                           const std::string& outPath) {
     AsmResult r = assemble(text, name);
     if (!r.ok)
         return r.error;

@@ -17,4 +17,5 @@ AsmResult assemble(const std::string& text, const std::string& name = "listing")
 
 // Assembles and writes the file (through a temporary name renamed into
 // place). Returns an empty text, or the error.
-std::string assembleToFile(const std::string& text, const std::string& name, const std::string& outPath);
+std::string assembleToFile(const std::string& text, const std::string& name,
+                           const std::string& outPath);

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(BufferClass, CapacityRuleAndClipping)
-{
+TEST(BufferClass, CapacityRuleAndClipping) {
     Buffer b;
     EXPECT_EQ(b.size, 0);
     EXPECT_EQ(b.len(), 0);
@@ -15,7 +14,7 @@ TEST(BufferClass, CapacityRuleAndClipping)
     EXPECT_EQ(b.size, 20);
     char* array = b.text;
     b = "abcdefghi";
-    EXPECT_EQ(b.text, array);  // fits: the array is kept
+    EXPECT_EQ(b.text, array);          // fits: the array is kept
     b = std::string(19, 'x').c_str();  // length + 1 reaches the capacity
     EXPECT_EQ(b.size, 30);
     b = "   ";
@@ -37,8 +36,7 @@ TEST(BufferClass, CapacityRuleAndClipping)
     EXPECT_STREQ(c.text, "x");
 }
 
-TEST(DynStrClass, GrowthAndQuoting)
-{
+TEST(DynStrClass, GrowthAndQuoting) {
     DynStr d;
     EXPECT_EQ(d.len(), 0);
     d.cat("ab");
@@ -72,8 +70,7 @@ TEST(DynStrClass, GrowthAndQuoting)
     EXPECT_EQ(c.len(), 100);
 }
 
-TEST(Clipping, TrailingBlanksOnly)
-{
+TEST(Clipping, TrailingBlanksOnly) {
     char a[] = "ab  ";
     EXPECT_EQ(stringClipp(a), 2);
     EXPECT_STREQ(a, "ab");

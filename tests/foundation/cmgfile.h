@@ -11,15 +11,13 @@ struct CmgEntry {
     std::string text;
 };
 
-inline void putBE(std::string& out, uint32_t v, int bytes)
-{
+inline void putBE(std::string& out, uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; i--)
         out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // Index in the order given (not sorted), texts in the same order.
-inline std::string cmgBytes(const std::vector<CmgEntry>& entries)
-{
+inline std::string cmgBytes(const std::vector<CmgEntry>& entries) {
     std::string out;
     putBE(out, 0, 2);
     putBE(out, static_cast<uint32_t>(entries.size()), 2);

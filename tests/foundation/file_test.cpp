@@ -14,13 +14,9 @@
 
 namespace {
 
-const char* orNull(const char* s)
-{
-    return s != nullptr ? s : "(null)";
-}
+const char* orNull(const char* s) { return s != nullptr ? s : "(null)"; }
 
-TEST(FileNames, ExtensionRootTailAndPath)
-{
+TEST(FileNames, ExtensionRootTailAndPath) {
     struct Case {
         const char* name;
         const char* ext;
@@ -50,8 +46,7 @@ TEST(FileNames, ExtensionRootTailAndPath)
 }
 
 // A result that does not fit is refused, never cut to a different name.
-TEST(FileNames, TooLongResultsAreNullNotCut)
-{
+TEST(FileNames, TooLongResultsAreNullNotCut) {
     std::string longName(FILE_NAME_MAX, 'n');
     errno = 0;
     EXPECT_EQ(File::alterExt(longName.c_str(), ".err"), nullptr);
@@ -69,8 +64,7 @@ TEST(FileNames, TooLongResultsAreNullNotCut)
     EXPECT_EQ(r.out, "null");
 }
 
-TEST(FileNames, InstallDirectory)
-{
+TEST(FileNames, InstallDirectory) {
     ChildResult r = runChild([] {
         setenv("TOVDIR", "/opt/tov", 1);
         printf("%s|", File::setTopDir("TOVDIR", "/usr/quant"));
@@ -88,8 +82,7 @@ protected:
     std::string dir = makeTempDir("foundation");
     std::string cwd = std::filesystem::current_path();
 
-    void SetUp() override
-    {
+    void SetUp() override {
         std::filesystem::create_directories(dir + "/a");
         std::filesystem::create_directories(dir + "/b");
         writeFile(dir + "/b/target", "12345");
@@ -97,15 +90,13 @@ protected:
         writeFile(dir + "/b/both", "b");
         std::filesystem::current_path(dir);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::current_path(cwd);
         std::filesystem::remove_all(dir);
     }
 };
 
-TEST_F(FileSearch, SearchAlongList)
-{
+TEST_F(FileSearch, SearchAlongList) {
     std::string list = ":" + dir + "/a::" + dir + "/b:";
     EXPECT_EQ(std::string(orNull(File::search("target", list.c_str()))), dir + "/b/target");
     EXPECT_EQ(std::string(orNull(File::search("both", list.c_str()))), dir + "/a/both");
@@ -122,8 +113,7 @@ TEST_F(FileSearch, SearchAlongList)
     EXPECT_FALSE(File::exists("none"));
 }
 
-TEST_F(FileSearch, SearchEnvExpandsVariablesAndSkipsUnsetOnes)
-{
+TEST_F(FileSearch, SearchEnvExpandsVariablesAndSkipsUnsetOnes) {
     setenv("TOVTEST_DIR", dir.c_str(), 1);
     unsetenv("TOVTEST_UNSET");
     std::string list = "$(TOVTEST_UNSET)/b:$(TOVTEST_DIR)/a:$(TOVTEST_DIR)/b";
@@ -142,8 +132,7 @@ TEST_F(FileSearch, SearchEnvExpandsVariablesAndSkipsUnsetOnes)
     unsetenv("TOVTEST_DIR");
 }
 
-TEST(ResolveEnvs, ReferencesAndTheirEdges)
-{
+TEST(ResolveEnvs, ReferencesAndTheirEdges) {
     setenv("TOVTEST_HOME", "/home/u", 1);
     unsetenv("TOVTEST_UNSET");
     struct Case {
@@ -154,7 +143,7 @@ TEST(ResolveEnvs, ReferencesAndTheirEdges)
     const Case cases[] = {
         {"$(TOVTEST_HOME)/lib", 11, "/home/u/lib"},
         {"$(TOVTEST_UNSET)/lib", -1, ""},
-        {"a$b)c", 5, "a$b)c"},           // "$" without "(" and ")" outside stay
+        {"a$b)c", 5, "a$b)c"},                       // "$" without "(" and ")" outside stay
         {"x/$(TOVTEST_HOME", 14, "x/TOVTEST_HOME"},  // unterminated: name kept
         {"", 0, ""},
     };
@@ -176,8 +165,7 @@ TEST(ResolveEnvs, ReferencesAndTheirEdges)
     unsetenv("TOVTEST_HOME");
 }
 
-TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile)
-{
+TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile) {
     std::string dir = makeTempDir("foundation");
     std::string path = dir + "/out";
     auto names = [&] {
@@ -214,8 +202,7 @@ TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile)
 }
 
 // access() lets root read anything: the refusal is checked as another user.
-TEST(FileAccess, UnreadableFileIsNotReadable)
-{
+TEST(FileAccess, UnreadableFileIsNotReadable) {
     std::string dir = makeTempDir("foundation");
     std::string secret = dir + "/secret";
     writeFile(secret, "x");
@@ -226,7 +213,8 @@ TEST(FileAccess, UnreadableFileIsNotReadable)
             printf("no other user");
             return;
         }
-        printf("%d%d", File::exists(secret.c_str()) ? 1 : 0, File::readable(secret.c_str()) ? 1 : 0);
+        printf("%d%d", File::exists(secret.c_str()) ? 1 : 0,
+               File::readable(secret.c_str()) ? 1 : 0);
     });
     std::filesystem::remove_all(dir);
     if (r.out == "no other user")

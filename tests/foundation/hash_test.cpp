@@ -8,16 +8,14 @@
 
 namespace {
 
-std::vector<std::string> slotOrder(const CHashBase& h)
-{
+std::vector<std::string> slotOrder(const CHashBase& h) {
     std::vector<std::string> keys;
     for (const char** s = h.first(); s != nullptr; h.next(s))
         keys.push_back(std::string(*s) + "@" + std::to_string(s - h.keys));
     return keys;
 }
 
-TEST(Hash, PjwHashOfKnownKeys)
-{
+TEST(Hash, PjwHashOfKnownKeys) {
     EXPECT_EQ(CHashBase::hashpjw(""), 0u);
     EXPECT_EQ(CHashBase::hashpjw("x"), 120u);
     EXPECT_EQ(CHashBase::hashpjw("gui.font"), 197448884u);
@@ -26,8 +24,7 @@ TEST(Hash, PjwHashOfKnownKeys)
 
 // Slots worked out by hand from the hash: gui.io 255; gui.a 65, gui.b 66,
 // gui.c 67 (step 188); A 65 (step 1).
-TEST(Hash, ProbingOrderAndSlotIteration)
-{
+TEST(Hash, ProbingOrderAndSlotIteration) {
     CHashBase h;
     int v[5];
     EXPECT_EQ(h.insert("gui.io", &v[0]), 1);
@@ -35,14 +32,14 @@ TEST(Hash, ProbingOrderAndSlotIteration)
     EXPECT_EQ(h.insert("gui.b", &v[2]), 1);
     EXPECT_EQ(h.insert("A", &v[3]), 1);      // 65 and 66 used: 67
     EXPECT_EQ(h.insert("gui.c", &v[4]), 1);  // 67 used, 67+188 = 255 used, wraps to 0
-    EXPECT_EQ(slotOrder(h), (std::vector<std::string>{"gui.c@0", "gui.a@65", "gui.b@66", "A@67", "gui.io@255"}));
+    EXPECT_EQ(slotOrder(h),
+              (std::vector<std::string>{"gui.c@0", "gui.a@65", "gui.b@66", "A@67", "gui.io@255"}));
     EXPECT_EQ(h.get("gui.c"), &v[4]);
     EXPECT_EQ(h.get("A"), &v[3]);
     EXPECT_EQ(h.valueOf(h.first()), &v[4]);
 }
 
-TEST(Hash, InsertKeepsSetReplacesNullRefused)
-{
+TEST(Hash, InsertKeepsSetReplacesNullRefused) {
     CHashBase h;
     int a, b;
     std::string key = "key";
@@ -60,8 +57,7 @@ TEST(Hash, InsertKeepsSetReplacesNullRefused)
     EXPECT_EQ(h.count, 1);
 }
 
-TEST(Hash, GrowsBeforeItIsMoreThanHalfFull)
-{
+TEST(Hash, GrowsBeforeItIsMoreThanHalfFull) {
     CHashBase h;
     std::vector<std::string> keys;
     for (int i = 0; i < 1000; i++)
@@ -82,8 +78,7 @@ TEST(Hash, GrowsBeforeItIsMoreThanHalfFull)
     EXPECT_EQ(slotOrder(h).size(), 1000u);
 }
 
-TEST(Symbols, EqualTextsShareOnePointer)
-{
+TEST(Symbols, EqualTextsShareOnePointer) {
     std::string a = "tovtest.symbol.shared", b = a;
     uint32_t count = CSymbol::allocC, bytes = CSymbol::allocSize;
     const char* p = CSymbol::uniqueStr(a.c_str());

@@ -12,8 +12,7 @@
 namespace {
 
 // Children of this process that have ended but were not reaped.
-int zombies()
-{
+int zombies() {
     int count = 0;
     DIR* d = opendir("/proc");
     while (dirent* e = readdir(d)) {
@@ -23,7 +22,8 @@ int zombies()
             continue;
         int pid, ppid;
         char comm[256], state;
-        if (fscanf(f, "%d %255s %c %d", &pid, comm, &state, &ppid) == 4 && ppid == getpid() && state == 'Z')
+        if (fscanf(f, "%d %255s %c %d", &pid, comm, &state, &ppid) == 4 && ppid == getpid() &&
+            state == 'Z')
             count++;
         fclose(f);
     }
@@ -31,8 +31,7 @@ int zombies()
     return count;
 }
 
-TEST(IOPipeWords, CommandLineSplitting)
-{
+TEST(IOPipeWords, CommandLineSplitting) {
     IOPipe p;
     p.setCommandLine("/bin/prog  a\t\"b c\" d\nignored after newline");
     ASSERT_EQ(p.argc, 4);
@@ -52,8 +51,7 @@ TEST(IOPipeWords, CommandLineSplitting)
     EXPECT_EQ(p.argv[IOPipe::MAX_WORDS], nullptr);
 }
 
-TEST(IOPipeChild, LinesThroughCat)
-{
+TEST(IOPipeChild, LinesThroughCat) {
     IOPipe p;
     EXPECT_EQ(p.startChildProcess(), -1);
     EXPECT_EQ(p.writeLine("x\n"), -1);
@@ -85,8 +83,7 @@ TEST(IOPipeChild, LinesThroughCat)
     EXPECT_EQ(p.waitChildProcess(), 0);
 }
 
-TEST(IOPipeChild, ProgramThatCannotRunEndsWith127)
-{
+TEST(IOPipeChild, ProgramThatCannotRunEndsWith127) {
     IOPipe p;
     p.setCommandLine("/nonexistent/program arg");
     ASSERT_EQ(p.startChildProcess(), 0);
@@ -97,8 +94,7 @@ TEST(IOPipeChild, ProgramThatCannotRunEndsWith127)
     EXPECT_EQ(p.waitChildProcess(), 127);
 }
 
-TEST(IOPipeChild, DeadChildGivesAnErrorNotSigpipe)
-{
+TEST(IOPipeChild, DeadChildGivesAnErrorNotSigpipe) {
     IOPipe p;
     p.setCommandLine("/bin/true");
     ASSERT_EQ(p.startChildProcess(), 0);
@@ -115,8 +111,7 @@ TEST(IOPipeChild, DeadChildGivesAnErrorNotSigpipe)
     EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
-TEST(IOPipeChild, ShellKillAndNoZombies)
-{
+TEST(IOPipeChild, ShellKillAndNoZombies) {
     {
         IOPipe p;
         p.setCommandLine("echo \"a  b\" | tr a A");
@@ -151,8 +146,7 @@ TEST(IOPipeChild, ShellKillAndNoZombies)
     EXPECT_EQ(zombies(), 0);
 }
 
-TEST(IOPipeChild, InheritedDescriptorsAreClosed)
-{
+TEST(IOPipeChild, InheritedDescriptorsAreClosed) {
     int fd = open("/dev/null", O_RDONLY);  // without close-on-exec
     int high = dup2(fd, 150);
     ASSERT_EQ(high, 150);

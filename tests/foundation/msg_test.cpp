@@ -22,15 +22,13 @@ protected:
 
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    void open(const std::vector<CmgEntry>& entries)
-    {
+    void open(const std::vector<CmgEntry>& entries) {
         writeFile(cmg, cmgBytes(entries));
         ASSERT_EQ(msgInit(cmg.c_str()), 0);
     }
 };
 
-TEST_F(MsgTest, LookupFallsBackToNegatedNumberThenUnknownText)
-{
+TEST_F(MsgTest, LookupFallsBackToNegatedNumberThenUnknownText) {
     open({{-1300, "minus 1300\n"}, {7, "plus 7\n"}, {-7, "minus 7\n"}});
     EXPECT_STREQ(msgGet(1300), "minus 1300\n");
     EXPECT_STREQ(msgGet(-1300), "minus 1300\n");
@@ -41,14 +39,12 @@ TEST_F(MsgTest, LookupFallsBackToNegatedNumberThenUnknownText)
     EXPECT_STREQ(msgGet(70000), "Unknown error message 70000.\n");  // beyond the 16-bit numbers
 }
 
-TEST_F(MsgTest, MissingFileGivesUnknownTextForEveryNumber)
-{
+TEST_F(MsgTest, MissingFileGivesUnknownTextForEveryNumber) {
     EXPECT_EQ(msgInit((dir + "/absent.cmg").c_str()), -1);
     EXPECT_STREQ(msgGet(-1300), "Unknown error message -1300.\n");
 }
 
-TEST_F(MsgTest, DuplicateNumbersYieldTheFirstInIndexOrder)
-{
+TEST_F(MsgTest, DuplicateNumbersYieldTheFirstInIndexOrder) {
     // Unsorted index: walked in order.
     open({{5, "second\n"}, {3, "first\n"}, {3, "other\n"}});
     EXPECT_STREQ(msgGet(3), "first\n");
@@ -59,24 +55,21 @@ TEST_F(MsgTest, DuplicateNumbersYieldTheFirstInIndexOrder)
     EXPECT_STREQ(msgGet(1), "a\n");
 }
 
-TEST_F(MsgTest, NonlRemovesOnlyOneTrailingNewline)
-{
+TEST_F(MsgTest, NonlRemovesOnlyOneTrailingNewline) {
     open({{1, "two\n\n"}, {2, "none"}, {3, ""}});
     EXPECT_STREQ(msgGetNonl(1), "two\n");
     EXPECT_STREQ(msgGetNonl(2), "none");
     EXPECT_STREQ(msgGetNonl(3), "");
 }
 
-TEST_F(MsgTest, LongestTextSurvivesNonl)
-{
+TEST_F(MsgTest, LongestTextSurvivesNonl) {
     std::string longest(MSG_MAX_TEXT - 1, 'x');
     open({{1, longest + "\n"}, {2, std::string(MSG_MAX_TEXT, 'y')}});
     EXPECT_EQ(std::string(msgGetNonl(1)), longest);
     EXPECT_EQ(strlen(msgGetNonl(2)), MSG_MAX_TEXT);
 }
 
-TEST_F(MsgTest, SystemTextFallsBackToErrorText)
-{
+TEST_F(MsgTest, SystemTextFallsBackToErrorText) {
     open({{-2, "own text for 2\n"}});
     EXPECT_STREQ(msgGetSystem(2), "own text for 2\n");
     EXPECT_EQ(std::string(msgGetSystem(-13)), std::string(strerror(13)) + "\n");
@@ -85,8 +78,7 @@ TEST_F(MsgTest, SystemTextFallsBackToErrorText)
 
 // A damaged or hostile file is refused when opened; no text is read from
 // outside the file or from an earlier lookup.
-TEST_F(MsgTest, DamagedFilesAreRefused)
-{
+TEST_F(MsgTest, DamagedFilesAreRefused) {
     std::string good = cmgBytes({{1, "one\n"}, {2, "two\n"}});
     struct Case {
         const char* what;
@@ -119,8 +111,7 @@ TEST_F(MsgTest, DamagedFilesAreRefused)
     }
 }
 
-TEST_F(MsgTest, TextTruncatedAfterOpeningIsNotReadStale)
-{
+TEST_F(MsgTest, TextTruncatedAfterOpeningIsNotReadStale) {
     // The first text is larger than any stream buffer, so the second one
     // is really read from the file after it shrank.
     std::string first(100000, 'a');
@@ -134,8 +125,7 @@ TEST_F(MsgTest, TextTruncatedAfterOpeningIsNotReadStale)
     EXPECT_EQ(hf.hfRead(3), -1);  // absent key: buffer unchanged
 }
 
-TEST(I2a, TenResultsStayValidAndExtremesFit)
-{
+TEST(I2a, TenResultsStayValidAndExtremesFit) {
     const char* r[11];
     for (int i = 0; i < 10; i++)
         r[i] = i2a(i == 0 ? INT_MIN : i == 1 ? INT_MAX : i * 11);
@@ -155,8 +145,7 @@ struct FormatCase {
     const char* expected;
 };
 
-TEST(MsgFormat, ConversionsAreCheckedAgainstTheirArguments)
-{
+TEST(MsgFormat, ConversionsAreCheckedAgainstTheirArguments) {
     const FormatCase cases[] = {
         {"plain", {}, "plain"},
         {"%d-%s-%c", {42, "x", 'y'}, "42-x-y"},
@@ -184,14 +173,14 @@ TEST(MsgFormat, ConversionsAreCheckedAgainstTheirArguments)
     };
     for (const FormatCase& c : cases) {
         char out[200];
-        size_t n = msgFormat(out, sizeof out, c.fmt, c.args.data(), static_cast<int>(c.args.size()));
+        size_t n =
+            msgFormat(out, sizeof out, c.fmt, c.args.data(), static_cast<int>(c.args.size()));
         EXPECT_STREQ(out, c.expected) << c.fmt;
         EXPECT_EQ(n, strlen(c.expected)) << c.fmt;
     }
 }
 
-TEST(MsgFormat, OutputIsBoundedAndHugeWidthsAreCapped)
-{
+TEST(MsgFormat, OutputIsBoundedAndHugeWidthsAreCapped) {
     char out[8];
     MsgArg a[] = {"abcdefghij"};
     EXPECT_EQ(msgFormat(out, sizeof out, "%s!", a, 1), 11u);
@@ -206,14 +195,14 @@ TEST(MsgFormat, OutputIsBoundedAndHugeWidthsAreCapped)
 // Diagnostics: exact texts on the standard error and exit statuses.
 class DiagnosticTest : public MsgTest {
 protected:
-    void SetUp() override
-    {
-        open({{-100, "Value %d of %s.\n"}, {-2, "No such file here.\n"}, {-5, "At %s line %d: %s %d"}});
+    void SetUp() override {
+        open({{-100, "Value %d of %s.\n"},
+              {-2, "No such file here.\n"},
+              {-5, "At %s line %d: %s %d"}});
     }
 };
 
-TEST_F(DiagnosticTest, ErrorFormsEndWithMinusOneWarningFormsGoOn)
-{
+TEST_F(DiagnosticTest, ErrorFormsEndWithMinusOneWarningFormsGoOn) {
     struct Case {
         const char* what;
         std::function<void()> body;
@@ -232,9 +221,13 @@ TEST_F(DiagnosticTest, ErrorFormsEndWithMinusOneWarningFormsGoOn)
              msgSysError(-100, 6, "w");
          },
          255, "SYS ERROR(-100):No such file or directory\nValue 6 of w.\n"},
-        {"located error", [] { msgLocError(-5, MsgLocation{12, "f.per"}, "bad", 9); }, 255,
-         "ERROR(-5):At f.per line 12: bad 9\n"},
-        {"unknown number", [] { msgError(-4711); }, 255, "ERROR(-4711):Unknown error message -4711.\n"},
+        {"located error",
+         [] {
+             msgLocError(-5, MsgLocation{12, "f.per"}, "bad", 9);
+         },
+         255, "ERROR(-5):At f.per line 12: bad 9\n"},
+        {"unknown number", [] { msgError(-4711); }, 255,
+         "ERROR(-4711):Unknown error message -4711.\n"},
         {"display", [] { ErrorDisplay("%s=%d\n", "n", 5); }, 0, "n=5\n"},
     };
     for (const Case& c : cases) {
@@ -245,21 +238,18 @@ TEST_F(DiagnosticTest, ErrorFormsEndWithMinusOneWarningFormsGoOn)
     }
 }
 
-TEST_F(DiagnosticTest, TextArgumentFromAnEarlierLookupSurvives)
-{
+TEST_F(DiagnosticTest, TextArgumentFromAnEarlierLookupSurvives) {
     ChildResult r = runChild([] { msgWarning(-100, 1, msgGet(-2)); });
     EXPECT_EQ(r.err, "ERROR(-100):Value 1 of No such file here.\n.\n");
 }
 
-TEST(InternalError, DefaultHookPrintsAndEndsWithMinusOne)
-{
+TEST(InternalError, DefaultHookPrintsAndEndsWithMinusOne) {
     ChildResult r = runChild([] { msgInternalError("u_alloc", 26); });
     EXPECT_EQ(r.code, 255);
     EXPECT_EQ(r.err, "INTERNAL ERROR:u_alloc(26).\n");
 }
 
-TEST(InternalError, ReplacedHookIsCalledAndNeverReturnsToTheCaller)
-{
+TEST(InternalError, ReplacedHookIsCalledAndNeverReturnsToTheCaller) {
     static std::string seen;
     ChildResult r = runChild([] {
         msgInternalError = [](const char* file, int line) {
@@ -272,13 +262,14 @@ TEST(InternalError, ReplacedHookIsCalledAndNeverReturnsToTheCaller)
     EXPECT_EQ(r.err, "hook r_op 7\n");
 }
 
-TEST(Trace, TovdebugFollowsTheResourceLevel)
-{
+TEST(Trace, TovdebugFollowsTheResourceLevel) {
     struct Case {
         const char* resources;
         bool printed;
     };
-    const Case cases[] = {{"", false}, {"tovrun.tovdebug = 1", false}, {"tovrun.tovdebug = 2", true},
+    const Case cases[] = {{"", false},
+                          {"tovrun.tovdebug = 1", false},
+                          {"tovrun.tovdebug = 2", true},
                           {"tovrun.tovdebug = 3", true}};
     for (const Case& c : cases) {
         ChildResult r = runChild([&] {

@@ -13,8 +13,7 @@ namespace {
 
 // Each test uses a block size of its own: the pools are process-wide.
 
-TEST(Pool, EleventhAllocationRefillsWithTenMoreBlocks)
-{
+TEST(Pool, EleventhAllocationRefillsWithTenMoreBlocks) {
     const unsigned n = 36;
     uint32_t total = myAllocTotal;
     uint32_t handed = myAllocSizeTotal;
@@ -38,8 +37,7 @@ TEST(Pool, EleventhAllocationRefillsWithTenMoreBlocks)
         myFree(b, n);
 }
 
-TEST(Pool, LastFreedIsFirstReused)
-{
+TEST(Pool, LastFreedIsFirstReused) {
     const unsigned n = 44;
     void* a = myAlloc(n);
     void* b = myAlloc(n);
@@ -53,8 +51,7 @@ TEST(Pool, LastFreedIsFirstReused)
     myFree(b, n);
 }
 
-TEST(Pool, SmallestBlocksHoldTheFreeListLink)
-{
+TEST(Pool, SmallestBlocksHoldTheFreeListLink) {
     // Blocks of 4 bytes are pointer-sized inside, so the link fits; blocks
     // of 12 are only 4-aligned and still usable.
     for (unsigned n : {4u, 12u}) {
@@ -74,8 +71,7 @@ TEST(Pool, SmallestBlocksHoldTheFreeListLink)
     }
 }
 
-TEST(Pool, BadSizesAreInternalErrors)
-{
+TEST(Pool, BadSizesAreInternalErrors) {
     struct Case {
         unsigned size;
         const char* err;
@@ -92,8 +88,7 @@ TEST(Pool, BadSizesAreInternalErrors)
     EXPECT_NE(myAlloc(POOL_MAX_BLOCK), nullptr);
 }
 
-TEST(Pool, CharArraysAreCounted)
-{
+TEST(Pool, CharArraysAreCounted) {
     uint32_t calls = newCharSize, deletes = deleteCharSize, total = myAllocTotal;
     char* p = newChar(100);
     p[99] = 'x';
@@ -114,8 +109,7 @@ public:
     int64_t a = 1, b = 2, c = 3;
 };
 
-TEST(Obj, SubclassesAllocateFromThePoolsAndAreCounted)
-{
+TEST(Obj, SubclassesAllocateFromThePoolsAndAreCounted) {
     uint32_t made = Obj::cNew, gone = Obj::cDelete;
     uint32_t handed = myAllocSizeTotal, back = myFreeSizeTotal;
     Obj* base = new Obj;
@@ -136,8 +130,7 @@ TEST(Obj, SubclassesAllocateFromThePoolsAndAreCounted)
     EXPECT_EQ(myFreeSizeTotal - back, myAllocSizeTotal - handed);
 }
 
-TEST(Obj, PlainClassesCanCountTheirObjects)
-{
+TEST(Obj, PlainClassesCanCountTheirObjects) {
     Counted* c = new Counted;
     EXPECT_EQ(c->c, 3);
     delete c;

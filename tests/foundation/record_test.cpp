@@ -12,12 +12,13 @@ namespace {
 struct MemFile {
     std::string text;
     FILE* f;
-    explicit MemFile(const std::string& t) : text(t) { f = fmemopen(text.data(), text.size(), "r"); }
+    explicit MemFile(const std::string& t) : text(t) {
+        f = fmemopen(text.data(), text.size(), "r");
+    }
     ~MemFile() { fclose(f); }
 };
 
-std::string written(const std::function<void(FILE*)>& write)
-{
+std::string written(const std::function<void(FILE*)>& write) {
     char* buf = nullptr;
     size_t len = 0;
     FILE* f = open_memstream(&buf, &len);
@@ -28,14 +29,14 @@ std::string written(const std::function<void(FILE*)>& write)
     return s;
 }
 
-TEST(RecordLines, EscapesRoundTrip)
-{
+TEST(RecordLines, EscapesRoundTrip) {
     const char* text = CSymbol::uniqueStr("a^b\\c");
     UniStr u = "x\\^y";
     int32_t d = -7;
     int16_t h = -300;
     uint16_t us = 65000;
-    std::string line = written([&](FILE* f) { EXPECT_EQ(xwrite(f, "CUdhu", &text, &u, &d, &h, &us), 1); });
+    std::string line =
+        written([&](FILE* f) { EXPECT_EQ(xwrite(f, "CUdhu", &text, &u, &d, &h, &us), 1); });
     EXPECT_EQ(line, "a\\^b\\\\c^x\\\\\\^y^-7^-300^65000\n");
     MemFile m(line);
     const char* t2 = nullptr;
@@ -52,8 +53,7 @@ TEST(RecordLines, EscapesRoundTrip)
     EXPECT_EQ(xread(m.f, "CUdhu", &t2, &u2, &d2, &h2, &us2), 0);
 }
 
-TEST(RecordLines, MissingExtraAndEmptyFields)
-{
+TEST(RecordLines, MissingExtraAndEmptyFields) {
     struct Case {
         const char* input;
         const char* a;
@@ -65,7 +65,7 @@ TEST(RecordLines, MissingExtraAndEmptyFields)
         {"x\n", "x", nullptr, 0},
         {"x^y^12^extra^fields\n", "x", "y", 12},
         {"^^\n", nullptr, nullptr, 0},
-        {"x^y^10", "x", "y", 10},            // last line without newline: nothing lost
+        {"x^y^10", "x", "y", 10},              // last line without newline: nothing lost
         {"tail\\^\\", "tail^\\", nullptr, 0},  // a "\" at the very end stays
     };
     for (const Case& c : cases) {
@@ -89,18 +89,14 @@ TEST(RecordLines, MissingExtraAndEmptyFields)
     EXPECT_STREQ(a.get(), "x");
 }
 
-TEST(RecordLines, QuotedFieldsWithS)
-{
+TEST(RecordLines, QuotedFieldsWithS) {
     struct Case {
         const char* input;
         const char* expected;
     };
     const Case cases[] = {
-        {"\"a\"b\"c\"\n", "a b c"},
-        {"\"\n", nullptr},  // a lone quote
-        {"\"\"\n", nullptr},
-        {"plain\n", "plain"},
-        {"\"open\n", "open"},
+        {"\"a\"b\"c\"\n", "a b c"}, {"\"\n", nullptr},  // a lone quote
+        {"\"\"\n", nullptr},        {"plain\n", "plain"}, {"\"open\n", "open"},
     };
     for (const Case& c : cases) {
         MemFile m(c.input);
@@ -110,8 +106,7 @@ TEST(RecordLines, QuotedFieldsWithS)
     }
 }
 
-TEST(RecordLines, LongLinesAreOneRecord)
-{
+TEST(RecordLines, LongLinesAreOneRecord) {
     std::string big(10000, 'z');
     MemFile m(big + "^1\nnext^2\n");
     UniStr a;
@@ -128,8 +123,7 @@ TEST(RecordLines, LongLinesAreOneRecord)
     EXPECT_STREQ(a.get(), "ok");
 }
 
-TEST(RecordLines, NumbersAreBoundedAndTruncatedTo16Bits)
-{
+TEST(RecordLines, NumbersAreBoundedAndTruncatedTo16Bits) {
     MemFile m("99999999999^70000^-1\n");
     int32_t d;
     int16_t h;
@@ -140,14 +134,14 @@ TEST(RecordLines, NumbersAreBoundedAndTruncatedTo16Bits)
     EXPECT_EQ(u, 65535);
 }
 
-TEST(RecordLines, MisuseIsAnInternalError)
-{
+TEST(RecordLines, MisuseIsAnInternalError) {
     struct Case {
         std::function<void()> body;
         const char* err;
     };
     const Case cases[] = {
-        {[] { xread(stdin, "U", static_cast<UniStr*>(nullptr)); }, "INTERNAL ERROR:u_symbol(118).\n"},
+        {[] { xread(stdin, "U", static_cast<UniStr*>(nullptr)); },
+         "INTERNAL ERROR:u_symbol(118).\n"},
         {[] {
              UniStr u;
              xread(stdin, "x", &u);
@@ -163,7 +157,8 @@ TEST(RecordLines, MisuseIsAnInternalError)
              xwrite(stdout, "S", &u);
          },
          "INTERNAL ERROR:u_symbol(178).\n"},
-        {[] { xwrite(stdout, "dd", static_cast<int32_t*>(nullptr)); }, "INTERNAL ERROR:u_symbol(155).\n"},
+        {[] { xwrite(stdout, "dd", static_cast<int32_t*>(nullptr)); },
+         "INTERNAL ERROR:u_symbol(155).\n"},
     };
     for (const Case& c : cases) {
         ChildResult r = runChild(c.body);
@@ -172,8 +167,7 @@ TEST(RecordLines, MisuseIsAnInternalError)
     }
 }
 
-TEST(RecordLines, MystrtokSplitsInPlace)
-{
+TEST(RecordLines, MystrtokSplitsInPlace) {
     char line[] = "a\\^b^^c";
     EXPECT_STREQ(mystrtok(line), "a^b");
     EXPECT_STREQ(mystrtok(nullptr), "");

@@ -11,8 +11,7 @@ namespace {
 
 // Loads each text as one file into a fresh table (in a child process) and
 // reports the value of key, "null" when absent, and its number.
-std::string loadAndGet(const std::vector<std::string>& files, const char* key)
-{
+std::string loadAndGet(const std::vector<std::string>& files, const char* key) {
     std::string dir = makeTempDir("foundation");
     ChildResult r = runChild([&] {
         for (size_t i = 0; i < files.size(); i++) {
@@ -28,8 +27,7 @@ std::string loadAndGet(const std::vector<std::string>& files, const char* key)
     return r.out;
 }
 
-TEST(Resources, ScannerRules)
-{
+TEST(Resources, ScannerRules) {
     struct Case {
         const char* what;
         std::vector<std::string> files;
@@ -53,7 +51,10 @@ TEST(Resources, ScannerRules)
         {"unclosed quote is skipped", {"q = \"ab 7"}, "q", "7|7"},
         {"blanks and newlines before the equals sign", {"spaced \t\n\r = \"v\""}, "spaced", "v|0"},
         {"a number that is followed by = is a key", {"123 = 4\n"}, "123", "4|4"},
-        {"dotted dashed key", {"tovrun.server-cmd_x = \"tovX11d -A\"\n"}, "tovrun.server-cmd_x", "tovX11d -A|0"},
+        {"dotted dashed key",
+         {"tovrun.server-cmd_x = \"tovX11d -A\"\n"},
+         "tovrun.server-cmd_x",
+         "tovX11d -A|0"},
         {"value before any key goes to the empty key", {"\"first\"\n"}, "", "first|0"},
         {"current key lives across files", {"k = 1\n", "\"2\"\n"}, "k", "2|2"},
         {"case-sensitive keys", {"Key = 1\n"}, "key", "null|0"},
@@ -65,8 +66,7 @@ TEST(Resources, ScannerRules)
         EXPECT_EQ(loadAndGet(c.files, c.key), c.expected) << c.what;
 }
 
-TEST(Resources, NothingLoadedFindsNothing)
-{
+TEST(Resources, NothingLoadedFindsNothing) {
     ChildResult r = runChild([] {
         printf("%s|%d|%s|", Res::resGet("tovrun.tovdebug") == nullptr ? "null" : "set",
                Res::resGetNum("tovrun.tovdebug"), Res::first() == nullptr ? "null" : "set");
@@ -78,8 +78,7 @@ TEST(Resources, NothingLoadedFindsNothing)
 
 // The front end walks every key in table order to find the "gui." family;
 // the order is the slot order of the hash table (worked out by hand).
-TEST(Resources, WalkFollowsTableSlotOrder)
-{
+TEST(Resources, WalkFollowsTableSlotOrder) {
     ChildResult r = runChild([] {
         const char* text = "gui.io = 1\ngui.a = \"2\"\ngui.b = 3\nA = 4\ngui.c = 5\ngui.a = 6\n";
         Res::resLoadText(text, strlen(text));
@@ -89,8 +88,7 @@ TEST(Resources, WalkFollowsTableSlotOrder)
     EXPECT_EQ(r.out, "gui.c=5 gui.a=6 gui.b=3 A=4 gui.io=1 ");
 }
 
-TEST(Resources, ScannerStaysLinearOnPathologicalInput)
-{
+TEST(Resources, ScannerStaysLinearOnPathologicalInput) {
     // One long word without "=", many unclosed quotes and hashes: each must
     // be scanned in bounded time per character.
     std::string text(2000000, 'a');

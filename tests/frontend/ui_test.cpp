@@ -2,10 +2,10 @@
 // order, the interface file and the interface mode.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <string>
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
@@ -18,12 +18,15 @@
 static const std::string stageDir = TOV_STAGE_DIR;
 
 TEST(GiCmd, NumbersAndNamesAgreeBothWays) {
-    struct Row { int number; const char* name; };
+    struct Row {
+        int number;
+        const char* name;
+    };
     // Corners of the command table as the wire protocol numbers them.
-    const Row rows[] = {{0, "ButtonCreate"}, {12, "ClearToEol"}, {22, "GuiConfig"},
-                        {23, "GuiConnect"}, {24, "GuiScriptVersion"}, {46, "Retrieve"},
-                        {55, "TaskConfigure"}, {61, "ScreenTitle"}, {62, "ScreenSize"},
-                        {67, "ReportEnd"}, {68, "TaskWait"}};
+    const Row rows[] = {{0, "ButtonCreate"},   {12, "ClearToEol"},       {22, "GuiConfig"},
+                        {23, "GuiConnect"},    {24, "GuiScriptVersion"}, {46, "Retrieve"},
+                        {55, "TaskConfigure"}, {61, "ScreenTitle"},      {62, "ScreenSize"},
+                        {67, "ReportEnd"},     {68, "TaskWait"}};
     for (const Row& r : rows) {
         EXPECT_STREQ(giCmdName(static_cast<GiCmd>(r.number)), r.name);
         EXPECT_EQ(giCmdLookup(r.name), r.number);
@@ -45,7 +48,8 @@ protected:
     void SetUp() override {
         top = makeTempDir("ui");
         ASSERT_EQ(system(("mkdir -p " + top + "/etc " + top + "/msg").c_str()), 0);
-        ASSERT_EQ(symlink((stageDir + "/msg/tovrts.cmg").c_str(), (top + "/msg/tovrts.cmg").c_str()), 0);
+        ASSERT_EQ(
+            symlink((stageDir + "/msg/tovrts.cmg").c_str(), (top + "/msg/tovrts.cmg").c_str()), 0);
         ifaceText = readFile(stageDir + "/etc/quant.res");
         ASSERT_FALSE(ifaceText.empty());
         writeFile(top + "/etc/tovprofile", "a.key = \"profile\"\nb.key = \"profile\"\n");
@@ -70,7 +74,8 @@ TEST_F(StartupTree, StagedInterfaceFileHasEveryTemplate) {
         start();
         for (int i = 0; i < giCmdCount; i++) {
             const char* t = giGetCap(static_cast<GiCmd>(i));
-            if (!t) std::printf("missing %s\n", giCmdName(static_cast<GiCmd>(i)));
+            if (!t)
+                std::printf("missing %s\n", giCmdName(static_cast<GiCmd>(i)));
         }
         std::printf("script %s\n", tclScriptName);
     });
@@ -112,8 +117,7 @@ TEST_F(StartupTree, FatalErrorsNameWhatIsMissing) {
     };
     const std::string etc = top + "/etc";
     const Case cases[] = {
-        {"no profile", [&] { unlink((etc + "/tovprofile").c_str()); },
-         "SYS ERROR(-1903):"},
+        {"no profile", [&] { unlink((etc + "/tovprofile").c_str()); }, "SYS ERROR(-1903):"},
         {"TOVPROFILE unreadable", [&] { setenv("TOVPROFILE", (top + "/nothing").c_str(), 1); },
          "SYS ERROR(-1904):"},
         {"defaults directory missing",
@@ -158,13 +162,20 @@ TEST_F(StartupTree, FatalErrorsNameWhatIsMissing) {
 TEST(GiExpandDefaults, LeadingVariableUpToFirstSlash) {
     setenv("TOV_TEST_HOME", "/h/u", 1);
     unsetenv("TOV_TEST_UNSET");
-    struct Case { const char* in; const char* out; };
-    const Case cases[] = {
-        {"$TOV_TEST_HOME/rc/x", "/h/u/rc/x"}, {"$TOV_TEST_HOME", "/h/u"},
-        {"$TOV_TEST_HOME/", "/h/u"},          {"$TOV_TEST_UNSET/rc", "$TOV_TEST_UNSET/rc"},
-        {"/plain/$TOV_TEST_HOME", "/plain/$TOV_TEST_HOME"}, {"", ""},
+    struct Case {
+        const char* in;
+        const char* out;
     };
-    for (const Case& c : cases) EXPECT_STREQ(giExpandDefaults(c.in), c.out) << c.in;
+    const Case cases[] = {
+        {"$TOV_TEST_HOME/rc/x", "/h/u/rc/x"},
+        {"$TOV_TEST_HOME", "/h/u"},
+        {"$TOV_TEST_HOME/", "/h/u"},
+        {"$TOV_TEST_UNSET/rc", "$TOV_TEST_UNSET/rc"},
+        {"/plain/$TOV_TEST_HOME", "/plain/$TOV_TEST_HOME"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(giExpandDefaults(c.in), c.out) << c.in;
 }
 
 TEST(InitGui, TablesIdsAndMode) {
@@ -174,7 +185,10 @@ TEST(InitGui, TablesIdsAndMode) {
         Ui::initGui("2");
         std::printf("%d %d %d %c %c %d\n", Ui::gui, Ui::windowId, Ui::taskId == getpid(),
                     Ui::charTableOut['\n'], Ui::charTableOut[25], Ui::charTableIn['\n']);
-        struct Case { const char* env; const char* mode; };
+        struct Case {
+            const char* env;
+            const char* mode;
+        };
         for (Case c : {Case{"0", nullptr}, Case{"junk", "1"}, Case{"-5", "9"}}) {
             setenv("TOVWINDOWID", c.env, 1);
             Ui::initGui(c.mode);

@@ -17,7 +17,9 @@ struct Cell {
     FieldType ft;
     alignas(16) char store[64] = {};
     Field f{store, &ft};
-    Cell(Type t, int len, int qual = 0) : ft{t, len, qual, nullptr, nullptr} { ft.ftInitField(&f, store); }
+    Cell(Type t, int len, int qual = 0) : ft{t, len, qual, nullptr, nullptr} {
+        ft.ftInitField(&f, store);
+    }
 };
 
 void noStop(int) { std::abort(); }
@@ -33,9 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text = text.substr(0, text.find('\0'));
     CField src(text.c_str());
     Cell cells[] = {
-        {TY_CHAR, 9},  {TY_VARCHAR, 9}, {TY_char, 5},     {TY_SMALLINT, 2},
-        {TY_INTEGER, 4}, {TY_SMALLFLOAT, 4}, {TY_FLOAT, 8}, {TY_DECIMAL, 22, qualDecMake(5, 2)},
-        {TY_DECIMAL, 22, 0x10FF}, {TY_MONEY, 22, 0}, {TY_DATE, 4},
+        {TY_CHAR, 9},
+        {TY_VARCHAR, 9},
+        {TY_char, 5},
+        {TY_SMALLINT, 2},
+        {TY_INTEGER, 4},
+        {TY_SMALLFLOAT, 4},
+        {TY_FLOAT, 8},
+        {TY_DECIMAL, 22, qualDecMake(5, 2)},
+        {TY_DECIMAL, 22, 0x10FF},
+        {TY_MONEY, 22, 0},
+        {TY_DATE, 4},
         {TY_DATETIME, 24, qualDtMake(14, DU_YEAR, DU_SECOND)},
         {TY_INTERVAL, 24, qualDtMake(12, DU_DAY, DU_FRACTION3)},
     };

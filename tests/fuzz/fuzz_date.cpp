@@ -22,7 +22,8 @@ const char* const centuries[] = {"R", "P", "F", "C"};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 6) return 0;
+    if (size < 6)
+        return 0;
     dateSetClock(pinnedClock);
     setDbdate(dbdates[data[0] % 8], centuries[data[1] % 4]);
 
@@ -30,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> text(data + 2, data + size);
     int32_t day = 0;
     const int status = charToDate(&day, text.data(), int(text.size()), nullptr);
-    if (status != 0 && day != NULL_DATE) abort();
+    if (status != 0 && day != NULL_DATE)
+        abort();
     if (status == 0 && day != NULL_DATE && dateYear(day) >= 0 && dateYear(day) <= 9999) {
         char buf[32];
         const int n = dateToChar(day, buf, sizeof buf, "yyyy-mm-dd", 10);
         int32_t back = 0;
-        if (n != 10 || charToDate(&back, buf, n, "yyyy-mm-dd") != 0 || back != day) abort();
+        if (n != 10 || charToDate(&back, buf, n, "yyyy-mm-dd") != 0 || back != day)
+            abort();
     }
 
     // Any day number through a format taken from the bytes.
@@ -45,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string format(text.data() + 4, formatLen);
     char out[32];
     const int n = dateToChar(any, out, sizeof out, format.c_str(), int(formatLen));
-    if (n != int(formatLen)) abort();
+    if (n != int(formatLen))
+        abort();
     dateYear(any), dateMonth(any), dateDay(any), dateWeekday(any);
     return 0;
 }

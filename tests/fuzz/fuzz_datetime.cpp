@@ -19,19 +19,23 @@ void pinnedClock(struct timespec* ts) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4) return 0;
+    if (size < 4)
+        return 0;
     dateSetClock(pinnedClock);
     Datetime v;
     v.qual = uint16_t(data[0] | data[1] << 8);
     const uint16_t other = uint16_t(data[2] | data[3] << 8);
     const std::vector<char> text(data + 4, data + size);
     const int status = datetimeCvAsc(text.data(), unsigned(text.size()), &v);
-    if (status != 0 && !datetimeIsNull(&v)) abort();
-    if (status != 0 || datetimeIsNull(&v)) return 0;
+    if (status != 0 && !datetimeIsNull(&v))
+        abort();
+    if (status != 0 || datetimeIsNull(&v))
+        return 0;
 
     char buf[64];
     const int n = datetimeToChar(buf, sizeof buf, &v);
-    if (n <= 0) abort();
+    if (n <= 0)
+        abort();
     Datetime back;
     back.qual = v.qual;
     if (datetimeCvAsc(buf, unsigned(n), &back) != 0 || tmCmp0(&v, &back) != 0 ||

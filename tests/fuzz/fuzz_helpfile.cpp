@@ -12,8 +12,7 @@
 #include "foundation/helpfile.h"
 #include "foundation/msg.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An anonymous file: nothing is left behind.
     static int fd = memfd_create("fuzz_helpfile", 0);
     static std::string path = "/proc/self/fd/" + std::to_string(fd);

@@ -9,19 +9,23 @@
 #include "operators/datetime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 5) return 0;
+    if (size < 5)
+        return 0;
     Interval v;
     v.qual = uint16_t(data[0] | data[1] << 8);
     const uint16_t other = uint16_t(data[2] | data[3] << 8);
     const double factor = double(int8_t(data[4])) / 4;
     const std::vector<char> text(data + 5, data + size);
     const int status = intervalCvAsc(text.data(), unsigned(text.size()), &v);
-    if (status != 0 && !intervalIsNull(&v)) abort();
-    if (status != 0 || intervalIsNull(&v)) return 0;
+    if (status != 0 && !intervalIsNull(&v))
+        abort();
+    if (status != 0 || intervalIsNull(&v))
+        return 0;
 
     char buf[64];
     const int n = intervalToChar(buf, sizeof buf, &v);
-    if (n <= 0) abort();
+    if (n <= 0)
+        abort();
     Interval back;
     back.qual = v.qual;
     if (intervalCvAsc(buf, unsigned(n), &back) != 0 || intervalCmp(&v, &back) != 0 ||

@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     static const char* const formats[][2] = {
-        {nullptr, nullptr}, {nullptr, "DM,"}, {"EUR :.:,: DM", nullptr}, {nullptr, ",EUR"},
+        {nullptr, nullptr},
+        {nullptr, "DM,"},
+        {"EUR :.:,: DM", nullptr},
+        {nullptr, ",EUR"},
     };
     uint8_t sel = data[0];
     setDbmoney(formats[sel & 3][0], formats[sel & 3][1]);

@@ -49,8 +49,9 @@ struct Reader {
     }
 };
 
-const Type kinds[] = {TY_cChar, TY_char,  TY_CHAR,    TY_VARCHAR, TY_SMALLINT, TY_INTEGER, TY_SMALLFLOAT,
-                      TY_FLOAT, TY_DECIMAL, TY_MONEY, TY_DATE,    TY_DATETIME, TY_INTERVAL};
+const Type kinds[] = {TY_cChar,   TY_char,       TY_CHAR,    TY_VARCHAR, TY_SMALLINT,
+                      TY_INTEGER, TY_SMALLFLOAT, TY_FLOAT,   TY_DECIMAL, TY_MONEY,
+                      TY_DATE,    TY_DATETIME,   TY_INTERVAL};
 const int32_t dtQuals[] = {0x0804, 0x0E0A, 0x110D, 0x0468, 0x0C4A, 0x0222, 0x0344, 0x0602, 0x0D4B};
 const int32_t decQuals[] = {0, 0x0802, 0x10FF, 0x0505, 0x2006};
 
@@ -65,20 +66,32 @@ struct Operand {
         int kind = in.byte() % 4;
         int len = 1 + in.byte() % 40;
         switch (t) {
-        case TY_cChar:
-            text = in.text(40);
-            text.resize(strnlen(text.c_str(), text.size()));
-            ft = {t, int32_t(text.size()), 0, nullptr, nullptr};
-            f = {text.data(), &ft};
-            return;
-        case TY_char: ft = {t, len, 0, nullptr, nullptr}; break;
-        case TY_CHAR:
-        case TY_VARCHAR: ft = {t, len + 1, 0, nullptr, nullptr}; break;
-        case TY_DECIMAL: ft = {t, DECIMAL_SIZE, decQuals[in.byte() % 5], nullptr, nullptr}; break;
-        case TY_MONEY: ft = {t, DECIMAL_SIZE, QUAL_MONEY_DEFAULT, nullptr, nullptr}; break;
-        case TY_DATETIME:
-        case TY_INTERVAL: ft = {t, DATETIME_SIZE, dtQuals[in.byte() % 9], nullptr, nullptr}; break;
-        default: ft = {t, typeStorageSize(t), 0, nullptr, nullptr}; break;
+            case TY_cChar:
+                text = in.text(40);
+                text.resize(strnlen(text.c_str(), text.size()));
+                ft = {t, int32_t(text.size()), 0, nullptr, nullptr};
+                f = {text.data(), &ft};
+                return;
+            case TY_char:
+                ft = {t, len, 0, nullptr, nullptr};
+                break;
+            case TY_CHAR:
+            case TY_VARCHAR:
+                ft = {t, len + 1, 0, nullptr, nullptr};
+                break;
+            case TY_DECIMAL:
+                ft = {t, DECIMAL_SIZE, decQuals[in.byte() % 5], nullptr, nullptr};
+                break;
+            case TY_MONEY:
+                ft = {t, DECIMAL_SIZE, QUAL_MONEY_DEFAULT, nullptr, nullptr};
+                break;
+            case TY_DATETIME:
+            case TY_INTERVAL:
+                ft = {t, DATETIME_SIZE, dtQuals[in.byte() % 9], nullptr, nullptr};
+                break;
+            default:
+                ft = {t, typeStorageSize(t), 0, nullptr, nullptr};
+                break;
         }
         ft.ftInitField(&f, store);
         if (kind == 0) {
@@ -86,14 +99,24 @@ struct Operand {
         } else if (kind == 1) {
             // Raw bits where every pattern is a value the type can hold.
             switch (t) {
-            case TY_SMALLINT: fieldStore(store, in.bits<int16_t>()); break;
-            case TY_INTEGER:
-            case TY_DATE:
-            case TY_SMALLFLOAT: fieldStore(store, in.bits<int32_t>()); break;
-            case TY_FLOAT: fieldStore(store, in.bits<int64_t>()); break;
-            case TY_DECIMAL:
-            case TY_MONEY: pdeccvdbl(in.bits<double>(), reinterpret_cast<decimal*>(store)); break;
-            default: f.assignChar(in.text(24).c_str()); break;
+                case TY_SMALLINT:
+                    fieldStore(store, in.bits<int16_t>());
+                    break;
+                case TY_INTEGER:
+                case TY_DATE:
+                case TY_SMALLFLOAT:
+                    fieldStore(store, in.bits<int32_t>());
+                    break;
+                case TY_FLOAT:
+                    fieldStore(store, in.bits<int64_t>());
+                    break;
+                case TY_DECIMAL:
+                case TY_MONEY:
+                    pdeccvdbl(in.bits<double>(), reinterpret_cast<decimal*>(store));
+                    break;
+                default:
+                    f.assignChar(in.text(24).c_str());
+                    break;
             }
         } else {
             f.assignChar(in.text(kind == 2 ? 12 : 30).c_str());
@@ -101,7 +124,9 @@ struct Operand {
     }
 };
 
-bool isNumber(int t) { return t == TY_SMALLINT || t == TY_INTEGER || (t >= TY_SMALLFLOAT && t <= TY_MONEY); }
+bool isNumber(int t) {
+    return t == TY_SMALLINT || t == TY_INTEGER || (t >= TY_SMALLFLOAT && t <= TY_MONEY);
+}
 bool isIntVar(int t) { return t == TY_SMALLINT || t == TY_INTEGER; }
 
 // False for the operands that end the program on purpose.
@@ -110,25 +135,28 @@ bool mayRun(int row, Operand* o, int count) {
     const Field& b = o[1].f;
     int ta = a.type->type;
     switch (row) {
-    case OPR_Op2Pl:
-    case OPR_Op2Mi:
-    case OPR_Op2Mu:
-    case OPR_Op2Di:
-        return a.isNull() || b.isNull() || arithCase(ta, b.type->type) != AC_BAD;
-    case OPR_Op1UMi: return a.isNull() || isNumber(ta);
-    case OPR_OpFor:
-    case OPR_OpForStep: return isIntVar(ta);
-    case OPR_OpSubStr1:
-    case OPR_OpSubStr1Left:
-    case OPR_OpSubStr2:
-    case OPR_OpSubStr2Left: {
-        if (ta != TY_char && ta != TY_CHAR && ta != TY_VARCHAR)
-            return false;
-        int n = ta == TY_char ? a.type->len : a.type->len - 1;
-        int i = b.the_short(), j = count == 3 ? o[2].f.the_short() : i;
-        return i > 0 && i <= n && j >= i && j <= n;
-    }
-    default: return true;
+        case OPR_Op2Pl:
+        case OPR_Op2Mi:
+        case OPR_Op2Mu:
+        case OPR_Op2Di:
+            return a.isNull() || b.isNull() || arithCase(ta, b.type->type) != AC_BAD;
+        case OPR_Op1UMi:
+            return a.isNull() || isNumber(ta);
+        case OPR_OpFor:
+        case OPR_OpForStep:
+            return isIntVar(ta);
+        case OPR_OpSubStr1:
+        case OPR_OpSubStr1Left:
+        case OPR_OpSubStr2:
+        case OPR_OpSubStr2Left: {
+            if (ta != TY_char && ta != TY_CHAR && ta != TY_VARCHAR)
+                return false;
+            int n = ta == TY_char ? a.type->len : a.type->len - 1;
+            int i = b.the_short(), j = count == 3 ? o[2].f.the_short() : i;
+            return i > 0 && i <= n && j >= i && j <= n;
+        }
+        default:
+            return true;
     }
 }
 

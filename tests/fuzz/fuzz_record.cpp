@@ -6,8 +6,7 @@
 
 #include "foundation/record.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "r");
     if (in == nullptr)
         return 0;
@@ -33,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t d2 = 0;
         int16_t h2 = 0;
         uint16_t w2 = 0;
-        if (xread(back, "CUUdhu", &c2, &u2, &s2, &d2, &h2, &w2) != 1 || c2 != c || !(u2 == u) || !(s2 == s) ||
-            d2 != d || h2 != h || w2 != w)
+        if (xread(back, "CUUdhu", &c2, &u2, &s2, &d2, &h2, &w2) != 1 || c2 != c || !(u2 == u) ||
+            !(s2 == s) || d2 != d || h2 != h || w2 != w)
             abort();
         fclose(back);
         free(buf);

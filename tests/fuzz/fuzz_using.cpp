@@ -20,17 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t sel = data[0];
     int width = data[1];
     static const char* const formats[][2] = {
-        {nullptr, nullptr}, {nullptr, "DM,"}, {"EUR :.:,: DM", nullptr}, {nullptr, ".EUR"},
+        {nullptr, nullptr},
+        {nullptr, "DM,"},
+        {"EUR :.:,: DM", nullptr},
+        {nullptr, ".EUR"},
     };
     setDbmoney(formats[sel >> 4 & 3][0], formats[sel >> 4 & 3][1]);
     alignas(8) unsigned char storage[24] = {};
     std::memcpy(storage, data + 2, 22);
     std::string picture(reinterpret_cast<const char*>(data + 24), size - 24);
 
-    static const Type types[] = {TY_DECIMAL, TY_MONEY, TY_INTEGER, TY_SMALLINT, TY_FLOAT,
-                                 TY_SMALLFLOAT, TY_DATE, TY_CHAR};
+    static const Type types[] = {TY_DECIMAL, TY_MONEY,      TY_INTEGER, TY_SMALLINT,
+                                 TY_FLOAT,   TY_SMALLFLOAT, TY_DATE,    TY_CHAR};
     Type t = types[sel & 7];
-    int len = t == TY_DECIMAL || t == TY_MONEY ? 22 : t == TY_CHAR ? 22 : t == TY_FLOAT ? 8 : t == TY_SMALLINT ? 2 : 4;
+    int len = t == TY_DECIMAL || t == TY_MONEY ? 22
+              : t == TY_CHAR                   ? 22
+              : t == TY_FLOAT                  ? 8
+              : t == TY_SMALLINT               ? 2
+                                               : 4;
     if (t == TY_CHAR)
         storage[21] = 0;
     FieldType ft{t, len, 0, nullptr, nullptr};

@@ -30,10 +30,8 @@ TEST_F(CFunc, IntegerPopsCheckTheirRange) {
         int longRc;
     };
     Case cases[] = {
-        {valuekit::integer(12), 12, 0, 12, 0},
-        {valuekit::chars(" -7", 5), -7, 0, -7, 0},
-        {valuekit::integer(40000), 0, -1214, 40000, 0},
-        {valuekit::dbl(3e9), 0, -1214, 0, -1215},
+        {valuekit::integer(12), 12, 0, 12, 0},           {valuekit::chars(" -7", 5), -7, 0, -7, 0},
+        {valuekit::integer(40000), 0, -1214, 40000, 0},  {valuekit::dbl(3e9), 0, -1214, 0, -1215},
         {valuekit::chars("abc", 5), 0, -1213, 0, -1213},
     };
     for (Case& c : cases) {
@@ -131,7 +129,8 @@ TEST_F(CFunc, TextPopsStayInTheBuffer) {
         else
             popvchar(buf, c.length);
         EXPECT_EQ(std::string(buf, c.want.size()), c.want) << c.what;
-        EXPECT_EQ(std::string(buf + c.length, sizeof buf - c.length), std::string(sizeof buf - c.length, '#'))
+        EXPECT_EQ(std::string(buf + c.length, sizeof buf - c.length),
+                  std::string(sizeof buf - c.length, '#'))
             << c.what << ": written past the buffer";
     }
 }
@@ -159,10 +158,11 @@ TEST_F(CFunc, PushesLeaveTypedValues) {
     retflo(&f);
     retdub(&d);
     const std::pair<Type, const char*> want[] = {
-        {TY_DATE, "730"},       {TY_DECIMAL, "9.75"}, {TY_INTEGER, "-5"},     {TY_INTEGER, "2147483647"},
-        {TY_SMALLINT, "4464"},  {TY_SMALLFLOAT, "1.5"}, {TY_FLOAT, "-0.25"},  {TY_DATETIME, "2000-01-31"},
-        {TY_DATE, "1"},         {TY_DECIMAL, "9.75"}, {TY_INTEGER, "7"},      {TY_INTEGER, "-8"},
-        {TY_SMALLINT, "-2"},    {TY_SMALLFLOAT, "1.5"}, {TY_FLOAT, "-0.25"},
+        {TY_DATE, "730"},           {TY_DECIMAL, "9.75"},        {TY_INTEGER, "-5"},
+        {TY_INTEGER, "2147483647"}, {TY_SMALLINT, "4464"},       {TY_SMALLFLOAT, "1.5"},
+        {TY_FLOAT, "-0.25"},        {TY_DATETIME, "2000-01-31"}, {TY_DATE, "1"},
+        {TY_DECIMAL, "9.75"},       {TY_INTEGER, "7"},           {TY_INTEGER, "-8"},
+        {TY_SMALLINT, "-2"},        {TY_SMALLFLOAT, "1.5"},      {TY_FLOAT, "-0.25"},
     };
     const int n = sizeof want / sizeof want[0];
     ASSERT_EQ(stDepth(), n);

@@ -2,12 +2,12 @@
 // and a clean failure (MAP_FAILED, errno) otherwise.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 #include "pcode/mmapemu.h"
 #include "tests/runtime/child.h"
@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         dir = makeTempDir("mmap");
         path = dir + "/file";
-        for (int i = 0; i < 10000; i++) content += static_cast<char>('a' + i % 26 + (i / 26) % 3);
+        for (int i = 0; i < 10000; i++)
+            content += static_cast<char>('a' + i % 26 + (i / 26) % 3);
         writeFile(path, content);
         fd = open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
@@ -36,7 +37,8 @@ TEST_F(MmapEmu, CopiesFromTheOffsetPrivately) {
         void* p = mmapEmu(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, offset);
         ASSERT_NE(p, MAP_FAILED) << offset;
         char* block = static_cast<char*>(p);
-        EXPECT_EQ(std::string(block, length), content.substr(static_cast<size_t>(offset))) << offset;
+        EXPECT_EQ(std::string(block, length), content.substr(static_cast<size_t>(offset)))
+            << offset;
         block[0] = '!';  // writable; the file stays as it was
         std::free(p);
     }
@@ -61,7 +63,8 @@ TEST_F(MmapEmu, FailuresGiveMapFailedAndErrno) {
     };
     for (const Case& c : cases) {
         errno = 0;
-        EXPECT_EQ(mmapEmu(nullptr, c.length, PROT_READ, MAP_PRIVATE, c.fd, c.offset), MAP_FAILED) << c.what;
+        EXPECT_EQ(mmapEmu(nullptr, c.length, PROT_READ, MAP_PRIVATE, c.fd, c.offset), MAP_FAILED)
+            << c.what;
         EXPECT_EQ(errno, c.err) << c.what;
     }
 }

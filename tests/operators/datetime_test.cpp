@@ -101,7 +101,8 @@ TEST_F(DatetimeTest, TextRoundTrips) {
         {false, YEAR_TO_DAY, "1999-03-07", "1999-03-07"},
         {false, Q(2, DU_HOUR, DU_FRACTION3), "10:30:15.123", "10:30:15.123"},
         {false, YEAR_TO_SECOND, "  1999-12-31 23:59:59  ", "1999-12-31 23:59:59"},
-        {false, Q(4, DU_YEAR, DU_FRACTION5), "2000-02-29 00:00:00.00001", "2000-02-29 00:00:00.00001"},
+        {false, Q(4, DU_YEAR, DU_FRACTION5), "2000-02-29 00:00:00.00001",
+         "2000-02-29 00:00:00.00001"},
         {false, Q(4, DU_YEAR, DU_FRACTION2), "1999-03-07 10:30:15", "1999-03-07 10:30:15.00"},
         {false, Q(4, DU_YEAR, DU_FRACTION3), "1999-03-07 10:30:15.5", "1999-03-07 10:30:15.500"},
         {false, Q(2, DU_MONTH, DU_HOUR), "12-25 07", "12-25 07"},
@@ -135,7 +136,7 @@ TEST_F(DatetimeTest, TextErrors) {
         {false, YEAR_TO_DAY, "1999/03/07", 0},  // another separator before a digit
         {false, YEAR_TO_DAY, "1999-03x", -1262},
         {false, YEAR_TO_DAY, "1999-03-", -1263},  // no digits read as 0: day 0
-        {false, YEAR_TO_DAY, "1999-03", -1262},  // the text ends where a unit belongs
+        {false, YEAR_TO_DAY, "1999-03", -1262},   // the text ends where a unit belongs
         {false, YEAR_TO_DAY, "1999", -1262},
         {false, YEAR_TO_DAY, "-1999-03-07", -1262},  // a DATETIME has no sign
         {false, YEAR_TO_DAY, "1999-03-07 x", -1264},
@@ -240,7 +241,8 @@ TEST_F(DatetimeTest, ExtendBetweenQualifiers) {
     } cases[] = {
         {YEAR_TO_DAY, "1999-03-07", YEAR_TO_SECOND, "1999-03-07 00:00:00"},
         {YEAR_TO_FRACTION3, "1999-03-07 10:30:15.123", Q(2, DU_HOUR, DU_SECOND), "10:30:15"},
-        {YEAR_TO_FRACTION3, "1999-03-07 10:30:15.123", Q(4, DU_YEAR, DU_FRACTION1), "1999-03-07 10:30:15.1"},
+        {YEAR_TO_FRACTION3, "1999-03-07 10:30:15.123", Q(4, DU_YEAR, DU_FRACTION1),
+         "1999-03-07 10:30:15.1"},
         {Q(2, DU_MONTH, DU_DAY), "12-25", YEAR_TO_DAY, "2026-12-25"},
         {Q(2, DU_DAY, DU_HOUR), "25 10", Q(2, DU_MONTH, DU_HOUR), "06-25 10"},
     };
@@ -339,7 +341,8 @@ TEST_F(DatetimeTest, Units) {
     EXPECT_EQ(str(*u), "    -5");
     // A number beyond the leading precision is an error, not its low digits.
     n = decimal{};
-    n.exponent = 3, n.sign = DEC_POS, n.count = 3, n.digits[0] = 12, n.digits[1] = 34, n.digits[2] = 56;
+    n.exponent = 3, n.sign = DEC_POS, n.count = 3, n.digits[0] = 12, n.digits[1] = 34,
+    n.digits[2] = 56;
     u = intervalUnits(&n, Q(5, DU_DAY, DU_DAY), &status);
     EXPECT_EQ(status, -1263);
     EXPECT_TRUE(intervalIsNull(u));
@@ -437,7 +440,8 @@ TEST_F(DatetimeTest, DatetimeMinusDatetime) {
     } cases[] = {
         {YEAR_TO_DAY, "1999-03-01", "1999-02-01", Q(8, DU_DAY, DU_DAY), "       28"},
         {YEAR_TO_DAY, "1999-02-01", "1999-03-01", Q(8, DU_DAY, DU_DAY), "      -28"},
-        {YEAR_TO_SECOND, "2000-01-01 00:00:00", "1999-12-31 23:59:59", Q(8, DU_DAY, DU_SECOND), "        0 00:00:01"},
+        {YEAR_TO_SECOND, "2000-01-01 00:00:00", "1999-12-31 23:59:59", Q(8, DU_DAY, DU_SECOND),
+         "        0 00:00:01"},
         {Q(4, DU_YEAR, DU_MONTH), "1999-03", "1997-05", Q(4, DU_YEAR, DU_MONTH), "    1-10"},
         {Q(2, DU_MONTH, DU_DAY), "03-01", "02-01", Q(4, DU_DAY, DU_DAY), "   28"},
         {Q(2, DU_MONTH, DU_MONTH), "03", "11", Q(2, DU_MONTH, DU_MONTH), " -8"},
@@ -514,10 +518,14 @@ TEST_F(DatetimeTest, IntervalTimesNumber) {
         {false, HOUR_TO_MINUTE, "10:30", -2, 0, Q(5, DU_HOUR, DU_MINUTE), "   -21:00"},
         {false, HOUR_TO_MINUTE, "-10:30", -2, 0, Q(5, DU_HOUR, DU_MINUTE), "    21:00"},
         {false, Q(9, DU_DAY, DU_DAY), "500000000", 2, -1263, Q(9, DU_DAY, DU_DAY), ""},
-        {false, Q(2, DU_HOUR, DU_FRACTION3), "0:00:01.000", 1e300, -1263, Q(5, DU_HOUR, DU_FRACTION3), ""},
-        {true, Q(2, DU_HOUR, DU_FRACTION5), "1:00:00.00000", 7, 0, Q(2, DU_HOUR, DU_FRACTION5), "  0:08:34.28571"},
-        {true, Q(2, DU_SECOND, DU_FRACTION5), "2.00000", 3, 0, Q(2, DU_SECOND, DU_FRACTION5), "  0.66666"},
-        {true, Q(2, DU_SECOND, DU_FRACTION5), "0.30000", 0.1, 0, Q(2, DU_SECOND, DU_FRACTION5), "  3.00000"},
+        {false, Q(2, DU_HOUR, DU_FRACTION3), "0:00:01.000", 1e300, -1263,
+         Q(5, DU_HOUR, DU_FRACTION3), ""},
+        {true, Q(2, DU_HOUR, DU_FRACTION5), "1:00:00.00000", 7, 0, Q(2, DU_HOUR, DU_FRACTION5),
+         "  0:08:34.28571"},
+        {true, Q(2, DU_SECOND, DU_FRACTION5), "2.00000", 3, 0, Q(2, DU_SECOND, DU_FRACTION5),
+         "  0.66666"},
+        {true, Q(2, DU_SECOND, DU_FRACTION5), "0.30000", 0.1, 0, Q(2, DU_SECOND, DU_FRACTION5),
+         "  3.00000"},
         {true, HOUR_TO_MINUTE, "10:30", 0, -1202, HOUR_TO_MINUTE, ""},
         {false, Q(4, DU_YEAR, DU_MONTH), "1-06", 1.5, 0, Q(5, DU_YEAR, DU_MONTH), "     2-03"},
         {true, Q(4, DU_YEAR, DU_MONTH), "1-06", 4, 0, Q(4, DU_YEAR, DU_MONTH), "    0-04"},
@@ -527,7 +535,8 @@ TEST_F(DatetimeTest, IntervalTimesNumber) {
         SCOPED_TRACE(testing::Message() << c.text << (c.divide ? " / " : " * ") << c.x);
         Interval i = iv(c.qual, c.text);
         Interval out;
-        EXPECT_EQ(c.divide ? intervalDivNumber(&i, c.x, &out) : intervalMulNumber(&i, c.x, &out), c.status);
+        EXPECT_EQ(c.divide ? intervalDivNumber(&i, c.x, &out) : intervalMulNumber(&i, c.x, &out),
+                  c.status);
         EXPECT_EQ(out.qual, c.resultQual);
         EXPECT_EQ(str(out), c.shown);
     }

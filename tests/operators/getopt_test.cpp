@@ -11,8 +11,7 @@ namespace {
 
 // Runs getopt over the arguments with the runner's option string and
 // returns "c" or "c=arg" per option and "end@optind" at the end.
-std::vector<std::string> scan(std::vector<std::string> args, const char* options = "Mo:lxrdsV")
-{
+std::vector<std::string> scan(std::vector<std::string> args, const char* options = "Mo:lxrdsV") {
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -31,8 +30,7 @@ std::vector<std::string> scan(std::vector<std::string> args, const char* options
     return seen;
 }
 
-TEST(Getopt, RunnerOptionString)
-{
+TEST(Getopt, RunnerOptionString) {
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> expected;
@@ -44,8 +42,8 @@ TEST(Getopt, RunnerOptionString)
         {{"tovrun", "-Mo", "out", "-s", "prog", "-d"}, {"M", "o=out", "s", "end@4"}},
         {{"tovrun", "-z"}, {"?", "end@2"}},
         {{"tovrun", "-o"}, {"?", "end@2"}},
-        {{"tovrun", "prog", "-M"}, {"end@1"}},  // the first operand ends the options
-        {{"tovrun", "-", "-M"}, {"end@1"}},     // so does a lone "-"
+        {{"tovrun", "prog", "-M"}, {"end@1"}},    // the first operand ends the options
+        {{"tovrun", "-", "-M"}, {"end@1"}},       // so does a lone "-"
         {{"tovrun", "--", "p"}, {"?", "end@2"}},  // "--" is not special
         {{"tovrun"}, {"end@1"}},
         {{"tovrun", "-o:", "-:"}, {"o=:", "?", "end@3"}},
@@ -54,10 +52,10 @@ TEST(Getopt, RunnerOptionString)
         EXPECT_EQ(scan(c.args), c.expected) << c.args.size();
 }
 
-TEST(Getopt, MessagesAndOptopt)
-{
+TEST(Getopt, MessagesAndOptopt) {
     ChildResult r = runChild([] {
-        char* argv[] = {const_cast<char*>("prog"), const_cast<char*>("-z"), const_cast<char*>("-o"), nullptr};
+        char* argv[] = {const_cast<char*>("prog"), const_cast<char*>("-z"), const_cast<char*>("-o"),
+                        nullptr};
         optind = 0;
         opterr = 1;
         int first = getopt(3, argv, "Mo:");
@@ -69,8 +67,7 @@ TEST(Getopt, MessagesAndOptopt)
     EXPECT_EQ(r.out, "? z ? 3\n");
 }
 
-TEST(UserName, UsernameThenLognameThenCached)
-{
+TEST(UserName, UsernameThenLognameThenCached) {
     ChildResult r = runChild([] {
         unsetenv("USERNAME");
         unsetenv("LOGNAME");

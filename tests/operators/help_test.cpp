@@ -18,8 +18,8 @@ protected:
         dir = makeTempDir("help");
         Stack::init();
         writeFile(dir + "/app.msg", ".1\nFirst line\n\ttabbed\tand\n\nlast\n.2\nsingle\n.3\n");
-        std::string compile = std::string(TOV_STAGE_DIR) + "/bin/tovmkmsg " + dir + "/app.msg " +
-                              dir + "/app.cmg";
+        std::string compile =
+            std::string(TOV_STAGE_DIR) + "/bin/tovmkmsg " + dir + "/app.msg " + dir + "/app.cmg";
         ASSERT_EQ(std::system(compile.c_str()), 0);
     }
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }

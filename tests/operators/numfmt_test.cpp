@@ -50,19 +50,27 @@ TEST_F(NumberDisplay, DecimalToText) {
         int scale;
         const char* want;
     } cases[] = {
-        {"123.456", 10, 2, "123.46"},   {"123.456", 10, 0, "123"},   {"-0.5", 10, 0, "-1"},
-        {"123.456", 10, -1, "123.456"}, {"3", 10, -1, "3.0"},        {"12.345", 10, 255, "12.35"},
-        {"123456", 5, 2, "1e05"},       {"123456", 3, 2, "-1"},      {"0", 6, 2, "0.00"},
+        {"123.456", 10, 2, "123.46"},
+        {"123.456", 10, 0, "123"},
+        {"-0.5", 10, 0, "-1"},
+        {"123.456", 10, -1, "123.456"},
+        {"3", 10, -1, "3.0"},
+        {"12.345", 10, 255, "12.35"},
+        {"123456", 5, 2, "1e05"},
+        {"123456", 3, 2, "-1"},
+        {"0", 6, 2, "0.00"},
         {"1e40", 60, 2, "10000000000000000000000000000000000000000.00"},
     };
     for (const auto& c : cases) {
         decimal d = dec(c.value);
-        EXPECT_EQ(shown(c.width, [&](char* b, int w) { return decimalToAsc(b, w, &d, c.scale); }), c.want)
+        EXPECT_EQ(shown(c.width, [&](char* b, int w) { return decimalToAsc(b, w, &d, c.scale); }),
+                  c.want)
             << c.value << " width " << c.width << " scale " << c.scale;
     }
     decimal zeroFilled{};
     EXPECT_EQ(shown(10, [&](char* b, int w) { return decimalToAsc(b, w, &decNull, 2); }), "NULL");
-    EXPECT_EQ(shown(10, [&](char* b, int w) { return decimalToAsc(b, w, &zeroFilled, 2); }), "NULL");
+    EXPECT_EQ(shown(10, [&](char* b, int w) { return decimalToAsc(b, w, &zeroFilled, 2); }),
+              "NULL");
     // A field wider than the work buffer still gets the text.
     decimal d = dec("-42.5");
     EXPECT_EQ(shown(2000, [&](char* b, int w) { return decimalToAsc(b, w, &d, 2); }), "-42.50");
@@ -115,14 +123,17 @@ TEST_F(NumberDisplay, FloatingPointToText) {
     EXPECT_EQ(shown(14, [&](char* b, int w) { return fltToAsc(b, w, 0.1f); }), "0.1");
     EXPECT_EQ(shown(14, [&](char* b, int w) { return fltToAsc(b, w, 1.0f / 3); }), "0.33333334");
     EXPECT_EQ(shown(14, [&](char* b, int w) { return dblToCharF(b, w, 2.5); }), "2.50");
-    EXPECT_EQ(shown(14, [&](char* b, int w) { return dblToCharF(b, w, 1234567.891); }), "1234567.89");
+    EXPECT_EQ(shown(14, [&](char* b, int w) { return dblToCharF(b, w, 1234567.891); }),
+              "1234567.89");
     EXPECT_EQ(shown(14, [&](char* b, int w) { return fltToCharF(b, w, 2.5f); }), "2.50");
     // Infinities and NaNs never hang and never show digits.
     EXPECT_EQ(shown(14, [&](char* b, int w) { return dblToAsc(b, w, inf); }), "-1");
     EXPECT_EQ(shown(14, [&](char* b, int w) { return dblToCharF(b, w, -inf); }), "-1");
     EXPECT_EQ(shown(14, [&](char* b, int w) { return dblToCharF(b, w, std::nan("")); }), "-1");
-    EXPECT_EQ(shown(14, [&](char* b, int w) { return fltToCharF(b, w, std::numeric_limits<float>::infinity()); }),
-              "-1");
+    EXPECT_EQ(
+        shown(14, [&](char* b,
+                      int w) { return fltToCharF(b, w, std::numeric_limits<float>::infinity()); }),
+        "-1");
 }
 
 TEST_F(NumberDisplay, NumericFieldsByType) {
@@ -171,8 +182,9 @@ std::string usingText(const Field& f, const char* picture, int width = 64) {
 }
 
 TEST_F(NumberDisplay, UsingByValueType) {
-    Value dec(TY_DECIMAL, 22), money(TY_MONEY, 22), integer(TY_INTEGER, 4), smallint(TY_SMALLINT, 2),
-        dbl(TY_FLOAT, 8), flt(TY_SMALLFLOAT, 4), chr(TY_CHAR, 9), date(TY_DATE, 4);
+    Value dec(TY_DECIMAL, 22), money(TY_MONEY, 22), integer(TY_INTEGER, 4),
+        smallint(TY_SMALLINT, 2), dbl(TY_FLOAT, 8), flt(TY_SMALLFLOAT, 4), chr(TY_CHAR, 9),
+        date(TY_DATE, 4);
     decimal d = ::dec("1234.5");
     std::memcpy(dec.storage, &d, sizeof d);
     d = ::dec("-2.675");

@@ -88,17 +88,18 @@ const Binary arithmetic[] = {
     {PL, Dt(YEAR_TO_DAY, "2024-01-31"), Iv(MONTH_TO_MONTH, "1"), TY_DATETIME, nullptr},
     {MU, Dt(YEAR_TO_DAY, "2024-01-31"), Iv(DAY_TO_DAY, "1"), TY_DATETIME, nullptr},
     // INTERVAL results.
-    {MI, Dt(YEAR_TO_SECOND, "2024-03-08 11:30:00"), Dt(YEAR_TO_SECOND, "2024-03-07 10:30:00"), TY_INTERVAL,
-     "1 01:00:00"},
-    {PL, Dt(YEAR_TO_SECOND, "2024-03-08 11:30:00"), Dt(YEAR_TO_SECOND, "2024-03-07 10:30:00"), TY_INTERVAL,
-     nullptr},
+    {MI, Dt(YEAR_TO_SECOND, "2024-03-08 11:30:00"), Dt(YEAR_TO_SECOND, "2024-03-07 10:30:00"),
+     TY_INTERVAL, "1 01:00:00"},
+    {PL, Dt(YEAR_TO_SECOND, "2024-03-08 11:30:00"), Dt(YEAR_TO_SECOND, "2024-03-07 10:30:00"),
+     TY_INTERVAL, nullptr},
     {MI, Dt(YEAR_TO_DAY, "2024-03-08"), Dat("2024-03-01"), TY_INTERVAL, "7"},
     {MI, Dat("2024-03-08"), Dt(YEAR_TO_DAY, "2024-03-01"), TY_INTERVAL, "7"},
     {MI, Dt(YEAR_TO_DAY, "2024-03-08"), Ch(10, "2024-03-01"), TY_INTERVAL, "7"},
     {MI, Dt(YEAR_TO_DAY, "2024-03-08"), Vc(10, "2024-03-01"), TY_INTERVAL, "7"},
     {MI, Ch(10, "2024-03-08"), Dt(YEAR_TO_DAY, "2024-03-01"), TY_INTERVAL, "7"},
     {MI, Dt(YEAR_TO_DAY, "2024-03-08"), Ch(10, "March"), TY_INTERVAL, nullptr, -1262, E},
-    {PL, Iv(DAY_TO_SECOND, "1 01:00:00"), Iv(DAY_TO_SECOND, "0 23:00:00"), TY_INTERVAL, "2 00:00:00"},
+    {PL, Iv(DAY_TO_SECOND, "1 01:00:00"), Iv(DAY_TO_SECOND, "0 23:00:00"), TY_INTERVAL,
+     "2 00:00:00"},
     {MI, Iv(DAY_TO_SECOND, "1 01:00:00"), Ch(10, "1 00:00:01"), TY_INTERVAL, "0 00:59:59"},
     {PL, Vc(12, "0 00:00:01"), Iv(DAY_TO_SECOND, "1 01:00:00"), TY_INTERVAL, "1 01:00:01"},
     {MU, Iv(DAY_TO_SECOND, "1 01:00:00"), Iv(DAY_TO_SECOND, "1 00:00:00"), TY_INTERVAL, nullptr},
@@ -114,8 +115,8 @@ TEST_F(OpTest, ArithmeticByTypePair) {
     for (const Binary& c : arithmetic) {
         Var l(c.left), r(c.right);
         Outcome o = oper(c.row, l, r);
-        SCOPED_TRACE(std::string(opL[c.row].name) + " " + (c.left.text ? c.left.text : "NULL") + " " +
-                     (c.right.text ? c.right.text : "NULL"));
+        SCOPED_TRACE(std::string(opL[c.row].name) + " " + (c.left.text ? c.left.text : "NULL") +
+                     " " + (c.right.text ? c.right.text : "NULL"));
         EXPECT_EQ(o.type, c.type);
         EXPECT_TRUE(valueIs(o, c.value));
         EXPECT_EQ(o.status, c.status);
@@ -160,8 +161,8 @@ TEST_F(OpTest, IntegerFormsModAndPower) {
     for (const Binary& c : integerForms) {
         Var l(c.left), r(c.right);
         Outcome o = oper(c.row, l, r);
-        SCOPED_TRACE(std::string(opL[c.row].name) + " " + (c.left.text ? c.left.text : "NULL") + " " +
-                     (c.right.text ? c.right.text : "NULL"));
+        SCOPED_TRACE(std::string(opL[c.row].name) + " " + (c.left.text ? c.left.text : "NULL") +
+                     " " + (c.right.text ? c.right.text : "NULL"));
         EXPECT_EQ(o.type, c.type);
         EXPECT_TRUE(valueIs(o, c.value));
         EXPECT_EQ(o.status, c.status);
@@ -175,12 +176,9 @@ TEST_F(OpTest, UnaryMinusKeepsNumberTypesAndMakesDecimalsDecimal) {
         int type;
         const char* value;
     } cases[] = {
-        {Sm("32767"), TY_SMALLINT, "-32767"},
-        {In("-2147483647"), TY_INTEGER, "2147483647"},
-        {Sf("1.5"), TY_SMALLFLOAT, "-1.5"},
-        {Fl("-2.25"), TY_FLOAT, "2.25"},
-        {Dec("1.50"), TY_DECIMAL, "-1.5"},
-        {Mon("2"), TY_DECIMAL, "-2"},
+        {Sm("32767"), TY_SMALLINT, "-32767"}, {In("-2147483647"), TY_INTEGER, "2147483647"},
+        {Sf("1.5"), TY_SMALLFLOAT, "-1.5"},   {Fl("-2.25"), TY_FLOAT, "2.25"},
+        {Dec("1.50"), TY_DECIMAL, "-1.5"},    {Mon("2"), TY_DECIMAL, "-2"},
         {In(nullptr), TY_SMALLINT, nullptr},
     };
     for (const Case& c : cases) {
@@ -206,10 +204,12 @@ TEST_F(OpTest, OperandsThatCannotBeCombinedStopTheProgram) {
     };
     for (const Stop& s : stops) {
         Var l(s.left), r(s.right);
-        EXPECT_EXIT(oper(s.row, l, r), ExitedWithCode(255), HasSubstr(s.message)) << opL[s.row].name;
+        EXPECT_EXIT(oper(s.row, l, r), ExitedWithCode(255), HasSubstr(s.message))
+            << opL[s.row].name;
     }
     Var text(Ch(3, "5"));
-    EXPECT_EXIT(oper(OPR_Op1UMi, text), ExitedWithCode(255), HasSubstr("cannot be used in this operation"));
+    EXPECT_EXIT(oper(OPR_Op1UMi, text), ExitedWithCode(255),
+                HasSubstr("cannot be used in this operation"));
 }
 
 }  // namespace

@@ -21,23 +21,16 @@ struct Value {
 };
 
 const Value grid[] = {
-    {Sm("-1"), "SMALLINT"},
-    {Sm("32767"), "SMALLINT"},
-    {Sm(nullptr), "SMALLINT"},
-    {In("0"), "INTEGER"},
-    {In("7"), "INTEGER"},
-    {In("-7"), "INTEGER"},
-    {In("46341"), "INTEGER"},
-    {In("2147483647"), "INTEGER"},
-    {In("-2147483647"), "INTEGER"},
-    {In(nullptr), "INTEGER"},
-    {Dec("2.5"), "DECIMAL(16,2)"},
+    {Sm("-1"), "SMALLINT"},   {Sm("32767"), "SMALLINT"},     {Sm(nullptr), "SMALLINT"},
+    {In("0"), "INTEGER"},     {In("7"), "INTEGER"},          {In("-7"), "INTEGER"},
+    {In("46341"), "INTEGER"}, {In("2147483647"), "INTEGER"}, {In("-2147483647"), "INTEGER"},
+    {In(nullptr), "INTEGER"}, {Dec("2.5"), "DECIMAL(16,2)"},
 };
 constexpr int GRID = int(sizeof grid / sizeof grid[0]);
 
 const int inLineRows[] = {
-    OPR_Op2Pl, OPR_Op2Mi, OPR_Op2Mu, OPR_Op2IntPl, OPR_Op2IntMi, OPR_Op2IntMu, OPR_Op2Mo,
-    OPR_Op2Mo2, OPR_Op2Eq, OPR_Op2Ne, OPR_Op2Lt, OPR_Op2Le, OPR_Op2Gt, OPR_Op2Ge,
+    OPR_Op2Pl,  OPR_Op2Mi, OPR_Op2Mu, OPR_Op2IntPl, OPR_Op2IntMi, OPR_Op2IntMu, OPR_Op2Mo,
+    OPR_Op2Mo2, OPR_Op2Eq, OPR_Op2Ne, OPR_Op2Lt,    OPR_Op2Le,    OPR_Op2Gt,    OPR_Op2Ge,
 };
 
 // Instructions that give local `name` the value v.
@@ -69,13 +62,14 @@ std::string program(int row) {
             text += std::string("    local b ") + grid[j].listingType + "\n";
             text += "    whenever ANYERROR CONTINUE\n";
             text += setLocal("a", grid[i]) + setLocal("b", grid[j]);
-            std::string operation = "    pushLoc a\n    pushLoc b\n    oper " + std::to_string(row) + "\n";
+            std::string operation =
+                "    pushLoc a\n    pushLoc b\n    oper " + std::to_string(row) + "\n";
             text += operation;
             const char* jumps[] = {"jpz.8", "jnz.8", "jpz.16"};
             for (int k = 0; k < 3; k++) {
                 std::string taken = "t" + std::to_string(k), done = "d" + std::to_string(k);
-                text += operation + "    " + jumps[k] + " " + taken + "\n    pushInt 0\n    goto " + done +
-                        "\n  " + taken + ":\n    pushInt 1\n  " + done + ":\n";
+                text += operation + "    " + jumps[k] + " " + taken + "\n    pushInt 0\n    goto " +
+                        done + "\n  " + taken + ":\n    pushInt 1\n  " + done + ":\n";
             }
             text += "    retAll 4\n  end\n";
         }
@@ -132,9 +126,10 @@ TEST_F(InLineOperators, GiveWhatTheOperatorTableGives) {
         ASSERT_EQ(linkAll(), 0);
         for (int i = 0; i < GRID; i++) {
             for (int j = 0; j < GRID; j++) {
-                SCOPED_TRACE(std::string(grid[i].operand.text ? grid[i].operand.text : "NULL") + " " +
-                             grid[i].listingType + ", " + (grid[j].operand.text ? grid[j].operand.text : "NULL") +
-                             " " + grid[j].listingType);
+                SCOPED_TRACE(std::string(grid[i].operand.text ? grid[i].operand.text : "NULL") +
+                             " " + grid[i].listingType + ", " +
+                             (grid[j].operand.text ? grid[j].operand.text : "NULL") + " " +
+                             grid[j].listingType);
                 int truth;
                 Result want = byTable(row, grid[i], grid[j], truth);
                 FunctionI* fn = FunctionI::fLookup(("c" + std::to_string(i * GRID + j)).c_str());

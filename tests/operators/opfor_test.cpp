@@ -11,12 +11,12 @@
 namespace {
 
 struct Loop {
-    Operand var;         // its type; the start comes from `start`
+    Operand var;  // its type; the start comes from `start`
     int32_t start, limit;
-    const char* step;    // null: the step-1 operator
-    int iterations;      // bodies run
-    const char* final;   // the variable afterwards
-    int status;          // the exception the last step raised
+    const char* step;   // null: the step-1 operator
+    int iterations;     // bodies run
+    const char* final;  // the variable afterwards
+    int status;         // the exception the last step raised
 };
 
 const Loop loops[] = {
@@ -37,9 +37,10 @@ const Loop loops[] = {
 
 TEST_F(OpTest, ForLoopsEndAtTheirLimits) {
     for (const Loop& c : loops) {
-        SCOPED_TRACE(std::to_string(c.start) + " TO " + std::to_string(c.limit) + " STEP " + (c.step ? c.step : "1"));
-        Var var(c.var), start(In(std::to_string(c.start).c_str())), limit(In(std::to_string(c.limit).c_str())),
-            step(In(c.step ? c.step : "1"));
+        SCOPED_TRACE(std::to_string(c.start) + " TO " + std::to_string(c.limit) + " STEP " +
+                     (c.step ? c.step : "1"));
+        Var var(c.var), start(In(std::to_string(c.start).c_str())),
+            limit(In(std::to_string(c.limit).c_str())), step(In(c.step ? c.step : "1"));
         clearException();
         op_pushV(var.f());
         op_pushV(start.f());
@@ -197,11 +198,12 @@ TEST_F(OpTest, ImpossibleCallsAreInternalErrors) {
     EXPECT_EXIT(rts_forInit(3), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
     EXPECT_EXIT(rts_OpPop(2), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
     EXPECT_EXIT(upshift(0), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
-    EXPECT_EXIT((op_pushV(dec.f()), rts_incr1(1)), ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
+    EXPECT_EXIT((op_pushV(dec.f()), rts_incr1(1)), ExitedWithCode(255),
+                HasSubstr("INTERNAL ERROR:r_op("));
     EXPECT_EXIT((op_pushV(text.f()), op_pushV(ten.f()), rts_OpFor()), ExitedWithCode(255),
                 HasSubstr("INTERNAL ERROR:r_op("));
-    EXPECT_EXIT((op_pushV(ten.f()), op_pushV(list.f()), op_genList(1), rts_doCat(2)), ExitedWithCode(255),
-                HasSubstr("INTERNAL ERROR:r_op("));
+    EXPECT_EXIT((op_pushV(ten.f()), op_pushV(list.f()), op_genList(1), rts_doCat(2)),
+                ExitedWithCode(255), HasSubstr("INTERNAL ERROR:r_op("));
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ struct Operand {
 };
 
 // Qualifier word of (leading precision, first unit, last unit).
-constexpr int dtQual(int lp, int first, int last) { return qualDtMake(lp + last - first, first, last); }
+constexpr int dtQual(int lp, int first, int last) {
+    return qualDtMake(lp + last - first, first, last);
+}
 constexpr int YEAR_TO_DAY = dtQual(4, DU_YEAR, DU_DAY);
 constexpr int YEAR_TO_SECOND = dtQual(4, DU_YEAR, DU_SECOND);
 constexpr int DAY_TO_SECOND = dtQual(3, DU_DAY, DU_SECOND);
@@ -40,7 +42,9 @@ constexpr Operand Sm(const char* t) { return {TY_SMALLINT, 2, 0, t}; }
 constexpr Operand In(const char* t) { return {TY_INTEGER, 4, 0, t}; }
 constexpr Operand Sf(const char* t) { return {TY_SMALLFLOAT, 4, 0, t}; }
 constexpr Operand Fl(const char* t) { return {TY_FLOAT, 8, 0, t}; }
-constexpr Operand Dec(const char* t, int p = 16, int s = 2) { return {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(p, s), t}; }
+constexpr Operand Dec(const char* t, int p = 16, int s = 2) {
+    return {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(p, s), t};
+}
 constexpr Operand Mon(const char* t) { return {TY_MONEY, DECIMAL_SIZE, QUAL_MONEY_DEFAULT, t}; }
 constexpr Operand Ch(int n, const char* t) { return {TY_CHAR, n + 1, 0, t}; }
 constexpr Operand Vc(int n, const char* t) { return {TY_VARCHAR, n + 1, 0, t}; }
@@ -163,5 +167,6 @@ inline ::testing::AssertionResult valueIs(const Outcome& o, const char* expected
     CField want(expected);
     if (isText ? o.text == expected : fieldCmp(o.f, &want) == 0)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got \"" << o.text << "\", expected \"" << expected << "\"";
+    return ::testing::AssertionFailure()
+           << "got \"" << o.text << "\", expected \"" << expected << "\"";
 }

@@ -5,7 +5,8 @@
 
 namespace {
 
-constexpr int EQ = OPR_Op2Eq, NE = OPR_Op2Ne, LT = OPR_Op2Lt, LE = OPR_Op2Le, GT = OPR_Op2Gt, GE = OPR_Op2Ge;
+constexpr int EQ = OPR_Op2Eq, NE = OPR_Op2Ne, LT = OPR_Op2Lt, LE = OPR_Op2Le, GT = OPR_Op2Gt,
+              GE = OPR_Op2Ge;
 constexpr int AND = OPR_Op2And, OR = OPR_Op2Or;
 
 struct Relation {
@@ -44,8 +45,8 @@ TEST_F(OpTest, ComparisonsAcrossTypes) {
     for (const Relation& c : relations) {
         Var l(c.left), r(c.right);
         Outcome o = oper(c.row, l, r);
-        SCOPED_TRACE(std::string(opL[c.row].name) + " " + (c.left.text ? c.left.text : "NULL") + " " +
-                     (c.right.text ? c.right.text : "NULL"));
+        SCOPED_TRACE(std::string(opL[c.row].name) + " " + (c.left.text ? c.left.text : "NULL") +
+                     " " + (c.right.text ? c.right.text : "NULL"));
         EXPECT_EQ(o.type, TY_SMALLINT);
         EXPECT_TRUE(valueIs(o, c.value));
         EXPECT_EQ(o.cls, 0);
@@ -67,24 +68,23 @@ TEST_F(OpTest, EveryRelationOverTheThreeOrders) {
             for (Operand left : {In(lefts[k]), Dec(lefts[k]), Ch(2, lefts[k])}) {
                 Var l(left), r(Sm("2"));
                 Outcome o = oper(rows[i], l, r);
-                EXPECT_TRUE(valueIs(o, holds[k][i])) << opL[rows[i]].name << " " << lefts[k] << " type " << left.type;
+                EXPECT_TRUE(valueIs(o, holds[k][i]))
+                    << opL[rows[i]].name << " " << lefts[k] << " type " << left.type;
             }
         }
 }
 
 TEST_F(OpTest, LogicTakesTheTruthOfAnyValue) {
     const Relation cases[] = {
-        {AND, Ch(3, "abc"), In("7"), "1"},
-        {AND, Ch(3, "0"), In(nullptr), "0"},
-        {AND, In(nullptr), Dec("0.5"), nullptr},
-        {OR, Ch(3, nullptr), Fl("0"), nullptr},
-        {OR, Dec("0"), Ch(3, "12"), "1"},
-        {OR, Dat("1899-12-31"), Sm("0"), "0"},
+        {AND, Ch(3, "abc"), In("7"), "1"},       {AND, Ch(3, "0"), In(nullptr), "0"},
+        {AND, In(nullptr), Dec("0.5"), nullptr}, {OR, Ch(3, nullptr), Fl("0"), nullptr},
+        {OR, Dec("0"), Ch(3, "12"), "1"},        {OR, Dat("1899-12-31"), Sm("0"), "0"},
     };
     for (const Relation& c : cases) {
         Var l(c.left), r(c.right);
         Outcome o = oper(c.row, l, r);
-        EXPECT_TRUE(valueIs(o, c.value)) << opL[c.row].name << " " << (c.left.text ? c.left.text : "NULL");
+        EXPECT_TRUE(valueIs(o, c.value))
+            << opL[c.row].name << " " << (c.left.text ? c.left.text : "NULL");
     }
     Var t(Ch(1, "x")), f(Sm("0")), n(Sm(nullptr));
     EXPECT_TRUE(valueIs(oper(OPR_Op1Not, t), "0"));
@@ -97,9 +97,10 @@ TEST_F(OpTest, IsNullOfEveryKindOfValue) {
         Operand v;
         bool null;
     } cases[] = {
-        {Ch(3, nullptr), true}, {Ch(3, "   "), false}, {Vc(3, nullptr), true}, {In("0"), false},
-        {In(nullptr), true},    {Dec(nullptr), true},   {Fl(nullptr), true},    {Dat(nullptr), true},
-        {Dt(YEAR_TO_DAY, nullptr), true},               {Rec(), false},
+        {Ch(3, nullptr), true}, {Ch(3, "   "), false}, {Vc(3, nullptr), true},
+        {In("0"), false},       {In(nullptr), true},   {Dec(nullptr), true},
+        {Fl(nullptr), true},    {Dat(nullptr), true},  {Dt(YEAR_TO_DAY, nullptr), true},
+        {Rec(), false},
     };
     for (const Case& c : cases) {
         Var a(c.v), b(c.v);
@@ -136,7 +137,8 @@ TEST_F(OpTest, ConditionsTakeNullAsFalse) {
     const struct {
         Operand v;
         int result;
-    } cases[] = {{Sm("1"), 1}, {In("0"), 0}, {In(nullptr), 0}, {Ch(2, "ab"), 1}, {Ch(2, nullptr), 0}, {Dec("0.01"), 1}};
+    } cases[] = {{Sm("1"), 1},     {In("0"), 0},        {In(nullptr), 0},
+                 {Ch(2, "ab"), 1}, {Ch(2, nullptr), 0}, {Dec("0.01"), 1}};
     for (const auto& c : cases) {
         Var v(c.v);
         op_pushV(v.f());

@@ -18,14 +18,10 @@ TEST_F(OpTest, ClippedRewritesTextsAndLeavesOtherValues) {
         int type;
         const char* value;
     } cases[] = {
-        {Ch(5, "ab"), TY_char, "ab"},
-        {Ch(5, "  a"), TY_char, "  a"},
-        {Vc(8, "ab  "), TY_char, "ab"},
-        {Txt("x "), TY_char, "x"},
-        {Ch(5, "     "), TY_char, nullptr},
-        {Ch(5, nullptr), TY_char, nullptr},
-        {In("42"), TY_INTEGER, "42"},
-        {Dec("1.5"), TY_DECIMAL, "1.5"},
+        {Ch(5, "ab"), TY_char, "ab"},       {Ch(5, "  a"), TY_char, "  a"},
+        {Vc(8, "ab  "), TY_char, "ab"},     {Txt("x "), TY_char, "x"},
+        {Ch(5, "     "), TY_char, nullptr}, {Ch(5, nullptr), TY_char, nullptr},
+        {In("42"), TY_INTEGER, "42"},       {Dec("1.5"), TY_DECIMAL, "1.5"},
     };
     for (const Case& c : cases) {
         Var v(c.v);
@@ -39,7 +35,11 @@ TEST_F(OpTest, SpacesMakesThatManyBlanks) {
     struct Case {
         Operand n;
         const char* value;
-    } cases[] = {{Sm("3"), "   "}, {In("1"), " "}, {Sm("-3"), nullptr}, {In("0"), nullptr}, {In(nullptr), nullptr}};
+    } cases[] = {{Sm("3"), "   "},
+                 {In("1"), " "},
+                 {Sm("-3"), nullptr},
+                 {In("0"), nullptr},
+                 {In(nullptr), nullptr}};
     for (const Case& c : cases) {
         Var v(c.n);
         EXPECT_TRUE(valueIs(oper(OPR_Op1Spaces, v), c.value)) << (c.n.text ? c.n.text : "NULL");
@@ -106,7 +106,8 @@ TEST_F(OpTest, SubstringsAsValues) {
     for (const Substring& c : cases) {
         Var v(c.text), i(Sm(c.i)), j(Sm(c.j ? c.j : c.i));
         Outcome o = c.j ? oper(OPR_OpSubStr2, v, i, j) : oper(OPR_OpSubStr1, v, i);
-        SCOPED_TRACE(std::string(c.text.text ? c.text.text : "NULL") + "[" + c.i + "," + (c.j ? c.j : "") + "]");
+        SCOPED_TRACE(std::string(c.text.text ? c.text.text : "NULL") + "[" + c.i + "," +
+                     (c.j ? c.j : "") + "]");
         EXPECT_EQ(o.type, TY_char);
         EXPECT_TRUE(valueIs(o, c.value));
         EXPECT_EQ(o.f->type->len, c.value ? int(strlen(c.value)) : 0);
@@ -115,18 +116,18 @@ TEST_F(OpTest, SubstringsAsValues) {
 
 TEST_F(OpTest, SubstringsOutsideTheTextStop) {
     const Substring stops[] = {
-        {Ch(3, "abc"), "0", nullptr, "substring"},
-        {Ch(3, "abc"), "2", "4", "substring"},
-        {Ch(3, "abc"), "3", "2", "substring"},
-        {Vc(10, "ab"), "11", nullptr, "substring"},
+        {Ch(3, "abc"), "0", nullptr, "substring"}, {Ch(3, "abc"), "2", "4", "substring"},
+        {Ch(3, "abc"), "3", "2", "substring"},     {Vc(10, "ab"), "11", nullptr, "substring"},
         {Ch(3, "abc"), "-1", "2", "substring"},
     };
     for (const Substring& s : stops) {
         Var v(s.text), i(Sm(s.i)), j(Sm(s.j ? s.j : s.i));
         if (s.j)
-            EXPECT_EXIT(oper(OPR_OpSubStr2, v, i, j), ExitedWithCode(255), HasSubstr(s.value)) << s.i;
+            EXPECT_EXIT(oper(OPR_OpSubStr2, v, i, j), ExitedWithCode(255), HasSubstr(s.value))
+                << s.i;
         else
-            EXPECT_EXIT(oper(OPR_OpSubStr1Left, v, i), ExitedWithCode(255), HasSubstr(s.value)) << s.i;
+            EXPECT_EXIT(oper(OPR_OpSubStr1Left, v, i), ExitedWithCode(255), HasSubstr(s.value))
+                << s.i;
     }
     Var number(In("12345")), one(Sm("1"));
     EXPECT_EXIT(oper(OPR_OpSubStr1, number, one), ExitedWithCode(255), HasSubstr("cannot be used"));

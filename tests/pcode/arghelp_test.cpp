@@ -25,7 +25,8 @@ struct NestedRecord {
     FieldType inner{TY_RECORD, 8, 2, nullptr, innerMembers};
     Member innerMembers[2] = {{0, &Field::FT_short, "c"}, {4, &Field::FT_long, "d"}};
     FieldType outer{TY_RECORD, 16, 3, nullptr, outerMembers};
-    Member outerMembers[3] = {{0, &Field::FT_long, "a"}, {4, &inner, "b"}, {12, &Field::FT_long, "e"}};
+    Member outerMembers[3] = {
+        {0, &Field::FT_long, "a"}, {4, &inner, "b"}, {12, &Field::FT_long, "e"}};
     alignas(8) char storage[16];
     Field cells[6];
     NestedRecord() { outer.ftInitField(cells, storage); }

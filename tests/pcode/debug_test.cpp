@@ -73,11 +73,15 @@ std::string text(BuiltinFn fn, const std::string& a, int b) {
 // Where the program stands, as the stop log shows it.
 std::string where() {
     switch (fdb_run_status) {
-    case FDB_NOT_STARTED: return "start";
-    case FDB_RETURNED: return "end";
-    case FDB_ERROR: return "error " + std::to_string(fdb_status) + " " + text(fdb_F_function) + ":" +
-                           std::to_string(fdb_line);
-    default: return text(fdb_F_function) + ":" + std::to_string(fdb_line);
+        case FDB_NOT_STARTED:
+            return "start";
+        case FDB_RETURNED:
+            return "end";
+        case FDB_ERROR:
+            return "error " + std::to_string(fdb_status) + " " + text(fdb_F_function) + ":" +
+                   std::to_string(fdb_line);
+        default:
+            return text(fdb_F_function) + ":" + std::to_string(fdb_line);
     }
 }
 
@@ -266,17 +270,22 @@ TEST_F(DebugTest, SteppingIntoAndOverCalls) {
     std::vector<Action> alwaysStep(40, stepInto), alwaysNext(40, stepOver);
     const Case cases[] = {
         {"step goes into every call, recursion included", alwaysStep,
-         "start, P_main:2, P_main:3, P_main:4, add:20, add:21, add:22, say 1, P_main:5, add:20, add:21, add:22, "
-         "say 3, P_main:6, down:30, down:31, down:30, down:31, down:30, down:32, say 0, P_main:7, say 0"},
+         "start, P_main:2, P_main:3, P_main:4, add:20, add:21, add:22, say 1, P_main:5, add:20, "
+         "add:21, add:22, "
+         "say 3, P_main:6, down:30, down:31, down:30, down:31, down:30, down:32, say 0, P_main:7, "
+         "say 0"},
         {"next stays in P_main", alwaysNext,
-         "start, P_main:2, P_main:3, P_main:4, say 1, P_main:5, say 3, P_main:6, say 0, P_main:7, say 0"},
+         "start, P_main:2, P_main:3, P_main:4, say 1, P_main:5, say 3, P_main:6, say 0, P_main:7, "
+         "say 0"},
         {"continue runs to the end", {goOn}, "start, say 1, say 3, say 0, say 0"},
-        {"a breakpoint in a function stops at each call", {breakIn("add")},
+        {"a breakpoint in a function stops at each call",
+         {breakIn("add")},
          "start, add:20, say 1, add:20, say 3, say 0, say 0"},
         {"next inside a function goes on in its caller",
          {breakIn("add"), stepOver, stepOver, stepOver, goOn},
          "start, add:20, add:21, add:22, say 1, P_main:5, add:20, say 3, say 0, say 0"},
-        {"continue inside a function called while stepping", {stepInto, stepInto, stepInto, stepInto, goOn},
+        {"continue inside a function called while stepping",
+         {stepInto, stepInto, stepInto, stepInto, goOn},
          "start, P_main:2, P_main:3, P_main:4, add:20, say 1, say 3, say 0, say 0"},
         {"next in a recursive function stays in its activation",
          {breakIn("down"),
@@ -306,53 +315,55 @@ std::string fileBytes(const std::string& path) {
 }
 
 TEST_F(DebugTest, BreakpointsByLineAndFunction) {
-    s.actions = {[] {
-                     EXPECT_EQ(number(fdb_F_break_in, "no_such"), -1);
-                     EXPECT_EQ(number(fdb_F_break_in, "quiet"), -1);     // no statements
-                     EXPECT_EQ(number(fdb_F_break_in, "fdb_main"), -1);  // the debugger's own
-                     EXPECT_EQ(number(fdb_F_break_at, "no_such", 4), -1);
-                     EXPECT_EQ(number(fdb_F_break_at, "dbg", 1), -1);
-                     EXPECT_EQ(number(fdb_F_break_at, "prog", 99), -1);
-                     // Line 4 of P_main is a call statement. A second
-                     // breakpoint at one line removes it.
-                     EXPECT_EQ(number(fdb_F_break_at, "prog", 4), 1);
-                     EXPECT_EQ(number(fdb_F_break_at, "prog", 21), 1);
-                     EXPECT_EQ(number(fdb_F_break_at, "prog", 6), 1);
-                     EXPECT_EQ(number(fdb_F_break_at, "prog", 6), 0);
-                     EXPECT_EQ(number(fdb_F_break_in, "down"), 1);
-                     EXPECT_EQ(number(fdb_F_break_in, "down"), 1);  // still one
-                     std::string all;
-                     for (int more = number(fdb_F_break_first); more; more = number(fdb_F_break_next))
-                         all += text(fdb_F_break_src) + ":" + std::to_string(number(fdb_F_break_line)) + " " +
-                                text(fdb_F_break_function) + "; ";
-                     EXPECT_EQ(all, "prog:30 down; prog:21 add; prog:4 P_main; ");
-                     EXPECT_EQ(number(fdb_F_break_line), 0);
-                     EXPECT_EQ(text(fdb_F_break_function), "");
-                     // The source walk marks the lines that have one.
-                     EXPECT_EQ(text(fdb_F_src_first, "prog", 3), "line 3");
-                     EXPECT_EQ(text(fdb_F_src_isbreak), "");
-                     EXPECT_EQ(text(fdb_F_src_next), "line 4");
-                     EXPECT_EQ(text(fdb_F_src_isbreak), "B");
-                     EXPECT_EQ(text(fdb_F_src_first, "prog", 40), "line 40");
-                     EXPECT_EQ(text(fdb_F_src_next), "");
-                     EXPECT_EQ(text(fdb_F_src_next), "");
-                     EXPECT_EQ(text(fdb_F_src_first, "dbg", 1), "");  // no source
-                     EXPECT_EQ(text(fdb_F_src_first, "nothing", 3), "");
-                     fdb_F_continue(0);
-                 },
-                 goOn,
-                 [] {
-                     // Removed while stopped at it: this stop goes on with
-                     // the instruction it replaced; the next call does not
-                     // stop.
-                     EXPECT_EQ(number(fdb_F_break_at, "prog", 21), 0);
-                     fdb_F_continue(0);
-                 }};
+    s.actions = {
+        [] {
+            EXPECT_EQ(number(fdb_F_break_in, "no_such"), -1);
+            EXPECT_EQ(number(fdb_F_break_in, "quiet"), -1);     // no statements
+            EXPECT_EQ(number(fdb_F_break_in, "fdb_main"), -1);  // the debugger's own
+            EXPECT_EQ(number(fdb_F_break_at, "no_such", 4), -1);
+            EXPECT_EQ(number(fdb_F_break_at, "dbg", 1), -1);
+            EXPECT_EQ(number(fdb_F_break_at, "prog", 99), -1);
+            // Line 4 of P_main is a call statement. A second
+            // breakpoint at one line removes it.
+            EXPECT_EQ(number(fdb_F_break_at, "prog", 4), 1);
+            EXPECT_EQ(number(fdb_F_break_at, "prog", 21), 1);
+            EXPECT_EQ(number(fdb_F_break_at, "prog", 6), 1);
+            EXPECT_EQ(number(fdb_F_break_at, "prog", 6), 0);
+            EXPECT_EQ(number(fdb_F_break_in, "down"), 1);
+            EXPECT_EQ(number(fdb_F_break_in, "down"), 1);  // still one
+            std::string all;
+            for (int more = number(fdb_F_break_first); more; more = number(fdb_F_break_next))
+                all += text(fdb_F_break_src) + ":" + std::to_string(number(fdb_F_break_line)) +
+                       " " + text(fdb_F_break_function) + "; ";
+            EXPECT_EQ(all, "prog:30 down; prog:21 add; prog:4 P_main; ");
+            EXPECT_EQ(number(fdb_F_break_line), 0);
+            EXPECT_EQ(text(fdb_F_break_function), "");
+            // The source walk marks the lines that have one.
+            EXPECT_EQ(text(fdb_F_src_first, "prog", 3), "line 3");
+            EXPECT_EQ(text(fdb_F_src_isbreak), "");
+            EXPECT_EQ(text(fdb_F_src_next), "line 4");
+            EXPECT_EQ(text(fdb_F_src_isbreak), "B");
+            EXPECT_EQ(text(fdb_F_src_first, "prog", 40), "line 40");
+            EXPECT_EQ(text(fdb_F_src_next), "");
+            EXPECT_EQ(text(fdb_F_src_next), "");
+            EXPECT_EQ(text(fdb_F_src_first, "dbg", 1), "");  // no source
+            EXPECT_EQ(text(fdb_F_src_first, "nothing", 3), "");
+            fdb_F_continue(0);
+        },
+        goOn,
+        [] {
+            // Removed while stopped at it: this stop goes on with
+            // the instruction it replaced; the next call does not
+            // stop.
+            EXPECT_EQ(number(fdb_F_break_at, "prog", 21), 0);
+            fdb_F_continue(0);
+        }};
     FunctionI* main = start();
     std::string onDisk = fileBytes(programPath);
     // At the call statement the debugger runs first, then the call; each
     // activation of a recursive function stops.
-    EXPECT_EQ(runOnce(main), "start, P_main:4, add:21, say 1, say 3, down:30, down:30, down:30, say 0, say 0");
+    EXPECT_EQ(runOnce(main),
+              "start, P_main:4, add:21, say 1, say 3, down:30, down:30, down:30, say 0, say 0");
     EXPECT_EQ(fileBytes(programPath), onDisk);
 }
 
@@ -407,7 +418,8 @@ TEST_F(DebugTest, ValuesByDottedName) {
                      fdb_F_data_debug(1);
                      op_pushVal_char("r.zz");
                      fdb_F_data_debug(1);
-                     EXPECT_EQ(testing::internal::GetCapturedStderr(), "(t: INTEGER v:'1' i:)\r\nError: lookup\n\r");
+                     EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                               "(t: INTEGER v:'1' i:)\r\nError: lookup\n\r");
                      fdb_F_continue(0);
                  },
                  [] {
@@ -435,9 +447,9 @@ TEST_F(DebugTest, SymbolWalk) {
         std::function<void(std::string, int)> walk = [&](std::string name, int depth) {
             for (; !name.empty(); name = text(fdb_F_symb_next)) {
                 int members = number(fdb_F_symb_isroot);
-                shown += std::string(size_t(depth) * 2, ' ') + text(fdb_F_symb_name) + " " + text(fdb_F_symb_type) +
-                         " " + std::to_string(number(fdb_F_symb_size)) + " '" + text(fdb_F_symb_value) + "' " +
-                         std::to_string(members) + "\n";
+                shown += std::string(size_t(depth) * 2, ' ') + text(fdb_F_symb_name) + " " +
+                         text(fdb_F_symb_type) + " " + std::to_string(number(fdb_F_symb_size)) +
+                         " '" + text(fdb_F_symb_value) + "' " + std::to_string(members) + "\n";
                 if (members) {
                     walk(text(fdb_F_symb_first, "C"), depth + 1);
                     text(fdb_F_symb_first, "P");
@@ -504,7 +516,8 @@ TEST_F(DebugTest, FunctionAndModuleWalks) {
     start();
     std::string all;
     for (std::string f = text(fdb_F_function_first); !f.empty(); f = text(fdb_F_function_next))
-        all += f + " " + text(fdb_F_function_module) + ":" + std::to_string(number(fdb_F_function_line)) + "; ";
+        all += f + " " + text(fdb_F_function_module) + ":" +
+               std::to_string(number(fdb_F_function_line)) + "; ";
     EXPECT_EQ(all, "P_main prog:2; quiet prog:0; down prog:30; add prog:20; ");
     EXPECT_EQ(text(fdb_F_function_next), "");
     EXPECT_EQ(text(fdb_F_function_module), "");
@@ -512,7 +525,8 @@ TEST_F(DebugTest, FunctionAndModuleWalks) {
     EXPECT_EQ(text(fdb_F_module_first), "prog");
     EXPECT_EQ(text(fdb_F_module_next), "");
     EXPECT_EQ(text(fdb_F_module_next), "");
-    const std::pair<const char*, int> functions[] = {{"add", 1}, {"fdb_main", 0}, {"nothing", 0}, {"", 0}};
+    const std::pair<const char*, int> functions[] = {
+        {"add", 1}, {"fdb_main", 0}, {"nothing", 0}, {"", 0}};
     for (const auto& [name, exists] : functions)
         EXPECT_EQ(number(fdb_F_function_exist, name), exists) << name;
     const std::pair<const char*, int> modules[] = {{"prog", 1}, {"dbg", 0}, {"", 0}};
@@ -546,7 +560,8 @@ module prog
 end
 )";
     s.actions = {goOn, [] {
-                     fprintf(stderr, "shown: %s %s\n", session->log.back().c_str(), text(fdb_F_file).c_str());
+                     fprintf(stderr, "shown: %s %s\n", session->log.back().c_str(),
+                             text(fdb_F_file).c_str());
                      fdb_F_continue(0);
                  }};
     FunctionI* main = start(failing);
@@ -562,8 +577,11 @@ TEST_F(DebugTest, DebuggerProgramThatCannotStart) {
     Load::loadProgram(program.c_str());
     ASSERT_EQ(linkAll(), 0);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(fdbStart(put("bad.pzm", "module dbg\n function fdb_main 0 0\n  call0 missing 0\n  ret\n end\nend\n").c_str()),
-              -1339);
+    EXPECT_EQ(
+        fdbStart(put("bad.pzm",
+                     "module dbg\n function fdb_main 0 0\n  call0 missing 0\n  ret\n end\nend\n")
+                     .c_str()),
+        -1339);
     EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("missing"));
 
     fdbReset();

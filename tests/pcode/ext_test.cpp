@@ -17,7 +17,8 @@ int fSecond(int) { return 3; }
 
 TEST(ExtTest, NewestTableFirstAndFirstRowOfATable) {
     Ext::reset();
-    static const UsrFunction older[] = {{"length", fOld, 1, 1}, {"only_old", fOld, 0, 0}, {nullptr, nullptr, 0, 0}};
+    static const UsrFunction older[] = {
+        {"length", fOld, 1, 1}, {"only_old", fOld, 0, 0}, {nullptr, nullptr, 0, 0}};
     static const UsrFunction empty[] = {{nullptr, nullptr, 0, 0}};
     static const UsrFunction newer[] = {
         {"length", fNew, 1, 1}, {"length", fSecond, 2, 2}, {nullptr, nullptr, 0, 0}};
@@ -37,7 +38,8 @@ TEST(ExtTest, RuntimeTableHas256DistinctRowsWithSmallResultCounts) {
     for (int i = 0; i < RTS_FUNCTION_COUNT; i++) {
         ASSERT_NE(rtsFunctions[i].name, nullptr) << i;
         names.insert(rtsFunctions[i].name);
-        EXPECT_TRUE(rtsFunctions[i].nRets == 0 || rtsFunctions[i].nRets == 1) << rtsFunctions[i].name;
+        EXPECT_TRUE(rtsFunctions[i].nRets == 0 || rtsFunctions[i].nRets == 1)
+            << rtsFunctions[i].name;
         EXPECT_GE(rtsFunctions[i].nArgs, 0) << rtsFunctions[i].name;
     }
     EXPECT_EQ(names.size(), size_t(RTS_FUNCTION_COUNT));

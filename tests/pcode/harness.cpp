@@ -1,9 +1,9 @@
 #include "tests/pcode/harness.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include "foundation/msg.h"
 #include "operators/arghelp.h"
@@ -72,10 +72,9 @@ int t_line(int) {
 }
 
 const UsrFunction testTable[] = {
-    {"t_out", t_out, 1, 0},   {"t_raise", t_raise, 2, 0}, {"t_raise2", t_raise2, 4, 0},
-    {"t_values", t_values, 1, -1}, {"t_depth", t_depth, 0, 1}, {"t_zero", t_zero, 0, 1}, {"t_line", t_line, 0, 1},
-    {"t_null", t_null, 1, 0},
-    {nullptr, nullptr, 0, 0},
+    {"t_out", t_out, 1, 0},        {"t_raise", t_raise, 2, 0}, {"t_raise2", t_raise2, 4, 0},
+    {"t_values", t_values, 1, -1}, {"t_depth", t_depth, 0, 1}, {"t_zero", t_zero, 0, 1},
+    {"t_line", t_line, 0, 1},      {"t_null", t_null, 1, 0},   {nullptr, nullptr, 0, 0},
 };
 
 // The assembler's "builtin NAME NARGS NRETS" line of every row.

@@ -64,10 +64,13 @@ TEST_F(InterpTest, RecursiveCallsWithArgumentsAndResults) {
 
 TEST_F(InterpTest, LocalsStartAsTheirTypesSayInEveryActivation) {
     std::string show;
-    const char* vars[] = {"s", "i", "d", "sf", "fl", "dec", "mon", "c", "v", "dt", "iv", "r.a", "r.b"};
+    const char* vars[] = {"s", "i", "d",  "sf", "fl",  "dec", "mon",
+                          "c", "v", "dt", "iv", "r.a", "r.b"};
     for (const char* v : vars)
         show += std::string("    pushLoc ") + v + "\n    call0 t_null\n";
-    std::string once = "value\nvalue\nvalue\nvalue\nvalue\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nvalue\n0\n0\n";
+    std::string once =
+        "value\nvalue\nvalue\nvalue\nvalue\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nNULL\nvalue\n0\n0"
+        "\n";
     EXPECT_EQ(output(R"(
 module m
   function show 0 0
@@ -344,25 +347,30 @@ struct Stop {
 TEST_F(InterpTest, ProgramsStopWithAClearError) {
     const Stop stops[] = {
         {"callN and a load of another count",
-         "module m\n function P_main 0 0\n  pushInt 2\n  callN t_values 1 -1\n  load 3\n  ret\n end\nend\n",
+         "module m\n function P_main 0 0\n  pushInt 2\n  callN t_values 1 -1\n  load 3\n  ret\n "
+         "end\nend\n",
          "another number of values"},
         {"call1 of a builtin that pushed nothing",
-         "module m\n function P_main 0 0\n  call1 t_zero\n  ret\n end\nend\n", "another number of values"},
+         "module m\n function P_main 0 0\n  call1 t_zero\n  ret\n end\nend\n",
+         "another number of values"},
         {"call0 of a function that returned one value",
          "module m\n function f 0 -1\n  pushInt 1\n  retAll 1\n end\n"
          " function P_main 0 0\n  call0 f\n  ret\n end\nend\n",
          "another number of values"},
         {"endless recursion",
-         "module m\n function r 0 0\n  call0 r\n  ret\n end\n function P_main 0 0\n  call0 r\n  ret\n end\nend\n",
+         "module m\n function r 0 0\n  call0 r\n  ret\n end\n function P_main 0 0\n  call0 r\n  "
+         "ret\n end\nend\n",
          "nested too deeply"},
         {"locals beyond the memory for them",
          "module m\n function f 0 0\n  local a ARRAY[65535] OF CHAR(30000)\n  ret\n end\n"
          " function P_main 0 0\n  call0 f\n  ret\n end\nend\n",
          "not enough memory for the local variables"},
-        {"builtin not in this build", "module m\n function P_main 0 0\n  call1 arr_count\n  ret\n end\nend\n",
+        {"builtin not in this build",
+         "module m\n function P_main 0 0\n  call1 arr_count\n  ret\n end\nend\n",
          "arr_count is not available"},
         {"report operation without the report writer",
-         "module m\n function P_main 0 0\n  repSetOp\n  ret\n end\nend\n", "rts_reportSetOperation"},
+         "module m\n function P_main 0 0\n  repSetOp\n  ret\n end\nend\n",
+         "rts_reportSetOperation"},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.what);
@@ -372,13 +380,17 @@ TEST_F(InterpTest, ProgramsStopWithAClearError) {
 
 TEST_F(InterpTest, ModulesOfAProgramLoadWhenFirstCalled) {
     put("prog.pzx", "directory\n P_main main 0 0\n libf lib 1 1\n gone lib 0 0\nend\n");
-    put("main.pzm", "module main\n function P_main 0 0\n  pushInt 41\n  call1 libf 1\n  call0 t_out\n  ret\n end\nend\n");
-    put("lib.pzm", "module lib\n function libf 1 1\n  arg n INTEGER\n  popArg n\n  pushLoc n\n  pushInt 1\n"
-                   "  oper rts_Op2Pl\n  retAll 1\n end\nend\n");
+    put("main.pzm",
+        "module main\n function P_main 0 0\n  pushInt 41\n  call1 libf 1\n  call0 t_out\n  ret\n "
+        "end\nend\n");
+    put("lib.pzm",
+        "module lib\n function libf 1 1\n  arg n INTEGER\n  popArg n\n  pushLoc n\n  pushInt 1\n"
+        "  oper rts_Op2Pl\n  retAll 1\n end\nend\n");
     std::string other = dir + "/other";
     ASSERT_EQ(system(("mkdir " + other).c_str()), 0);
-    put("other/lib.pzm", "module lib\n function libf 1 1\n  arg n INTEGER\n  popArg n\n  pushCon \"wrong\"\n"
-                         "  retAll 1\n end\nend\n");
+    put("other/lib.pzm",
+        "module lib\n function libf 1 1\n  arg n INTEGER\n  popArg n\n  pushCon \"wrong\"\n"
+        "  retAll 1\n end\nend\n");
     setenv("TOVLDPATH", other.c_str(), 1);
     Load::loadProgram((dir + "/prog").c_str());
     ASSERT_EQ(linkAll(), 0);
@@ -394,7 +406,8 @@ TEST_F(InterpTest, ModulesOfAProgramLoadWhenFirstCalled) {
         fprintf(stderr, "load error %d %s %s\n", n, a, b);
         exit(255);
     };
-    EXPECT_EXIT(fInterprete(FunctionI::fLookup("gone"), 0), ExitedWithCode(255), "load error -5007 lib gone");
+    EXPECT_EXIT(fInterprete(FunctionI::fLookup("gone"), 0), ExitedWithCode(255),
+                "load error -5007 lib gone");
 }
 
 TEST_F(InterpTest, ModulesAreFoundAlongTheLoadPathAfterTheProgramsDirectory) {
@@ -402,8 +415,9 @@ TEST_F(InterpTest, ModulesAreFoundAlongTheLoadPathAfterTheProgramsDirectory) {
     ASSERT_EQ(system(("mkdir " + other).c_str()), 0);
     put("prog.pzx", "directory\n P_main main 0 0\n libf lib 0 0\nend\n");
     put("main.pzm", "module main\n function P_main 0 0\n  call0 libf 0\n  ret\n end\nend\n");
-    put("other/lib.pzm", "module lib\n function libf 0 0\n  pushCon \"from the load path\"\n  call0 t_out\n"
-                         "  ret\n end\nend\n");
+    put("other/lib.pzm",
+        "module lib\n function libf 0 0\n  pushCon \"from the load path\"\n  call0 t_out\n"
+        "  ret\n end\nend\n");
     setenv("TOVLDPATH", ("/nonexistent:" + other).c_str(), 1);
     Load::loadProgram((dir + "/prog.pzx").c_str());
     ASSERT_EQ(linkAll(), 0);

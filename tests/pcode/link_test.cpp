@@ -30,12 +30,14 @@ TEST_F(LinkTest, CallCountsAreCheckedAgainstDeclarations) {
          "module b\n function g 0 0\n  callN f 0 2\n  ret\n end\nend\n",
          "b|a.f(0,1)|f(0,2)"},
         {"builtin called with another count",
-         "module b\n function g 0 0\n  call0 length 2\n  ret\n end\nend\n", "b|<extern C>.length(1,1)|length(2,0)"},
+         "module b\n function g 0 0\n  call0 length 2\n  ret\n end\nend\n",
+         "b|<extern C>.length(1,1)|length(2,0)"},
         {"function declared with any count",
          "module a\n function f -1 -1\n  ret\n end\nend\n"
          "module b\n function g 0 0\n  call0 f 3\n  callN f 0 2\n  ret\n end\nend\n",
          ""},
-        {"builtin of any result count", "module b\n function g 0 0\n  callN t_values 1 5\n  ret\n end\nend\n", ""},
+        {"builtin of any result count",
+         "module b\n function g 0 0\n  callN t_values 1 5\n  ret\n end\nend\n", ""},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -52,8 +54,10 @@ TEST_F(LinkTest, CallCountsAreCheckedAgainstDeclarations) {
 }
 
 TEST_F(LinkTest, UnboundNamesAreAllReportedThenTheLinkFails) {
-    load(put("p.pzm", "module m\n function P_main 0 0\n  call0 my_X_missing 0\n  call0 other 1\n  ret\n end\nend\n"
-                      "module empty\nend\n"));
+    load(put("p.pzm",
+             "module m\n function P_main 0 0\n  call0 my_X_missing 0\n  call0 other 1\n  ret\n "
+             "end\nend\n"
+             "module empty\nend\n"));
     testing::internal::CaptureStderr();
     EXPECT_EQ(Module::mLookup("m")->mLink(0), -1339);
     std::string err = testing::internal::GetCapturedStderr();
@@ -71,8 +75,9 @@ TEST_F(LinkTest, UnboundNamesAreAllReportedThenTheLinkFails) {
 TEST_F(LinkTest, PcodeFunctionsBeforeBuiltinsAndUserTablesBeforeRuntime) {
     static const UsrFunction user[] = {{"length", shadowLength, 1, 1}, {nullptr, nullptr, 0, 0}};
     Ext::registerF(user);
-    load(put("p.pzm", "module m\n function P_main 0 0\n  call1 length 1\n  call1 t_depth\n  ret\n end\n"
-                      " function t_depth 0 1\n  pushInt 1\n  retAll 1\n end\nend\n"));
+    load(put("p.pzm",
+             "module m\n function P_main 0 0\n  call1 length 1\n  call1 t_depth\n  ret\n end\n"
+             " function t_depth 0 1\n  pushInt 1\n  retAll 1\n end\nend\n"));
     ASSERT_EQ(linkAll(), 0);
     Module* m = Module::mLookup("m");
     EXPECT_EQ(m->calls[0].cFunction, shadowLength);
@@ -82,10 +87,12 @@ TEST_F(LinkTest, PcodeFunctionsBeforeBuiltinsAndUserTablesBeforeRuntime) {
 }
 
 TEST_F(LinkTest, GlobalsAreSharedByNameWithTheirWholeType) {
-    load(put("a.pzm", "module a\n global g INTEGER\n global status INTEGER\n"
-                      " global r RECORD(x INTEGER, y RECORD(p SMALLINT, q SMALLINT))\nend\n"));
-    load(put("b.pzm", "module b\n global r RECORD(x INTEGER, y RECORD(p SMALLINT, q SMALLINT))\n"
-                      " global g INTEGER\nend\n"));
+    load(put("a.pzm",
+             "module a\n global g INTEGER\n global status INTEGER\n"
+             " global r RECORD(x INTEGER, y RECORD(p SMALLINT, q SMALLINT))\nend\n"));
+    load(put("b.pzm",
+             "module b\n global r RECORD(x INTEGER, y RECORD(p SMALLINT, q SMALLINT))\n"
+             " global g INTEGER\nend\n"));
     Module* a = Module::mLookup("a");
     Module* b = Module::mLookup("b");
     EXPECT_EQ(a->globRefs[0], b->globRefs[5]);  // g
@@ -101,20 +108,23 @@ TEST_F(LinkTest, GlobalsAreSharedByNameWithTheirWholeType) {
     };
     const Clash clashes[] = {
         {"INTEGER then CHAR(10)", "global g CHAR(10)", "d1:0 d2:0 s1:4 s2:11"},
-        {"other nesting, same size and member count", "global r RECORD(x INTEGER, y INTEGER)", "d1:2 d2:2 s1:8 s2:8"},
+        {"other nesting, same size and member count", "global r RECORD(x INTEGER, y INTEGER)",
+         "d1:2 d2:2 s1:8 s2:8"},
         {"status as SMALLINT", "global status SMALLINT", "d1:0 d2:0 s1:4 s2:2"},
     };
     for (const Clash& c : clashes) {
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStderr();
-        LoadFailure f = loadFails(put("c.pzm", std::string("module c_") + c.what[0] + "\n " + c.decl + "\nend\n"));
+        LoadFailure f = loadFails(
+            put("c.pzm", std::string("module c_") + c.what[0] + "\n " + c.decl + "\nend\n"));
         EXPECT_EQ(f.number, -1337);
         EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(c.diag));
     }
     // Arrays of other element types are other types too.
     load(put("d.pzm", "module d\n global arr ARRAY[4] OF INTEGER\nend\n"));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(loadFails(put("e.pzm", "module e\n global arr ARRAY[4] OF DATE\nend\n")).number, -1337);
+    EXPECT_EQ(loadFails(put("e.pzm", "module e\n global arr ARRAY[4] OF DATE\nend\n")).number,
+              -1337);
     testing::internal::GetCapturedStderr();
 }
 

@@ -1,7 +1,7 @@
 // The instruction listing of option -r.
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "pcode/interp.h"
 #include "pcode/module.h"
@@ -52,19 +52,20 @@ module m
   end
 end
 )"));
-    std::string expected = std::string("-->f\n") +
-                           "Number of modul/local data:\t2\n"
-                           "\tn\tINTEGER\n"
-                           "\ts\tCHAR(3)\n"
-                           "  -ExeptionTable: 2\n"
-                           "\tip from:0000 cl:2 arg:24 GOTO l_24\n"
-                           "\tip from:0000 cl:0 arg:1 CALL t_depth\n" +
-                           row("", "popArg", "0000", " 0b 00 00") + row("l_3", "pushLoc", "??", " 01 00") +
-                           row("", "pushCon", "`ab'", " 07 00") + row("", "pushInt", "-3", " 09 fd ff") +
-                           row("", "oper", "rts_Op2Pl(2)", " 1a 18") + row("", "*jpz", "l_3", " 22 f5") +
-                           row("", "call1", "length(1)", " 15 00") + row("", "genList", "(2)", " 0d 02") +
-                           row("", "*jpe", "4 l_24:", " 28 04 00 01 00") + row("", "noOp", "", " 00") +
-                           row("l_24", "retAll", "01", " 1b 01");
+    std::string expected =
+        std::string("-->f\n") +
+        "Number of modul/local data:\t2\n"
+        "\tn\tINTEGER\n"
+        "\ts\tCHAR(3)\n"
+        "  -ExeptionTable: 2\n"
+        "\tip from:0000 cl:2 arg:24 GOTO l_24\n"
+        "\tip from:0000 cl:0 arg:1 CALL t_depth\n" +
+        row("", "popArg", "0000", " 0b 00 00") + row("l_3", "pushLoc", "??", " 01 00") +
+        row("", "pushCon", "`ab'", " 07 00") + row("", "pushInt", "-3", " 09 fd ff") +
+        row("", "oper", "rts_Op2Pl(2)", " 1a 18") + row("", "*jpz", "l_3", " 22 f5") +
+        row("", "call1", "length(1)", " 15 00") + row("", "genList", "(2)", " 0d 02") +
+        row("", "*jpe", "4 l_24:", " 28 04 00 01 00") + row("", "noOp", "", " 00") +
+        row("l_24", "retAll", "01", " 1b 01");
     EXPECT_EQ(listingOf("f"), expected);
 }
 

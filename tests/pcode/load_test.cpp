@@ -66,77 +66,134 @@ TEST_F(LoadTest, DamagedFilesGiveCleanLoadErrors) {
         {"name of length 0", magic().u8(1).u16(0).s, LOAD_ERR_MALFORMED, nullptr},
         {"name longer than the file", magic().u8(1).u16(500).raw("m").s, -5004, nullptr},
         {"count beyond the data", module(Bytes().u8(4).u16(60000).s).s, -5004, nullptr},
-        {"type referring to itself", module(Bytes().u8(1).u16(1).u16(16).u16(1).u16(0).name("x").s).s,
-         LOAD_ERR_MALFORMED, nullptr},
-        {"array element declared later", module(Bytes().u8(1).u16(2).u16(17).u16(3).u16(1).u16(10).u16(0).s).s,
-         LOAD_ERR_MALFORMED, nullptr},
+        {"type referring to itself",
+         module(Bytes().u8(1).u16(1).u16(16).u16(1).u16(0).name("x").s).s, LOAD_ERR_MALFORMED,
+         nullptr},
+        {"array element declared later",
+         module(Bytes().u8(1).u16(2).u16(17).u16(3).u16(1).u16(10).u16(0).s).s, LOAD_ERR_MALFORMED,
+         nullptr},
         {"array larger than 2 GB",
-         module(Bytes().u8(1).u16(3).u16(10).u16(0).u16(17).u16(65535).u16(0).u16(17).u16(65535).u16(1).s).s,
+         module(Bytes()
+                    .u8(1)
+                    .u16(3)
+                    .u16(10)
+                    .u16(0)
+                    .u16(17)
+                    .u16(65535)
+                    .u16(0)
+                    .u16(17)
+                    .u16(65535)
+                    .u16(1)
+                    .s)
+             .s,
          LOAD_ERR_MALFORMED, nullptr},
-        {"unknown type code", module(Bytes().u8(1).u16(1).u16(99).u16(0).s).s, LOAD_ERR_MALFORMED, nullptr},
+        {"unknown type code", module(Bytes().u8(1).u16(1).u16(99).u16(0).s).s, LOAD_ERR_MALFORMED,
+         nullptr},
         {"DECIMAL of precision 40", module(Bytes().u8(1).u16(1).u16(14).u16(40 << 8 | 2).s).s,
          LOAD_ERR_MALFORMED, nullptr},
         {"DATETIME ending before it starts", module(Bytes().u8(1).u16(1).u16(4).u16(0x840).s).s,
          LOAD_ERR_MALFORMED, nullptr},
-        {"CHAR of size 0", module(Bytes().u8(1).u16(1).u16(2).u16(0).s).s, LOAD_ERR_MALFORMED, nullptr},
+        {"CHAR of size 0", module(Bytes().u8(1).u16(1).u16(2).u16(0).s).s, LOAD_ERR_MALFORMED,
+         nullptr},
         {"declaration of an undefined type", module(Bytes().u8(3).u16(1).name("v").u16(0).s).s,
          LOAD_ERR_MALFORMED, nullptr},
         {"records nested beyond any use",
-         module(Bytes().u8(1).u16(3).u16(10).u16(0).u16(16).u16(2000).raw([] {
-             std::string r;
-             for (int i = 0; i < 2000; i++)
-                 r += Bytes().u16(0).name("a").s;
-             return r;
-         }()).u16(16).u16(2000).raw([] {
-             std::string r;
-             for (int i = 0; i < 2000; i++)
-                 r += Bytes().u16(1).name("b").s;
-             return r;
-         }()).s).s,
+         module(Bytes()
+                    .u8(1)
+                    .u16(3)
+                    .u16(10)
+                    .u16(0)
+                    .u16(16)
+                    .u16(2000)
+                    .raw([] {
+                        std::string r;
+                        for (int i = 0; i < 2000; i++)
+                            r += Bytes().u16(0).name("a").s;
+                        return r;
+                    }())
+                    .u16(16)
+                    .u16(2000)
+                    .raw([] {
+                        std::string r;
+                        for (int i = 0; i < 2000; i++)
+                            r += Bytes().u16(1).name("b").s;
+                        return r;
+                    }())
+                    .s)
+             .s,
          LOAD_ERR_MALFORMED, nullptr},
         {"module variables beyond 1 GB",
-         module(Bytes().u8(1).u16(2).u16(2).u16(30000).u16(17).u16(65535).u16(0).u8(3).u16(1).name("v").u16(1).s).s,
+         module(Bytes()
+                    .u8(1)
+                    .u16(2)
+                    .u16(2)
+                    .u16(30000)
+                    .u16(17)
+                    .u16(65535)
+                    .u16(0)
+                    .u8(3)
+                    .u16(1)
+                    .name("v")
+                    .u16(1)
+                    .s)
+             .s,
          LOAD_ERR_MALFORMED, nullptr},
-        {"unknown constant kind", module(Bytes().u8(0).u16(1).u8(3).u16(1).u8(0).s).s, -5004, nullptr},
+        {"unknown constant kind", module(Bytes().u8(0).u16(1).u8(3).u16(1).u8(0).s).s, -5004,
+         nullptr},
         {"text constant without NUL", module(Bytes().u8(0).u16(1).u8(0).u16(2).raw("ab").s).s,
          LOAD_ERR_MALFORMED, nullptr},
-        {"integer constant that is no number", module(Bytes().u8(0).u16(1).u8(1).u16(4).raw("12x").u8(0).s).s,
-         LOAD_ERR_MALFORMED, nullptr},
-        {"integer constant beyond 32 bits", module(Bytes().u8(0).u16(1).u8(1).u16(11).raw("4294967296").u8(0).s).s,
-         LOAD_ERR_MALFORMED, nullptr},
-        {"call row count -2", module(Bytes().u8(4).u16(1).name("g").u16(0xFFFE).u16(0).s).s, LOAD_ERR_MALFORMED,
+        {"integer constant that is no number",
+         module(Bytes().u8(0).u16(1).u8(1).u16(4).raw("12x").u8(0).s).s, LOAD_ERR_MALFORMED,
          nullptr},
-        {"module table twice", module(Bytes().u8(4).u16(0).u8(4).u16(0).s).s, LOAD_ERR_MALFORMED, nullptr},
+        {"integer constant beyond 32 bits",
+         module(Bytes().u8(0).u16(1).u8(1).u16(11).raw("4294967296").u8(0).s).s, LOAD_ERR_MALFORMED,
+         nullptr},
+        {"call row count -2", module(Bytes().u8(4).u16(1).name("g").u16(0xFFFE).u16(0).s).s,
+         LOAD_ERR_MALFORMED, nullptr},
+        {"module table twice", module(Bytes().u8(4).u16(0).u8(4).u16(0).s).s, LOAD_ERR_MALFORMED,
+         nullptr},
         {"two modules of one name", module("").raw(Bytes().u8(1).name("m").u8(6).s).s, -5008, "m"},
         {"function defined twice", module(function(ret) + function(ret)).s, -5003, "m|f|m"},
-        {"function without code", module(Bytes().u8(5).name("f").u8(6).s).s, LOAD_ERR_MALFORMED, nullptr},
+        {"function without code", module(Bytes().u8(5).name("f").u8(6).s).s, LOAD_ERR_MALFORMED,
+         nullptr},
         {"function section twice", module(Bytes().u8(5).name("f").u8(0).u16(0).u8(0).u16(0).s).s,
          LOAD_ERR_MALFORMED, nullptr},
-        {"function running past the end", magic().u8(1).name("m").u8(5).name("f").u8(2).u16(1).raw(ret).s, -5004,
-         "m"},
+        {"function running past the end",
+         magic().u8(1).name("m").u8(5).name("f").u8(2).u16(1).raw(ret).s, -5004, "m"},
         // The code itself.
         {"local that does not exist", module(function("\x01\x00" + ret)).s, LOAD_ERR_CODE, "m|f|"},
-        {"module variable that does not exist", module(function("\x03\x00" + ret)).s, LOAD_ERR_CODE, nullptr},
-        {"global that does not exist", module(function("\x05\x00" + ret)).s, LOAD_ERR_CODE, nullptr},
-        {"constant that does not exist", module(function("\x07\x00" + ret)).s, LOAD_ERR_CODE, nullptr},
-        {"call row that does not exist", module(function("\x13\x00" + ret)).s, LOAD_ERR_CODE, nullptr},
-        {"operator row 34", module(function(std::string("\x1a\x22", 2) + ret)).s, LOAD_ERR_CODE, nullptr},
-        {"jump past the code", module(function(std::string("\x1e\x05", 2) + ret)).s, LOAD_ERR_CODE, nullptr},
-        {"jump before the code", module(function(std::string("\x1e\xfc", 2) + ret)).s, LOAD_ERR_CODE, nullptr},
-        {"jump into an instruction", module(function(std::string("\x09\x01\x00\x1e\xfc", 5) + ret)).s,
-         LOAD_ERR_CODE, nullptr},
-        {"operand past the end", module(function(std::string("\x1d\x09\x01", 3))).s, LOAD_ERR_CODE, nullptr},
-        {"code that does not end with a return", module(function(std::string("\x00", 1))).s, LOAD_ERR_CODE,
+        {"module variable that does not exist", module(function("\x03\x00" + ret)).s, LOAD_ERR_CODE,
          nullptr},
+        {"global that does not exist", module(function("\x05\x00" + ret)).s, LOAD_ERR_CODE,
+         nullptr},
+        {"constant that does not exist", module(function("\x07\x00" + ret)).s, LOAD_ERR_CODE,
+         nullptr},
+        {"call row that does not exist", module(function("\x13\x00" + ret)).s, LOAD_ERR_CODE,
+         nullptr},
+        {"operator row 34", module(function(std::string("\x1a\x22", 2) + ret)).s, LOAD_ERR_CODE,
+         nullptr},
+        {"jump past the code", module(function(std::string("\x1e\x05", 2) + ret)).s, LOAD_ERR_CODE,
+         nullptr},
+        {"jump before the code", module(function(std::string("\x1e\xfc", 2) + ret)).s,
+         LOAD_ERR_CODE, nullptr},
+        {"jump into an instruction",
+         module(function(std::string("\x09\x01\x00\x1e\xfc", 5) + ret)).s, LOAD_ERR_CODE, nullptr},
+        {"operand past the end", module(function(std::string("\x1d\x09\x01", 3))).s, LOAD_ERR_CODE,
+         nullptr},
+        {"code that does not end with a return", module(function(std::string("\x00", 1))).s,
+         LOAD_ERR_CODE, nullptr},
         {"empty code", module(function("")).s, LOAD_ERR_CODE, nullptr},
-        {"line entry beyond the code", module(function(ret, Bytes().u8(4).u16(1).u16(1).u16(5).s)).s,
-         LOAD_ERR_CODE, nullptr},
-        {"WHENEVER GOTO beyond the code", module(function(ret, Bytes().u8(5).u16(1).u16(0).u8(2).u8(3).u16(9).s)).s,
-         LOAD_ERR_CODE, nullptr},
-        {"WHENEVER CALL of no row", module(function(ret, Bytes().u8(5).u16(1).u16(0).u8(2).u8(2).u16(0).s)).s,
-         LOAD_ERR_CODE, nullptr},
-        {"WHENEVER kind 4", module(function(ret, Bytes().u8(5).u16(1).u16(0).u8(4).u8(0).u16(0).s)).s,
-         LOAD_ERR_CODE, nullptr},
+        {"line entry beyond the code",
+         module(function(ret, Bytes().u8(4).u16(1).u16(1).u16(5).s)).s, LOAD_ERR_CODE, nullptr},
+        {"WHENEVER GOTO beyond the code",
+         module(function(ret, Bytes().u8(5).u16(1).u16(0).u8(2).u8(3).u16(9).s)).s, LOAD_ERR_CODE,
+         nullptr},
+        {"WHENEVER CALL of no row",
+         module(function(ret, Bytes().u8(5).u16(1).u16(0).u8(2).u8(2).u16(0).s)).s, LOAD_ERR_CODE,
+         nullptr},
+        {"WHENEVER kind 4",
+         module(function(ret, Bytes().u8(5).u16(1).u16(0).u8(4).u8(0).u16(0).s)).s, LOAD_ERR_CODE,
+         nullptr},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.what);

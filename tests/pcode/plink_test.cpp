@@ -1,15 +1,15 @@
 // The program linker: which functions a program file names, the bytes it
 // writes, and the ways a link fails without leaving a damaged file.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 #include "operators/ext.h"
@@ -154,12 +154,19 @@ TEST_F(PlinkTest, FromMainOnlyReachableModulesAreWrittenAndTheProgramRuns) {
     // Named after P_main's module, in the current directory; the
     // unreachable module contributes nothing, a reachable module all its
     // functions; -1 is written as 0xFFFF.
-    std::multiset<Row> want = {{"P_main", "main", 0, 0},  {"local_only", "main", -1, 1}, {"helper", "tools", 0, 0},
-                               {"unused", "tools", 2, 0}, {"deeper", "deep", 0, 0}};
+    std::multiset<Row> want = {{"P_main", "main", 0, 0},
+                               {"local_only", "main", -1, 1},
+                               {"helper", "tools", 0, 0},
+                               {"unused", "tools", 2, 0},
+                               {"deeper", "deep", 0, 0}};
     EXPECT_EQ(directoryRows(readFile(dir + "/main.pzx")), want);
     // Rows in the order of the function list (the last loaded first).
-    const char head[] = "Q&V\x02\x05\x00\x07\x00" "deeper\x00\x05\x00" "deep\x00\x00\x00\x00\x00";
-    EXPECT_EQ(readFile(dir + "/main.pzx").substr(0, sizeof head - 1), std::string(head, sizeof head - 1));
+    const char head[] =
+        "Q&V\x02\x05\x00\x07\x00"
+        "deeper\x00\x05\x00"
+        "deep\x00\x00\x00\x00\x00";
+    EXPECT_EQ(readFile(dir + "/main.pzx").substr(0, sizeof head - 1),
+              std::string(head, sizeof head - 1));
     struct stat st;
     ASSERT_EQ(stat((dir + "/main.pzx").c_str(), &st), 0);
     mode_t mask = umask(0);
@@ -206,14 +213,19 @@ TEST_F(PlinkTest, FailuresEndTheLinkAndLeaveNoFile) {
     };
     const Case cases[] = {
         {"no P_main and no output name", helperModule, nullptr, -1338, "main"},
-        {"a reachable name found nowhere", "module m\n function P_main 0 0\n  call0 nowhere 0\n  ret\n end\nend\n",
-         nullptr, -1339, ""},
+        {"a reachable name found nowhere",
+         "module m\n function P_main 0 0\n  call0 nowhere 0\n  ret\n end\nend\n", nullptr, -1339,
+         ""},
         {"a call with another argument count",
-         "module m\n function P_main 0 0\n  call0 helper 1\n  ret\n end\n function helper 0 0\n  ret\n end\nend\n",
+         "module m\n function P_main 0 0\n  call0 helper 1\n  ret\n end\n function helper 0 0\n  "
+         "ret\n end\nend\n",
          "x.pzx", -5000, "m|m.helper(0,0)|helper(1,0)"},
-        {"an output directory that does not exist", "module m\n function P_main 0 0\n  ret\n end\nend\n", "no/such/dir/x.pzx", -4448, "no/such/dir/x.pzx"},
+        {"an output directory that does not exist",
+         "module m\n function P_main 0 0\n  ret\n end\nend\n", "no/such/dir/x.pzx", -4448,
+         "no/such/dir/x.pzx"},
         {"a program file naming a function its module lacks",
-         "module m\n function P_main 0 0\n  call0 gone 0\n  ret\n end\nend\ndirectory\n  gone tools 0 0\nend\n",
+         "module m\n function P_main 0 0\n  call0 gone 0\n  ret\n end\nend\ndirectory\n  gone "
+         "tools 0 0\nend\n",
          "x.pzx", -5007, "tools|gone"},
     };
     put("tools.pzm", helperModule);

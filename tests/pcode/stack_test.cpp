@@ -76,7 +76,7 @@ TEST_F(StackTest, ReturnedValuesAreCopiedOutOfTheFrame) {
     stRetAlloc(3);
     EXPECT_EQ(stack->cur->data, constant);  // constants stay in place
     EXPECT_NE(stack->lower->cur->data, local);
-    memset(local, 'z', 5);                  // the frame goes away
+    memset(local, 'z', 5);  // the frame goes away
     EXPECT_STREQ(stack->lower->cur->data, "abcde");
     // Popping in stack order keeps every copy intact until its turn.
     stDecr();

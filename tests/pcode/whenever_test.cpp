@@ -13,11 +13,11 @@ class WheneverTest : public PcodeTest {};
 
 struct Case {
     const char* what;
-    const char* rows;   // WHENEVER rows in force before the raise
-    const char* raise;  // instructions that raise
-    const char* after;  // rows placed after the raise
-    int exit;           // 255: the program stopped
-    const char* output; // exact output when it did not stop
+    const char* rows;    // WHENEVER rows in force before the raise
+    const char* raise;   // instructions that raise
+    const char* after;   // rows placed after the raise
+    int exit;            // 255: the program stopped
+    const char* output;  // exact output when it did not stop
 };
 
 std::string program(const Case& c) {
@@ -32,7 +32,8 @@ module m
     ret
   end
   function P_main 0 0
-)") + c.rows + "\n" + c.raise + "\n" + c.after + R"(
+)") + c.rows +
+           "\n" + c.raise + "\n" + c.after + R"(
     pushCon "after"
     call0 t_out
     pushGlb status
@@ -62,27 +63,32 @@ TEST_F(WheneverTest, RowsInForceDecideWhatHappens) {
          "handler\n-1213\nafter\n-1213\n0\n"},
         {"ERROR GOTO", "whenever ERROR GOTO label", RAISE(4, -1213), "", 0, "goto\n0\n"},
         {"class 8 is an error", "whenever ERROR CONTINUE", RAISE(8, -7), "", 0, "after\n-7\n0\n"},
-        {"ANY ERROR catches errors", "whenever ANYERROR CONTINUE", RAISE(4, -1213), "", 0, "after\n-1213\n0\n"},
+        {"ANY ERROR catches errors", "whenever ANYERROR CONTINUE", RAISE(4, -1213), "", 0,
+         "after\n-1213\n0\n"},
         {"expression error without rows stops", "", RAISE(16, -1202), "", 255, ""},
         {"expression error is no ERROR", "whenever ERROR CONTINUE", RAISE(16, -1202), "", 255, ""},
         {"expression error under ANY ERROR", "whenever ANYERROR CONTINUE", RAISE(16, -1202), "", 0,
          "after\n-1202\n0\n"},
         {"newer ERROR row shadows ANY ERROR for expression errors",
          "whenever ANYERROR CALL handler\nwhenever ERROR CONTINUE", RAISE(16, -1202), "", 255, ""},
-        {"... but not for ordinary errors", "whenever ANYERROR CALL handler\nwhenever ERROR CONTINUE",
-         RAISE(4, -1213), "", 0, "after\n-1213\n0\n"},
-        {"fatal always stops", "whenever ANYERROR CONTINUE\nwhenever ERROR CONTINUE", RAISE(32, -1), "", 255, ""},
-        {"row after the failing statement is not yet in force", "", RAISE(4, -1213), "whenever ERROR CONTINUE",
-         255, ""},
+        {"... but not for ordinary errors",
+         "whenever ANYERROR CALL handler\nwhenever ERROR CONTINUE", RAISE(4, -1213), "", 0,
+         "after\n-1213\n0\n"},
+        {"fatal always stops", "whenever ANYERROR CONTINUE\nwhenever ERROR CONTINUE", RAISE(32, -1),
+         "", 255, ""},
+        {"row after the failing statement is not yet in force", "", RAISE(4, -1213),
+         "whenever ERROR CONTINUE", 255, ""},
         {"warning without rows goes on, status untouched", "", RAISE(1, 5), "", 0, "after\n0\n0\n"},
-        {"WARNING CONTINUE leaves status", "whenever WARNING CONTINUE", RAISE(1, 5), "", 0, "after\n0\n0\n"},
-        {"WARNING CALL sees the warning in status", "whenever WARNING CALL handler", RAISE(1, 5), "", 0,
-         "handler\n5\nafter\n5\n0\n"},
+        {"WARNING CONTINUE leaves status", "whenever WARNING CONTINUE", RAISE(1, 5), "", 0,
+         "after\n0\n0\n"},
+        {"WARNING CALL sees the warning in status", "whenever WARNING CALL handler", RAISE(1, 5),
+         "", 0, "handler\n5\nafter\n5\n0\n"},
         {"WARNING STOP", "whenever WARNING STOP", RAISE(1, 5), "", 255, ""},
         {"ERROR rows ignore warnings", "whenever ERROR STOP", RAISE(1, 5), "", 0, "after\n0\n0\n"},
         {"NOT FOUND without rows goes on", "", RAISE(2, 100), "", 0, "after\n100\n0\n"},
         {"NOT FOUND GOTO", "whenever NOTFOUND GOTO label", RAISE(2, 100), "", 0, "goto\n0\n"},
-        {"ERROR rows ignore NOT FOUND", "whenever ERROR STOP", RAISE(2, 100), "", 0, "after\n100\n0\n"},
+        {"ERROR rows ignore NOT FOUND", "whenever ERROR STOP", RAISE(2, 100), "", 0,
+         "after\n100\n0\n"},
         {"first of two raises is handled (warning)", "",
          "pushInt 1\npushInt 5\npushInt 4\npushInt -9\ncall0 t_raise2", "", 0, "after\n0\n0\n"},
         {"first of two raises is handled (error)", "",

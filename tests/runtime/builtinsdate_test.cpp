@@ -46,8 +46,8 @@ TEST_F(DateBuiltins, TheClockInEveryForm) {
     EXPECT_TRUE(valueIs(today, "2026-06-15"));
     EXPECT_EQ(call0(rts_getDate).text, "Mon Jun 15 2026");
     for (auto [qual, text] : {std::pair{YEAR_TO_SECOND, "2026-06-15 12:00:00"},
-                             std::pair{YEAR_TO_FRACTION2, "2026-06-15 12:00:00.25"},
-                             std::pair{dtQual(2, DU_HOUR, DU_MINUTE), "12:00"}}) {
+                              std::pair{YEAR_TO_FRACTION2, "2026-06-15 12:00:00.25"},
+                              std::pair{dtQual(2, DU_HOUR, DU_MINUTE), "12:00"}}) {
         Var q(Sm(std::to_string(qual).c_str()));
         Outcome o = builtin(rts_current, q);
         EXPECT_EQ(o.type, TY_DATETIME);
@@ -74,14 +74,20 @@ TEST_F(DateBuiltins, ConversionsAndLiterals) {
         {rts_date, Ch(10, "2023-02-29"), -1, TY_DATE, nullptr, -1206},
         {rts_date, Dat(nullptr), -1, TY_DATE, nullptr, 0},
         {rts_extend, Dat("2024-03-07"), YEAR_TO_MINUTE, TY_DATETIME, "2024-03-07 00:00", 0},
-        {rts_extend, Dt(YEAR_TO_SECOND, "2024-03-07 10:30:59"), YEAR_TO_MINUTE, TY_DATETIME, "2024-03-07 10:30", 0},
-        {rts_extend, Dt(dtQual(2, DU_HOUR, DU_MINUTE), "10:30"), YEAR_TO_MINUTE, TY_DATETIME, "2026-06-15 10:30", 0},
-        {rts_extend, Ch(20, "2024-03-07 10:30"), YEAR_TO_MINUTE, TY_DATETIME, "2024-03-07 10:30", 0},
+        {rts_extend, Dt(YEAR_TO_SECOND, "2024-03-07 10:30:59"), YEAR_TO_MINUTE, TY_DATETIME,
+         "2024-03-07 10:30", 0},
+        {rts_extend, Dt(dtQual(2, DU_HOUR, DU_MINUTE), "10:30"), YEAR_TO_MINUTE, TY_DATETIME,
+         "2026-06-15 10:30", 0},
+        {rts_extend, Ch(20, "2024-03-07 10:30"), YEAR_TO_MINUTE, TY_DATETIME, "2024-03-07 10:30",
+         0},
         {rts_extend, Ch(20, "2024/03/07"), YEAR_TO_MINUTE, TY_DATETIME, nullptr, DT_ERR_SEPARATOR},
         {rts_extend, Dat(nullptr), YEAR_TO_MINUTE, TY_DATETIME, nullptr, 0},
-        {rts_datetime, Ch(30, "2024-03-07 10:30:15"), YEAR_TO_SECOND, TY_DATETIME, "2024-03-07 10:30:15", 0},
-        {rts_datetime, Txt("2024-13-07 10:30:15"), YEAR_TO_SECOND, TY_DATETIME, nullptr, DT_ERR_RANGE},
-        {rts_datetime, Txt("2024-03-07 10:30:15 x"), YEAR_TO_SECOND, TY_DATETIME, nullptr, DT_ERR_EXTRA},
+        {rts_datetime, Ch(30, "2024-03-07 10:30:15"), YEAR_TO_SECOND, TY_DATETIME,
+         "2024-03-07 10:30:15", 0},
+        {rts_datetime, Txt("2024-13-07 10:30:15"), YEAR_TO_SECOND, TY_DATETIME, nullptr,
+         DT_ERR_RANGE},
+        {rts_datetime, Txt("2024-03-07 10:30:15 x"), YEAR_TO_SECOND, TY_DATETIME, nullptr,
+         DT_ERR_EXTRA},
         {rts_interval, Txt("5 03"), DAY_TO_HOUR, TY_INTERVAL, "5 03", 0},
         {rts_interval, Ch(12, "-1 01:00:00"), DAY_TO_SECOND, TY_INTERVAL, "-1 01:00:00", 0},
         {rts_interval, Txt("five"), DAY_TO_HOUR, TY_INTERVAL, nullptr, DT_ERR_SEPARATOR},
@@ -110,8 +116,9 @@ TEST_F(DateBuiltins, MdyBuildsOnlyDatesThatExist) {
     struct Case {
         const char *m, *d, *y, *result;
     } cases[] = {
-        {"2", "29", "2024", "2024-02-29"}, {"2", "29", "2023", nullptr}, {"13", "1", "2024", nullptr},
-        {"12", "31", "1899", "1899-12-31"}, {nullptr, "1", "2024", nullptr},
+        {"2", "29", "2024", "2024-02-29"}, {"2", "29", "2023", nullptr},
+        {"13", "1", "2024", nullptr},      {"12", "31", "1899", "1899-12-31"},
+        {nullptr, "1", "2024", nullptr},
     };
     for (const Case& c : cases) {
         Var m(Sm(c.m)), d(Sm(c.d)), y(Sm(c.y));
@@ -140,7 +147,8 @@ TEST_F(DateBuiltins, PartsOfADate) {
             Var v(c.date);
             Outcome o = builtin(fns[k], v);
             EXPECT_EQ(o.type, TY_SMALLINT);
-            EXPECT_TRUE(valueIs(o, want[k])) << (c.date.text ? c.date.text : "NULL") << " part " << k;
+            EXPECT_TRUE(valueIs(o, want[k]))
+                << (c.date.text ? c.date.text : "NULL") << " part " << k;
         }
     }
 }

@@ -26,7 +26,8 @@ public:
 };
 
 TEST_F(OpTest, InitializeToNullEveryVariableOfTheList) {
-    VarList list{In("5"), Ch(4, "abc"), Dec("1.5"), Dt(YEAR_TO_DAY, "2024-03-07"), Fl("2"), Dat("2024-01-01")};
+    VarList list{In("5"), Ch(4, "abc"),     Dec("1.5"), Dt(YEAR_TO_DAY, "2024-03-07"),
+                 Fl("2"), Dat("2024-01-01")};
     list.push();
     EXPECT_EQ(rts_initNull(1), 0);
     EXPECT_EQ(stDepth(), 0);
@@ -93,7 +94,8 @@ TEST_F(OpTest, ValidateLikeStopsAtTheFirstValueOutsideItsList) {
         list.push();
         EXPECT_EQ(rts_validateLike(2), 0);
         EXPECT_EQ(stDepth(), 0);
-        EXPECT_EQ((run & 1) ? status : 0, c.status) << c.lists << " " << (c.a.text ? c.a.text : "NULL");
+        EXPECT_EQ((run & 1) ? status : 0, c.status)
+            << c.lists << " " << (c.a.text ? c.a.text : "NULL");
         EXPECT_EQ(exeptionClass, c.status ? EXC_ERROR : 0);
     }
 }

@@ -24,8 +24,13 @@ TEST_F(OpTest, ProgramArguments) {
         Operand i;
         const char* value;
     } cases[] = {
-        {Sm("0"), "bin/prog.pzx"}, {Sm("1"), "one"}, {In("2"), "two words"}, {Sm("3"), nullptr},
-        {Sm("4"), " "},            {Sm("-1"), " "},  {Sm(nullptr), "bin/prog.pzx"},
+        {Sm("0"), "bin/prog.pzx"},
+        {Sm("1"), "one"},
+        {In("2"), "two words"},
+        {Sm("3"), nullptr},
+        {Sm("4"), " "},
+        {Sm("-1"), " "},
+        {Sm(nullptr), "bin/prog.pzx"},
     };
     for (const Case& c : cases) {
         Var i(c.i);

@@ -61,7 +61,7 @@ TEST_F(OpTest, AsciiGivesOneCharacterOrNull) {
         Operand code;
         const char* text;
     } cases[] = {
-        {Sm("65"), "A"}, {Sm("0"), " "}, {In("255"), "\xff"}, {In("321"), nullptr},
+        {Sm("65"), "A"},     {Sm("0"), " "},         {In("255"), "\xff"}, {In("321"), nullptr},
         {Sm("-1"), nullptr}, {Sm(nullptr), nullptr}, {Ch(3, "97"), "a"},
     };
     for (const Case& c : cases) {
@@ -77,9 +77,10 @@ TEST_F(OpTest, LengthWithoutTrailingBlanks) {
         Operand v;
         const char* length;
     } cases[] = {
-        {Ch(10, "abc"), "3"},   {Ch(10, " a "), "2"}, {Vc(10, "ab  "), "2"},     {Ch(10, nullptr), "0"},
-        {Ch(4, "    "), "0"},   {Txt("xyz"), "3"},    {In("-12345"), "6"},        {In(nullptr), "0"},
-        {Dec("1.5", 8, 2), "4"}, {Dat("2024-03-07"), "10"},
+        {Ch(10, "abc"), "3"},      {Ch(10, " a "), "2"}, {Vc(10, "ab  "), "2"},
+        {Ch(10, nullptr), "0"},    {Ch(4, "    "), "0"}, {Txt("xyz"), "3"},
+        {In("-12345"), "6"},       {In(nullptr), "0"},   {Dec("1.5", 8, 2), "4"},
+        {Dat("2024-03-07"), "10"},
     };
     for (const Case& c : cases) {
         Var v(c.v);

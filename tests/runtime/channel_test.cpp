@@ -2,11 +2,11 @@
 // record format on output and on input; the channel errors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "operators/arghelp.h"
@@ -28,14 +28,16 @@ using Records = std::vector<std::vector<std::string>>;
 Records readAll(const std::string& text, char delimiter, size_t max = chaRecordMax) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     Records out;
-    if (!in) return out;
+    if (!in)
+        return out;
     ChaRecord rec;
     int r;
     while ((r = chaReadRecord(in, delimiter, rec, max)) != 0) {
         std::vector<std::string> fields;
         if (r < 0)
             fields.push_back("<" + std::to_string(r) + ">");
-        for (int i = 0; i < rec.count(); i++) fields.push_back(rec.field(i));
+        for (int i = 0; i < rec.count(); i++)
+            fields.push_back(rec.field(i));
         out.push_back(fields);
     }
     std::fclose(in);
@@ -47,7 +49,8 @@ std::string encode(const std::vector<std::string>& values, char delimiter) {
     char* buf = nullptr;
     size_t size = 0;
     FILE* out = open_memstream(&buf, &size);
-    for (const std::string& v : values) my_fputs(v.c_str(), out, delimiter);
+    for (const std::string& v : values)
+        my_fputs(v.c_str(), out, delimiter);
     std::fputc('\n', out);
     std::fclose(out);
     std::string s(buf, size);
@@ -73,20 +76,23 @@ protected:
     }
 
     static void call(int (*fn)(int), std::initializer_list<const char*> args) {
-        for (const char* a : args) op_pushVal_char(a);
+        for (const char* a : args)
+            op_pushVal_char(a);
         fn(static_cast<int>(args.size()));
     }
     // Writes one record of the values to the channel.
     static void write(const char* channel, std::initializer_list<const char*> values) {
         op_pushVal_char(channel);
-        for (const char* v : values) op_pushVal_char(v);
+        for (const char* v : values)
+            op_pushVal_char(v);
         op_genList(static_cast<int>(values.size()));
         channel_F_write(2);
     }
     // Reads one record into the variables; the builtin's result.
     static int read(const char* channel, std::initializer_list<Field*> vars) {
         op_pushVal_char(channel);
-        for (Field* v : vars) op_pushV(v);
+        for (Field* v : vars)
+            op_pushV(v);
         op_genList(static_cast<int>(vars.size()));
         int before = stDepth();
         EXPECT_EQ(channel_F_read(2), 1);
@@ -154,7 +160,9 @@ TEST(ChannelRecord, ReadingSplitsUnescapesAndJoinsLines) {
         {"empty line has no field", "\n\nz|\n", '|', {{}, {}, {"z"}}},
         {"escaped delimiter and backslash", "a\\|b|c\\\\|\n", '|', {{"a|b", "c\\"}}},
         {"any escaped character", "\\q\\ |\n", '|', {{"q "}}},
-        {"continuation lines", "one\\\ntwo|three\\\n\\\nfour|\nnext|\n", '|',
+        {"continuation lines",
+         "one\\\ntwo|three\\\n\\\nfour|\nnext|\n",
+         '|',
          {{"one\ntwo", "three\n\nfour"}, {"next"}}},
         {"last line without newline", "a|\nb|c", '|', {{"a"}, {"b", "c"}}},
         {"backslash at the very end", "a\\", '|', {{"a\\"}}},
@@ -162,10 +170,18 @@ TEST(ChannelRecord, ReadingSplitsUnescapesAndJoinsLines) {
         {"blank delimiter", "a b\\ c \n", ' ', {{"a", "b c"}}},
         {"long record is one record", big + "|" + big + "|\nz|\n", '|', {{big, big}, {"z"}}},
         {"carriage return stays", "a|\r\n", '|', {{"a", "\r"}}},
-        {"delimiter with the high bit", "a\xa6" "b\\\xa6" "c\xa6\n", '\xa6', {{"a", "b\xa6" "c"}}},
+        {"delimiter with the high bit",
+         "a\xa6"
+         "b\\\xa6"
+         "c\xa6\n",
+         '\xa6',
+         {{"a",
+           "b\xa6"
+           "c"}}},
         {"nothing at all", "", '|', {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(readAll(c.text, c.delimiter), c.want) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(readAll(c.text, c.delimiter), c.want) << c.name;
 }
 
 TEST(ChannelRecord, TooLongRecordIsReportedAndSkippedWhole) {
@@ -190,7 +206,8 @@ TEST(ChannelRecord, WrittenValuesReadBack) {
             std::vector<std::string> want = values;
             if (delimiter == '\0') {
                 std::string all;
-                for (const std::string& v : values) all += v;
+                for (const std::string& v : values)
+                    all += v;
                 want = all.empty() ? std::vector<std::string>{} : std::vector<std::string>{all};
             }
             Records got = readAll(encode(values, delimiter), delimiter);
@@ -211,12 +228,14 @@ TEST_F(Channel, ReadIntoVariablesByType) {
     tRec.ftInitField(rec, recStore);
 
     std::string path = dir + "/in";
-    writeFile(path, "42|abc|12.5|7|name|x\n"
-                    "|only\n"
-                    "\n"
-                    "last|line");
+    writeFile(path,
+              "42|abc|12.5|7|name|x\n"
+              "|only\n"
+              "\n"
+              "last|line");
     call(channel_F_open_file, {"in", path.c_str(), "r"});
-    Val i = valuekit::integer(0), c = valuekit::chars("", 5), d = valuekit::dec("0", qualDecMake(8, 2));
+    Val i = valuekit::integer(0), c = valuekit::chars("", 5),
+        d = valuekit::dec("0", qualDecMake(8, 2));
     EXPECT_EQ(read("in", {&i.f, &c.f, &d.f, &rec[0]}), 1);
     EXPECT_EQ(valuekit::show(i.f) + valuekit::show(c.f) + valuekit::show(d.f), "42[abc  ]12.5");
     EXPECT_EQ(valuekit::show(rec[1]) + valuekit::show(rec[2]), "7[name]");
@@ -239,7 +258,11 @@ TEST_F(Channel, ReadIntoVariablesByType) {
 }
 
 TEST_F(Channel, Errors) {
-    struct Case { const char* path; const char* mode; const char* expect; };
+    struct Case {
+        const char* path;
+        const char* mode;
+        const char* expect;
+    };
     std::string missing = dir + "/no/dir/file";
     for (Case c : {Case{missing.c_str(), "w", "4 -2000"}, Case{missing.c_str(), "r", "4 -2000"},
                    Case{"/dev/null", "u", "4 -2001"}, Case{"", "x", "4 -2001"},
@@ -247,8 +270,8 @@ TEST_F(Channel, Errors) {
         call(channel_F_open_file, {"e", c.path, c.mode});
         EXPECT_EQ(takeException(), c.expect) << c.path << " " << c.mode;
     }
-    for (Case c : {Case{"cat", "x", "4 -2003"}, Case{"cat", "", "4 -2003"}, Case{"", "r", "4 -2002"},
-                   Case{"   ", "w", "4 -2002"}}) {
+    for (Case c : {Case{"cat", "x", "4 -2003"}, Case{"cat", "", "4 -2003"},
+                   Case{"", "r", "4 -2002"}, Case{"   ", "w", "4 -2002"}}) {
         call(channel_F_open_pipe, {"p", c.path, c.mode});
         EXPECT_EQ(takeException(), c.expect) << c.path << " " << c.mode;
     }
@@ -287,7 +310,8 @@ TEST_F(Channel, PipesToAndFromCommands) {
     std::string sorted = dir + "/sorted";
     call(channel_F_open_pipe, {"s", ("sort > " + sorted).c_str(), "w"});
     EXPECT_EQ(takeException(), "0 0");
-    for (const char* v : {"pear", "apple", "a|b", "fig"}) write("s", {v, "1"});
+    for (const char* v : {"pear", "apple", "a|b", "fig"})
+        write("s", {v, "1"});
     call(channel_F_close, {"s"});
     EXPECT_EQ(readFile(sorted), "a\\|b|1|\napple|1|\nfig|1|\npear|1|\n");
 
@@ -303,7 +327,8 @@ TEST_F(Channel, PipesToAndFromCommands) {
     call(channel_F_open_pipe, {"s", ("sort -r " + sorted).c_str(), "r"});
     Val a = valuekit::varchar("", 20), b = valuekit::varchar("", 20);
     std::string got;
-    while (read("s", {&a.f, &b.f})) got += valuekit::show(a.f) + valuekit::show(b.f) + ";";
+    while (read("s", {&a.f, &b.f}))
+        got += valuekit::show(a.f) + valuekit::show(b.f) + ";";
     EXPECT_EQ(got, "[pear][1];[fig][1];[apple][1];[a|b][1];");
     call(channel_F_close, {"s"});
 
@@ -333,7 +358,8 @@ TEST_F(Channel, ClosingEndsCommandsThatStillRun) {
     call(channel_F_open_pipe, {"gone", "exit 0", "w"});
     pid = TovChannel::getChannel("gone")->pid;
     siginfo_t info;
-    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);  // ended, not reaped
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT),
+              0);  // ended, not reaped
     write("gone", {"lost"});
     EXPECT_EQ(takeException(), "4 -2005");
     call(channel_F_close, {"gone"});
@@ -379,7 +405,8 @@ TEST_F(Channel, ReopeningClosesTheOldStreamOrPipe) {
         Val line = valuekit::varchar("", 10);
         read("p", {&line.f});
         call(channel_F_close, {"p"});
-        std::printf("%s %s", valuekit::show(line.f).c_str(), fcntl(0, F_GETFD) >= 0 ? "stdin open" : "stdin closed");
+        std::printf("%s %s", valuekit::show(line.f).c_str(),
+                    fcntl(0, F_GETFD) >= 0 ? "stdin open" : "stdin closed");
         std::fflush(stdout);
     });
     EXPECT_EQ(r.code, 0);
@@ -400,7 +427,8 @@ TEST_F(Channel, NoDescriptorsLeakIntoCommands) {
     call(channel_F_open_pipe, {"fds", "ls /proc/$$/fd", "r"});
     Val fd = valuekit::varchar("", 10);
     std::string seen;
-    while (read("fds", {&fd.f})) seen += valuekit::show(fd.f);
+    while (read("fds", {&fd.f}))
+        seen += valuekit::show(fd.f);
     call(channel_F_close, {"fds"});
     call(channel_F_close, {"held"});
     close(extra);

@@ -4,22 +4,22 @@
 // environment, signal handlers).
 #pragma once
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 struct ChildResult {
-    int code = -1;       // exit status, or 128 + the signal that ended it
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int code = -1;    // exit status, or 128 + the signal that ended it
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // Directories made by makeTempDir in this process; removed with what they

@@ -83,7 +83,10 @@ TEST(StatusText, ZeroIsEmptyAndTextsTakeOnlyTheDetail) {
 }
 
 TEST(SourceName, ModuleNameWithExtension4gl) {
-    struct Case { const char* module; const char* file; };
+    struct Case {
+        const char* module;
+        const char* file;
+    };
     for (Case c : {Case{"orders", "orders.4gl"}, Case{"orders.4gl", "orders.4gl"},
                    Case{"dir.d/mod", "dir.d/mod.4gl"}, Case{nullptr, "??.4gl"}})
         EXPECT_STREQ(rtsSourceName(c.module), c.file);

@@ -32,8 +32,8 @@ TEST(RtsInit, ProgramIdentityArgumentsAndResourceDirectory) {
     // The interface file comes from TOVRESDIR, the profile from the install
     // directory's etc.
     std::string resDir = makeTempDir("resdir");
-    writeFile(resDir + "/quant.res", readFile(std::string(TOV_STAGE_DIR) + "/etc/quant.res") +
-                                         "res.dir.used = 1\n");
+    writeFile(resDir + "/quant.res",
+              readFile(std::string(TOV_STAGE_DIR) + "/etc/quant.res") + "res.dir.used = 1\n");
     ChildResult r = runChild([&] {
         setenv("TOVRESDIR", resDir.c_str(), 1);
         static char a0[] = "dir/orders.pzx", a1[] = "one", a2[] = "";
@@ -54,15 +54,16 @@ TEST(RtsInit, EnvironmentFromResources) {
         setenv("TOV_T_OVER", "process", 1);
         setenv("TOV_T_DB", "process", 1);
         unsetenv("TOV_T_NEW");
-        startWith("tovrun.setenv.0 = \"TOV_T_OVER=resource\"\n"
-                  "tovrun.setenv.99 = \"TOV_T_99=yes\"\n"
-                  "tovrun.setenv.100 = \"TOV_T_100=yes\"\n"
-                  "tovrun.defaultenv.0 = \"TOV_T_KEEP=default\"\n"
-                  "tovrun.defaultenv.99 = \"TOV_T_NEW=default\"\n"
-                  "tovrun.database.listvar = \" TOV_T_DB\tTOV_T_DB2\n\"\n"
-                  "tovrun.setenv.1 = \"TOV_T_DB=resource\"\n"
-                  "tovrun.defaultenv.1 = \"TOV_T_DB=default\"\n"
-                  "tovrun.defaultenv.2 = \"TOV_T_DB2=default\"\n");
+        startWith(
+            "tovrun.setenv.0 = \"TOV_T_OVER=resource\"\n"
+            "tovrun.setenv.99 = \"TOV_T_99=yes\"\n"
+            "tovrun.setenv.100 = \"TOV_T_100=yes\"\n"
+            "tovrun.defaultenv.0 = \"TOV_T_KEEP=default\"\n"
+            "tovrun.defaultenv.99 = \"TOV_T_NEW=default\"\n"
+            "tovrun.database.listvar = \" TOV_T_DB\tTOV_T_DB2\n\"\n"
+            "tovrun.setenv.1 = \"TOV_T_DB=resource\"\n"
+            "tovrun.defaultenv.1 = \"TOV_T_DB=default\"\n"
+            "tovrun.defaultenv.2 = \"TOV_T_DB2=default\"\n");
         for (const char* n : {"TOV_T_OVER", "TOV_T_99", "TOV_T_100", "TOV_T_KEEP", "TOV_T_NEW",
                               "TOV_T_DB", "TOV_T_DB2"}) {
             const char* v = std::getenv(n);
@@ -93,9 +94,13 @@ TEST(RtsInit, EnvironmentResourceErrors) {
 }
 
 TEST(RtsInit, SettingsFromTheEnvironment) {
-    struct Case { const char* dbdate; const char* format; };
-    for (Case c : {Case{"DMY2-", "dd-mm-yy"}, Case{"Y4MD.", "yyyy.mm.dd"}, Case{"MDY4", "mm/dd/yyyy"},
-                   Case{"MMY4/", "mm/dd/yyyy"}, Case{nullptr, "mm/dd/yyyy"}}) {
+    struct Case {
+        const char* dbdate;
+        const char* format;
+    };
+    for (Case c :
+         {Case{"DMY2-", "dd-mm-yy"}, Case{"Y4MD.", "yyyy.mm.dd"}, Case{"MDY4", "mm/dd/yyyy"},
+          Case{"MMY4/", "mm/dd/yyyy"}, Case{nullptr, "mm/dd/yyyy"}}) {
         ChildResult r = runChild([&] {
             if (c.dbdate)
                 setenv("DBDATE", c.dbdate, 1);
@@ -108,7 +113,8 @@ TEST(RtsInit, SettingsFromTheEnvironment) {
             startWith("tovrun.arrayIgnoreRangeError = 1\nDialog.fillChar = \"_\"\n");
             std::printf("%s %c %s %s %d %c %c %s%s%s", dateFormat, defaultDelimiter, rtsHelpPath(),
                         rtsFormPath(), arrayIgnoreRangeError, uiFillChar, Ui::charTableOut[25],
-                        MyDec::format.frontText, MyDec::format.thousandsText, MyDec::format.decimalText);
+                        MyDec::format.frontText, MyDec::format.thousandsText,
+                        MyDec::format.decimalText);
         });
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.out, std::string(c.format) + " ; /forms:/more /forms:/more:" + TOV_STAGE_DIR +
@@ -123,7 +129,8 @@ TEST(RtsInit, MissingMessageFileIsAnInternalError) {
         startWith("");
     });
     EXPECT_EQ(r.code, 255);
-    EXPECT_EQ(r.err, "Can not open msg file '" + top + "/msg/tovrts.cmg'\nINTERNAL ERROR:r_init(372).\n");
+    EXPECT_EQ(r.err,
+              "Can not open msg file '" + top + "/msg/tovrts.cmg'\nINTERNAL ERROR:r_init(372).\n");
     rmdir(top.c_str());
 }
 

@@ -1,11 +1,11 @@
 // RUN, RUN RETURNING, RUN WITHOUT WAITING and EXIT PROGRAM.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "frontend/ui.h"
 #include "operators/arghelp.h"
@@ -56,7 +56,10 @@ TEST_F(Run, ReturningAssignsTheWaitStatus) {
 TEST_F(Run, WithoutWaitingHasTheSameCommandLineAsRun) {
     std::string args = "\"a\\\"b\" '$HOME' 'c\\d' `echo e` x\\";
     tovRun(("exec > " + dir + "/fg; printf '[%s]' " + args).c_str(), 0);
-    tovRun(("exec > " + dir + "/bg.tmp; trap 'mv " + dir + "/bg.tmp " + dir + "/bg' EXIT; printf '[%s]' " + args).c_str(), 1);
+    tovRun(("exec > " + dir + "/bg.tmp; trap 'mv " + dir + "/bg.tmp " + dir +
+            "/bg' EXIT; printf '[%s]' " + args)
+               .c_str(),
+           1);
     std::string fg = readFile(dir + "/fg");
     EXPECT_EQ(fg, "[a\"b][$HOME][c\\d][e][x\\]");
     EXPECT_EQ(waitFor(dir + "/bg"), fg);
@@ -65,7 +68,10 @@ TEST_F(Run, WithoutWaitingHasTheSameCommandLineAsRun) {
 TEST_F(Run, WithoutWaitingDoesNotWaitNorTakeTheInput) {
     auto start = std::chrono::steady_clock::now();
     // With the runner's own input the cat would wait for ever.
-    ASSERT_EQ(tovRun(("sleep 1; cat > " + dir + "/in.tmp; mv " + dir + "/in.tmp " + dir + "/in").c_str(), 1), 0);
+    ASSERT_EQ(
+        tovRun(("sleep 1; cat > " + dir + "/in.tmp; mv " + dir + "/in.tmp " + dir + "/in").c_str(),
+               1),
+        0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
     EXPECT_EQ(waitFor(dir + "/in"), "");
 }
@@ -87,9 +93,14 @@ TEST_F(Run, ChildrenStartWithDefaultPipeSignal) {
 }
 
 TEST_F(Run, BuiltinsCheckTheirArgumentCount) {
-    struct Case { int (*fn)(int); int nargs; const char* where; };
-    for (Case c : {Case{rts_run, 2, "r_flow(169)"}, Case{rts_runReturning, 1, "r_flow(173)"},
-                   Case{rts_runWithoutWaiting, 0, "r_flow(179)"}, Case{rts_exitProgram, 2, "r_flow(184)"}}) {
+    struct Case {
+        int (*fn)(int);
+        int nargs;
+        const char* where;
+    };
+    for (Case c :
+         {Case{rts_run, 2, "r_flow(169)"}, Case{rts_runReturning, 1, "r_flow(173)"},
+          Case{rts_runWithoutWaiting, 0, "r_flow(179)"}, Case{rts_exitProgram, 2, "r_flow(184)"}}) {
         ChildResult r = runChild([&] { c.fn(c.nargs); });
         EXPECT_EQ(r.code, 255);
         EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;

@@ -3,9 +3,9 @@
 // diagnosis mode traps signals without catching the synchronous faults.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <csignal>
 #include <string>
-#include <unistd.h>
 
 #include "foundation/res.h"
 #include "frontend/ui.h"
@@ -50,11 +50,13 @@ TEST(Signals, ABlockingReadIsBrokenByTheSignal) {
     ChildResult r = runChild([] {
         startRunner();
         int fds[2];
-        if (pipe(fds) != 0) _exit(9);
+        if (pipe(fds) != 0)
+            _exit(9);
         pid_t parent = getpid();
         if (fork() == 0) {
             // Repeated, in case the first one comes before the read.
-            for (int i = 0; i < 50 && kill(parent, SIGTERM) == 0; i++) usleep(100000);
+            for (int i = 0; i < 50 && kill(parent, SIGTERM) == 0; i++)
+                usleep(100000);
             _exit(0);
         }
         alarm(10);  // never hang the test
@@ -133,7 +135,8 @@ TEST(Signals, TrapEveryMode) {
         // ever); SIGPIPE stays ignored.
         const int kept[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
         struct sigaction before[4], after;
-        for (int i = 0; i < 4; i++) sigaction(kept[i], nullptr, &before[i]);
+        for (int i = 0; i < 4; i++)
+            sigaction(kept[i], nullptr, &before[i]);
         startRunner("tovrun.signalOOB = -1\n");
         raise(SIGHUP);
         raise(SIGINT);
@@ -154,7 +157,8 @@ TEST(Signals, ExitHandlerOnlyActsInTheRunnersOwnProcess) {
     ChildResult r = runChild([] {
         startRunner();
         pid_t child = fork();
-        if (child == 0) std::exit(0);  // a forked child ending: no rtsExit
+        if (child == 0)
+            std::exit(0);  // a forked child ending: no rtsExit
         int ws;
         waitpid(child, &ws, 0);
         std::printf("<child ended>");

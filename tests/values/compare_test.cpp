@@ -5,40 +5,66 @@
 #include <string>
 #include <vector>
 
+#include "valuekit.h"
 #include "values/compare.h"
 #include "values/date.h"
-#include "valuekit.h"
 
 using namespace valuekit;
 
 namespace {
 
 TEST(CmpKinds, TellingEntries) {
-    struct E { Type l, r; int kind; };
+    struct E {
+        Type l, r;
+        int kind;
+    };
     const E entries[] = {
-        {TY_SMALLINT, TY_SMALLINT, CK_SHORT},     {TY_SMALLINT, TY_INTEGER, CK_SHORT_LONG},
-        {TY_INTEGER, TY_SMALLINT, CK_LONG_SHORT}, {TY_INTEGER, TY_INTEGER, CK_LONG},
-        {TY_SMALLINT, TY_SMALLFLOAT, CK_FLOAT},   {TY_SMALLFLOAT, TY_INTEGER, CK_FLOAT},
-        {TY_SMALLFLOAT, TY_SMALLFLOAT, CK_FLOAT}, {TY_INTEGER, TY_FLOAT, CK_DOUBLE},
-        {TY_FLOAT, TY_SMALLFLOAT, CK_DOUBLE},     {TY_FLOAT, TY_FLOAT, CK_DOUBLE},
-        {TY_char, TY_FLOAT, CK_TEXT_FLOAT},       {TY_FLOAT, TY_CHAR, CK_TEXT_FLOAT},
-        {TY_sChar, TY_FLOAT, CK_TEXT_FLOAT},      {TY_cChar, TY_FLOAT, CK_DECIMAL},
-        {TY_FLOAT, TY_VARCHAR, CK_DECIMAL},       {TY_CHAR, TY_INTEGER, CK_DECIMAL},
-        {TY_INTEGER, TY_CHAR, CK_DECIMAL},        {TY_DECIMAL, TY_MONEY, CK_DECIMAL},
-        {TY_SMALLFLOAT, TY_DECIMAL, CK_DECIMAL},  {TY_VARCHAR, TY_MONEY, CK_DECIMAL},
-        {TY_CHAR, TY_VARCHAR, CK_TEXT},           {TY_cChar, TY_sChar, CK_TEXT},
-        {TY_INTERVAL, TY_CHAR, CK_INTERVAL_TEXT}, {TY_INTERVAL, TY_VARCHAR, CK_INTERVAL_TEXT},
-        {TY_cChar, TY_INTERVAL, CK_TEXT_INTERVAL},{TY_INTERVAL, TY_INTERVAL, CK_INTERVAL},
-        {TY_INTERVAL, TY_DATE, CK_NONE},          {TY_DATETIME, TY_INTERVAL, CK_NONE},
-        {TY_DATETIME, TY_CHAR, CK_DATETIME},      {TY_char, TY_DATETIME, CK_DATETIME},
-        {TY_DATETIME, TY_DATETIME, CK_DATETIME},  {TY_DATE, TY_DATETIME, CK_DATETIME},
-        {TY_DATETIME, TY_VARCHAR, CK_NONE},       {TY_VARCHAR, TY_DATETIME, CK_NONE},
-        {TY_DATETIME, TY_INTEGER, CK_NONE},       {TY_DATE, TY_VARCHAR, CK_DATE},
-        {TY_SMALLINT, TY_DATE, CK_DATE},          {TY_DATE, TY_FLOAT, CK_DATE},
-        {TY_DATE, TY_DATE, CK_DATE},              {TY_MONEY, TY_DATE, CK_DATE},
-        {TY_BYTE, TY_BYTE, CK_NONE},              {TY_TEXT, TY_CHAR, CK_NONE},
-        {TY_RECORD, TY_RECORD, CK_NONE},          {TY_ScrFld, TY_cChar, CK_NONE},
-        {TY_Column, TY_INTEGER, CK_NONE},         {static_cast<Type>(-1), TY_INTEGER, CK_NONE},
+        {TY_SMALLINT, TY_SMALLINT, CK_SHORT},
+        {TY_SMALLINT, TY_INTEGER, CK_SHORT_LONG},
+        {TY_INTEGER, TY_SMALLINT, CK_LONG_SHORT},
+        {TY_INTEGER, TY_INTEGER, CK_LONG},
+        {TY_SMALLINT, TY_SMALLFLOAT, CK_FLOAT},
+        {TY_SMALLFLOAT, TY_INTEGER, CK_FLOAT},
+        {TY_SMALLFLOAT, TY_SMALLFLOAT, CK_FLOAT},
+        {TY_INTEGER, TY_FLOAT, CK_DOUBLE},
+        {TY_FLOAT, TY_SMALLFLOAT, CK_DOUBLE},
+        {TY_FLOAT, TY_FLOAT, CK_DOUBLE},
+        {TY_char, TY_FLOAT, CK_TEXT_FLOAT},
+        {TY_FLOAT, TY_CHAR, CK_TEXT_FLOAT},
+        {TY_sChar, TY_FLOAT, CK_TEXT_FLOAT},
+        {TY_cChar, TY_FLOAT, CK_DECIMAL},
+        {TY_FLOAT, TY_VARCHAR, CK_DECIMAL},
+        {TY_CHAR, TY_INTEGER, CK_DECIMAL},
+        {TY_INTEGER, TY_CHAR, CK_DECIMAL},
+        {TY_DECIMAL, TY_MONEY, CK_DECIMAL},
+        {TY_SMALLFLOAT, TY_DECIMAL, CK_DECIMAL},
+        {TY_VARCHAR, TY_MONEY, CK_DECIMAL},
+        {TY_CHAR, TY_VARCHAR, CK_TEXT},
+        {TY_cChar, TY_sChar, CK_TEXT},
+        {TY_INTERVAL, TY_CHAR, CK_INTERVAL_TEXT},
+        {TY_INTERVAL, TY_VARCHAR, CK_INTERVAL_TEXT},
+        {TY_cChar, TY_INTERVAL, CK_TEXT_INTERVAL},
+        {TY_INTERVAL, TY_INTERVAL, CK_INTERVAL},
+        {TY_INTERVAL, TY_DATE, CK_NONE},
+        {TY_DATETIME, TY_INTERVAL, CK_NONE},
+        {TY_DATETIME, TY_CHAR, CK_DATETIME},
+        {TY_char, TY_DATETIME, CK_DATETIME},
+        {TY_DATETIME, TY_DATETIME, CK_DATETIME},
+        {TY_DATE, TY_DATETIME, CK_DATETIME},
+        {TY_DATETIME, TY_VARCHAR, CK_NONE},
+        {TY_VARCHAR, TY_DATETIME, CK_NONE},
+        {TY_DATETIME, TY_INTEGER, CK_NONE},
+        {TY_DATE, TY_VARCHAR, CK_DATE},
+        {TY_SMALLINT, TY_DATE, CK_DATE},
+        {TY_DATE, TY_FLOAT, CK_DATE},
+        {TY_DATE, TY_DATE, CK_DATE},
+        {TY_MONEY, TY_DATE, CK_DATE},
+        {TY_BYTE, TY_BYTE, CK_NONE},
+        {TY_TEXT, TY_CHAR, CK_NONE},
+        {TY_RECORD, TY_RECORD, CK_NONE},
+        {TY_ScrFld, TY_cChar, CK_NONE},
+        {TY_Column, TY_INTEGER, CK_NONE},
+        {static_cast<Type>(-1), TY_INTEGER, CK_NONE},
     };
     for (const E& e : entries)
         EXPECT_EQ(fieldCmpKind(e.l, e.r), e.kind) << e.l << "," << e.r;
@@ -49,11 +75,16 @@ TEST(CmpKinds, TellingEntries) {
 TEST(CmpKinds, TableShape) {
     auto mirror = [](int k) {
         switch (k) {
-        case CK_SHORT_LONG: return (int)CK_LONG_SHORT;
-        case CK_LONG_SHORT: return (int)CK_SHORT_LONG;
-        case CK_INTERVAL_TEXT: return (int)CK_TEXT_INTERVAL;
-        case CK_TEXT_INTERVAL: return (int)CK_INTERVAL_TEXT;
-        default: return k;
+            case CK_SHORT_LONG:
+                return (int)CK_LONG_SHORT;
+            case CK_LONG_SHORT:
+                return (int)CK_SHORT_LONG;
+            case CK_INTERVAL_TEXT:
+                return (int)CK_TEXT_INTERVAL;
+            case CK_TEXT_INTERVAL:
+                return (int)CK_INTERVAL_TEXT;
+            default:
+                return k;
         }
     };
     for (int l = 0; l < CMP_TYPES; l++) {
@@ -72,7 +103,11 @@ TEST(CmpKinds, TableShape) {
 class CompareTest : public MdyDates {};
 
 TEST_F(CompareTest, Table) {
-    struct Case { const char* what; Val a, b; int result; };
+    struct Case {
+        const char* what;
+        Val a, b;
+        int result;
+    };
     const int DAY3_HOUR = qualDtMake(5, DU_DAY, DU_HOUR);
     const std::vector<Case> cases = {
         {"CHAR padded = VARCHAR", chars("ab", 5), varchar("ab", 5), 0},
@@ -113,13 +148,17 @@ TEST_F(CompareTest, Table) {
         {"DATETIME text", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), chars("1999-03-08", 10), -1},
         {"text DATETIME", chars("1999-03-08", 10), datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), 1},
         {"DATETIME DATE", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), date(36225), 0},
-        {"DATETIME other units", datetime(qualDtMake(14, DU_YEAR, DU_SECOND), "1999-03-07 10:00:00"),
+        {"DATETIME other units",
+         datetime(qualDtMake(14, DU_YEAR, DU_SECOND), "1999-03-07 10:00:00"),
          datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-06"), 1},
-        {"DATETIME bad text", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), chars("1999-03x", 8), NULL_BOOL},
-        {"DATETIME VARCHAR", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), varchar("1999-03-07", 10), NULL_BOOL},
+        {"DATETIME bad text", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), chars("1999-03x", 8),
+         NULL_BOOL},
+        {"DATETIME VARCHAR", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), varchar("1999-03-07", 10),
+         NULL_BOOL},
         {"INTERVAL text", interval(DAY3_HOUR, "5 03"), chars("5 04", 4), -1},
         {"text INTERVAL", varchar("6 00", 4), interval(DAY3_HOUR, "5 03"), 1},
-        {"INTERVAL INTERVAL", interval(DAY3_HOUR, "1 00"), interval(qualDtMake(4, DU_HOUR, DU_HOUR), "24"), 0},
+        {"INTERVAL INTERVAL", interval(DAY3_HOUR, "1 00"),
+         interval(qualDtMake(4, DU_HOUR, DU_HOUR), "24"), 0},
         {"INTERVAL number", interval(DAY3_HOUR, "5 03"), integer(5), NULL_BOOL},
         {"BYTE", typed(TY_BYTE, sizeof(void*)), typed(TY_BYTE, sizeof(void*)), NULL_BOOL},
     };

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "valuekit.h"
 #include "values/concat.h"
 #include "values/date.h"
 #include "values/matches.h"
-#include "valuekit.h"
 
 using namespace valuekit;
 
@@ -24,7 +24,11 @@ std::string cat(int clip, const Val& v) {
 }
 
 TEST_F(ConcatTest, OneValueByType) {
-    struct Case { const char* what; Val v; std::string plain, clipped; };
+    struct Case {
+        const char* what;
+        Val v;
+        std::string plain, clipped;
+    };
     const std::vector<Case> cases = {
         {"INTEGER", integer(57), "         57", "57"},
         {"NULL INTEGER", nullOf(TY_INTEGER, 4), std::string(11, ' '), ""},
@@ -109,7 +113,12 @@ TEST_F(ConcatTest, ManyShortTexts) {
 }
 
 TEST_F(ConcatTest, RangeLists) {
-    struct Case { const char* what; Val v; const char* range; int admitted; };
+    struct Case {
+        const char* what;
+        Val v;
+        const char* range;
+        int admitted;
+    };
     const std::vector<Case> cases = {
         {"alternative", integer(5), "1|3|4:6", 1},
         {"outside", integer(7), "1|3|4:6", 0},

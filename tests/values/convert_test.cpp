@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "values/date.h"
 #include "valuekit.h"
+#include "values/date.h"
 
 using namespace valuekit;
 
@@ -18,14 +18,27 @@ class ConvertTest : public MdyDates {};
 Val target(Type t, int len, int qual = 0) {
     Val v = typed(t, len, qual);
     switch (t) {
-    case TY_SMALLINT: fieldStore<int16_t>(v.store, 99); break;
-    case TY_INTEGER:
-    case TY_DATE: fieldStore<int32_t>(v.store, 99); break;
-    case TY_SMALLFLOAT: fieldStore<float>(v.store, 99); break;
-    case TY_FLOAT: fieldStore<double>(v.store, 99); break;
-    case TY_DECIMAL:
-    case TY_MONEY: { decimal d = decOf("99"); std::memcpy(v.store, &d, sizeof d); break; }
-    default: break;
+        case TY_SMALLINT:
+            fieldStore<int16_t>(v.store, 99);
+            break;
+        case TY_INTEGER:
+        case TY_DATE:
+            fieldStore<int32_t>(v.store, 99);
+            break;
+        case TY_SMALLFLOAT:
+            fieldStore<float>(v.store, 99);
+            break;
+        case TY_FLOAT:
+            fieldStore<double>(v.store, 99);
+            break;
+        case TY_DECIMAL:
+        case TY_MONEY: {
+            decimal d = decOf("99");
+            std::memcpy(v.store, &d, sizeof d);
+            break;
+        }
+        default:
+            break;
     }
     return v;
 }
@@ -64,7 +77,8 @@ TEST_F(ConvertTest, AssignmentMatrix) {
         {"VARCHAR<-MONEY too wide", money("123456.78"), target(TY_VARCHAR, 4), 0, "[***]"},
         {"CHAR<-DATE", date(36525), target(TY_CHAR, 11), 0, "[01/01/2000]"},
         {"CHAR<-NULL DATE", nullOf(TY_DATE, 4), target(TY_CHAR, 11), 0, "NULL"},
-        {"CHAR<-DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), target(TY_CHAR, 11), 0, "[1999-03-07]"},
+        {"CHAR<-DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), target(TY_CHAR, 11), 0,
+         "[1999-03-07]"},
         {"CHAR<-INTERVAL", interval(IV_DAY3_HOUR, "5 03"), target(TY_CHAR, 9), 0, "[   5 03 ]"},
         {"char<-INTEGER", integer(42), target(TY_char, 4), 0, "[42  ]"},
         {"VARCHAR<-CHAR full width", chars("ab", 5), target(TY_VARCHAR, 7), 0, "[ab   ]"},
@@ -110,7 +124,8 @@ TEST_F(ConvertTest, AssignmentMatrix) {
         {"DATE<-FLOAT range", dbl(1e12), target(TY_DATE, 4), -1215, "99"},
         {"DATE<-DECIMAL", dec("36525"), target(TY_DATE, 4), 0, "36525"},
         {"DATE<-DECIMAL range", dec("1000000000000"), target(TY_DATE, 4), -1215, "99"},
-        {"DATE<-DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), target(TY_DATE, 4), 0, "36225"},
+        {"DATE<-DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), target(TY_DATE, 4), 0,
+         "36225"},
         // SMALLFLOAT and FLOAT.
         {"SMALLFLOAT<-FLOAT", dbl(0.1), target(TY_SMALLFLOAT, 4), 0, "0.100000001"},
         {"SMALLFLOAT<-INTEGER", integer(16777217), target(TY_SMALLFLOAT, 4), 0, "16777216"},
@@ -127,21 +142,27 @@ TEST_F(ConvertTest, AssignmentMatrix) {
         {"DECIMAL<-INTEGER", integer(123456), target(TY_DECIMAL, 22, DEC52), 0, "123456"},
         {"DECIMAL<-SMALLINT", smallint(-7), target(TY_DECIMAL, 22, DEC52), 0, "-7"},
         {"DECIMAL<-bad text", chars("abc", 3), target(TY_DECIMAL, 22, DEC52), -1213, "0"},
-        {"DECIMAL<-DECIMAL(10,4)", dec("1.23456", qualDecMake(10, 4)), target(TY_DECIMAL, 22, DEC52), 0, "1.23"},
-        {"DECIMAL floating<-FLOAT", dbl(1.0 / 3), target(TY_DECIMAL, 22, 0x10FF), 0, "0.3333333333333333"},
+        {"DECIMAL<-DECIMAL(10,4)", dec("1.23456", qualDecMake(10, 4)),
+         target(TY_DECIMAL, 22, DEC52), 0, "1.23"},
+        {"DECIMAL floating<-FLOAT", dbl(1.0 / 3), target(TY_DECIMAL, 22, 0x10FF), 0,
+         "0.3333333333333333"},
         {"DECIMAL<-NULL INTEGER", nullOf(TY_INTEGER, 4), target(TY_DECIMAL, 22, DEC52), 0, "NULL"},
         {"MONEY<-text", chars("12.345", 6), target(TY_MONEY, 22, 0), 0, "12.35"},
         {"MONEY<-DATE", date(36525), target(TY_MONEY, 22, 0), 0, "36525"},
         // DATETIME and INTERVAL keep the target's units.
-        {"DATETIME<-text", chars("1999-03-07", 10), target(TY_DATETIME, 24, QUAL_DT_YEAR_TO_DAY), 0, "1999-03-07"},
-        {"DATETIME<-DATE", date(36225), target(TY_DATETIME, 24, QUAL_DT_YEAR_TO_DAY), 0, "1999-03-07"},
+        {"DATETIME<-text", chars("1999-03-07", 10), target(TY_DATETIME, 24, QUAL_DT_YEAR_TO_DAY), 0,
+         "1999-03-07"},
+        {"DATETIME<-DATE", date(36225), target(TY_DATETIME, 24, QUAL_DT_YEAR_TO_DAY), 0,
+         "1999-03-07"},
         {"DATETIME<-DATETIME", datetime(DT_YEAR_SECOND, "1999-03-07 10:30:15"),
          target(TY_DATETIME, 24, QUAL_DT_YEAR_TO_DAY), 0, "1999-03-07"},
-        {"DATETIME<-bad text", chars("1999-03x", 8), target(TY_DATETIME, 24, QUAL_DT_YEAR_TO_DAY), -1262, "NULL"},
+        {"DATETIME<-bad text", chars("1999-03x", 8), target(TY_DATETIME, 24, QUAL_DT_YEAR_TO_DAY),
+         -1262, "NULL"},
         {"INTERVAL<-text", chars("5 03", 4), target(TY_INTERVAL, 24, IV_DAY3_HOUR), 0, "   5 03"},
         {"INTERVAL<-INTERVAL", interval(qualDtMake(13, DU_DAY, DU_MINUTE), "2 10:30"),
          target(TY_INTERVAL, 24, IV_DAY3_HOUR), 0, "   2 10"},
-        {"INTERVAL<-DATE", date(36225), target(TY_INTERVAL, 24, qualDtMake(6, DU_YEAR, DU_MONTH)), 0, " 1999-03"},
+        {"INTERVAL<-DATE", date(36225), target(TY_INTERVAL, 24, qualDtMake(6, DU_YEAR, DU_MONTH)),
+         0, " 1999-03"},
         {"INTERVAL<-DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"),
          target(TY_INTERVAL, 24, qualDtMake(6, DU_DAY, DU_DAY)), 0, "  36225"},
         {"INTERVAL<-NULL text", chars("", 4), target(TY_INTERVAL, 24, IV_DAY3_HOUR), 0, "NULL"},
@@ -178,7 +199,10 @@ TEST_F(ConvertTest, ViewAndBlobSources) {
 // Pairs no conversion defines stop the program with -5010.
 TEST_F(ConvertTest, UnsupportedPairsStop) {
     StopRecorder stop;
-    struct Pair { Val src; Val dst; };
+    struct Pair {
+        Val src;
+        Val dst;
+    };
     const std::vector<Pair> pairs = {
         {datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), target(TY_INTEGER, 4)},
         {interval(IV_DAY3_HOUR, "5 03"), target(TY_DECIMAL, 22)},
@@ -189,14 +213,16 @@ TEST_F(ConvertTest, UnsupportedPairsStop) {
         {integer(5), typed(TY_cChar, 3)},
     };
     for (auto p : pairs)
-        EXPECT_EQ(p.dst->assign(&p.src.f), FIELD_ERR_TYPE) << p.src->typeName() << " to " << p.dst->typeName();
+        EXPECT_EQ(p.dst->assign(&p.src.f), FIELD_ERR_TYPE)
+            << p.src->typeName() << " to " << p.dst->typeName();
     EXPECT_EQ(stop.log(), "-5010;-5010;-5010;-5010;-5010;-5010;-5010;");
 }
 
 TEST_F(ConvertTest, UnsupportedPairEndsTheProgram) {
     Val src = datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07");
     Val dst = typed(TY_SMALLINT, 2);
-    EXPECT_EXIT(dst->assign(&src.f), ::testing::ExitedWithCode(255), "^r_field\\([0-9]+\\):type=4:ERROR\\(-5010\\)");
+    EXPECT_EXIT(dst->assign(&src.f), ::testing::ExitedWithCode(255),
+                "^r_field\\([0-9]+\\):type=4:ERROR\\(-5010\\)");
 }
 
 TEST_F(ConvertTest, BlobsOnlyFromTheirOwnType) {
@@ -249,7 +275,12 @@ TEST_F(ConvertTest, AssignChar) {
 }
 
 TEST(DecCheckPrec, RoundsThenChecksIntegerDigits) {
-    struct Case { const char* in; int qual; int status; const char* out; };
+    struct Case {
+        const char* in;
+        int qual;
+        int status;
+        const char* out;
+    };
     const Case cases[] = {
         {"123.456", qualDecMake(5, 2), 0, "123.46"},
         {"999.994", qualDecMake(5, 2), 0, "999.99"},
@@ -281,9 +312,9 @@ TEST_F(ConvertTest, SubstringTargets) {
     };
     const Case cases[] = {
         {TY_CHAR, 8, "abcdefg", 2, 3, "XY", "abXY fg"},
-        {TY_CHAR, 8, "", 2, 3, "XYZW", "  XYZ  "},        // NULL parent: blanks first
-        {TY_char, 6, "abcdef", 0, 2, "", "  cdef"},      // NULL source: blanks
-        {TY_VARCHAR, 10, "ab", 4, 2, "XY", "ab  XY"},     // padded to the span, ended after it
+        {TY_CHAR, 8, "", 2, 3, "XYZW", "  XYZ  "},     // NULL parent: blanks first
+        {TY_char, 6, "abcdef", 0, 2, "", "  cdef"},    // NULL source: blanks
+        {TY_VARCHAR, 10, "ab", 4, 2, "XY", "ab  XY"},  // padded to the span, ended after it
         {TY_VARCHAR, 10, "abcdefgh", 1, 2, "XY", "aXYdefgh"},
         {TY_VARCHAR, 10, "abc", 1, 3, "X", "aX  "},
     };
@@ -413,7 +444,10 @@ TEST_F(Layouts, ArraysOfTheSameLayoutCopyUpToTheSmallerSize) {
 // Locators are shared through the large-object hooks, never by copying
 // the handle bytes (which would free one body twice).
 struct ShareCount {
-    static int& shares() { static int n; return n; }
+    static int& shares() {
+        static int n;
+        return n;
+    }
     static void assign(Locator*, Locator*) { shares()++; }
 };
 
@@ -434,15 +468,32 @@ TEST_F(Layouts, RecordsAndArraysWithLocatorsShareThroughTheHooks) {
 }
 
 TEST_F(ConvertTest, TruthValues) {
-    struct Case { Val v; int truth; };
+    struct Case {
+        Val v;
+        int truth;
+    };
     const std::vector<Case> cases = {
-        {chars("abc", 3), 1}, {chars("0", 3), 0}, {chars("", 3), NULL_BOOL},
-        {chars("5", 3), 1}, {chars("007", 3), 1}, {chars("0x", 3), 0},
-        {varchar("", 3), NULL_BOOL}, {literal("1"), 1},
-        {smallint(0), 0}, {smallint(-3), 1}, {nullOf(TY_SMALLINT, 2), NULL_BOOL},
-        {integer(0), 0}, {nullOf(TY_INTEGER, 4), NULL_BOOL}, {date(0), 0},
-        {dbl(0.5), 1}, {smallfloat(0.0f), 0}, {nullOf(TY_FLOAT, 8), NULL_BOOL},
-        {dec("0"), 0}, {dec("0.01"), 1}, {dec("-2"), 1}, {nullOf(TY_MONEY, 22), NULL_BOOL},
+        {chars("abc", 3), 1},
+        {chars("0", 3), 0},
+        {chars("", 3), NULL_BOOL},
+        {chars("5", 3), 1},
+        {chars("007", 3), 1},
+        {chars("0x", 3), 0},
+        {varchar("", 3), NULL_BOOL},
+        {literal("1"), 1},
+        {smallint(0), 0},
+        {smallint(-3), 1},
+        {nullOf(TY_SMALLINT, 2), NULL_BOOL},
+        {integer(0), 0},
+        {nullOf(TY_INTEGER, 4), NULL_BOOL},
+        {date(0), 0},
+        {dbl(0.5), 1},
+        {smallfloat(0.0f), 0},
+        {nullOf(TY_FLOAT, 8), NULL_BOOL},
+        {dec("0"), 0},
+        {dec("0.01"), 1},
+        {dec("-2"), 1},
+        {nullOf(TY_MONEY, 22), NULL_BOOL},
     };
     for (auto c : cases)
         EXPECT_EQ(c.v->isTrue(), c.truth) << c.v->typeName() << " " << show(c.v.f);

@@ -46,9 +46,9 @@ TEST_F(DateTest, CalendarAnchors) {
         int32_t day;
         int year, month, dom, weekday;
     } cases[] = {
-        {1, 1900, 1, 1, 1},         {0, 1899, 12, 31, 0},     {36525, 2000, 1, 1, 6},
-        {60, 1900, 3, 1, 4},        {-693594, 1, 1, 1, 1},    {2958464, 9999, 12, 31, 5},
-        {-1, 1899, 12, 30, 6},      {46187, 2026, 6, 15, 1},
+        {1, 1900, 1, 1, 1},    {0, 1899, 12, 31, 0},    {36525, 2000, 1, 1, 6},
+        {60, 1900, 3, 1, 4},   {-693594, 1, 1, 1, 1},   {2958464, 9999, 12, 31, 5},
+        {-1, 1899, 12, 30, 6}, {46187, 2026, 6, 15, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.day);
@@ -94,9 +94,9 @@ TEST_F(DateTest, BrokenDownErrors) {
     struct Case {
         int year, mon0, mday, status;
     } cases[] = {
-        {1900, 1, 29, -1206}, {2000, 1, 29, 0},      {1999, 12, 1, -1205}, {1999, -1, 1, -1205},
-        {1999, 3, 31, -1206}, {1999, 0, 0, -1206},   {1999, 0, 31, 0},
-        {10000000, 0, 1, -1218},  // beyond the range of a DATE
+        {1900, 1, 29, -1206}, {2000, 1, 29, 0},        {1999, 12, 1, -1205},
+        {1999, -1, 1, -1205}, {1999, 3, 31, -1206},    {1999, 0, 0, -1206},
+        {1999, 0, 31, 0},     {10000000, 0, 1, -1218},  // beyond the range of a DATE
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.year << "-" << c.mon0 << "-" << c.mday);
@@ -124,12 +124,12 @@ TEST_F(DateTest, DbdateBuildsTheFormat) {
         const char* dbdate;
         const char* format;
     } cases[] = {
-        {"DMY2-", "dd-mm-yy"},     {"Y4MD.", "yyyy.mm.dd"},   {"MDY4", "mm/dd/yyyy"},
-        {"MMY4/", "mm/dd/yyyy"},   {"DMY4.", "dd.mm.yyyy"},   {"DMY4", "dd/mm/yyyy"},
-        {"DDMY4", "mm/dd/yyyy"},   {"", "mm/dd/yyyy"},        {nullptr, "mm/dd/yyyy"},
-        {"DMY", "mm/dd/yyyy"},     {"MDY3/", "mm/dd/yyyy"},   {"Y2DM-", "yy-dd-mm"},
-        {"dmy4-", "dd-mm-yyyy"},   {"MDY4/Y2", "mm/dd/yyyy"}, {"xx-zz", "mm/dd/yyyy"},
-        {"MY4x-", "mm-yyyy"},      {"MDY4 ", "mm dd yyyy"},
+        {"DMY2-", "dd-mm-yy"},   {"Y4MD.", "yyyy.mm.dd"},   {"MDY4", "mm/dd/yyyy"},
+        {"MMY4/", "mm/dd/yyyy"}, {"DMY4.", "dd.mm.yyyy"},   {"DMY4", "dd/mm/yyyy"},
+        {"DDMY4", "mm/dd/yyyy"}, {"", "mm/dd/yyyy"},        {nullptr, "mm/dd/yyyy"},
+        {"DMY", "mm/dd/yyyy"},   {"MDY3/", "mm/dd/yyyy"},   {"Y2DM-", "yy-dd-mm"},
+        {"dmy4-", "dd-mm-yyyy"}, {"MDY4/Y2", "mm/dd/yyyy"}, {"xx-zz", "mm/dd/yyyy"},
+        {"MY4x-", "mm-yyyy"},    {"MDY4 ", "mm dd yyyy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dbdate ? c.dbdate : "(null)");
@@ -158,7 +158,7 @@ TEST_F(DateTest, Formatting) {
     EXPECT_EQ(fmt(xmas, "mm/dd/yyyy"), "12/25/1999");
     EXPECT_EQ(fmt(xmas, "ddd mmm dd yyyy"), "Sat Dec 25 1999");
     EXPECT_EQ(fmt(xmas, "DD-MMM-YYYY"), "25-Dec-1999");
-    EXPECT_EQ(fmt(xmas, "yyy d m y"), "99y d m y");   // three y: two digits and a y
+    EXPECT_EQ(fmt(xmas, "yyy d m y"), "99y d m y");  // three y: two digits and a y
     EXPECT_EQ(fmt(xmas, "dddd"), "Satd");
     EXPECT_EQ(fmt(ymd(5, 3, 7), "yyyy"), "0005");
     EXPECT_EQ(fmt(ymd(10000, 1, 1), "dd.mm.yyyy"), "01.01.****");
@@ -246,7 +246,9 @@ TEST_F(DateTest, ParsingStopsAtTheGivenLength) {
     int32_t day;
     EXPECT_EQ(charToDate(&day, "12/25/19991", 10, nullptr), 0);
     EXPECT_EQ(day, ymd(1999, 12, 25));
-    const char embedded[] = "12/25/99\0" "99";
+    const char embedded[] =
+        "12/25/99\0"
+        "99";
     EXPECT_EQ(charToDate(&day, embedded, sizeof embedded - 1, "mm/dd/yyyy"), 0);
     EXPECT_EQ(day, ymd(2099, 12, 25));
     // A current format without separators still reads its own output.

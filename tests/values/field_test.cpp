@@ -27,23 +27,46 @@ struct StopRecorder {
     ~StopRecorder() { fieldRunError = saved; }
 };
 
-FieldType scalar(Type t, int len, int qual = 0) { return FieldType{t, len, qual, nullptr, nullptr}; }
+FieldType scalar(Type t, int len, int qual = 0) {
+    return FieldType{t, len, qual, nullptr, nullptr};
+}
 
 alignas(16) char storage[512];
 
 TEST(TypeTable, CodesSizesAndAlignment) {
-    struct Row { Type t; const char* name; int size; int align; };
+    struct Row {
+        Type t;
+        const char* name;
+        int size;
+        int align;
+    };
     const int P = sizeof(void*);
     const Row rows[] = {
-        {TY_cChar, "cChar", 0, 1},   {TY_char, "char", 0, 4},       {TY_CHAR, "CHAR", 0, 1},
-        {TY_sChar, "sChar", 0, 4},   {TY_DATETIME, "DATETIME", 24, 4}, {TY_INTERVAL, "INTERVAL", 24, 4},
-        {TY_BYTE, "BYTE", P, P},     {TY_VARCHAR, "VARCHAR", 0, 1}, {TY_TEXT, "TEXT", P, P},
-        {TY_SMALLINT, "SMALLINT", 2, 2}, {TY_INTEGER, "INTEGER", 4, 4}, {TY_DATE, "DATE", 4, 4},
-        {TY_SMALLFLOAT, "SMALLFLOAT", 4, 4}, {TY_FLOAT, "FLOAT", 8, 4}, {TY_DECIMAL, "DECIMAL", 22, 4},
-        {TY_MONEY, "MONEY", 22, 4},  {TY_RECORD, "RECORD", 0, 4},   {TY_ARRAY, "ARRAY", 0, 4},
-        {TY_ObjectP, "ObjectP", P, P}, {TY_ScrFld, "ScrFld", (int)sizeof(SF), P},
-        {TY_Column, "Column", 4, 4}, {TY_List, "List", 0, 4},       {TY_FUNCTION, "FUNCTION", 0, 4},
-        {TY_MODULE, "MODULE", 0, 4}, {TY_DATA, "DATA", 0, 4},
+        {TY_cChar, "cChar", 0, 1},
+        {TY_char, "char", 0, 4},
+        {TY_CHAR, "CHAR", 0, 1},
+        {TY_sChar, "sChar", 0, 4},
+        {TY_DATETIME, "DATETIME", 24, 4},
+        {TY_INTERVAL, "INTERVAL", 24, 4},
+        {TY_BYTE, "BYTE", P, P},
+        {TY_VARCHAR, "VARCHAR", 0, 1},
+        {TY_TEXT, "TEXT", P, P},
+        {TY_SMALLINT, "SMALLINT", 2, 2},
+        {TY_INTEGER, "INTEGER", 4, 4},
+        {TY_DATE, "DATE", 4, 4},
+        {TY_SMALLFLOAT, "SMALLFLOAT", 4, 4},
+        {TY_FLOAT, "FLOAT", 8, 4},
+        {TY_DECIMAL, "DECIMAL", 22, 4},
+        {TY_MONEY, "MONEY", 22, 4},
+        {TY_RECORD, "RECORD", 0, 4},
+        {TY_ARRAY, "ARRAY", 0, 4},
+        {TY_ObjectP, "ObjectP", P, P},
+        {TY_ScrFld, "ScrFld", (int)sizeof(SF), P},
+        {TY_Column, "Column", 4, 4},
+        {TY_List, "List", 0, 4},
+        {TY_FUNCTION, "FUNCTION", 0, 4},
+        {TY_MODULE, "MODULE", 0, 4},
+        {TY_DATA, "DATA", 0, 4},
     };
     ASSERT_EQ(sizeof rows / sizeof rows[0], (size_t)TY_COUNT);
     for (const Row& r : rows) {
@@ -62,7 +85,7 @@ TEST(TypeTable, CodesSizesAndAlignment) {
 TEST(NullPatterns, FreshValuesAndInitNull) {
     struct Row {
         FieldType ft;
-        bool freshIsNull;                  // zero-filled storage
+        bool freshIsNull;                      // zero-filled storage
         std::vector<unsigned char> nullBytes;  // leading bytes after initNull
     };
     const Row rows[] = {
@@ -269,7 +292,7 @@ TEST(SubstringViews, InitNull) {
     };
     const Case cases[] = {
         {TY_CHAR, 6, "abcde", 1, 2, "a  de"},
-        {TY_CHAR, 6, "", 1, 2, "     "},      // NULL parent: all blanks
+        {TY_CHAR, 6, "", 1, 2, "     "},  // NULL parent: all blanks
         {TY_char, 5, "abcde", 3, 2, "abc  "},
         {TY_VARCHAR, 8, "ab", 4, 2, "ab  "},  // padded to the span, cut there
         {TY_VARCHAR, 8, "abcdef", 2, 2, "ab"},
@@ -316,7 +339,10 @@ TEST(TypeNames, Table) {
     FieldType outer{TY_ARRAY, 200, 10, &inner, nullptr};
     FieldType dec3 = scalar(TY_DECIMAL, 22, qualDecMake(32, 16));
     FieldType arrDec{TY_ARRAY, 66, 3, &dec3, nullptr};
-    struct Case { FieldType ft; const char* name; };
+    struct Case {
+        FieldType ft;
+        const char* name;
+    };
     const Case cases[] = {
         {scalar(TY_DECIMAL, 22, 0), "DECIMAL(16,2)"},
         {scalar(TY_DECIMAL, 22, 0x10FF), "DECIMAL"},
@@ -381,8 +407,14 @@ TEST(ScreenFields, CharWrappedAsReference) {
 
 // Locator hooks: NULL, release of arrays and records.
 struct LocatorCounts {
-    static int& frees() { static int n; return n; }
-    static int& nulls() { static int n; return n; }
+    static int& frees() {
+        static int n;
+        return n;
+    }
+    static int& nulls() {
+        static int n;
+        return n;
+    }
     static int isNull(const Locator*) { return 1; }
     static void initNull(Locator*) { nulls()++; }
     static void autoFree(Locator*) { frees()++; }
@@ -417,7 +449,8 @@ TEST(Stops, WrongTypeWritesTheLineAndEndsWithMinusOne) {
     FieldType tInt = scalar(TY_INTEGER, 4);
     Field f{storage, &tInt};
     EXPECT_EXIT(f.the_ObjectP(), ::testing::ExitedWithCode(255), "^r_field\\([0-9]+\\):type=10:");
-    EXPECT_EXIT(fieldTypeError(7, 16), ::testing::ExitedWithCode(255), "r_field\\(7\\):type=16:ERROR\\(-5010\\)");
+    EXPECT_EXIT(fieldTypeError(7, 16), ::testing::ExitedWithCode(255),
+                "r_field\\(7\\):type=16:ERROR\\(-5010\\)");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/obj.h"
-#include "values/date.h"
 #include "valuekit.h"
+#include "values/date.h"
 
 using namespace valuekit;
 
@@ -27,7 +27,8 @@ TEST_F(FieldText, TheCharModes) {
         std::string text;  // the bytes written (with the NUL when terminated)
     };
     const std::vector<Case> cases = {
-        {"clipped into 2 with NUL", chars("abc", 10), 2, termNul, lenClipped, 1, std::string("a\0", 2)},
+        {"clipped into 2 with NUL", chars("abc", 10), 2, termNul, lenClipped, 1,
+         std::string("a\0", 2)},
         {"padded", chars("abc", 10), 12, termNone, lenPadded, 12, "abc         "},
         {"full width", chars("abc", 10), 20, termNul, lenFull, 10, std::string("abc       \0", 11)},
         {"all blanks keep one", chars("   ", 3), 5, termNone, lenClipped, 1, " "},
@@ -37,11 +38,13 @@ TEST_F(FieldText, TheCharModes) {
         {"cChar", literal("hi "), 8, termNone, lenClipped, 2, "hi"},
         {"INTEGER fits", integer(-123), 4, termNone, lenClipped, 4, "-123"},
         {"INTEGER stars", integer(-123), 3, termNone, lenClipped, 3, "***"},
-        {"INTEGER with NUL keeps digits", integer(1234), 4, termNul, lenClipped, 3, std::string("***\0", 4)},
+        {"INTEGER with NUL keeps digits", integer(1234), 4, termNul, lenClipped, 3,
+         std::string("***\0", 4)},
         {"SMALLINT padded", smallint(7), 4, termNone, lenPadded, 4, "7   "},
         {"DATE", date(36525), 20, termNul, lenClipped, 10, std::string("01/01/2000\0", 11)},
         {"DATE too narrow", date(36525), 8, termNone, lenClipped, 0, ""},
-        {"DECIMAL", dec("123.456", qualDecMake(8, 3)), 20, termNul, lenClipped, 7, std::string("123.456\0", 8)},
+        {"DECIMAL", dec("123.456", qualDecMake(8, 3)), 20, termNul, lenClipped, 7,
+         std::string("123.456\0", 8)},
         {"DATETIME", datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07"), 11, termNul, lenClipped, 10,
          std::string("1999-03-07\0", 11)},
     };
@@ -110,7 +113,11 @@ TEST_F(FieldText, TmpCharResultsLiveForTheNext499Calls) {
 }
 
 TEST_F(FieldText, SizesAndWidths) {
-    struct Case { const char* what; Val v; int fix, length, width; };
+    struct Case {
+        const char* what;
+        Val v;
+        int fix, length, width;
+    };
     Val column = typed(TY_Column, 4);
     fieldStore<int32_t>(column.store, 12);
     const std::vector<Case> cases = {

@@ -1,17 +1,17 @@
 // Number formats, the scanner, text-to-number conversions, loading a
 // MyDec and the plain formatters.
-#include "values/decimal.h"
 #include "values/mydec.h"
+#include "values/decimal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,7 +112,7 @@ TEST_F(NumberText, ScannerForms) {
         {"1e3", 0, 0, 0, "1", 4, 1},
         {"1.5E-2", 0, 0, 0, "15", -1, 1},
         {"2f2", 0, 0, 0, "2", 3, 1},
-        {"1,234.5", 0, 0, 0, "12345", 4, 1},   // thousands skipped: "." is the point
+        {"1,234.5", 0, 0, 0, "12345", 4, 1},  // thousands skipped: "." is the point
         {"1,2,3", 0, 0, 0, "123", 3, 1},
         // Not numbers.
         {"1e+3", 0, 0, -1, "", 0, 0},
@@ -179,17 +179,16 @@ TEST_F(NumberText, TextToSmallintAndInteger) {
         int status;
         int16_t want;
     } shorts[] = {
-        {"32767", 0, 32767},   {"32768", -1214, 0},   {"-32768", -1214, 0},
-        {"-32767", 0, -32767}, {"32770", -1214, 0},   {"32700", 0, 32700},
-        {"32767.9", 0, 32767}, {"123456", -1214, 0},  {"1e3", 0, 1000},
-        {"1e+3", -1213, 0},    {" 12 ", 0, 12},       {"", 0, INT16_MIN},
-        {"   ", 0, INT16_MIN}, {"12.9", 0, 12},       {"-12.9", 0, -12},
-        {"0.5", 0, 0},         {"abc", -1213, 0},     {"1e4", 0, 10000},
-        {"4e4", -1214, 0},
+        {"32767", 0, 32767},   {"32768", -1214, 0}, {"-32768", -1214, 0},  {"-32767", 0, -32767},
+        {"32770", -1214, 0},   {"32700", 0, 32700}, {"32767.9", 0, 32767}, {"123456", -1214, 0},
+        {"1e3", 0, 1000},      {"1e+3", -1213, 0},  {" 12 ", 0, 12},       {"", 0, INT16_MIN},
+        {"   ", 0, INT16_MIN}, {"12.9", 0, 12},     {"-12.9", 0, -12},     {"0.5", 0, 0},
+        {"abc", -1213, 0},     {"1e4", 0, 10000},   {"4e4", -1214, 0},
     };
     for (const auto& c : shorts) {
         int16_t v = 99;
-        EXPECT_EQ(ascToShort(&v, c.text, static_cast<int>(std::strlen(c.text)), 0), c.status) << c.text;
+        EXPECT_EQ(ascToShort(&v, c.text, static_cast<int>(std::strlen(c.text)), 0), c.status)
+            << c.text;
         EXPECT_EQ(v, c.want) << c.text;
     }
     const struct {
@@ -197,14 +196,15 @@ TEST_F(NumberText, TextToSmallintAndInteger) {
         int status;
         int32_t want;
     } longs[] = {
-        {"2147483647", 0, INT32_MAX}, {"2147483648", -1215, 0}, {"-2147483648", -1215, 0},
-        {"-2147483647", 0, -INT32_MAX}, {"12.9", 0, 12},        {"-12.9", 0, -12},
-        {"99999999999", -1215, 0},    {"", 0, INT32_MIN},       {"x", -1213, 0},
+        {"2147483647", 0, INT32_MAX},   {"2147483648", -1215, 0}, {"-2147483648", -1215, 0},
+        {"-2147483647", 0, -INT32_MAX}, {"12.9", 0, 12},          {"-12.9", 0, -12},
+        {"99999999999", -1215, 0},      {"", 0, INT32_MIN},       {"x", -1213, 0},
         {"1,000,000", 0, 1000000},
     };
     for (const auto& c : longs) {
         int32_t v = 99;
-        EXPECT_EQ(ascToLong(&v, c.text, static_cast<int>(std::strlen(c.text)), 0), c.status) << c.text;
+        EXPECT_EQ(ascToLong(&v, c.text, static_cast<int>(std::strlen(c.text)), 0), c.status)
+            << c.text;
         EXPECT_EQ(v, c.want) << c.text;
     }
     int16_t s = 5;
@@ -221,13 +221,14 @@ TEST_F(NumberText, TextToFloatingPoint) {
         int status;
         double want;
     } cases[] = {
-        {"0.1", 0, 0.1},       {"-2.5", 0, -2.5},     {"1e124", 0, 1e124},
-        {"1e125", -1213, 0},   {"1e-131", 0, 1e-131}, {"1e-132", -1213, 0},
-        {"123.456", 0, 123.456}, {"abc", -1213, 0},   {"0", 0, 0},
+        {"0.1", 0, 0.1},         {"-2.5", 0, -2.5},     {"1e124", 0, 1e124},
+        {"1e125", -1213, 0},     {"1e-131", 0, 1e-131}, {"1e-132", -1213, 0},
+        {"123.456", 0, 123.456}, {"abc", -1213, 0},     {"0", 0, 0},
     };
     for (const auto& c : cases) {
         double v = 99;
-        EXPECT_EQ(ascToDouble(&v, c.text, static_cast<int>(std::strlen(c.text)), 0), c.status) << c.text;
+        EXPECT_EQ(ascToDouble(&v, c.text, static_cast<int>(std::strlen(c.text)), 0), c.status)
+            << c.text;
         EXPECT_EQ(v, c.want) << c.text;
     }
     double nul;
@@ -301,10 +302,8 @@ TEST_F(NumberText, TextToDecimal) {
         {"   ", 0, 0, 0, "0,-1,0:"},
         // 32 digits with an odd exponent: the first pair holds one digit,
         // the 32nd digit is cut instead of spilling into a 17th pair.
-        {"1234567890123456789012345678901.2", 0, 0, 0,
-         "16,1,16:01234567890123456789012345678901"},
-        {"12345678901234567890123456789012", 0, 0, 0,
-         "16,1,16:12345678901234567890123456789012"},
+        {"1234567890123456789012345678901.2", 0, 0, 0, "16,1,16:01234567890123456789012345678901"},
+        {"12345678901234567890123456789012", 0, 0, 0, "16,1,16:12345678901234567890123456789012"},
         // Beyond the exponent range of a decimal.
         {"1e70000", 0, 0, -1213, "0,1,0:"},
         {"1e-70000", 0, 0, -1213, "0,1,0:"},
@@ -320,8 +319,9 @@ TEST_F(NumberText, TextToDecimal) {
     for (const auto& c : cases) {
         decimal d;
         std::memset(&d, 0x55, sizeof d);
-        EXPECT_EQ(ascToDecimal(&d, c.text, static_cast<int>(std::strlen(c.text)), c.useFormat, c.money),
-                  c.status)
+        EXPECT_EQ(
+            ascToDecimal(&d, c.text, static_cast<int>(std::strlen(c.text)), c.useFormat, c.money),
+            c.status)
             << c.text;
         EXPECT_EQ(rawDec(d), c.raw) << c.text;
     }
@@ -339,13 +339,14 @@ TEST_F(NumberText, DecimalLiteralQualifiers) {
         const char* text;
         int qual;
     } cases[] = {
-        {"123.45", 5 << 8 | 2}, {"1200", 4 << 8 | 0},   {"0.05", 2 << 8 | 2},
-        {"12.50", 3 << 8 | 1},  {"-7", 1 << 8 | 0},     {"1e40", 32 << 8 | 0},
+        {"123.45", 5 << 8 | 2},  {"1200", 4 << 8 | 0}, {"0.05", 2 << 8 | 2},
+        {"12.50", 3 << 8 | 1},   {"-7", 1 << 8 | 0},   {"1e40", 32 << 8 | 0},
         {"1e-40", 32 << 8 | 32}, {"abc", -1213},
     };
     for (const auto& c : cases) {
         decimal d;
-        EXPECT_EQ(ascToDecimalT(&d, c.text, static_cast<int>(std::strlen(c.text))), c.qual) << c.text;
+        EXPECT_EQ(ascToDecimalT(&d, c.text, static_cast<int>(std::strlen(c.text))), c.qual)
+            << c.text;
     }
     decimal d;
     EXPECT_EQ(ascToDecimalT(&d, "", 0), 0);
@@ -358,8 +359,12 @@ TEST_F(NumberText, IntegerToText) {
         int len;
         const char* want;
     } cases[] = {
-        {-123, 3, "***"}, {-123, 4, "-123"}, {0, 1, "0"},           {42, 5, "42"},
-        {INT32_MIN, 11, "-2147483648"},      {INT32_MIN, 10, "**********"},
+        {-123, 3, "***"},
+        {-123, 4, "-123"},
+        {0, 1, "0"},
+        {42, 5, "42"},
+        {INT32_MIN, 11, "-2147483648"},
+        {INT32_MIN, 10, "**********"},
         {INT32_MAX, 10, "2147483647"},
     };
     for (const auto& c : cases) {
@@ -391,7 +396,7 @@ TEST_F(NumberText, LoadingFromNumbers) {
         int exponent;
     } dbl[] = {
         {0.1, 16, "1", 0},
-        {0.1 + 0.2, 16, "3", 0},           // sixteen digits round to fifteen
+        {0.1 + 0.2, 16, "3", 0},  // sixteen digits round to fifteen
         {2.675, 16, "2675", 1},
         {2.675, 13, "26749999999999", 1},  // fourteen digits: cut
         {1e300, 16, "1", 301},
@@ -457,9 +462,9 @@ TEST_F(NumberText, RoundingTheDigitString) {
         const char* digits;
         int exponent;
     } cases[] = {
-        {"9.996", 2, "1", 2},   {"1.2951", 2, "130", 1}, {"0.006", 2, "1", -1},
-        {"0.004", 2, "", 0},    {"0.0004", 2, "4", -3},  {"123.4", 5, "1234", 3},
-        {"-0.004", 2, "", 0},   {"5", 0, "5", 1},        {"15", -1, "2", 2},
+        {"9.996", 2, "1", 2}, {"1.2951", 2, "130", 1}, {"0.006", 2, "1", -1},
+        {"0.004", 2, "", 0},  {"0.0004", 2, "4", -3},  {"123.4", 5, "1234", 3},
+        {"-0.004", 2, "", 0}, {"5", 0, "5", 1},        {"15", -1, "2", 2},
     };
     for (const auto& c : cases) {
         MyDec m;
@@ -495,15 +500,28 @@ TEST_F(NumberText, FixedNotation) {
         int decimals;
         const char* want;
     } cases[] = {
-        {"3.14159", 10, 2, "3.14"},  {"2.995", 10, 2, "3.00"},     {"0.05", 10, 2, "0.05"},
-        {"-0.5", 10, 0, "-1"},       {"1234.5", 10, 0, "1235"},    {"1234.5", 4, 0, "1235"},
-        {"0", 10, 2, "0.00"},        {"-12.345", 10, 2, "-12.35"}, {"99.996", 6, 2, "100.00"},
+        {"3.14159", 10, 2, "3.14"},
+        {"2.995", 10, 2, "3.00"},
+        {"0.05", 10, 2, "0.05"},
+        {"-0.5", 10, 0, "-1"},
+        {"1234.5", 10, 0, "1235"},
+        {"1234.5", 4, 0, "1235"},
+        {"0", 10, 2, "0.00"},
+        {"-12.345", 10, 2, "-12.35"},
+        {"99.996", 6, 2, "100.00"},
         // No room for the carry: the last character gives way.
-        {"99.996", 5, 2, "100.0"},   {"9.96", 3, 1, "10"},
-        {"0.001", 10, 2, "0.00"},    {"-0.001", 10, 2, "-0.00"},   {"1200", 10, 1, "1200.0"},
+        {"99.996", 5, 2, "100.0"},
+        {"9.96", 3, 1, "10"},
+        {"0.001", 10, 2, "0.00"},
+        {"-0.001", 10, 2, "-0.00"},
+        {"1200", 10, 1, "1200.0"},
         // Integer digits that do not fit: exponent notation or nothing.
-        {"123456", 5, 0, "1e05"},    {"123456", 3, 0, "null"},    {"123456", 8, 2, "1.235e05"},  {"1234", 10, 5, "1234.00000"},
-        {"0.00001234", 10, 6, "1.234e-05"},  {"0.000012", 10, 6, "0.000012"},
+        {"123456", 5, 0, "1e05"},
+        {"123456", 3, 0, "null"},
+        {"123456", 8, 2, "1.235e05"},
+        {"1234", 10, 5, "1234.00000"},
+        {"0.00001234", 10, 6, "1.234e-05"},
+        {"0.000012", 10, 6, "0.000012"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatted(c.text, 'F', c.width, c.decimals), c.want)
@@ -519,11 +537,21 @@ TEST_F(NumberText, GeneralNotation) {
         int width;
         const char* want;
     } cases[] = {
-        {"3", 10, "3.0"},          {"0.25", 10, "0.25"},       {"-2.5", 10, "-2.5"},
-        {"3", 2, "3"},             {"3", 1, "3"},              {"12.5", 3, "13"},
-        {"1.23456", 4, "1.23"},    {"1.23456", 5, "1.235"},    {"9.99", 3, "10"},
-        {"0.000012345", 8, "1.23e-05"}, {"0.0012345", 8, "0.001235"}, {"0", 5, "0.0"},
-        {"1234567", 7, "1234567"}, {"12345678", 7, "1.23e07"},  {"1e20", 10, "1e20"},
+        {"3", 10, "3.0"},
+        {"0.25", 10, "0.25"},
+        {"-2.5", 10, "-2.5"},
+        {"3", 2, "3"},
+        {"3", 1, "3"},
+        {"12.5", 3, "13"},
+        {"1.23456", 4, "1.23"},
+        {"1.23456", 5, "1.235"},
+        {"9.99", 3, "10"},
+        {"0.000012345", 8, "1.23e-05"},
+        {"0.0012345", 8, "0.001235"},
+        {"0", 5, "0.0"},
+        {"1234567", 7, "1234567"},
+        {"12345678", 7, "1.23e07"},
+        {"1e20", 10, "1e20"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatted(c.text, 'G', c.width), c.want) << c.text << " width " << c.width;
@@ -535,10 +563,10 @@ TEST_F(NumberText, ExponentNotation) {
         int width;
         const char* want;
     } cases[] = {
-        {"1234", 10, "1.234e03"},  {"0.05", 10, "5e-02"},      {"-1234", 10, "-1.234e03"},
-        {"1234", 6, "1.2e03"},     {"1234", 4, "1e03"},        {"1234", 3, "null"},
-        {"9.99", 5, "1e01"},       {"9.96", 6, "1e01"},      {"1e100", 8, "1e100"},
-        {"9.99e99", 5, "1e100"},   {"9.99e99", 4, "null"},     {"1e-100", 6, "1e-100"},
+        {"1234", 10, "1.234e03"}, {"0.05", 10, "5e-02"},  {"-1234", 10, "-1.234e03"},
+        {"1234", 6, "1.2e03"},    {"1234", 4, "1e03"},    {"1234", 3, "null"},
+        {"9.99", 5, "1e01"},      {"9.96", 6, "1e01"},    {"1e100", 8, "1e100"},
+        {"9.99e99", 5, "1e100"},  {"9.99e99", 4, "null"}, {"1e-100", 6, "1e-100"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatted(c.text, 'E', c.width), c.want) << c.text << " width " << c.width;
@@ -547,8 +575,8 @@ TEST_F(NumberText, ExponentNotation) {
 TEST_F(NumberText, FormattersRefuseNonFiniteNumbers) {
     MyDec m;
     char buf[40];
-    for (double x : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                     std::nan("")}) {
+    for (double x : {std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::nan("")}) {
         m.dblCvt(x, 16);
         EXPECT_EQ(m.formatF(buf, 20, 2), nullptr);
         EXPECT_EQ(m.formatG(buf, 20), nullptr);

@@ -1,6 +1,6 @@
 // USING picture layout of numbers.
-#include "values/mydec.h"
 #include "values/using.h"
+#include "values/mydec.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +104,9 @@ TEST_F(Picture, EveryPictureCharacter) {
 
 TEST_F(Picture, OverflowGivesAsterisks) {
     const Case cases[] = {
-        {"123456", "###.##", "******"},
-        {"123", "$$$", "***"},       // no place left for the currency
-        {"-123", "--#", "***"},      // the sign places all hold digits
-        {"-1234", "((#)", "****"},
-        {"1000", "###", "***"},
+        {"123456", "###.##", "******"}, {"123", "$$$", "***"},  // no place left for the currency
+        {"-123", "--#", "***"},                                 // the sign places all hold digits
+        {"-1234", "((#)", "****"},      {"1000", "###", "***"},
         {"99.995", "##.##", "*****"},  // rounding adds a digit
         {"12", ".##", "***"},
     };

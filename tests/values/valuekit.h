@@ -64,12 +64,36 @@ inline Val chars(const char* s, int n) { return text(TY_CHAR, n + 1, s); }
 inline Val varchar(const char* s, int n) { return text(TY_VARCHAR, n + 1, s); }
 inline Val literal(const char* s) { return text(TY_cChar, 0, s); }
 
-inline Val smallint(int16_t x) { Val v = typed(TY_SMALLINT, 2); fieldStore(v.store, x); return v; }
-inline Val integer(int32_t x) { Val v = typed(TY_INTEGER, 4); fieldStore(v.store, x); return v; }
-inline Val date(int32_t x) { Val v = typed(TY_DATE, 4); fieldStore(v.store, x); return v; }
-inline Val smallfloat(float x) { Val v = typed(TY_SMALLFLOAT, 4); fieldStore(v.store, x); return v; }
-inline Val dbl(double x) { Val v = typed(TY_FLOAT, 8); fieldStore(v.store, x); return v; }
-inline Val nullOf(Type t, int len, int qual = 0) { Val v = typed(t, len, qual); v.f.initNull(); return v; }
+inline Val smallint(int16_t x) {
+    Val v = typed(TY_SMALLINT, 2);
+    fieldStore(v.store, x);
+    return v;
+}
+inline Val integer(int32_t x) {
+    Val v = typed(TY_INTEGER, 4);
+    fieldStore(v.store, x);
+    return v;
+}
+inline Val date(int32_t x) {
+    Val v = typed(TY_DATE, 4);
+    fieldStore(v.store, x);
+    return v;
+}
+inline Val smallfloat(float x) {
+    Val v = typed(TY_SMALLFLOAT, 4);
+    fieldStore(v.store, x);
+    return v;
+}
+inline Val dbl(double x) {
+    Val v = typed(TY_FLOAT, 8);
+    fieldStore(v.store, x);
+    return v;
+}
+inline Val nullOf(Type t, int len, int qual = 0) {
+    Val v = typed(t, len, qual);
+    v.f.initNull();
+    return v;
+}
 
 // A decimal from a plain text such as "-123.45" (no exponent), packed into
 // base-100 pairs by hand.
@@ -166,37 +190,37 @@ inline std::string show(const Field& f) {
         return "NULL";
     char buf[64];
     switch (f.type->type) {
-    case TY_char:
-        return "[" + std::string(f.data, f.type->len) + "]";
-    case TY_CHAR:
-        return "[" + std::string(f.data, f.type->len - 1) + "]";
-    case TY_VARCHAR:
-    case TY_cChar:
-        return "[" + std::string(f.data, strnlen(f.data, f.type->len)) + "]";
-    case TY_SMALLINT:
-        return std::to_string(fieldLoad<int16_t>(f.data));
-    case TY_INTEGER:
-    case TY_DATE:
-        return std::to_string(fieldLoad<int32_t>(f.data));
-    case TY_SMALLFLOAT:
-        std::snprintf(buf, sizeof buf, "%.9g", (double)fieldLoad<float>(f.data));
-        return buf;
-    case TY_FLOAT:
-        std::snprintf(buf, sizeof buf, "%.17g", fieldLoad<double>(f.data));
-        return buf;
-    case TY_DECIMAL:
-    case TY_MONEY:
-        return decText(*reinterpret_cast<const decimal*>(f.data));
-    case TY_DATETIME: {
-        int n = datetimeToChar(buf, sizeof buf - 1, reinterpret_cast<const Datetime*>(f.data));
-        return std::string(buf, n > 0 ? n : 0);
-    }
-    case TY_INTERVAL: {
-        int n = intervalToChar(buf, sizeof buf - 1, reinterpret_cast<const Interval*>(f.data));
-        return std::string(buf, n > 0 ? n : 0);
-    }
-    default:
-        return "?";
+        case TY_char:
+            return "[" + std::string(f.data, f.type->len) + "]";
+        case TY_CHAR:
+            return "[" + std::string(f.data, f.type->len - 1) + "]";
+        case TY_VARCHAR:
+        case TY_cChar:
+            return "[" + std::string(f.data, strnlen(f.data, f.type->len)) + "]";
+        case TY_SMALLINT:
+            return std::to_string(fieldLoad<int16_t>(f.data));
+        case TY_INTEGER:
+        case TY_DATE:
+            return std::to_string(fieldLoad<int32_t>(f.data));
+        case TY_SMALLFLOAT:
+            std::snprintf(buf, sizeof buf, "%.9g", (double)fieldLoad<float>(f.data));
+            return buf;
+        case TY_FLOAT:
+            std::snprintf(buf, sizeof buf, "%.17g", fieldLoad<double>(f.data));
+            return buf;
+        case TY_DECIMAL:
+        case TY_MONEY:
+            return decText(*reinterpret_cast<const decimal*>(f.data));
+        case TY_DATETIME: {
+            int n = datetimeToChar(buf, sizeof buf - 1, reinterpret_cast<const Datetime*>(f.data));
+            return std::string(buf, n > 0 ? n : 0);
+        }
+        case TY_INTERVAL: {
+            int n = intervalToChar(buf, sizeof buf - 1, reinterpret_cast<const Interval*>(f.data));
+            return std::string(buf, n > 0 ? n : 0);
+        }
+        default:
+            return "?";
     }
 }
 

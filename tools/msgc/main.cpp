@@ -18,8 +18,7 @@ struct Banner {
 };
 
 // The product's own banner when its message file is installed.
-Banner readBanner()
-{
+Banner readBanner() {
     Banner b;
     const char* product = File::localName("msg/product.cmg");
     if (product != nullptr && File::readable(product) && msgInit(product) == 0) {
@@ -29,8 +28,7 @@ Banner readBanner()
     return b;
 }
 
-void usage(const Banner& b)
-{
+void usage(const Banner& b) {
     printf("%s\n", b.title.c_str());
     printf("Usage : tovmkmsg [options] input_file output_file\n");
     printf("   -V : Display version information.\n");
@@ -38,8 +36,7 @@ void usage(const Banner& b)
     printf("   -r : Decompilation of message files.\n");
 }
 
-int compile(const char* input, const char* output)
-{
+int compile(const char* input, const char* output) {
     MsgcSource source;
     if (!msgcRead(input, source)) {
         fputs(source.error.c_str(), stderr);
@@ -50,7 +47,9 @@ int compile(const char* input, const char* output)
     fputs(warnings.c_str(), stderr);
     int written = File::writeReplace(output, bytes.data(), bytes.size());
     if (written != 0) {
-        fputs(written == -1 ? "Output file could not be opened.\n" : "Output file could not be written.\n", stderr);
+        fputs(written == -1 ? "Output file could not be opened.\n"
+                            : "Output file could not be written.\n",
+              stderr);
         return -1;
     }
     return 0;
@@ -58,30 +57,29 @@ int compile(const char* input, const char* output)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     File::setTopDir("TOVDIR", "/usr/quant");
     Banner banner = readBanner();
     int c;
     while ((c = getopt(argc, argv, "vVhr:")) != -1) {
         switch (c) {
-        case 'v':
-        case 'V':
-            printf("%s Version %s\n", banner.title.c_str(), tovVersionText);
-            printf("Built %s %s\n", __DATE__, __TIME__);
-            printf("%s", banner.extra.c_str());
-            return 0;
-        case 'h':
-            usage(banner);
-            return 0;
-        case 'r': {
-            std::string error;
-            int result = msgcDecompile(optarg, stdout, error);
-            fputs(error.c_str(), stderr);
-            return result;
-        }
-        default:  // reported by the parser, otherwise ignored
-            break;
+            case 'v':
+            case 'V':
+                printf("%s Version %s\n", banner.title.c_str(), tovVersionText);
+                printf("Built %s %s\n", __DATE__, __TIME__);
+                printf("%s", banner.extra.c_str());
+                return 0;
+            case 'h':
+                usage(banner);
+                return 0;
+            case 'r': {
+                std::string error;
+                int result = msgcDecompile(optarg, stdout, error);
+                fputs(error.c_str(), stderr);
+                return result;
+            }
+            default:  // reported by the parser, otherwise ignored
+                break;
         }
     }
     if (argc - optind != 2) {

@@ -23,26 +23,23 @@ public:
     bool read(const char* path);
 
 private:
-    bool addText(const char* data, size_t n, const char* path, int lineNo)
-    {
+    bool addText(const char* data, size_t n, const char* path, int lineNo) {
         MsgcMessage& m = source.messages.back();
         m.text.append(data, n);
         if (m.text.size() <= MSG_MAX_TEXT)
             return true;
         return fail(path, lineNo,
-                    "message " + std::to_string(m.number) + " is longer than " + std::to_string(MSG_MAX_TEXT) +
-                        " bytes");
+                    "message " + std::to_string(m.number) + " is longer than " +
+                        std::to_string(MSG_MAX_TEXT) + " bytes");
     }
     bool directive(const std::string& line, const char* path, int lineNo, bool& open);
-    bool fail(const char* path, int lineNo, const std::string& what)
-    {
+    bool fail(const char* path, int lineNo, const std::string& what) {
         source.error = std::string(path) + ":" + std::to_string(lineNo) + ": " + what + "\n";
         return false;
     }
 };
 
-bool SourceReader::read(const char* path)
-{
+bool SourceReader::read(const char* path) {
     FILE* f = fopen(path, "re");
     if (f == nullptr) {
         source.error = "Could not open input file '" + std::string(path) + "'.\n";
@@ -100,18 +97,19 @@ bool SourceReader::read(const char* path)
     return ok;
 }
 
-bool SourceReader::directive(const std::string& line, const char* path, int lineNo, bool& open)
-{
+bool SourceReader::directive(const std::string& line, const char* path, int lineNo, bool& open) {
     open = false;
     const char* body = line.c_str() + 1;
-    if (strncmp(body, "include", 7) == 0 && (body[7] == ' ' || body[7] == '\t' || body[7] == '\n' || body[7] == '\0')) {
+    if (strncmp(body, "include", 7) == 0 &&
+        (body[7] == ' ' || body[7] == '\t' || body[7] == '\n' || body[7] == '\0')) {
         const char* p = body + 7;
         while (*p == ' ' || *p == '\t')
             p++;
         size_t n = strcspn(p, " \t\n");
         std::string name(p, n);
         if (depth + 1 > MSGC_MAX_INCLUDE_DEPTH)
-            return fail(path, lineNo, "includes nested deeper than " + std::to_string(MSGC_MAX_INCLUDE_DEPTH));
+            return fail(path, lineNo,
+                        "includes nested deeper than " + std::to_string(MSGC_MAX_INCLUDE_DEPTH));
         SourceReader inner(source, depth + 1);
         return inner.read(name.c_str());
     }
@@ -121,8 +119,9 @@ bool SourceReader::directive(const std::string& line, const char* path, int line
     if (end == body || number == 0)
         return true;
     if (errno == ERANGE || number < INT16_MIN || number > INT16_MAX)
-        return fail(path, lineNo, "message number " + std::string(body, static_cast<size_t>(end - body)) +
-                                      " is outside -32768..32767");
+        return fail(path, lineNo,
+                    "message number " + std::string(body, static_cast<size_t>(end - body)) +
+                        " is outside -32768..32767");
     if (source.messages.size() >= MSG_MAX_ENTRIES)
         return fail(path, lineNo, "more than " + std::to_string(MSG_MAX_ENTRIES) + " messages");
     source.messages.push_back({static_cast<int16_t>(number), std::string()});
@@ -130,22 +129,19 @@ bool SourceReader::directive(const std::string& line, const char* path, int line
     return true;
 }
 
-void putBE(std::string& out, uint32_t v, int bytes)
-{
+void putBE(std::string& out, uint32_t v, int bytes) {
     for (int i = bytes - 1; i >= 0; i--)
         out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
 
-bool msgcRead(const char* path, MsgcSource& source)
-{
+bool msgcRead(const char* path, MsgcSource& source) {
     SourceReader reader(source, 0);
     return reader.read(path);
 }
 
-std::string msgcCompile(const MsgcSource& source, std::string& warnings)
-{
+std::string msgcCompile(const MsgcSource& source, std::string& warnings) {
     size_t count = source.messages.size();
     std::vector<MsgIndexEntry> index;
     index.reserve(count);
@@ -178,8 +174,7 @@ std::string msgcCompile(const MsgcSource& source, std::string& warnings)
     return out;
 }
 
-int msgcDecompile(const char* path, FILE* out, std::string& error)
-{
+int msgcDecompile(const char* path, FILE* out, std::string& error) {
     HelpFile hf;
     if (hf.hfOpen(path) != 0) {
         error = "Input file could not be opened.\n";

@@ -38,7 +38,9 @@ void out(const std::string& text) {
     channel_F_write(2);
 }
 
-std::string position() { return std::string(currSrcFile()) + "(" + std::to_string(currSrcLine()) + ")"; }
+std::string position() {
+    return std::string(currSrcFile()) + "(" + std::to_string(currSrcLine()) + ")";
+}
 
 int nest(int nargs) {
     int32_t level = 0, deepest = 0;

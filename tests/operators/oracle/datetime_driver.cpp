@@ -141,7 +141,8 @@ bool run(const std::vector<std::string>& f) {
         const Interval a = parseIv(f[1], f[2], &st);
         const double x = strtod(f[3].c_str(), nullptr);
         Interval out;
-        const int r = c == "ivmul" ? intervalMulNumber(&a, x, &out) : intervalDivNumber(&a, x, &out);
+        const int r =
+            c == "ivmul" ? intervalMulNumber(&a, x, &out) : intervalDivNumber(&a, x, &out);
         printf("%d\t%d\t%s\n", st ? st : r, out.qual, show(out).c_str());
     } else if (c == "units" && n == 3) {
         decimal number;
