@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "values/date.h"
 
 namespace {

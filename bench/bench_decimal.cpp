@@ -4,7 +4,7 @@
 // decimal floating point (std::decimal::decimal128) in the same run.
 // bench/bench_decimal.py times Python's decimal module on the same
 // operands. The counter "allocs" must stay 0: no heap in any path.
-#include "operators/numfmt.h"
+#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
 

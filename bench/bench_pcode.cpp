@@ -9,14 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "operators/ext.h"
+#include "runtime/ext.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "pcode/rtsfunc.h"
+#include "tools/tovrun/rtsfunc.h"
 #include "runtime/stack.h"
-#include "tests/asm/assembler.h"
+#include "tools/asm/assembler.h"
 
 namespace {
 

@@ -3,36 +3,80 @@
 set(TOV_STAGE ${CMAKE_BINARY_DIR}/stage CACHE INTERNAL "staged install tree (TOVDIR)")
 set(TOV_GENERATED ${CMAKE_BINARY_DIR}/generated CACHE INTERNAL "generated sources")
 file(MAKE_DIRECTORY ${TOV_STAGE} ${TOV_GENERATED})
-set_property(GLOBAL PROPERTY TOV_KIT_TARGETS "")
 set_property(GLOBAL PROPERTY TOV_STAGE_DEPENDS "")
 
-# tov_subsystem(name [EXTRA_SOURCES ...]): every *.cpp of the current
-# directory except the process entries becomes the object library
-# tov_<name>: main.cpp (the runner's) and wen0.cpp (that of programs
-# translated to C) are linked instead of each other and stay out of it.
-function(tov_subsystem name)
-  cmake_parse_arguments(ARG "" "" "EXTRA_SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/(main|wen0)\\.cpp$")
-  if(NOT srcs AND NOT ARG_EXTRA_SOURCES)
-    return()
-  endif()
-  add_library(tov_${name} OBJECT ${srcs} ${ARG_EXTRA_SOURCES})
-  set_property(GLOBAL APPEND PROPERTY TOV_KIT_TARGETS tov_${name})
+# The floors of the run-time, bottom to top. A floor's code may include and
+# link only the floors below it: each floor sees the sources through an
+# include view of its own (symbolic links to itself and the floors below),
+# so an include of a higher floor does not compile. scripts/check-layers.py
+# checks the same order over the include lines.
+set(TOV_FLOORS foundation values runtime operators pcode sql terminal frontend forms screen
+    dialogs report tools)
+set_property(GLOBAL PROPERTY TOV_KIT_TARGETS "")
+
+# tov_floor_view(name out): the include directory of floor name.
+function(tov_floor_view name out)
+  set(view ${CMAKE_BINARY_DIR}/floors/${name})
+  file(MAKE_DIRECTORY ${view})
+  foreach(f ${TOV_FLOORS})
+    if(NOT EXISTS ${view}/${f})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${f} ${view}/${f} SYMBOLIC)
+    endif()
+    if(f STREQUAL name)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${view} PARENT_SCOPE)
 endfunction()
 
-# The static library of all runtime objects: what the runner, the tools,
-# the tests and a site's custom runner link.
+# tov_floor_below(name out): the floor just below name (empty for the first).
+function(tov_floor_below name out)
+  set(prev "")
+  foreach(f ${TOV_FLOORS})
+    if(f STREQUAL name)
+      break()
+    endif()
+    set(prev ${f})
+  endforeach()
+  set(${out} ${prev} PARENT_SCOPE)
+endfunction()
+
+# tov_floor(name [EXCLUDE regex]): every *.cpp of the current directory (and
+# its subdirectories) becomes the library tov_<name>, which links the floor
+# below; its objects are also part of the link kit's library.
+function(tov_floor name)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
+  tov_floor_view(${name} view)
+  tov_floor_below(${name} below)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  if(srcs)
+    add_library(tov_${name}_obj OBJECT ${srcs})
+    target_include_directories(tov_${name}_obj PRIVATE ${view} ${TOV_GENERATED})
+    add_library(tov_${name} STATIC $<TARGET_OBJECTS:tov_${name}_obj>)
+    set(scope PUBLIC)
+    set_property(GLOBAL APPEND PROPERTY TOV_KIT_TARGETS tov_${name}_obj)
+  else()
+    add_library(tov_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(tov_${name} ${scope} ${view} ${TOV_GENERATED})
+  if(below)
+    target_link_libraries(tov_${name} ${scope} tov_${below})
+  endif()
+  target_link_libraries(tov_${name} ${scope} ${CMAKE_DL_LIBS})
+endfunction()
+
+# The static library of all runtime objects: what the link kit ships and a
+# site's custom runner links.
 function(tov_make_kit)
   get_property(targets GLOBAL PROPERTY TOV_KIT_TARGETS)
   set(objs "")
   foreach(t ${targets})
     list(APPEND objs $<TARGET_OBJECTS:${t}>)
   endforeach()
-  if(NOT objs)
-    file(WRITE ${TOV_GENERATED}/kit_empty.cpp "// no runtime objects yet\n")
-    set(objs ${TOV_GENERATED}/kit_empty.cpp)
-  endif()
   add_library(tovrt STATIC ${objs})
   target_link_libraries(tovrt PUBLIC ${CMAKE_DL_LIBS})
 endfunction()
@@ -79,7 +123,8 @@ function(tov_unit_tests name)
     return()
   endif()
   add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE tovrt GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE tov_top GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(test_${name} PRIVATE
     TOV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TOV_STAGE_DIR="${TOV_STAGE}"
     TOV_BINARY_DIR="${CMAKE_BINARY_DIR}")

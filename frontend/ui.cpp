@@ -140,6 +140,7 @@ void Ui::initGui(const char* text) {
     const char* wid = std::getenv("TOVWINDOWID");
     long id = wid ? std::strtol(wid, nullptr, 10) : 0;
     windowId = id >= 1 && id <= INT32_MAX ? static_cast<int32_t>(id) : taskId;
+    rtsSetWindowId(windowId);
 
     // Only the three modes exist; anything else is the terminal.
     long mode = text ? std::strtol(text, nullptr, 10) : 0;

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "operators/opfast.h"
-#include "pcode/exception.h"
+#include "runtime/status.h"
 #include "values/field.h"
 
 // Runtime errors of the operators (message numbers).

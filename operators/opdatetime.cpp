@@ -1,7 +1,7 @@
 // The DATETIME, INTERVAL and DATE cases of the arithmetic operators.
 #include <cstring>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "operators/oparith.h"
 #include "operators/opcommon.h"
 #include "operators/optypes.h"

@@ -7,7 +7,7 @@
 
 #include "foundation/msg.h"
 #include "foundation/symbol.h"
-#include "operators/numfmt.h"
+#include "values/numfmt.h"
 #include "operators/opcommon.h"
 #include "runtime/errors.h"
 #include "values/concat.h"

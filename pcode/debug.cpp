@@ -10,7 +10,7 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/debugstate.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
@@ -239,8 +239,8 @@ void fdbPcDebug() {
     int32_t savedStatus = status;
     int32_t savedWarning = warning;
     int savedClass = exeptionClass;
-    uint8_t pending = run & 1;
-    run &= uint8_t(~1);
+    uint8_t pending = run & RUN_EXCEPTION;
+    run &= uint8_t(~RUN_EXCEPTION);
     exeptionClass = 0;
     fdbInDebug = 1;
     int n = fInterprete(fdbMain, 0);
@@ -250,7 +250,7 @@ void fdbPcDebug() {
     status = savedStatus;
     warning = savedWarning;
     exeptionClass = savedClass;
-    run = uint8_t((run & ~1) | pending);
+    run = uint8_t((run & ~RUN_EXCEPTION) | pending);
 }
 
 int fdbIsStmt(const uint8_t* ip) {

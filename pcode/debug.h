@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "operators/ext.h"
+#include "runtime/ext.h"
 #include "pcode/exception.h"
 
 struct FunctionI;

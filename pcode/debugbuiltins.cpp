@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/debug.h"
 #include "pcode/debugstate.h"
 #include "pcode/exception.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/debug.h"
 #include "pcode/debugstate.h"
 #include "pcode/glob.h"

@@ -1,33 +1,13 @@
 #include "pcode/exception.h"
 
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "runtime/errlog.h"
 #include "runtime/errors.h"
-
-int exeptionClass = 0;
-int32_t warning = 0;
-
-// Weak: a program translated to C links its own exception entry (wen0).
-__attribute__((weak)) void exeptionRaise(int cls, int code) {
-    if (run & 1)
-        return;
-    exeptionClass = cls;
-    if (cls == EXC_WARNING)
-        warning = code;
-    else
-        status = code;
-    run |= 1;
-}
-
-void errRaise(int code) {
-    exeptionClass = EXC_FATAL;
-    status = code;
-}
 
 void pcErrorStop() {
     const char* module = currSrcFile();
@@ -84,7 +64,7 @@ void perform(FunctionI* f, const ExceptionRow& r) {
 
 void fDoExeption(FunctionI* f, const uint8_t* ip) {
     int cls = exeptionClass;
-    run &= uint8_t(~1);
+    run &= uint8_t(~RUN_EXCEPTION);
     exeptionClass = 0;
     int pos = int(ip - f->code);
     const ExceptionRow* r;

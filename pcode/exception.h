@@ -6,30 +6,10 @@
 
 #include <cstdint>
 
+#include "runtime/status.h"
+
 struct FunctionI;
 
-// Exception classes (bit values); 8 is handled like 4.
-enum ExceptionClass {
-    EXC_WARNING = 1,
-    EXC_NOTFOUND = 2,
-    EXC_ERROR = 4,
-    EXC_ERROR8 = 8,
-    EXC_EXPRESSION = 16,
-    EXC_FATAL = 32,
-};
-
-// Class of the pending exception, 0 when none.
-extern int exeptionClass;
-// Code of a pending warning (a warning reaches status only when a
-// WHENEVER WARNING row acts on it).
-extern int32_t warning;
-
-// Records an exception unless one is already pending: the first raised
-// between two instructions is the one handled. Classes other than 1 store
-// code in status at once.
-void exeptionRaise(int cls, int code);
-// Records class 32 and stores code in status without marking it pending.
-void errRaise(int code);
 // Handles the pending exception of the running function f, the next
 // instruction being at ip; a GOTO moves Load::ip.
 void fDoExeption(FunctionI* f, const uint8_t* ip);

@@ -8,9 +8,6 @@
 #include "pcode/arena.h"
 #include "pcode/usrtab.h"
 
-int32_t status = 0;
-volatile int32_t int_flag = 0;
-volatile int32_t quit_flag = 0;
 
 Glob* Glob::first = nullptr;
 

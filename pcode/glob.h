@@ -4,20 +4,10 @@
 
 #include <cstdint>
 
+#include "runtime/ext.h"
 #include "values/field.h"
 
-// The 4GL globals that the run-time itself reads and writes.
-extern int32_t status;
-extern volatile int32_t int_flag;
-extern volatile int32_t quit_flag;
-
-// A global of the user's C code: a name and the cells of its value.
-struct UsrData {
-    const char* name;
-    Field* field;
-};
-// The shipped runner's table is empty (its first row has a null name).
-extern UsrData usrData[];
+#include "runtime/status.h"
 
 struct Glob {
     const char* name;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "operators/opfast.h"
 #include "operators/optable.h"
 #include "pcode/arena.h"
@@ -20,7 +20,6 @@
 FunctionI* currFunction = nullptr;
 Module* currModule = nullptr;
 Field* currLocals = nullptr;
-uint8_t run = 0;
 int rtsAccu = 0;
 const FunctionD* currCallRow = nullptr;
 
@@ -208,9 +207,9 @@ inline Stack* pushLong(Stack* top, int32_t v) {
 void serviceRun(FunctionI* f) {
     sigPoll();  // a signal that ends the program
     while (run) {
-        if (run & 1)
+        if (run & RUN_EXCEPTION)
             fDoExeption(f, Load::ip);
-        if (run & 2) {
+        if (run & RUN_STEP) {
             if (!fdbInDebug && fdbIsStmtProc && fdbIsStmtProc(Load::ip) && fdbPcDebugProc)
                 fdbPcDebugProc();
             break;
@@ -238,11 +237,11 @@ int callRow(FunctionD* row, int nargs) {
 
 int doCall(FunctionD* row) {
     if (FunctionI* target = row->function) {
-        uint8_t step = run & 2;
+        uint8_t step = run & RUN_STEP;
         if (!fdbStepInto)
-            run &= uint8_t(~2);
+            run &= uint8_t(~RUN_STEP);
         int n = fInterprete(target, 0);
-        run = uint8_t((run & ~2) | step);
+        run = uint8_t((run & ~RUN_STEP) | step);
         return n;
     }
     return callBuiltin(row, row->nArgs);
@@ -451,7 +450,7 @@ int fInterprete(FunctionI* f, int nargs) {
         FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                       \
         ip += width;                                                                 \
         SYNC;                                                                        \
-        int n = d->function && !(run & 2) ? fInterprete(d->function, 0) : doCall(d); \
+        int n = d->function && !(run & RUN_STEP) ? fInterprete(d->function, 0) : doCall(d); \
         RESUME;                                                                      \
         if (results >= 0 && n != results)                                            \
             resultCountError();                                                      \
@@ -832,9 +831,13 @@ __attribute__((weak)) const char* currSrcFile() { return currModule ? currModule
 
 __attribute__((weak)) int currSrcLine() { return currLine(); }
 
+// The error stops of the floors below ask the machine for the position.
+[[maybe_unused]] static const bool srcProcsInstalled =
+    (rtsSrcFileProc = currSrcFile, rtsSrcLineProc = currSrcLine, true);
+
 void setSingleStep(int on) {
     if (on)
-        run |= 2;
+        run |= RUN_STEP;
     else
-        run &= uint8_t(~2);
+        run &= uint8_t(~RUN_STEP);
 }

@@ -14,8 +14,6 @@ struct Module;
 extern FunctionI* currFunction;
 extern Module* currModule;
 extern Field* currLocals;  // record cell of the running activation's locals
-// Bit 0: an exception is pending; bit 1: single step (debugger).
-extern uint8_t run;
 // Event number set by dialog and report builtins, tested by *jpe.
 extern int rtsAccu;
 // The call row of the builtin being called (for its diagnostics).

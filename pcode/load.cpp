@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/file.h"
-#include "operators/ext.h"
+#include "runtime/ext.h"
 #include "operators/optable.h"
 #include "pcode/arena.h"
 #include "pcode/glob.h"

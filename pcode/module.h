@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "operators/ext.h"
+#include "runtime/ext.h"
 #include "values/field.h"
 
 struct FunctionI;
@@ -124,11 +124,6 @@ struct Module {
 // Display form of a function name: every "_X_" becomes ".". Static result.
 const char* vName(const char* name);
 
-// Cells a value of the type occupies: 1, plus the members of a RECORD.
-long long typeCells(const FieldType* t);
-// Structural equality of two types (code, size, qualifier, members and
-// elements, recursively).
-bool typeEqual(const FieldType* a, const FieldType* b);
 
 // Forgets the name indexes of modules and functions (tests only).
 void moduleIndexReset();

@@ -5,7 +5,7 @@
 // ones the site leaves out.
 #pragma once
 
-#include "operators/ext.h"
-#include "pcode/glob.h"
+#include "runtime/ext.h"
+
 
 extern const UsrFunction usrFunctions[];

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "operators/arghelp.h"
-#include "operators/datetime.h"
-#include "pcode/exception.h"
+#include "runtime/arghelp.h"
+#include "values/datetime.h"
+#include "runtime/status.h"
 #include "runtime/builtins.h"
 #include "values/date.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "operators/arghelp.h"
-#include "pcode/exception.h"
+#include "runtime/arghelp.h"
+#include "runtime/status.h"
 #include "runtime/builtins.h"
 #include "values/matches.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/dbenv.h"
 #include "runtime/init.h"

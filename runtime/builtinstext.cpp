@@ -1,6 +1,6 @@
 #include "runtime/builtinstext.h"
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "values/matches.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "runtime/init.h"
 #include "runtime/stack.h"
 

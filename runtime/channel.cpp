@@ -6,9 +6,8 @@
 
 #include "foundation/iopipe.h"
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
-#include "pcode/exception.h"
-#include "pcode/glob.h"
+#include "runtime/arghelp.h"
+#include "runtime/status.h"
 #include "runtime/progenv.h"
 #include "runtime/stack.h"
 

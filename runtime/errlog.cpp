@@ -5,9 +5,8 @@
 
 #include "foundation/msg.h"
 #include "foundation/res.h"
-#include "operators/arghelp.h"
-#include "pcode/exception.h"
-#include "pcode/glob.h"
+#include "runtime/arghelp.h"
+#include "runtime/status.h"
 #include "runtime/errors.h"
 #include "values/date.h"
 

@@ -6,8 +6,7 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
-#include "pcode/glob.h"
-#include "pcode/interp.h"
+#include "runtime/status.h"
 #include "runtime/dbenv.h"
 #include "runtime/errlog.h"
 #include "runtime/init.h"
@@ -56,7 +55,7 @@ void rts_errStop(const char* module, int line) {
 
 void runError(int code) {
     status = code;
-    rts_errStop(currSrcFile(), currSrcLine());
+    rts_errStop(rtsSrcFile(), rtsSrcLine());
 }
 
 void internalErrorProc(const char* file, int line) {
@@ -64,5 +63,5 @@ void internalErrorProc(const char* file, int line) {
     std::snprintf(detail, sizeof detail, "%s(%d)", file ? file : "??", line);
     rtsSetFormMsg(detail);
     status = -1910;
-    rts_errStop(currSrcFile(), currSrcLine());
+    rts_errStop(rtsSrcFile(), rtsSrcLine());
 }

@@ -11,8 +11,7 @@
 #include "foundation/file.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
-#include "frontend/ui.h"
-#include "pcode/glob.h"
+#include "runtime/status.h"
 #include "runtime/dbenv.h"
 #include "runtime/errors.h"
 #include "runtime/signals.h"
@@ -113,46 +112,21 @@ void initEnv() {
     }
 }
 
-// --- start-up and exit ---------------------------------------------------------
+// --- exit ------------------------------------------------------------------------
 
-static void readPaths() {
-    rtsSetSearchPaths(dbGetenv("DBPATH"));
-    const char* delim = dbGetenv("DBDELIMITER");
-    if (delim && *delim)
-        defaultDelimiter = *delim;
-}
+namespace {
+constexpr int exitProcMax = 16;
+void (*exitProcs[exitProcMax])();
+int exitProcCount = 0;
+}  // namespace
 
-void rtsInit(int argc, char** argv) {
-    rtsSetArgs(argc, argv);
-    File::setTopDir("TOVDIR", "/usr/quant");
-    const char* res = std::getenv("TOVRESDIR");
-    rtsSetResDir(res ? res : rtsInstallPath("etc").c_str());
-    rtsSetProgName(argc > 0 ? argv[0] : "");
-
-    std::string msgPath = rtsInstallPath("msg/tovrts.cmg");
-    if (msgInit(msgPath.c_str()) != 0) {
-        std::fprintf(stderr, "Can not open msg file '%s'\n", msgPath.c_str());
-        msgInternalError("r_init", 372);
-    }
-
-    giInit();
-    initEnv();
-    readPaths();
-    setDbdate(dbGetenv("DBDATE"), dbGetenv("DBCENTURY"));
-    setDbmoney(dbGetenv("DBFORMAT"), dbGetenv("DBMONEY"));
-    Ui::initGui(std::getenv("TOVGUI"));
-    Stack::init();
-    const char* sqlDebug = std::getenv("TOVSQLDEBUG");
-    dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
-    sigDefault();
-    rtsSetPid(getpid());
-    std::atexit(rtsExit);
-    arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
-    const char* fill = Res::resGet("Dialog.fillChar");
-    if (fill && *fill)
-        Ui::setFillChar(*fill);
-    msgInternalError = internalErrorProc;
-    fieldRunError = runError;
+void rtsAtExit(void (*proc)()) {
+    for (int i = 0; i < exitProcCount; i++)
+        if (exitProcs[i] == proc)
+            return;
+    if (exitProcCount == exitProcMax)
+        msgInternalError("r_init", __LINE__);
+    exitProcs[exitProcCount++] = proc;
 }
 
 void rtsExit() {
@@ -160,7 +134,8 @@ void rtsExit() {
     if (done || rtsPid() == 0 || getpid() != rtsPid())
         return;
     done = true;
-    Ui::exitGui();
+    for (int i = exitProcCount - 1; i >= 0; i--)
+        exitProcs[i]();
 }
 
 void myExit(int code) { std::exit(code); }

@@ -1,17 +1,15 @@
-// Runtime start-up and exit: rtsInit prepares the run-time before the
-// program is loaded (arguments, messages, resource files, environment,
-// date and number formats, interface, value stack, signals, exit handler);
-// rtsExit closes the front end and the terminal, once.
+// Runtime exit, and the environment settled from resources at start-up:
+// rtsExit runs, once, the closing routines that the floors above register
+// (the front end, the terminal, reports and cursors).
 #pragma once
 
 #include "runtime/progenv.h"
 
-// argc counts the program name and its arguments; argv[0] is the program.
-void rtsInit(int argc, char** argv);
-
-// Closes the front end and the terminal; runs once, and only in the
-// process that ran rtsInit. Registered with atexit.
+// Runs the registered closing routines, newest first; runs once, and only
+// in the process that ran the start-up (rtsPid). Registered with atexit.
 void rtsExit();
+// Registers a closing routine for rtsExit (once per routine).
+void rtsAtExit(void (*proc)());
 
 // Ends the process with code.
 [[noreturn]] void myExit(int code);

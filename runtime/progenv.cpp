@@ -11,6 +11,7 @@ static std::string resDir;
 static std::string helpPath;
 static std::string formPath;
 static pid_t initPid = 0;
+static int32_t windowIdForChildren = 0;
 
 void rtsSetArgs(int argc, char** argv) {
     progArgv = argv;
@@ -28,6 +29,9 @@ void rtsSetProgName(const char* argv0) {
 }
 
 const char* rtsProgName() { return progName.c_str(); }
+
+void rtsSetWindowId(int32_t id) { windowIdForChildren = id; }
+int32_t rtsWindowId() { return windowIdForChildren; }
 
 void rtsSetPid(pid_t pid) { initPid = pid; }
 pid_t rtsPid() { return initPid; }

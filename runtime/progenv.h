@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <cstdint>
 #include <string>
 
 // The arguments: argv[0] is the program as given to the runner.
@@ -15,6 +16,11 @@ const char* rtsArgVal(int i);  // 0 the program; null outside 0..rtsNumArgs()
 // The program's name: the tail of argv[0] without its extension.
 void rtsSetProgName(const char* argv0);
 const char* rtsProgName();
+
+// The window id exported to RUN children as TOVWINDOWID; the front end
+// sets it when it starts (0 before).
+void rtsSetWindowId(int32_t id);
+int32_t rtsWindowId();
 
 // The process that ran rtsInit (0 before).
 void rtsSetPid(pid_t pid);

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "foundation/msg.h"
-#include "frontend/ui.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "runtime/init.h"
 
 static void putWindowId(int id) {
@@ -68,10 +67,13 @@ static int runBackground(const char* command) {
     return WIFEXITED(ws) && WEXITSTATUS(ws) == 0 ? 0 : -1;
 }
 
+void (*rtsScreenRelease)() = nullptr;
+
 int tovRun(const char* command, int withoutWaiting) {
-    Ui::setTerm();
+    if (rtsScreenRelease)
+        rtsScreenRelease();
     if (!withoutWaiting) {
-        putWindowId(Ui::windowId);
+        putWindowId(rtsWindowId());
         return runWaiting(command);
     }
     putWindowId(0);

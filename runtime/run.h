@@ -11,6 +11,10 @@
 // could not be started.
 int tovRun(const char* command, int withoutWaiting);
 
+// Hands the screen (the terminal or the front end) to a child before RUN;
+// the start-up installs the front end's routine. Null: nothing to hand.
+extern void (*rtsScreenRelease)();
+
 // The builtins RUN, RUN RETURNING, RUN WITHOUT WAITING and EXIT PROGRAM.
 int rts_run(int nargs);
 int rts_runReturning(int nargs);

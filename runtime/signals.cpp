@@ -7,7 +7,7 @@
 
 #include "foundation/msg.h"
 #include "foundation/res.h"
-#include "pcode/glob.h"
+#include "runtime/status.h"
 #include "runtime/init.h"
 
 int sigUseOob = 0;

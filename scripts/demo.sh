@@ -31,7 +31,7 @@ od -A d -t x1 "$work/demo.cmg" | head -4
 echo
 echo "== tovrun: the hello program (scripts/hello.lst, assembled for the demo)"
 root=$(cd "$(dirname "$0")/.." && pwd)
-tovasm=$(dirname "$stage")/tests/asm/tovasm
+tovasm=$(dirname "$stage")/tools/asm/tovasm
 if [ -x "$tovasm" ]; then
   "$tovasm" "$root/scripts/hello.lst" "$work/hello.pzx"
   set +e

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "values/convert.h"
 #include "values/decimal.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "foundation/msg.h"
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "values/date.h"
 #include "values/decimal.h"
 #include "values/mydec.h"

@@ -123,4 +123,4 @@ int decAddNegated(const decimal* a, const decimal* b, decimal* out);
 int decDivide(const decimal* a, const decimal* b, decimal* q);
 
 // Division and subtraction live with the operators.
-#include "operators/decdiv.h"
+#include "values/decdiv.h"

@@ -523,3 +523,31 @@ const char* Field::typeName() const {
     }
     return type->typeName();
 }
+
+long long typeCells(const FieldType* t) {
+    if (t->type != TY_RECORD)
+        return 1;
+    long long n = 1;
+    for (int i = 0; i < t->qual; i++) {
+        n += typeCells(t->members[i].type);
+        if (n > (1LL << 40))
+            return n;
+    }
+    return n;
+}
+
+bool typeEqual(const FieldType* a, const FieldType* b) {
+    if (a == b)
+        return true;
+    if (a->type != b->type || a->len != b->len || a->qual != b->qual)
+        return false;
+    if (a->type == TY_ARRAY)
+        return typeEqual(a->elem, b->elem);
+    if (a->type == TY_RECORD) {
+        for (int i = 0; i < a->qual; i++)
+            if (a->members[i].offset != b->members[i].offset ||
+                !typeEqual(a->members[i].type, b->members[i].type))
+                return false;
+    }
+    return true;
+}

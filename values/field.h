@@ -265,6 +265,11 @@ struct StructIter {
 // 1 when values of the type hold BYTE or TEXT locators (directly, or in
 // members or elements): such values are never copied byte by byte.
 int typeHasLocator(const FieldType* t);
+// Cells a value of the type occupies: 1, plus the members of a RECORD.
+long long typeCells(const FieldType* t);
+// Structural equality of two types (code, size, qualifier, members and
+// elements, recursively).
+bool typeEqual(const FieldType* a, const FieldType* b);
 
 // ---------------------------------------------------------------------------
 // Comparison (-1, 0, 1, or NULL_BOOL when not comparable).

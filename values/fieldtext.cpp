@@ -7,8 +7,8 @@
 
 #include "foundation/msg.h"
 #include "foundation/obj.h"
-#include "operators/datetime.h"
-#include "operators/numfmt.h"
+#include "values/datetime.h"
+#include "values/numfmt.h"
 #include "values/convert.h"
 #include "values/date.h"
 #include "values/decimal.h"

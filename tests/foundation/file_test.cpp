@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/file.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "tests/foundation/cmgfile.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 namespace {
 

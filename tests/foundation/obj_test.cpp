@@ -7,7 +7,7 @@
 
 #include "foundation/msg.h"
 #include "foundation/obj.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 namespace {
 

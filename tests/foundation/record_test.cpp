@@ -4,7 +4,7 @@
 #include <string>
 
 #include "foundation/record.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/res.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 namespace {
 

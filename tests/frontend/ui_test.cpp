@@ -13,7 +13,7 @@
 #include "frontend/gicmd.h"
 #include "frontend/ui.h"
 #include "runtime/progenv.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 static const std::string stageDir = TOV_STAGE_DIR;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "values/date.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5)

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "operators/numfmt.h"
+#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
 

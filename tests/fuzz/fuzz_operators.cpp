@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "operators/optable.h"
 #include "operators/optypes.h"
 #include "pcode/exception.h"

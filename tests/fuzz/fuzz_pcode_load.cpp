@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "operators/ext.h"
+#include "runtime/ext.h"
 #include "pcode/glob.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "pcode/rtsfunc.h"
+#include "tools/tovrun/rtsfunc.h"
 
 namespace {
 

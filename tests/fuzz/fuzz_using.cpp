@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/numfmt.h"
+#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/field.h"
 #include "values/mydec.h"

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "runtime/cfunc.h"
 #include "runtime/stack.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 #include "tests/values/valuekit.h"
 
 using valuekit::Val;

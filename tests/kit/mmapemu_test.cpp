@@ -10,7 +10,7 @@
 #include <string>
 
 #include "pcode/mmapemu.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 class MmapEmu : public ::testing::Test {
 protected:

@@ -11,7 +11,7 @@
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "tests/operators/opkit.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "operators/opfor.h"
 #include "operators/optext.h"
 #include "tests/operators/opkit.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 #include "values/decimal.h"
 
 namespace {

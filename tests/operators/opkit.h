@@ -11,7 +11,7 @@
 #include <string>
 
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "operators/optable.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "operators/arghelp.h"
-#include "operators/ext.h"
+#include "runtime/arghelp.h"
+#include "runtime/ext.h"
 #include "pcode/debug.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

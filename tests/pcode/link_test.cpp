@@ -1,11 +1,11 @@
 // Linking call rows by name, and globals shared by name across modules.
 #include <string>
 
-#include "operators/ext.h"
+#include "runtime/ext.h"
 #include "pcode/glob.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "pcode/interp.h"
 #include "pcode/module.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

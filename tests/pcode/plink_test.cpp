@@ -12,12 +12,12 @@
 #include <tuple>
 #include <vector>
 
-#include "operators/ext.h"
-#include "operators/plink.h"
+#include "runtime/ext.h"
+#include "pcode/plink.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

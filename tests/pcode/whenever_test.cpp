@@ -1,7 +1,7 @@
 // Raised exceptions and the WHENEVER rows that handle them.
 #include <string>
 
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "runtime/builtinsdate.h"
 #include "tests/operators/opkit.h"
 

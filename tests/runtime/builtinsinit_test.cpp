@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "runtime/builtinsinit.h"
 #include "tests/operators/opkit.h"
 

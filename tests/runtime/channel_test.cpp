@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "runtime/channel.h"
 #include "runtime/stack.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 #include "tests/values/valuekit.h"
 
 using valuekit::Val;

@@ -11,7 +11,7 @@
 #include "pcode/interp.h"
 #include "runtime/errlog.h"
 #include "runtime/errors.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 #include "values/date.h"
 
 static const std::string stage = TOV_STAGE_DIR;

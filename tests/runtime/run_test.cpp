@@ -7,11 +7,11 @@
 #include <string>
 #include <thread>
 
-#include "frontend/ui.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
+#include "runtime/progenv.h"
 #include "runtime/run.h"
 #include "runtime/stack.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 class Run : public ::testing::Test {
 protected:
@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         dir = makeTempDir("run");
         Stack::init();
-        Ui::windowId = 4711;
+        rtsSetWindowId(4711);
     }
     void TearDown() override { system(("rm -rf " + dir).c_str()); }
 

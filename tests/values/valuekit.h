@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "values/date.h"
 #include "values/decimal.h"
 #include "values/field.h"

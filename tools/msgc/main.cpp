@@ -7,7 +7,7 @@
 #include "foundation/file.h"
 #include "foundation/msg.h"
 #include "foundation/version.h"
-#include "operators/getopt.h"
+#include "foundation/getopt.h"
 #include "tools/msgc/msgc.h"
 
 namespace {

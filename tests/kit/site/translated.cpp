@@ -17,12 +17,12 @@
 //   END FUNCTION
 #include <string>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/runner.h"
-#include "pcode/wen0.h"
+#include "tools/tovrun/wen0.h"
 #include "runtime/builtinssys.h"
 #include "runtime/channel.h"
 #include "runtime/errors.h"

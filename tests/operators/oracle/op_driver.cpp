@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "operators/optable.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"

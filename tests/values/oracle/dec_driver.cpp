@@ -11,7 +11,7 @@
 //   scan TEXT               -> "status result"       (ascToDecimal; TEXT is
 //                              the rest of the line, blanks included)
 //   text A scale width      -> "length:text"         (decimalToAsc)
-#include "operators/numfmt.h"
+#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
 

@@ -71,7 +71,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/asm/assembler.h"
+#include "tools/asm/assembler.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "operators/getopt.h"
-#include "tests/runtime/child.h"
+#include "foundation/getopt.h"
+#include "tests/lib/child.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Numbers to text: the plain forms of DECIMAL, MONEY, SMALLFLOAT and FLOAT.
-#include "operators/numfmt.h"
+#include "values/numfmt.h"
 
 #include "values/date.h"
 #include "values/decimal.h"

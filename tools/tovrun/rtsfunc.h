@@ -2,7 +2,7 @@
 // name, with the argument and result counts the compiler relies on.
 #pragma once
 
-#include "operators/ext.h"
+#include "runtime/ext.h"
 
 constexpr int RTS_FUNCTION_COUNT = 256;
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "operators/ext.h"
-#include "pcode/rtsfunc.h"
-#include "tests/pcode/harness.h"
+#include "runtime/ext.h"
+#include "tools/tovrun/rtsfunc.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 #include <unistd.h>
 #include <cstdio>
@@ -6,16 +6,16 @@
 #include <fstream>
 
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
-#include "operators/ext.h"
+#include "runtime/arghelp.h"
+#include "runtime/ext.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "pcode/rtsfunc.h"
+#include "tools/tovrun/rtsfunc.h"
 #include "runtime/stack.h"
-#include "tests/asm/assembler.h"
+#include "tools/asm/assembler.h"
 
 namespace {
 

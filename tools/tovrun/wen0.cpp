@@ -1,4 +1,4 @@
-#include "pcode/wen0.h"
+#include "tools/tovrun/wen0.h"
 
 #include "pcode/exception.h"
 #include "pcode/glob.h"
@@ -6,6 +6,7 @@
 #include "pcode/runner.h"
 #include "runtime/errors.h"
 #include "runtime/init.h"
+#include "tools/tovrun/rtsinit.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void error1320(void) {
 }
 
 int main(int argc, char** argv) {
+    rtsSrcFileProc = currSrcFile;
+    rtsSrcLineProc = currSrcLine;
     rtsInit(argc, argv);
     P_main(0);
     rtsExit();

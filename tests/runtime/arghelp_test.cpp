@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "runtime/stack.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // DATETIME and INTERVAL: layout, text input and output, EXTEND, CURRENT,
 // UNITS, comparison and arithmetic.
-#include "operators/datetime.h"
+#include "values/datetime.h"
 
 #include <gtest/gtest.h>
 

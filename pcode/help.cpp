@@ -1,10 +1,10 @@
-#include "operators/help.h"
+#include "pcode/help.h"
 
 #include <string>
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "pcode/runner.h"
 #include "runtime/progenv.h"
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "operators/arghelp.h"
-#include "operators/help.h"
+#include "runtime/arghelp.h"
+#include "pcode/help.h"
 #include "runtime/progenv.h"
 #include "runtime/stack.h"
-#include "tests/runtime/child.h"
+#include "tests/lib/child.h"
 
 class HelpText : public ::testing::Test {
 protected:

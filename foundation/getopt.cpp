@@ -1,4 +1,4 @@
-#include "operators/getopt.h"
+#include "foundation/getopt.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,9 @@
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 
 #include <cstring>
 
 #include "foundation/msg.h"
-#include "pcode/exception.h"
-#include "pcode/module.h"
+#include "runtime/status.h"
 #include "values/decimal.h"
 
 namespace {

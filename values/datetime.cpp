@@ -1,11 +1,11 @@
 // DATETIME and INTERVAL conversions, CURRENT, UNITS, comparison and
 // arithmetic.
-#include "operators/datetime.h"
+#include "values/datetime.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "operators/datetimefields.h"
+#include "values/datetimefields.h"
 #include "values/date.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/asm/assembler.h"
+#include "tools/asm/assembler.h"
 
 #include <unistd.h>
 #include <cctype>
@@ -14,7 +14,7 @@
 #include "operators/optable.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
-#include "pcode/rtsfunc.h"
+#include "tools/tovrun/rtsfunc.h"
 #include "values/field.h"
 
 namespace {

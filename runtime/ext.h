@@ -14,6 +14,15 @@ struct UsrFunction {
     int nRets;  // -1: any number
 };
 
+// A global of the user's C code: a name and the cells of its value.
+struct Field;
+struct UsrData {
+    const char* name;
+    Field* field;
+};
+// The shipped runner's table is empty (its first row has a null name).
+extern UsrData usrData[];
+
 class Ext {
 public:
     // Adds a table; a later table shadows the rows of earlier ones, and

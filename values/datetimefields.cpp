@@ -1,10 +1,10 @@
 // Qualifiers, the broken-down form of DATETIME and INTERVAL values, and
 // packing and unpacking of the stored decimal.
-#include "operators/datetimefields.h"
+#include "values/datetimefields.h"
 
 #include <ctime>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "values/date.h"
 #include "values/field.h"
 

@@ -7,17 +7,18 @@
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "foundation/version.h"
-#include "operators/ext.h"
-#include "operators/getopt.h"
-#include "operators/plink.h"
+#include "runtime/ext.h"
+#include "foundation/getopt.h"
+#include "pcode/plink.h"
 #include "pcode/debug.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
-#include "pcode/rtsfunc.h"
+#include "tools/tovrun/rtsfunc.h"
 #include "pcode/runner.h"
 #include "pcode/usrtab.h"
 #include "runtime/init.h"
+#include "tools/tovrun/rtsinit.h"
 
 namespace {
 

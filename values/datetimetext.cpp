@@ -1,8 +1,8 @@
 // DATETIME and INTERVAL text input and output.
 #include <cstring>
 
-#include "operators/datetime.h"
-#include "operators/datetimefields.h"
+#include "values/datetime.h"
+#include "values/datetimefields.h"
 #include "values/date.h"
 
 namespace {

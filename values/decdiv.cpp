@@ -1,5 +1,5 @@
 // Division and subtraction of decimals.
-#include "operators/decdiv.h"
+#include "values/decdiv.h"
 
 #include "values/decimal.h"
 

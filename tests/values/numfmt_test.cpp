@@ -1,5 +1,5 @@
 // Numbers to text for display: DECIMAL, MONEY, SMALLFLOAT and FLOAT.
-#include "operators/numfmt.h"
+#include "values/numfmt.h"
 
 #include "values/decimal.h"
 #include "values/field.h"

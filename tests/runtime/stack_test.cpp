@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "operators/arghelp.h"
+#include "runtime/arghelp.h"
 #include "runtime/stack.h"
-#include "tests/pcode/harness.h"
+#include "tests/lib/harness.h"
 #include "values/decimal.h"
 
 namespace {

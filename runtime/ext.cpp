@@ -1,4 +1,4 @@
-#include "operators/ext.h"
+#include "runtime/ext.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "operators/datetime.h"
+#include "values/datetime.h"
 #include "values/date.h"
 #include "values/mydec.h"
 

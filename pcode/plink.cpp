@@ -1,4 +1,4 @@
-#include "operators/plink.h"
+#include "pcode/plink.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

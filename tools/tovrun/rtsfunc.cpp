@@ -1,8 +1,8 @@
-#include "pcode/rtsfunc.h"
+#include "tools/tovrun/rtsfunc.h"
 
 #include <iterator>
 
-#include "operators/help.h"
+#include "pcode/help.h"
 #include "operators/opfor.h"
 #include "operators/optext.h"
 #include "pcode/debug.h"

@@ -1,0 +1,33 @@
+#include "runtime/status.h"
+
+int32_t status = 0;
+volatile int32_t int_flag = 0;
+volatile int32_t quit_flag = 0;
+
+int exeptionClass = 0;
+int32_t warning = 0;
+uint8_t run = 0;
+
+const char* (*rtsSrcFileProc)() = nullptr;
+int (*rtsSrcLineProc)() = nullptr;
+
+const char* rtsSrcFile() { return rtsSrcFileProc ? rtsSrcFileProc() : "??"; }
+
+int rtsSrcLine() { return rtsSrcLineProc ? rtsSrcLineProc() : 0; }
+
+// Weak: a program translated to C links its own exception entry (wen0).
+__attribute__((weak)) void exeptionRaise(int cls, int code) {
+    if (run & RUN_EXCEPTION)
+        return;
+    exeptionClass = cls;
+    if (cls == EXC_WARNING)
+        warning = code;
+    else
+        status = code;
+    run |= RUN_EXCEPTION;
+}
+
+void errRaise(int code) {
+    exeptionClass = EXC_FATAL;
+    status = code;
+}

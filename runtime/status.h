@@ -1,0 +1,51 @@
+// The state every floor of the run-time may raise into: the 4GL globals
+// status, int_flag and quit_flag, the pending runtime exception and the
+// interpreter's run flags. A failing builtin or operator raises an
+// exception class and a status code and returns normally; before the next
+// instruction the interpreter hands the pending exception to the WHENEVER
+// rows in force in the running function.
+#pragma once
+
+#include <cstdint>
+
+// The 4GL globals that the run-time itself reads and writes.
+extern int32_t status;
+extern volatile int32_t int_flag;
+extern volatile int32_t quit_flag;
+
+// Exception classes (bit values); 8 is handled like 4.
+enum ExceptionClass {
+    EXC_WARNING = 1,
+    EXC_NOTFOUND = 2,
+    EXC_ERROR = 4,
+    EXC_ERROR8 = 8,
+    EXC_EXPRESSION = 16,
+    EXC_FATAL = 32,
+};
+
+// Class of the pending exception, 0 when none.
+extern int exeptionClass;
+// Code of a pending warning (a warning reaches status only when a
+// WHENEVER WARNING row acts on it).
+extern int32_t warning;
+
+// The interpreter's run flags: while any is set it leaves its fast path
+// before the next instruction.
+extern uint8_t run;
+constexpr uint8_t RUN_EXCEPTION = 1;  // an exception is pending
+constexpr uint8_t RUN_STEP = 2;       // single step (the debugger)
+
+// Records an exception unless one is already pending: the first raised
+// between two instructions is the one handled. Classes other than 1 store
+// code in status at once. A program translated to C links its own.
+void exeptionRaise(int cls, int code);
+// Records class 32 and stores code in status without marking it pending.
+void errRaise(int code);
+
+// The current 4GL source file and line, for error stops; the p-code
+// machine (or a translated program's entry) installs its routines. Without
+// them the position is "??" and 0.
+extern const char* (*rtsSrcFileProc)();
+extern int (*rtsSrcLineProc)();
+const char* rtsSrcFile();
+int rtsSrcLine();

@@ -1,0 +1,64 @@
+#include "tools/tovrun/rtsinit.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/file.h"
+#include "foundation/msg.h"
+#include "foundation/res.h"
+#include "frontend/ui.h"
+#include "runtime/dbenv.h"
+#include "runtime/errors.h"
+#include "runtime/init.h"
+#include "runtime/run.h"
+#include "runtime/signals.h"
+#include "runtime/stack.h"
+#include "values/date.h"
+#include "values/field.h"
+#include "values/mydec.h"
+
+static void readPaths() {
+    rtsSetSearchPaths(dbGetenv("DBPATH"));
+    const char* delim = dbGetenv("DBDELIMITER");
+    if (delim && *delim)
+        defaultDelimiter = *delim;
+}
+
+void rtsInit(int argc, char** argv) {
+    rtsSetArgs(argc, argv);
+    File::setTopDir("TOVDIR", "/usr/quant");
+    const char* res = std::getenv("TOVRESDIR");
+    rtsSetResDir(res ? res : rtsInstallPath("etc").c_str());
+    rtsSetProgName(argc > 0 ? argv[0] : "");
+
+    std::string msgPath = rtsInstallPath("msg/tovrts.cmg");
+    if (msgInit(msgPath.c_str()) != 0) {
+        std::fprintf(stderr, "Can not open msg file '%s'\n", msgPath.c_str());
+        msgInternalError("r_init", 372);
+    }
+
+    giInit();
+    initEnv();
+    readPaths();
+    setDbdate(dbGetenv("DBDATE"), dbGetenv("DBCENTURY"));
+    setDbmoney(dbGetenv("DBFORMAT"), dbGetenv("DBMONEY"));
+    Ui::initGui(std::getenv("TOVGUI"));
+    Stack::init();
+    const char* sqlDebug = std::getenv("TOVSQLDEBUG");
+    dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
+    sigDefault();
+    rtsSetPid(getpid());
+    rtsAtExit(Ui::exitGui);
+    rtsScreenRelease = Ui::setTerm;
+    std::atexit(rtsExit);
+    arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
+    const char* fill = Res::resGet("Dialog.fillChar");
+    if (fill && *fill)
+        Ui::setFillChar(*fill);
+    msgInternalError = internalErrorProc;
+    fieldRunError = runError;
+}
+
