@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 
 namespace {
 

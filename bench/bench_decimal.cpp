@@ -4,9 +4,9 @@
 // decimal floating point (std::decimal::decimal128) in the same run.
 // bench/bench_decimal.py times Python's decimal module on the same
 // operands. The counter "allocs" must stay 0: no heap in any path.
-#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 #include <benchmark/benchmark.h>
 

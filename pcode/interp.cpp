@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
 #include "operators/opfast.h"
 #include "operators/optable.h"
 #include "pcode/arena.h"
@@ -14,6 +13,7 @@
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
+#include "runtime/arghelp.h"
 #include "runtime/errors.h"
 #include "runtime/signals.h"
 
@@ -445,17 +445,17 @@ int fInterprete(FunctionI* f, int nargs) {
 #define SYNC (Load::ip = ip, stack = top)
 #define RESUME (top = stack)
     // A p-code call: the callee must leave `results` values (-1: any).
-#define CALL(width, results)                                                         \
-    do {                                                                             \
-        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                       \
-        ip += width;                                                                 \
-        SYNC;                                                                        \
+#define CALL(width, results)                                                                \
+    do {                                                                                    \
+        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                              \
+        ip += width;                                                                        \
+        SYNC;                                                                               \
         int n = d->function && !(run & RUN_STEP) ? fInterprete(d->function, 0) : doCall(d); \
-        RESUME;                                                                      \
-        if (results >= 0 && n != results)                                            \
-            resultCountError();                                                      \
-        lastCall = n;                                                                \
-        NEXT;                                                                        \
+        RESUME;                                                                             \
+        if (results >= 0 && n != results)                                                   \
+            resultCountError();                                                             \
+        lastCall = n;                                                                       \
+        NEXT;                                                                               \
     } while (0)
     // *jnz and *jpz: pop the condition; jump when its truth is `when`.
 #define JUMP_IF_TRUTH(width, when)                        \

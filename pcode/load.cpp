@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "foundation/file.h"
-#include "runtime/ext.h"
 #include "operators/optable.h"
 #include "pcode/arena.h"
 #include "pcode/glob.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
+#include "runtime/ext.h"
 #include "runtime/init.h"
 #include "values/decimal.h"
 #include "values/field.h"

@@ -192,5 +192,3 @@ const char* vName(const char* name) {
     }
     return out.c_str();
 }
-
-

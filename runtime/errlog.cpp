@@ -6,8 +6,9 @@
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "runtime/arghelp.h"
-#include "runtime/status.h"
+#include "runtime/builtins.h"
 #include "runtime/errors.h"
+#include "runtime/status.h"
 #include "values/date.h"
 
 static FILE* logFile = nullptr;
@@ -68,8 +69,7 @@ void rts_errLog(const char* module, int line) {
 // --- builtins ------------------------------------------------------------------
 
 int startlog(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_sys", 106);
+    builtinArgs(nargs, 1, "r_sys", 106);
     char* text = nullptr;
     op_popArg_CharP(text);
     std::string path = text ? text : "";
@@ -80,8 +80,7 @@ int startlog(int nargs) {
 }
 
 int errorlog(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_sys", 110);
+    builtinArgs(nargs, 1, "r_sys", 110);
     char* text = nullptr;
     op_popArg_CharP(text);
     std::string line = text ? text : "";

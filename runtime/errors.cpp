@@ -6,10 +6,10 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
-#include "runtime/status.h"
 #include "runtime/dbenv.h"
 #include "runtime/errlog.h"
 #include "runtime/init.h"
+#include "runtime/status.h"
 
 static std::string formMsgText;
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "values/datetime.h"
 #include "values/convert.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 
 namespace {

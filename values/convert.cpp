@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "foundation/msg.h"
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/arghelp.h"
 #include "operators/optable.h"
 #include "operators/optypes.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
+#include "runtime/arghelp.h"
 #include "runtime/stack.h"
 #include "values/decimal.h"
 

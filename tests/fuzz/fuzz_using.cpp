@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/field.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 24)

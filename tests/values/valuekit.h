@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 #include "values/field.h"
 

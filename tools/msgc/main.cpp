@@ -5,9 +5,9 @@
 #include <string>
 
 #include "foundation/file.h"
+#include "foundation/getopt.h"
 #include "foundation/msg.h"
 #include "foundation/version.h"
-#include "foundation/getopt.h"
 #include "tools/msgc/msgc.h"
 
 namespace {

@@ -61,4 +61,3 @@ void rtsInit(int argc, char** argv) {
     msgInternalError = internalErrorProc;
     fieldRunError = runError;
 }
-
