@@ -159,7 +159,7 @@ BreakP* breakFind(const uint8_t* address) {
 int fdbInit() {
     const char* path = File::localName("lib/tovdebug.pzm");
     if (!path)
-        Load::lSysError(-4448, 0, "lib/tovdebug.pzm");
+        Load::lSysError(LOAD_ERR_OPEN, 0, "lib/tovdebug.pzm");
     return fdbStart(std::string(path).c_str());
 }
 
@@ -189,7 +189,7 @@ int fdbStart(const char* path) {
         return failed;
     fdbMain = FunctionI::fLookup("fdb_main");
     if (!fdbMain || fdbIsProgramFunction(fdbMain) || fdbMain->nArgs > 0)
-        Load::lError(-1338, "fdb_main");
+        Load::lError(PC_ERR_NOT_FOUND, "fdb_main");
 
     fdbPcDebugProc = fdbPcDebug;
     fdbIsStmtProc = stmtHook;
