@@ -255,7 +255,9 @@ static void assignFields(Field* var, const ChaRecord& rec, int& next) {
         return;
     }
     if (next < rec.count())
-        var->assignChar(rec.field(next++));
+        // A field that does not convert leaves what the conversion gives
+        // (NULL); the record is still read as a whole.
+        static_cast<void>(var->assignChar(rec.field(next++)));
     else
         var->initNull();
 }
