@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t i;
     int16_t s;
     double x;
-    decToLong(&d, &i);
-    decToShort(&d, &s);
+    static_cast<void>(decToLong(&d, &i));
+    static_cast<void>(decToShort(&d, &s));
     pdectodbl(&d, &x);
     setDbmoney(nullptr, nullptr);
     return 0;
