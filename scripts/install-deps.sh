@@ -10,12 +10,14 @@ export DEBIAN_FRONTEND=noninteractive
 #   compilers and build:     build-essential g++ clang cmake ninja-build
 #   tests and benchmarks:    googletest libgtest-dev libgmock-dev libbenchmark-dev
 #   form grammar:            flex bison
-#   oracles and scripts:     python3 sqlite3 (MATCHES/LIKE and operator oracles)
+#   oracles and scripts:     python3 sqlite3 (MATCHES/LIKE and operator oracles),
+#                            x11proto-dev (key names against the X keysyms)
+#   terminal tests:          tmux
 #   SQL back-end:            libsqlite3-dev
 #   clock-dependent runs:    faketime tzdata
 packages=(build-essential g++ clang cmake ninja-build
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          flex bison python3 sqlite3 libsqlite3-dev faketime tzdata)
+          flex bison python3 sqlite3 x11proto-dev tmux libsqlite3-dev faketime tzdata)
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then
