@@ -33,10 +33,11 @@ int sourceLines(const char* path) {
     return last == '\n' ? lines : lines + 1;
 }
 
-// Completes the screen records: the geometry of arrays, then the
-// numbering of the members of every record none of whose fields lies in
-// more than one array (all records are tested before any is numbered).
-void completeRecords(Form& form) {
+}  // namespace
+
+// All records are tested before any is numbered: numbering overwrites the
+// array counts that the test reads.
+void formcCompleteRecords(Form& form) {
     for (ScreenRecord* r = form.records; r != nullptr; r = r->next)
         if (r->members != nullptr)
             srLayout(r);
@@ -57,6 +58,8 @@ void completeRecords(Form& form) {
                 m->screenField->arrayCount = position++;
     }
 }
+
+namespace {
 
 int compile(const std::string& source, const std::string& output, const char* dbPath, bool silent) {
     NodeArena arena;
@@ -79,7 +82,7 @@ int compile(const std::string& source, const std::string& output, const char* db
         errDump();
         return 2;
     }
-    completeRecords(form);
+    formcCompleteRecords(form);
     int after = std::max(FORMC_LINE_AFTER_SOURCE, sourceLines(source.c_str()) + 1);
     for (ScreenField* sf = form.screenFields; sf != nullptr; sf = sf->next)
         if (sf->used == 0)

@@ -35,6 +35,13 @@ constexpr int FORMC_ERR_NO_DATABASE = -7000;   // no schema file along TOVDBPATH
 // attributes) are listed, unless the source is longer.
 constexpr int FORMC_LINE_AFTER_SOURCE = 10000;
 
+class Form;
+
+// Completes the screen records of a built form: the geometry of screen
+// arrays, then the numbering of the members of every record none of whose
+// fields lies in more than one array.
+void formcCompleteRecords(Form& form);
+
 // Compiles the form of a name (its extension replaced by ".per"); the
 // schema files are searched along dbPath (null: none). Returns the exit
 // status: 0 done, 1 syntax errors or schema and column errors, 2 errors
