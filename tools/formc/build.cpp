@@ -389,7 +389,8 @@ void FormBuild::addEntry(const Ident& name, int column, int width, int line, int
     auto it = fieldsByName.find(name.get());
     if (it == fieldsByName.end()) {
         ScreenField* sf = new ScreenField(name, line, column, width);
-        listAppend(form.screenFields, sf);
+        (screenFieldsTail != nullptr ? screenFieldsTail->next : form.screenFields) = sf;
+        screenFieldsTail = sf;
         sf->screen = static_cast<int16_t>(screenIndex);
         fieldsByName.emplace(name.get(), sf);
         sf->addEntry(column, line, width);
@@ -458,39 +459,38 @@ ScreenRecord* FormBuild::aliasRecord(Node* tableAlias) {
     return r;
 }
 
-// The form field (of the form's list) named by a column node; null and
-// error -2843 when there is none.
-FormField* FormBuild::recordMember(Node* column, bool& found) {
-    found = false;
+// The field named by a column node: a form field, or a member of the
+// alias's record (with forThru, the form field of the same name and screen
+// field); null and error -2843 when there is none.
+FormField* FormBuild::recordMember(Node* column, bool forThru) {
     if (column->kind == K::column1) {
-        FormField* ff = listFind(form.formFields, Ident(textOf(column->first)));
+        auto it = formFields.byName.find(Ident(textOf(column->first)).get());
+        FormField* ff = it != formFields.byName.end() ? it->second : nullptr;
         if (ff == nullptr)
             nodeError(column, FORMC_ERR_NO_FIELD, textOf(column->first));
-        found = ff != nullptr;
         return ff;
     }
     ScreenRecord* r = aliasRecord(column->child(0));
     Ident name(textOf(column->child(1)));
-    FormField* m = listFind(r->members, name);
+    FormField* m = findMember(r, name);
     if (m == nullptr) {
         nodeError(column, FORMC_ERR_NO_FIELD, name.get());
         return nullptr;
     }
-    // The same field in the form's own list, for THRU.
+    if (!forThru)
+        return m;
+    // THRU walks the form's own list.
     for (FormField* ff = form.formFields; ff != nullptr; ff = ff->next)
-        if (ff->name == name && ff->screenField == m->screenField) {
-            found = true;
+        if (ff->name == name && ff->screenField == m->screenField)
             return ff;
-        }
-    found = true;
-    return m;
+    nodeError(column, FORMC_ERR_NO_FIELD, name.get());
+    return nullptr;
 }
 
 void FormBuild::member(Node* node) {
-    bool found;
     switch (node->kind) {
         case K::screenFieldColumn: {
-            FormField* ff = recordMember(node->first, found);
+            FormField* ff = recordMember(node->first, false);
             if (ff != nullptr)
                 addMember(ff->name, ff->screenField, node);
             break;
@@ -502,8 +502,8 @@ void FormBuild::member(Node* node) {
             break;
         }
         default: {  // THRU: the form's fields from the first to the last
-            FormField* from = recordMember(node->child(0), found);
-            FormField* to = from != nullptr ? recordMember(node->child(1), found) : nullptr;
+            FormField* from = recordMember(node->child(0), true);
+            FormField* to = from != nullptr ? recordMember(node->child(1), true) : nullptr;
             if (from == nullptr || to == nullptr)
                 break;
             FormField* end = from;
@@ -528,7 +528,7 @@ void FormBuild::addMember(const Ident& name, ScreenField* sf, const Node* at) {
     FormField* m = new FormField(name);
     m->screenField = sf;
     m->screenRecord = record;
-    listAppend(record->members, m);
+    addTo(record->members, members[record], m);
     int entries = sf->entryCount();
     if (record->rows == 0)
         record->rows = static_cast<int16_t>(entries);
@@ -557,15 +557,32 @@ void FormBuild::screenFieldAttr(Node* node) {
     field = nullptr;
 }
 
+void FormBuild::addTo(FormField*& list, Members& index, FormField* item) {
+    if (index.tail == nullptr)
+        for (index.tail = list; index.tail != nullptr && index.tail->next != nullptr;)
+            index.tail = index.tail->next;
+    (index.tail != nullptr ? index.tail->next : list) = item;
+    index.tail = item;
+    index.byName.try_emplace(item->name.get(), item);
+}
+
+FormField* FormBuild::findMember(const ScreenRecord* record, const Ident& name) {
+    auto r = members.find(record);
+    if (r == members.end())
+        return nullptr;
+    auto it = r->second.byName.find(name.get());
+    return it != r->second.byName.end() ? it->second : nullptr;
+}
+
 void FormBuild::appendFormField(const Ident& name, ScreenRecord* owner) {
     FormField* ff = new FormField(name);
     ff->screenField = field;
-    listAppend(form.formFields, ff);
+    addTo(form.formFields, formFields, ff);
     if (owner != nullptr) {
         FormField* m = new FormField(name);
         m->screenField = field;
         m->screenRecord = owner;
-        listAppend(owner->members, m);
+        addTo(owner->members, members[owner], m);
     }
 }
 
@@ -660,7 +677,7 @@ void FormBuild::formFieldAttr(Node* node) {
     const char* alias = aliasNode->kind == K::optional ? nullptr : textOf(aliasNode);
     Ident column(textOf(node->child(1)));
     Resolved r = resolveColumn(node, alias, column.get(), true);
-    if (listFind(r.record->members, column) == nullptr)
+    if (findMember(r.record, column) == nullptr)
         appendFormField(column, r.record);
     copyColumn(r.column, node, false);
     for (Node* c = node->child(2); c != nullptr; c = c->next)
@@ -706,7 +723,7 @@ void FormBuild::formonlyFieldAttr(Node* node) {
         return;
     ScreenRecord* r = formonlyRecord();
     Ident name(textOf(node->child(0)));
-    if (listFind(r->members, name) != nullptr)
+    if (findMember(r, name) != nullptr)
         return;
     field->type = fieldType(node->child(2));
     appendFormField(name, r);

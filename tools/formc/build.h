@@ -45,6 +45,15 @@ private:
     Ident formonly = Ident("formonly");
     std::unordered_map<const char*, Ident> aliasTable;  // alias -> table name
     std::unordered_map<const char*, ScreenField*> fieldsByName;
+    // The lists grow at their tails and are searched by name through these
+    // (a form may have thousands of fields).
+    struct Members {
+        FormField* tail = nullptr;
+        std::unordered_map<const char*, FormField*> byName;  // first of a name
+    };
+    std::unordered_map<const ScreenRecord*, Members> members;
+    Members formFields;
+    ScreenField* screenFieldsTail = nullptr;
 
     struct Resolved {
         SqlColumn* column = nullptr;
@@ -60,7 +69,7 @@ private:
     void screenRecord(Node* node);
     void member(Node* node);
     ScreenRecord* aliasRecord(Node* tableAlias);
-    FormField* recordMember(Node* column, bool& found);
+    FormField* recordMember(Node* column, bool forThru);
     void addMember(const Ident& name, ScreenField* sf, const Node* at);
     void screenFieldAttr(Node* node);
     void formFieldAttr(Node* node);
@@ -73,6 +82,8 @@ private:
     int16_t fieldType(Node* optType);
     ScreenRecord* formonlyRecord();
     void appendFormField(const Ident& name, ScreenRecord* owner);
+    void addTo(FormField*& list, Members& index, FormField* item);
+    FormField* findMember(const ScreenRecord* record, const Ident& name);
     void addEntry(const Ident& name, int column, int width, int line, int screenIndex,
                   const Node* at);
 };

@@ -65,6 +65,7 @@ Node* newNode(const FormLoc& loc, NodeKind kind, Node* c1, Node* c2, Node* c3, N
             break;
         *link = c;
         link = &c->next;
+        n->last = c;
     }
     return n;
 }
@@ -76,10 +77,8 @@ Node* newLeaf(const FormLoc& loc, NodeKind kind) { return newNode(loc, kind); }
 Node* nodeAppend(Node* list, Node* child) {
     if (list == nullptr || child == nullptr)
         return list;
-    Node** link = &list->first;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    *link = child;
+    (list->last != nullptr ? list->last->next : list->first) = child;
+    list->last = child;
     return list;
 }
 

@@ -68,6 +68,7 @@ public:
     FormLoc loc;
     Node* next = nullptr;   // next sibling
     Node* first = nullptr;  // first child
+    Node* last = nullptr;   // last child, so that lists grow in constant time
     NodeKind kind;
     bool isToken = false;
     std::string token;  // a token node's text
