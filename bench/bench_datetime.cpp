@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ BENCHMARK(BM_DateParse);
 Datetime datetime(int qual, const char* text) {
     Datetime v;
     v.qual = uint16_t(qual);
-    datetimeCvAsc(text, unsigned(strlen(text)), &v);
+    benchmark::DoNotOptimize(datetimeCvAsc(text, unsigned(strlen(text)), &v));
     return v;
 }
 
@@ -105,8 +105,8 @@ void BM_IntervalCompare(benchmark::State& state) {
     const int q = Q(9, DU_DAY, DU_FRACTION3);
     Interval a, b;
     a.qual = b.qual = uint16_t(q);
-    intervalCvAsc("12345 10:30:15.123", 18, &a);
-    intervalCvAsc("-12345 10:30:15.123", 19, &b);
+    benchmark::DoNotOptimize(intervalCvAsc("12345 10:30:15.123", 18, &a));
+    benchmark::DoNotOptimize(intervalCvAsc("-12345 10:30:15.123", 19, &b));
     for (auto _ : state)
         benchmark::DoNotOptimize(intervalCmp(&a, &b));
 }

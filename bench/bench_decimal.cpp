@@ -4,9 +4,9 @@
 // decimal floating point (std::decimal::decimal128) in the same run.
 // bench/bench_decimal.py times Python's decimal module on the same
 // operands. The counter "allocs" must stay 0: no heap in any path.
-#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,7 +119,7 @@ const Operands& operands(int digits) {
         o.text = operandTexts(digits);
         for (const auto& t : o.text) {
             decimal d;
-            ascToDecimal(&d, t.c_str(), static_cast<int>(t.size()), 0, 0);
+            benchmark::DoNotOptimize(ascToDecimal(&d, t.c_str(), static_cast<int>(t.size()), 0, 0));
             o.dec.push_back(d);
 #ifdef WITH_DECIMAL128
             o.d128.push_back(toDecimal128(t));

@@ -9,14 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "runtime/ext.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tools/tovrun/rtsfunc.h"
+#include "runtime/ext.h"
 #include "runtime/stack.h"
 #include "tools/asm/assembler.h"
+#include "tools/tovrun/rtsfunc.h"
 
 namespace {
 

@@ -62,7 +62,7 @@ void runCompare(benchmark::State& state, const Cell& a, const Cell& b) {
 
 void BM_CharToInteger(benchmark::State& state) {
     Cell src(TY_CHAR, 11), dst(TY_INTEGER, 4);
-    src.f.assignChar("  123456");
+    benchmark::DoNotOptimize(src.f.assignChar("  123456"));
     runAssign(state, dst, src);
 }
 
@@ -74,20 +74,20 @@ void BM_IntegerToChar(benchmark::State& state) {
 
 void BM_CharToDecimal(benchmark::State& state) {
     Cell src(TY_CHAR, 21), dst(TY_DECIMAL, 22, qualDecMake(16, 2));
-    src.f.assignChar("-12345678.987");
+    benchmark::DoNotOptimize(src.f.assignChar("-12345678.987"));
     runAssign(state, dst, src);
 }
 
 void BM_DecimalToChar(benchmark::State& state) {
     Cell src(TY_DECIMAL, 22, qualDecMake(16, 2)), dst(TY_CHAR, 21);
-    src.f.assignChar("-12345678.98");
+    benchmark::DoNotOptimize(src.f.assignChar("-12345678.98"));
     runAssign(state, dst, src);
 }
 
 void BM_CharToDate(benchmark::State& state) {
     setDbdate("MDY4/", nullptr);
     Cell src(TY_CHAR, 11), dst(TY_DATE, 4);
-    src.f.assignChar("12/25/1999");
+    benchmark::DoNotOptimize(src.f.assignChar("12/25/1999"));
     runAssign(state, dst, src);
 }
 
@@ -108,7 +108,7 @@ void BM_TextToChar100(benchmark::State& state) {
 
 void BM_Char100ToChar100(benchmark::State& state) {
     Cell src(TY_CHAR, 101), dst(TY_CHAR, 101);
-    src.f.assignChar("a text of a hundred characters at most");
+    benchmark::DoNotOptimize(src.f.assignChar("a text of a hundred characters at most"));
     runAssign(state, dst, src);
 }
 
@@ -132,15 +132,15 @@ void BM_FieldCmpIntegers(benchmark::State& state) {
 
 void BM_FieldCmpTexts(benchmark::State& state) {
     Cell a(TY_CHAR, 21), b(TY_VARCHAR, 21);
-    a.f.assignChar("customer name");
-    b.f.assignChar("customer nama");
+    benchmark::DoNotOptimize(a.f.assignChar("customer name"));
+    benchmark::DoNotOptimize(b.f.assignChar("customer nama"));
     runCompare(state, a, b);
 }
 
 void BM_FieldCmpTextDecimal(benchmark::State& state) {
     Cell a(TY_CHAR, 11), b(TY_DECIMAL, 22, qualDecMake(16, 2));
-    a.f.assignChar("1234.5");
-    b.f.assignChar("1234.25");
+    benchmark::DoNotOptimize(a.f.assignChar("1234.5"));
+    benchmark::DoNotOptimize(b.f.assignChar("1234.25"));
     runCompare(state, a, b);
 }
 
@@ -156,9 +156,9 @@ void BM_ConcatMillionShortTexts(benchmark::State& state) {
 
 void BM_ConcatDisplayRow(benchmark::State& state) {
     Cell name(TY_CHAR, 21), n(TY_INTEGER, 4), amount(TY_DECIMAL, 22, qualDecMake(12, 2));
-    name.f.assignChar("customer");
+    benchmark::DoNotOptimize(name.f.assignChar("customer"));
     fieldStore<int32_t>(n.store, 1234);
-    amount.f.assignChar("12345.67");
+    benchmark::DoNotOptimize(amount.f.assignChar("12345.67"));
     Concat c(0, 0);
     size_t before = allocations;
     for (auto _ : state) {

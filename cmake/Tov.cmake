@@ -128,8 +128,10 @@ function(tov_unit_tests name)
   target_compile_definitions(test_${name} PRIVATE
     TOV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TOV_STAGE_DIR="${TOV_STAGE}"
     TOV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # A unit test runs in well under a second; the limit catches a slip into
+  # quadratic time or a hang, not a slow machine.
   gtest_discover_tests(test_${name}
-    PROPERTIES ENVIRONMENT "TOVDIR=${TOV_STAGE}" LABELS ${name}
+    PROPERTIES ENVIRONMENT "TOVDIR=${TOV_STAGE}" LABELS ${name} TIMEOUT 20
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -137,6 +139,8 @@ endfunction()
 # end-to-end runs of the staged programs).
 function(tov_script_test name)
   add_test(NAME ${name} COMMAND ${ARGN})
-  set_tests_properties(${name} PROPERTIES
+  # Scripts run many programs or oracle cases; a minute is several times
+  # the slowest one under the sanitizers.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 60
     ENVIRONMENT "TOVDIR=${TOV_STAGE};TOV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOV_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

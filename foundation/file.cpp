@@ -1,5 +1,7 @@
 #include "foundation/file.h"
 
+#include "foundation/symbol.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,10 +81,8 @@ const char* File::setTopDir(const char* envName, const char* def) {
     const char* value = envName != nullptr ? getenv(envName) : nullptr;
     if (value == nullptr || *value == '\0')
         value = def != nullptr ? def : "";
-    // An earlier value is not freed: callers may still hold it.
-    char* copy = strdup(value);
-    if (copy != nullptr)
-        topDir = copy;
+    // Interned: an earlier value stays valid for callers that hold it.
+    topDir = CSymbol::uniqueStr(value);
     return topDir;
 }
 

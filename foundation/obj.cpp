@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/msg.h"
 
@@ -37,6 +38,11 @@ void* myAlloc(unsigned n) {
         if (array == nullptr)
             msgInternalError("u_alloc", 31);
         myAllocTotal += POOL_REFILL * b;
+        // Pool memory lives as long as the process; the chunk list keeps it
+        // reachable, so that leak checkers see it as held, not lost.
+        // (Never destroyed: leak checks run after static destructors.)
+        static std::vector<void*>& chunks = *new std::vector<void*>;
+        chunks.push_back(array);
         for (unsigned i = 0; i < POOL_REFILL; i++)
             setLink(array + i * b, i + 1 < POOL_REFILL ? array + (i + 1) * b : nullptr);
         freeList[n] = array;

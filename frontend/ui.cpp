@@ -50,14 +50,14 @@ const char* giExpandDefaults(const char* text) {
 int giTakeTemplates(const char** missing) {
     const char* version = Res::resGet("ResVersion");
     if (!version || std::strcmp(version, "1.0") != 0)
-        return -1902;
+        return UI_ERR_RES_VERSION;
     for (int i = 0; i < giCmdCount; i++) {
         GiCmd cmd = static_cast<GiCmd>(i);
         const char* text = Res::resGet(giCmdName(cmd));
         if (!text) {
             if (missing)
                 *missing = giCmdName(cmd);
-            return -1901;
+            return UI_ERR_NO_TEMPLATE;
         }
         giSetCap(cmd, text);
     }
@@ -67,13 +67,13 @@ int giTakeTemplates(const char** missing) {
 void initInterface(const char* name) {
     std::string path = std::string(rtsResDir()) + "/" + name;
     if (Res::resLoad(path.c_str(), 0) != 0)
-        msgSysError(-1900, path.c_str());
+        msgSysError(UI_ERR_INTERFACE, path.c_str());
     const char* missing = nullptr;
     int rc = giTakeTemplates(&missing);
-    if (rc == -1902)
-        msgError(-1902, path.c_str(), "1.0");
-    if (rc == -1901)
-        msgError(-1901, missing);
+    if (rc == UI_ERR_RES_VERSION)
+        msgError(UI_ERR_RES_VERSION, path.c_str(), "1.0");
+    if (rc == UI_ERR_NO_TEMPLATE)
+        msgError(UI_ERR_NO_TEMPLATE, missing);
     const char* script = Res::resGet("tovrun.scriptName");
     if (!script || !*script)
         script = "quant.tcl";
@@ -85,17 +85,17 @@ void initInterface(const char* name) {
 void giInit() {
     std::string profile = rtsInstallPath("etc/tovprofile");
     if (Res::resLoad(profile.c_str(), 0) != 0)
-        msgSysError(-1903, profile.c_str());
+        msgSysError(UI_ERR_PROFILE, profile.c_str());
 
     const char* own = std::getenv("TOVPROFILE");
     if (own && *own && Res::resLoad(own, 0) != 0)
-        msgSysError(-1904, own);
+        msgSysError(UI_ERR_OWN_PROFILE, own);
 
     const char* defaults = Res::resGet("tovrun.defaults");
     if (defaults) {
         std::string dir = giExpandDefaults(defaults);
         if (access(dir.c_str(), R_OK) != 0)
-            msgSysError(-1905, dir.c_str());
+            msgSysError(UI_ERR_DEFAULTS_DIR, dir.c_str());
         std::string file = dir + "/" + rtsProgName();
         Res::resLoad(file.c_str(), 0);  // a program without its own file is fine
     }
@@ -111,12 +111,12 @@ void giInit() {
 int Ui::setCharTable(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f)
-        return -1405;
+        return UI_ERR_CHAR_TABLE;
     unsigned char table[512];
     size_t n = std::fread(table, 1, sizeof table, f);
     std::fclose(f);
     if (n != sizeof table)
-        return -1405;
+        return UI_ERR_CHAR_TABLE;
     std::memcpy(charTableIn, table, 256);
     std::memcpy(charTableOut, table + 256, 256);
     charTableOut[uiFillByte] = static_cast<unsigned char>(uiFillChar);
@@ -133,7 +133,7 @@ void Ui::initGui(const char* text) {
     if (table && *table) {
         std::string path = rtsInstallPath((std::string("etc/") + table + ".ct").c_str());
         if (setCharTable(path.c_str()) != 0)
-            msgSysError(-1906, path.c_str());
+            msgSysError(UI_ERR_CHAR_TABLE_FILE, path.c_str());
     }
 
     taskId = static_cast<int32_t>(getpid());

@@ -6,6 +6,16 @@
 
 #include <cstdint>
 
+// Start-up errors of the front end and the resource files.
+constexpr int UI_ERR_CHAR_TABLE = -1405;       // a character table that cannot be loaded
+constexpr int UI_ERR_INTERFACE = -1900;        // interface file (system error)
+constexpr int UI_ERR_NO_TEMPLATE = -1901;      // command without a template
+constexpr int UI_ERR_RES_VERSION = -1902;      // interface file, version wanted
+constexpr int UI_ERR_PROFILE = -1903;          // the site profile (system error)
+constexpr int UI_ERR_OWN_PROFILE = -1904;      // the file of TOVPROFILE (system error)
+constexpr int UI_ERR_DEFAULTS_DIR = -1905;     // the per-program directory (system error)
+constexpr int UI_ERR_CHAR_TABLE_FILE = -1906;  // character table file (system error)
+
 class Ui {
 public:
     // Interface mode: 0 terminal, 1 TCP connection to the display daemon,

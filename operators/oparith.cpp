@@ -71,8 +71,9 @@ void decimalArith(int op, const Field* l, const Field* r, bool money) {
 
 void floatArith(int op, const Field* l, const Field* r) {
     double a = 0, b = 0;
-    l->sto_double(&a);
-    r->sto_double(&b);
+    // The type table sends only numbers here: the conversions cannot fail.
+    static_cast<void>(l->sto_double(&a));
+    static_cast<void>(r->sto_double(&b));
     double x;
     switch (op) {
         case AO_PLUS:

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "runtime/arghelp.h"
 #include "operators/opfast.h"
+#include "runtime/arghelp.h"
 #include "runtime/status.h"
 #include "values/field.h"
 

@@ -1,10 +1,10 @@
 // The DATETIME, INTERVAL and DATE cases of the arithmetic operators.
 #include <cstring>
 
-#include "values/datetime.h"
 #include "operators/oparith.h"
 #include "operators/opcommon.h"
 #include "operators/optypes.h"
+#include "values/datetime.h"
 
 namespace {
 

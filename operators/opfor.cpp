@@ -3,6 +3,7 @@
 #include "foundation/msg.h"
 #include "operators/opcommon.h"
 #include "operators/optable.h"
+#include "runtime/builtins.h"
 #include "values/decimal.h"
 
 namespace {
@@ -125,8 +126,7 @@ void rts_OpForStep() {
 // FOR var = start TO limit STEP step: the variable receives the start;
 // rtsCarry tells whether the body is skipped.
 int rts_forInit(int nargs) {
-    if (nargs != 4)
-        msgInternalError("r_op", __LINE__);
+    builtinArgs(nargs, 4, "r_op", __LINE__);
     int32_t limit, step, start;
     op_popArg_long(limit);
     op_popArg_long(step);
@@ -141,8 +141,7 @@ int rts_forInit(int nargs) {
 }
 
 int rts_incr1(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_op", __LINE__);
+    builtinArgs(nargs, 1, "r_op", __LINE__);
     Field* var;
     op_popArg_FieldP(var);
     increment(var, 1, __LINE__);
@@ -150,8 +149,7 @@ int rts_incr1(int nargs) {
 }
 
 int rts_incr2(int nargs) {
-    if (nargs != 2)
-        msgInternalError("r_op", __LINE__);
+    builtinArgs(nargs, 2, "r_op", __LINE__);
     int32_t amount;
     op_popArg_long(amount);
     Field* var;
@@ -161,8 +159,7 @@ int rts_incr2(int nargs) {
 }
 
 int rts_OpPop(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_op", __LINE__);
+    builtinArgs(nargs, 1, "r_op", __LINE__);
     stDecr();
     return 0;
 }

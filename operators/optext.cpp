@@ -7,10 +7,11 @@
 
 #include "foundation/msg.h"
 #include "foundation/symbol.h"
-#include "values/numfmt.h"
 #include "operators/opcommon.h"
+#include "runtime/builtins.h"
 #include "runtime/errors.h"
 #include "values/concat.h"
+#include "values/numfmt.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ void substrLeft(int twoIndexes) {
 
 // A copy of the text on top at full width, each byte mapped.
 int shift(int nargs, int (*map)(int), int line) {
-    if (nargs != 1)
-        msgInternalError("r_op", line);
+    builtinArgs(nargs, 1, "r_op", line);
     char* text;
     op_popArg_charP(text);
     stPushChar(text);
@@ -148,8 +148,7 @@ int upshift(int nargs) { return shift(nargs, toupper, __LINE__); }
 // LET target = a, b, c: the values joined as DISPLAY shows them, cut to
 // the target's width.
 int rts_doCat(int nargs) {
-    if (nargs != 2)
-        msgInternalError("r_op", __LINE__);
+    builtinArgs(nargs, 2, "r_op", __LINE__);
     ArgList list;
     op_popArg_ArgList(list);
     Field* dest;
@@ -183,8 +182,7 @@ int rts_doCat(int nargs) {
 
 // A screen-array line: {name, line - 1}.
 int rts_opScrArr(int nargs) {
-    if (nargs != 2)
-        msgInternalError("r_op", __LINE__);
+    builtinArgs(nargs, 2, "r_op", __LINE__);
     int16_t line;
     op_popArg_short(line);
     Field* f = stPop();

@@ -10,7 +10,6 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
 #include "pcode/debugstate.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
@@ -18,6 +17,8 @@
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
+#include "runtime/arghelp.h"
+#include "runtime/builtins.h"
 #include "runtime/errlog.h"
 #include "runtime/errors.h"
 
@@ -140,11 +141,6 @@ bool fdbIsProgramFunction(const FunctionI* f) { return programFunctions.count(f)
 
 bool fdbIsProgramModule(const Module* m) { return programModules.count(m) != 0; }
 
-void fdbArgs(int nargs, int want, int line) {
-    if (nargs != want)
-        msgInternalError("p_fdb", line);
-}
-
 int16_t fdbSmall(long long v) { return int16_t(std::clamp(v, -32767LL, 32767LL)); }
 
 std::string fdbPopText() {
@@ -163,7 +159,7 @@ BreakP* breakFind(const uint8_t* address) {
 int fdbInit() {
     const char* path = File::localName("lib/tovdebug.pzm");
     if (!path)
-        Load::lSysError(-4448, 0, "lib/tovdebug.pzm");
+        Load::lSysError(LOAD_ERR_OPEN, 0, "lib/tovdebug.pzm");
     return fdbStart(std::string(path).c_str());
 }
 
@@ -193,7 +189,7 @@ int fdbStart(const char* path) {
         return failed;
     fdbMain = FunctionI::fLookup("fdb_main");
     if (!fdbMain || fdbIsProgramFunction(fdbMain) || fdbMain->nArgs > 0)
-        Load::lError(-1338, "fdb_main");
+        Load::lError(PC_ERR_NOT_FOUND, "fdb_main");
 
     fdbPcDebugProc = fdbPcDebug;
     fdbIsStmtProc = stmtHook;
@@ -348,19 +344,19 @@ void fdbReset() {
 // Builtins that steer the program.
 
 int fdb_F_run(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     fdb_run_status = FDB_RUNNING;
     return 0;
 }
 
 int fdb_F_step(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     stepMode = STEP_INTO;
     return 0;
 }
 
 int fdb_F_next(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     stepMode = STEP_OVER;
     overFunction = fdbStopped.function;
     // Before the start (or after the end) the function is not running yet:
@@ -370,7 +366,7 @@ int fdb_F_next(int nargs) {
 }
 
 int fdb_F_continue(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     stepMode = STEP_OFF;
     return 0;
 }

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "runtime/ext.h"
 #include "pcode/exception.h"
+#include "runtime/ext.h"
 
 struct FunctionI;
 

@@ -3,11 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/arghelp.h"
 #include "pcode/debug.h"
 #include "pcode/debugstate.h"
 #include "pcode/exception.h"
 #include "pcode/module.h"
+#include "runtime/arghelp.h"
+#include "runtime/builtins.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void fdbWalksReset() {
 }
 
 int fdb_F_src_first(int nargs) {
-    fdbArgs(nargs, 2, __LINE__);
+    builtinArgs(nargs, 2, "p_fdb", __LINE__);
     int16_t line;
     op_popArg_short(line);
     std::string module = fdbPopText();
@@ -65,7 +66,7 @@ int fdb_F_src_first(int nargs) {
 }
 
 int fdb_F_src_next(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     if (srcModule && srcLine < srcModule->nSrcLines + 1)
         srcLine++;
     pushText(srcText());
@@ -73,7 +74,7 @@ int fdb_F_src_next(int nargs) {
 }
 
 int fdb_F_src_isbreak(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     bool found = false;
     for (const BreakP* bp = fdbBreakList; bp && !found; bp = bp->next)
         found = srcModule && bp->function->module == srcModule && bp->line == srcLine;
@@ -82,19 +83,19 @@ int fdb_F_src_isbreak(int nargs) {
 }
 
 int fdb_F_file(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     pushText(fdbStopped.module ? fdbStopped.module->name : "");
     return 1;
 }
 
 int fdb_F_function(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     pushText(fdbStopped.function ? fdbStopped.function->name : "");
     return 1;
 }
 
 int fdb_F_function_first(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     functionCursor = 0;
     const FunctionI* f = walkFunction();
     pushText(f ? f->name : "");
@@ -102,7 +103,7 @@ int fdb_F_function_first(int nargs) {
 }
 
 int fdb_F_function_next(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     if (functionCursor < fdbFunctionList.size())
         functionCursor++;
     const FunctionI* f = walkFunction();
@@ -111,21 +112,21 @@ int fdb_F_function_next(int nargs) {
 }
 
 int fdb_F_function_module(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const FunctionI* f = walkFunction();
     pushText(f ? f->module->name : "");
     return 1;
 }
 
 int fdb_F_function_line(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const FunctionI* f = walkFunction();
     pushSmall(f && f->nLines > 0 ? f->lines[0] : 0);
     return 1;
 }
 
 int fdb_F_function_exist(int nargs) {
-    fdbArgs(nargs, 1, __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     std::string name = fdbPopText();
     const FunctionI* f = name.empty() ? nullptr : FunctionI::fLookup(name.c_str());
     pushSmall(f && fdbIsProgramFunction(f) ? 1 : 0);
@@ -133,14 +134,14 @@ int fdb_F_function_exist(int nargs) {
 }
 
 int fdb_F_break_first(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     breakCursor = fdbBreakList;
     pushSmall(breakCursor ? 1 : 0);
     return 1;
 }
 
 int fdb_F_break_next(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const BreakP* bp = currentBreak();
     breakCursor = bp ? bp->next : nullptr;
     pushSmall(breakCursor ? 1 : 0);
@@ -148,28 +149,28 @@ int fdb_F_break_next(int nargs) {
 }
 
 int fdb_F_break_src(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const BreakP* bp = currentBreak();
     pushText(bp ? bp->function->module->name : "");
     return 1;
 }
 
 int fdb_F_break_line(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const BreakP* bp = currentBreak();
     pushSmall(bp ? bp->line : 0);
     return 1;
 }
 
 int fdb_F_break_function(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const BreakP* bp = currentBreak();
     pushText(bp ? bp->function->name : "");
     return 1;
 }
 
 int fdb_F_break_at(int nargs) {
-    fdbArgs(nargs, 2, __LINE__);
+    builtinArgs(nargs, 2, "p_fdb", __LINE__);
     int16_t line;
     op_popArg_short(line);
     std::string module = fdbPopText();
@@ -178,14 +179,14 @@ int fdb_F_break_at(int nargs) {
 }
 
 int fdb_F_break_in(int nargs) {
-    fdbArgs(nargs, 1, __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     std::string name = fdbPopText();
     pushSmall(breakIn(name.c_str()));
     return 1;
 }
 
 int fdb_F_module_first(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     moduleCursor = 0;
     const Module* m = walkModule();
     pushText(m ? m->name : "");
@@ -193,7 +194,7 @@ int fdb_F_module_first(int nargs) {
 }
 
 int fdb_F_module_next(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     if (moduleCursor < fdbModuleList.size())
         moduleCursor++;
     const Module* m = walkModule();
@@ -202,7 +203,7 @@ int fdb_F_module_next(int nargs) {
 }
 
 int fdb_F_module_exist(int nargs) {
-    fdbArgs(nargs, 1, __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     std::string name = fdbPopText();
     const Module* m = name.empty() ? nullptr : Module::mLookup(name.c_str());
     pushSmall(m && fdbIsProgramModule(m) ? 1 : 0);

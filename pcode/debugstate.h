@@ -39,8 +39,6 @@ struct BreakP : PoolCounted<BreakP> {
 extern BreakP* fdbBreakList;
 BreakP* breakFind(const uint8_t* address);
 
-// A builtin given another argument count than its own: internal error.
-void fdbArgs(int nargs, int want, int line);
 // A number (a line, a count, a status) as a SMALLINT of the debugger
 // program: limited to -32767..32767, as -32768 is NULL.
 int16_t fdbSmall(long long v);

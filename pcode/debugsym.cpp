@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
 #include "pcode/debug.h"
 #include "pcode/debugstate.h"
 #include "pcode/glob.h"
 #include "pcode/module.h"
+#include "runtime/arghelp.h"
+#include "runtime/builtins.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ void fdbSymbolsReset() {
 }
 
 int fdb_F_symb_first(int nargs) {
-    fdbArgs(nargs, 1, __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     std::string mode = fdbPopText();
     switch (mode.empty() ? 0 : mode[0]) {
         case 'R':
@@ -249,7 +250,7 @@ int fdb_F_symb_first(int nargs) {
 }
 
 int fdb_F_symb_next(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     if (walkIndex >= 0 && walkIndex < walkTable->qual)
         walkIndex++;
     pushName(walkCurrent());
@@ -257,7 +258,7 @@ int fdb_F_symb_next(int nargs) {
 }
 
 int fdb_F_symb_seek(int nargs) {
-    fdbArgs(nargs, 1, __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     int16_t n;
     op_popArg_short(n);
     walkIndex = n >= 1 && n <= walkTable->qual ? n - 1 : -1;
@@ -265,7 +266,7 @@ int fdb_F_symb_seek(int nargs) {
 }
 
 int fdb_F_symb_isroot(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const Member* m = walkCurrent();
     const FieldType* inner = m ? membersOf(m->type) : nullptr;
     op_pushVal_short(inner ? fdbSmall(inner->qual) : 0);
@@ -273,21 +274,21 @@ int fdb_F_symb_isroot(int nargs) {
 }
 
 int fdb_F_symb_type(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const Member* m = walkCurrent();
     op_pushVal_char(m ? m->type->typeName() : "");
     return 1;
 }
 
 int fdb_F_symb_size(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const Member* m = walkCurrent();
     op_pushVal_short(m ? fdbSmall(m->type->len) : 0);
     return 1;
 }
 
 int fdb_F_symb_value(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const Member* m = walkCurrent();
     char* at = m && !noText(m->type->type) ? walkLocation() : nullptr;
     if (!at) {
@@ -300,7 +301,7 @@ int fdb_F_symb_value(int nargs) {
 }
 
 int fdb_F_symb_name(int nargs) {
-    fdbArgs(nargs, 0, __LINE__);
+    builtinArgs(nargs, 0, "p_fdb", __LINE__);
     const Member* m = walkCurrent();
     std::string name;
     if (m) {
@@ -313,7 +314,7 @@ int fdb_F_symb_name(int nargs) {
 }
 
 int fdb_F_data_value(int nargs) {
-    fdbArgs(nargs, 1, __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     std::optional<Located> at = pLookup(fdbPopText());
     if (!at) {
         op_pushVal_char("<no data>");
@@ -334,7 +335,7 @@ int fdb_F_data_value(int nargs) {
 }
 
 int fdb_F_data_debug(int nargs) {
-    fdbArgs(nargs, 1, __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     std::optional<Located> at = pLookup(fdbPopText());
     if (!at) {
         fprintf(stderr, "Error: lookup\n\r");

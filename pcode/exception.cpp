@@ -1,11 +1,12 @@
 #include "pcode/exception.h"
 
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
+#include "runtime/arghelp.h"
+#include "runtime/builtins.h"
 #include "runtime/errlog.h"
 #include "runtime/errors.h"
 
@@ -95,8 +96,7 @@ void fDoExeption(FunctionI* f, const uint8_t* ip) {
 }
 
 int error_F_raise(int nargs) {
-    if (nargs != 1)
-        msgInternalError("p_fdb", __LINE__);
+    builtinArgs(nargs, 1, "p_fdb", __LINE__);
     int16_t code;
     op_popArg_short(code);
     errRaise(code);

@@ -8,7 +8,6 @@
 #include "pcode/arena.h"
 #include "pcode/usrtab.h"
 
-
 Glob* Glob::first = nullptr;
 
 namespace {

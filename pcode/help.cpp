@@ -4,8 +4,9 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
 #include "pcode/runner.h"
+#include "runtime/arghelp.h"
+#include "runtime/builtins.h"
 #include "runtime/progenv.h"
 
 HelpFile Help::file;
@@ -29,8 +30,7 @@ int Help::helpShow(int n) {
 }
 
 int help_F_find(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_ext", 401);
+    builtinArgs(nargs, 1, "r_ext", 401);
     int16_t n = 0;
     op_popArg_short(n);
     int rc = Help::file.hfRead(n);
@@ -40,8 +40,7 @@ int help_F_find(int nargs) {
 }
 
 int help_F_read(int nargs) {
-    if (nargs != 0)
-        msgInternalError("r_ext", 402);
+    builtinArgs(nargs, 0, "r_ext", 402);
     if (!helpText || !*helpText) {
         helpText = nullptr;
         op_pushVal_char("");
@@ -61,8 +60,7 @@ int help_F_read(int nargs) {
 }
 
 int showhelp(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_sys", 87);
+    builtinArgs(nargs, 1, "r_sys", 87);
     int16_t n = 0;
     op_popArg_short(n);
     Help::helpShow(n);

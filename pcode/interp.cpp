@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
 #include "operators/opfast.h"
 #include "operators/optable.h"
 #include "pcode/arena.h"
@@ -14,6 +13,7 @@
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
+#include "runtime/arghelp.h"
 #include "runtime/errors.h"
 #include "runtime/signals.h"
 
@@ -315,58 +315,10 @@ int fInterprete(FunctionI* f, int nargs) {
 #define S &&op_skip
 #define S5 S, S, S, S, S
     static const void* const labels[256] = {
-        &&op_noOp,
-        &&op_pushLoc8,
-        &&op_pushLoc16,
-        &&op_pushMod8,
-        &&op_pushMod16,
-        &&op_pushGlb8,
-        &&op_pushGlb16,
-        &&op_pushCon8,
-        &&op_pushCon16,
-        &&op_pushInt,
-        &&op_pushNull,
-        &&op_popArg,
-        &&op_thru,
-        &&op_genList8,
-        &&op_genList16,
-        &&op_assF,
-        &&op_assR,
-        &&op_load8,
-        &&op_load16,
-        &&op_call0_8,
-        &&op_call0_16,
-        &&op_call1_8,
-        &&op_call1_16,
-        &&op_callN8,
-        &&op_callN16,
-        &&op_callRep,
-        &&op_oper,
-        &&op_retAll8,
-        &&op_retAll16,
-        &&op_ret,
-        &&op_goto8,
-        &&op_goto16,
-        &&op_jnz8,
-        &&op_jnz16,
-        &&op_jpz8,
-        &&op_jpz16,
-        &&op_jnc8,
-        &&op_jnc16,
-        &&op_jpc8,
-        &&op_jpc16,
-        &&op_jpe,
-        &&op_extend,
-        &&op_member8,
-        &&op_member16,
-        &&op_arrSub,
-        &&op_strSub,
-        &&op_strSub2,
-        &&op_strSubL,
-        &&op_strSubL2,
-        &&op_repSetOp,
-        &&op_breakpoint,
-        S5,
+#define X(name, mnemonic, form, role) &&op_##name,
+        TOV_OPCODES(X)
+#undef X
+            S5,
         S5,
         S5,
         S5,
@@ -411,21 +363,14 @@ int fInterprete(FunctionI* f, int nargs) {
 #undef S5
 #undef S
     static_assert(OP_breakpoint + 1 == OPCODE_COUNT && OPCODE_COUNT + 41 * 5 == 256);
-    static_assert(OP_call0_8 == 19 && OP_jnz8 == 32 && OP_jpc16 == 39 && OP_oper == 26);
     // The operator rows (the loader accepts no other) in table order; the
     // Int forms of + - * share the fast paths of + - *, whose results they
     // equal inside the INTEGER range.
-#define C &&oper_call
     static const void* const operLabels[OPER_COUNT] = {
-        C,          C,         C,         C,         C,         C,         C,
-        C,          C,         &&oper_Eq, &&oper_Ge, &&oper_Gt, C,         &&oper_Mi,
-        &&oper_Mu,  &&oper_Pl, &&oper_Le, &&oper_Lt, &&oper_Mi, &&oper_Mo, &&oper_Mo,
-        &&oper_Mu,  &&oper_Ne, C,         &&oper_Pl, C,         C,         C,
-        &&oper_For, C,         C,         C,         C,         C,
+#define X(row, name, function, nOperands, fast) &&oper_##fast,
+        TOV_OPERATORS(X)
+#undef X
     };
-#undef C
-    static_assert(OPR_Op2Eq == 9 && OPR_Op2IntMi == 13 && OPR_Op2Lt == 17 && OPR_Op2Mo2 == 20 &&
-                  OPR_Op2Ne == 22 && OPR_Op2Pl == 24 && OPR_OpFor == 28 && OPER_COUNT == 34);
     // Instructions that may end a statement use NEXT, so that a pending
     // exception, a signal or a debugger step is seen before the next one.
 #define NEXT                                                  \
@@ -445,17 +390,17 @@ int fInterprete(FunctionI* f, int nargs) {
 #define SYNC (Load::ip = ip, stack = top)
 #define RESUME (top = stack)
     // A p-code call: the callee must leave `results` values (-1: any).
-#define CALL(width, results)                                                         \
-    do {                                                                             \
-        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                       \
-        ip += width;                                                                 \
-        SYNC;                                                                        \
+#define CALL(width, results)                                                                \
+    do {                                                                                    \
+        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                              \
+        ip += width;                                                                        \
+        SYNC;                                                                               \
         int n = d->function && !(run & RUN_STEP) ? fInterprete(d->function, 0) : doCall(d); \
-        RESUME;                                                                      \
-        if (results >= 0 && n != results)                                            \
-            resultCountError();                                                      \
-        lastCall = n;                                                                \
-        NEXT;                                                                        \
+        RESUME;                                                                             \
+        if (results >= 0 && n != results)                                                   \
+            resultCountError();                                                             \
+        lastCall = n;                                                                       \
+        NEXT;                                                                               \
     } while (0)
     // *jnz and *jpz: pop the condition; jump when its truth is `when`.
 #define JUMP_IF_TRUTH(width, when)                        \

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "foundation/file.h"
-#include "runtime/ext.h"
 #include "operators/optable.h"
 #include "pcode/arena.h"
 #include "pcode/glob.h"
 #include "pcode/module.h"
 #include "pcode/opcodes.h"
+#include "runtime/ext.h"
 #include "runtime/init.h"
 #include "values/decimal.h"
 #include "values/field.h"
@@ -65,7 +65,7 @@ char* variableStorage(int32_t size) {
 // Name for the "runs past the end" error of the part being read.
 const char* truncName = nullptr;
 
-[[noreturn]] void truncated() { Load::lError(-5004, truncName); }
+[[noreturn]] void truncated() { Load::lError(LOAD_ERR_DAMAGED, truncName); }
 
 [[noreturn]] void malformed(const char* what) {
     Load::lError(LOAD_ERR_MALFORMED, Load::fileName, what);
@@ -168,7 +168,7 @@ struct Layout {
 
     long long place(const FieldType* t, const TypeFacts& f) {
         if (f.align <= 0)
-            Load::lError(-5005);
+            Load::lError(LOAD_ERR_ALIGNMENT);
         long long off = (size + f.align - 1) / f.align * f.align;
         size = off + t->len;
         if (f.align > align)
@@ -335,7 +335,7 @@ void readConstants(Module* m) {
                 break;
             }
             default:
-                Load::lError(-5004, Load::fileName);
+                Load::lError(LOAD_ERR_DAMAGED, Load::fileName);
         }
     }
     m->nConstants = n;
@@ -383,7 +383,7 @@ void mScannGlobL(Module* m, int count) {
         } else if (!typeEqual(g->cells[0].type, t)) {
             const FieldType* old = g->cells[0].type;
             fprintf(stderr, "d1:%d d2:%d s1:%d s2:%d\n", old->qual, t->qual, old->len, t->len);
-            Load::lError(-1337, decl.name);
+            Load::lError(LOAD_ERR_GLOBAL_TYPE, decl.name);
         }
         for (int k = 0; k < n; k++)
             m->globRefs[ref++] = &g->cells[k];
@@ -547,7 +547,7 @@ void verifyCode(const FunctionI* f, const Module* m) {
 // One module body, up to and with its end section.
 void mScann(Module* m) {
     if (m->flags & MF_SCANNED)
-        Load::lError(-5008, m->name);
+        Load::lError(LOAD_ERR_TWICE, m->name);
     m->flags |= MF_SCANNED;
     m->scanStart = Load::ip;
     bool seen[5] = {};
@@ -580,7 +580,7 @@ void mScann(Module* m) {
                 const char* name = rdName();
                 FunctionI* f = FunctionI::fFindOrCreate(name, m);
                 if (f->code)
-                    Load::lError(-5003, m->name, name, f->module->name);
+                    Load::lError(LOAD_ERR_DUPLICATE, m->name, name, f->module->name);
                 fLoad(f, m);
                 loaded.push_back(f);
                 break;
@@ -668,9 +668,9 @@ void Load::loadImage(const char* name, uint8_t* mem, int size) {
     fileName = arenaCopy(name);
     for (;;) {
         if (end - ip < 3)
-            lError(-5002, "");
+            lError(LOAD_ERR_NOT_PCODE, "");
         if (memcmp(ip, "Q&V", 3) != 0)
-            lError(-5002, fileName);
+            lError(LOAD_ERR_NOT_PCODE, fileName);
         ip += 3;
         bool another = false;
         while (ip < end && !another) {
@@ -679,7 +679,7 @@ void Load::loadImage(const char* name, uint8_t* mem, int size) {
             switch (tag) {
                 case 0:
                     if (rdU16() != 5)
-                        lError(-5001, fileName);
+                        lError(LOAD_ERR_VERSION, fileName);
                     break;
                 case 1: {
                     const char* mname = rdName();
@@ -694,7 +694,7 @@ void Load::loadImage(const char* name, uint8_t* mem, int size) {
                     another = true;
                     break;
                 default:
-                    lError(-5004, fileName);
+                    lError(LOAD_ERR_DAMAGED, fileName);
             }
         }
         if (!another)
@@ -709,7 +709,7 @@ void Load::loadPCode(const char* name) {
     int size = 0;
     char* mem = mapFile(name, size);
     if (!mem)
-        lSysError(-4448, errno, name);
+        lSysError(LOAD_ERR_OPEN, errno, name);
     images().push_back({reinterpret_cast<uint8_t*>(mem), size, !mapFileDeny && size > 0});
     loadImage(name, reinterpret_cast<uint8_t*>(mem), size);
 }
@@ -735,7 +735,7 @@ void Load::loadProgram(const char* name) {
         }
         err = errno;
     }
-    lSysError(-4448, err, tried.c_str());
+    lSysError(LOAD_ERR_OPEN, err, tried.c_str());
 }
 
 namespace {
@@ -763,14 +763,14 @@ std::string searchList(const char* const* vars, const char* lastDir) {
 void Load::loadModule(const char* name) {
     const char* alt = File::alterExt(name, ".pzm");
     if (!alt)
-        lError(-5006, name);
+        lError(LOAD_ERR_NO_MODULE, name);
     std::string file = alt;
     static const char* const vars[] = {"TOVLDPATH", nullptr};
     std::string lib = File::topDir ? File::localName("lib") : "";
     std::string list = searchList(vars, lib.empty() ? nullptr : lib.c_str());
     const char* found = File::search(file.c_str(), list.c_str());
     if (!found)
-        lError(-5006, file.c_str());
+        lError(LOAD_ERR_NO_MODULE, file.c_str());
     std::string path = found;
     loadPCode(path.c_str());
 }
@@ -779,13 +779,13 @@ const char* srcName(const char* name) {
     static std::string result;
     const char* alt = File::alterExt(name, ".4gl");
     if (!alt)
-        Load::lSysError(-4448, ENAMETOOLONG, name);
+        Load::lSysError(LOAD_ERR_OPEN, ENAMETOOLONG, name);
     std::string file = alt;
     static const char* const vars[] = {"TOVLDPATH", "TOVSOURCEPATH", nullptr};
     std::string list = searchList(vars, nullptr);
     const char* found = File::search(file.c_str(), list.c_str());
     if (!found)
-        Load::lSysError(-4448, ENOENT, file.c_str());
+        Load::lSysError(LOAD_ERR_OPEN, ENOENT, file.c_str());
     result = found;
     return result.c_str();
 }
@@ -796,12 +796,12 @@ void Load::loadDeep() {
             continue;
         Module* m = f->module;
         if (m->flags & MF_SCANNED)
-            lError(-5007, m->name, f->name);
+            lError(LOAD_ERR_NO_FUNCTION, m->name, f->name);
         m->mLoad();
         if (int r = m->mLink(0))
             lError(r);
         if (!f->code)
-            lError(-5007, m->name, f->name);
+            lError(LOAD_ERR_NO_FUNCTION, m->name, f->name);
     }
 }
 

@@ -12,10 +12,21 @@ struct FieldType;
 struct Module;
 struct FunctionI;
 
-// Loader errors of the malformed-file checks (beside -4448, -1337, -1339
-// and -5001 to -5008).
-constexpr int LOAD_ERR_MALFORMED = -5011;  // file name, detail
-constexpr int LOAD_ERR_CODE = -5012;       // module, function, detail
+// Loader and linker errors.
+constexpr int LOAD_ERR_GLOBAL_TYPE = -1337;  // global name (declared otherwise before)
+constexpr int LOAD_ERR_UNBOUND = -1339;      // calls left unbound after linking
+constexpr int LOAD_ERR_OPEN = -4448;         // file name (system error)
+constexpr int LOAD_ERR_CALL_COUNTS = -5000;  // module, function, declared counts
+constexpr int LOAD_ERR_VERSION = -5001;      // file name
+constexpr int LOAD_ERR_NOT_PCODE = -5002;    // file name
+constexpr int LOAD_ERR_DUPLICATE = -5003;    // module, function, earlier module
+constexpr int LOAD_ERR_DAMAGED = -5004;      // file name
+constexpr int LOAD_ERR_ALIGNMENT = -5005;    // a type with alignment 0
+constexpr int LOAD_ERR_NO_MODULE = -5006;    // module file name
+constexpr int LOAD_ERR_NO_FUNCTION = -5007;  // module, function
+constexpr int LOAD_ERR_TWICE = -5008;        // module name
+constexpr int LOAD_ERR_MALFORMED = -5011;    // file name, detail
+constexpr int LOAD_ERR_CODE = -5012;         // module, function, detail
 // Largest member and element tree of one type or declaration list (it
 // bounds every walk over a type and the cells a variable needs).
 constexpr long long LOAD_MAX_WEIGHT = 1 << 20;

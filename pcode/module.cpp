@@ -9,6 +9,7 @@
 
 #include "foundation/msg.h"
 #include "pcode/arena.h"
+#include "pcode/exception.h"
 #include "pcode/load.h"
 
 FunctionI* FunctionI::first = nullptr;
@@ -93,32 +94,32 @@ int Module::mLink(int flag) {
             d.function = f;
             f->module->flags |= MF_REFERENCED;
             if (countsDiffer(f->nArgs, d.nArgs) || countsDiffer(f->nRets, d.nRets))
-                Load::lError(-5000, name,
+                Load::lError(LOAD_ERR_CALL_COUNTS, name,
                              callText(f->module->name, f->name, f->nArgs, f->nRets).c_str(),
                              callText(nullptr, d.name, d.nArgs, d.nRets).c_str());
         } else if (const UsrFunction* u = Ext::lookup(d.name)) {
             if (countsDiffer(u->nArgs, d.nArgs) || countsDiffer(u->nRets, d.nRets))
-                Load::lError(-5000, name,
+                Load::lError(LOAD_ERR_CALL_COUNTS, name,
                              callText("<extern C>", u->name, u->nArgs, u->nRets).c_str(),
                              callText(nullptr, d.name, d.nArgs, d.nRets).c_str());
             d.cFunction = u->function;
         } else if (flag == 0) {
-            msgMessage(-1338, vName(d.name));
+            msgMessage(PC_ERR_NOT_FOUND, vName(d.name));
             failed = 1;
         }
     }
     flags |= MF_LINKED;
-    return failed ? -1339 : 0;
+    return failed ? LOAD_ERR_UNBOUND : 0;
 }
 
 void FunctionI::fLoadDynamic() {
     Module* m = module;
     // A module read before that did not define the function will not now.
     if (m->flags & MF_SCANNED)
-        Load::lError(-5007, m->name, name);
+        Load::lError(LOAD_ERR_NO_FUNCTION, m->name, name);
     m->mLoad();
     if (!code)
-        Load::lError(-5007, m->name, name);
+        Load::lError(LOAD_ERR_NO_FUNCTION, m->name, name);
     if (int r = m->mLink(0))
         Load::lError(r);
 }
@@ -129,7 +130,7 @@ void Module::mLoadSrc() {
     const char* path = srcName(name);
     FILE* fp = fopen(path, "r");
     if (!fp)
-        Load::lSysError(-4448, errno, path);
+        Load::lSysError(LOAD_ERR_OPEN, errno, path);
     std::string text;
     char buf[8192];
     size_t n;
@@ -138,7 +139,7 @@ void Module::mLoadSrc() {
     bool failed = ferror(fp);
     fclose(fp);
     if (failed)
-        Load::lSysError(-4448, EIO, path);
+        Load::lSysError(LOAD_ERR_OPEN, EIO, path);
     int lines = 0;
     for (char c : text)
         lines += c == '\n';
@@ -192,5 +193,3 @@ const char* vName(const char* name) {
     }
     return out.c_str();
 }
-
-

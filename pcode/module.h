@@ -124,6 +124,5 @@ struct Module {
 // Display form of a function name: every "_X_" becomes ".". Static result.
 const char* vName(const char* name);
 
-
 // Forgets the name indexes of modules and functions (tests only).
 void moduleIndexReset();

@@ -6,61 +6,6 @@
 
 #include <cstdint>
 
-enum Opcode : uint8_t {
-    OP_noOp = 0,
-    OP_pushLoc8 = 1,
-    OP_pushLoc16 = 2,
-    OP_pushMod8 = 3,
-    OP_pushMod16 = 4,
-    OP_pushGlb8 = 5,
-    OP_pushGlb16 = 6,
-    OP_pushCon8 = 7,
-    OP_pushCon16 = 8,
-    OP_pushInt = 9,
-    OP_pushNull = 10,
-    OP_popArg = 11,
-    OP_thru = 12,
-    OP_genList8 = 13,
-    OP_genList16 = 14,
-    OP_assF = 15,
-    OP_assR = 16,
-    OP_load8 = 17,
-    OP_load16 = 18,
-    OP_call0_8 = 19,
-    OP_call0_16 = 20,
-    OP_call1_8 = 21,
-    OP_call1_16 = 22,
-    OP_callN8 = 23,
-    OP_callN16 = 24,
-    OP_callRep = 25,
-    OP_oper = 26,
-    OP_retAll8 = 27,
-    OP_retAll16 = 28,
-    OP_ret = 29,
-    OP_goto8 = 30,
-    OP_goto16 = 31,
-    OP_jnz8 = 32,
-    OP_jnz16 = 33,
-    OP_jpz8 = 34,
-    OP_jpz16 = 35,
-    OP_jnc8 = 36,
-    OP_jnc16 = 37,
-    OP_jpc8 = 38,
-    OP_jpc16 = 39,
-    OP_jpe = 40,
-    OP_extend = 41,
-    OP_member8 = 42,
-    OP_member16 = 43,
-    OP_arrSub = 44,
-    OP_strSub = 45,
-    OP_strSub2 = 46,
-    OP_strSubL = 47,
-    OP_strSubL2 = 48,
-    OP_repSetOp = 49,
-    OP_breakpoint = 50,
-};
-constexpr int OPCODE_COUNT = 51;
-
 // How the operand bytes of an instruction are encoded.
 enum OperandForm : uint8_t {
     OF_none,     // no operand
@@ -85,6 +30,73 @@ enum OperandRole : uint8_t {
     OR_oper,    // operator-table row
     OR_jump,    // jump target
 };
+
+// The instruction set in opcode order: name (OP_<name>), mnemonic of the
+// listing, operand form, operand role. Everything else is made from it.
+#define TOV_OPCODES(X)                                     \
+    X(noOp, "noOp", OF_none, OR_none)             /* 0 */  \
+    X(pushLoc8, "pushLoc", OF_u8, OR_local)       /* 1 */  \
+    X(pushLoc16, "pushLoc", OF_u16, OR_local)     /* 2 */  \
+    X(pushMod8, "pushMod", OF_u8, OR_module)      /* 3 */  \
+    X(pushMod16, "pushMod", OF_u16, OR_module)    /* 4 */  \
+    X(pushGlb8, "pushGlb", OF_u8, OR_global)      /* 5 */  \
+    X(pushGlb16, "pushGlb", OF_u16, OR_global)    /* 6 */  \
+    X(pushCon8, "pushCon", OF_u8, OR_const)       /* 7 */  \
+    X(pushCon16, "pushCon", OF_u16, OR_const)     /* 8 */  \
+    X(pushInt, "pushInt", OF_s16, OR_none)        /* 9 */  \
+    X(pushNull, "pushNull", OF_none, OR_none)     /* 10 */ \
+    X(popArg, "popArg", OF_u16, OR_local)         /* 11 */ \
+    X(thru, "thru", OF_u16u16, OR_none)           /* 12 */ \
+    X(genList8, "genList", OF_u8, OR_none)        /* 13 */ \
+    X(genList16, "genList", OF_u16, OR_none)      /* 14 */ \
+    X(assF, "assF", OF_none, OR_none)             /* 15 */ \
+    X(assR, "assR", OF_none, OR_none)             /* 16 */ \
+    X(load8, "load", OF_u8, OR_none)              /* 17 */ \
+    X(load16, "load", OF_u16, OR_none)            /* 18 */ \
+    X(call0_8, "call0", OF_u8, OR_call)           /* 19 */ \
+    X(call0_16, "call0", OF_u16, OR_call)         /* 20 */ \
+    X(call1_8, "call1", OF_u8, OR_call)           /* 21 */ \
+    X(call1_16, "call1", OF_u16, OR_call)         /* 22 */ \
+    X(callN8, "callN", OF_u8, OR_call)            /* 23 */ \
+    X(callN16, "callN", OF_u16, OR_call)          /* 24 */ \
+    X(callRep, "callRep", OF_u16u16, OR_call)     /* 25 */ \
+    X(oper, "oper", OF_u8, OR_oper)               /* 26 */ \
+    X(retAll8, "retAll", OF_u8, OR_none)          /* 27 */ \
+    X(retAll16, "retAll", OF_u16, OR_none)        /* 28 */ \
+    X(ret, "ret", OF_none, OR_none)               /* 29 */ \
+    X(goto8, "*goto", OF_s8jump, OR_jump)         /* 30 */ \
+    X(goto16, "*goto", OF_s16jump, OR_jump)       /* 31 */ \
+    X(jnz8, "*jnz", OF_s8jump, OR_jump)           /* 32 */ \
+    X(jnz16, "*jnz", OF_s16jump, OR_jump)         /* 33 */ \
+    X(jpz8, "*jpz", OF_s8jump, OR_jump)           /* 34 */ \
+    X(jpz16, "*jpz", OF_s16jump, OR_jump)         /* 35 */ \
+    X(jnc8, "*jnc", OF_s8jump, OR_jump)           /* 36 */ \
+    X(jnc16, "*jnc", OF_s16jump, OR_jump)         /* 37 */ \
+    X(jpc8, "*jpc", OF_s8jump, OR_jump)           /* 38 */ \
+    X(jpc16, "*jpc", OF_s16jump, OR_jump)         /* 39 */ \
+    X(jpe, "*jpe", OF_jpe, OR_jump)               /* 40 */ \
+    X(extend, "extend", OF_none, OR_none)         /* 41 */ \
+    X(member8, "member", OF_u8, OR_none)          /* 42 */ \
+    X(member16, "member", OF_u16, OR_none)        /* 43 */ \
+    X(arrSub, "arrSub", OF_none, OR_none)         /* 44 */ \
+    X(strSub, "strSub", OF_none, OR_none)         /* 45 */ \
+    X(strSub2, "strSub2", OF_none, OR_none)       /* 46 */ \
+    X(strSubL, "strSubL", OF_none, OR_none)       /* 47 */ \
+    X(strSubL2, "strSubL2", OF_none, OR_none)     /* 48 */ \
+    X(repSetOp, "repSetOp", OF_none, OR_none)     /* 49 */ \
+    X(breakpoint, "breakpoint", OF_none, OR_none) /* 50 */
+
+enum Opcode : uint8_t {
+#define X(name, mnemonic, form, role) OP_##name,
+    TOV_OPCODES(X)
+#undef X
+};
+#define X(name, mnemonic, form, role) +1
+constexpr int OPCODE_COUNT = 0 TOV_OPCODES(X);
+#undef X
+// The opcode numbers are part of the p-code format.
+static_assert(OPCODE_COUNT == 51 && OP_call0_8 == 19 && OP_oper == 26 && OP_jnz8 == 32 &&
+              OP_jpc16 == 39 && OP_breakpoint == 50);
 
 struct OpcodeInfo {
     const char* mnemonic;  // as the instruction listing prints it

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/file.h"
+#include "pcode/exception.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
 
@@ -53,7 +54,7 @@ void linkClosure(FunctionI* main) {
                 failed = true;
         }
         if (failed)
-            Load::lError(-1339);
+            Load::lError(LOAD_ERR_UNBOUND);
     }
 }
 
@@ -94,7 +95,7 @@ void writeProgram(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string tmp = name + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0)
-        Load::lSysError(-4448, errno, name.c_str());
+        Load::lSysError(LOAD_ERR_OPEN, errno, name.c_str());
     mode_t mask = umask(0);
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes.data(), bytes.size());
@@ -130,7 +131,7 @@ int pLink(const char* outName, int argc, const char** argv) {
         out = outName;
     } else {
         if (!main)
-            Load::lError(-1338, "main");
+            Load::lError(PC_ERR_NOT_FOUND, "main");
         const char* name = File::alterExt(File::tail(main->module->name), ".pzx");
         if (!name)
             Load::lError(PLINK_ERR_NAME, main->module->name);
@@ -152,7 +153,7 @@ int pLink(const char* outName, int argc, const char** argv) {
         // A needed module that was read and still lacks the function would
         // make a program that fails when the function is first called.
         if (main && !f->code)
-            Load::lError(-5007, m->name, f->name);
+            Load::lError(LOAD_ERR_NO_FUNCTION, m->name, f->name);
         written.push_back(f);
     }
     writeProgram(out, directoryImage(written, out.c_str()));

@@ -6,6 +6,7 @@
 #include "foundation/msg.h"
 #include "foundation/obj.h"
 #include "pcode/debug.h"
+#include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
@@ -42,7 +43,7 @@ int pRun() {
     currTovFunction = reportWrap;
     FunctionI* main = FunctionI::fLookup("P_main");
     if (!main)
-        msgError(-1338, "main");
+        msgError(PC_ERR_NOT_FOUND, "main");
     if (fdbDebug)
         fdbRun(main);
     fInterprete(main, 0);
@@ -53,7 +54,7 @@ int pRun() {
 int fCall(const char* name, int nargs) {
     FunctionI* f = FunctionI::fLookup(name);
     if (!f)
-        msgError(-1338, name);
+        msgError(PC_ERR_NOT_FOUND, name);
     return fInterprete(f, nargs);
 }
 

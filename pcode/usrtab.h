@@ -7,5 +7,4 @@
 
 #include "runtime/ext.h"
 
-
 extern const UsrFunction usrFunctions[];

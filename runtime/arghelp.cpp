@@ -80,7 +80,11 @@ inline void assignValue(Field* dst, const Field* src) {
 void op_popArg_short(int16_t& out) { out = stPop()->the_short(); }
 void op_popArg_long(int32_t& out) { out = stPop()->the_long(); }
 void op_popArg_double(double& out) { out = stPop()->the_double(); }
-void op_popArg_decimal(decimal& out) { stPop()->sto_decimal(&out); }
+void op_popArg_decimal(decimal& out) {
+    // Like the other pops, a value that does not convert gives what the
+    // conversion left; the builtins test the result for NULL.
+    static_cast<void>(stPop()->sto_decimal(&out));
+}
 void op_popArg_Date(int32_t& out) { out = stPop()->the_Date(); }
 void op_popArg_CharP(char*& out) { out = stPop()->tmpChar(0); }
 void op_popArg_charP(char*& out) { out = stPop()->tmpChar(1); }

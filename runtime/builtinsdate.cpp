@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "runtime/arghelp.h"
-#include "values/datetime.h"
-#include "runtime/status.h"
 #include "runtime/builtins.h"
+#include "runtime/status.h"
 #include "values/date.h"
+#include "values/datetime.h"
 
 namespace {
 

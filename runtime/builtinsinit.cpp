@@ -4,8 +4,8 @@
 #include <string>
 
 #include "runtime/arghelp.h"
-#include "runtime/status.h"
 #include "runtime/builtins.h"
+#include "runtime/status.h"
 #include "values/matches.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "foundation/msg.h"
 #include "runtime/arghelp.h"
+#include "runtime/errors.h"
 #include "runtime/init.h"
 #include "runtime/stack.h"
 
@@ -85,8 +86,8 @@ void tov_fatal(const char* file, int line, int n) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s(%d):%d\n", file, line, n);
     rtsExit();
-    msgPrintf(stderr, msgGet(-1312), n);
-    msgPrintf(stderr, msgGet(-1314), file, line);
+    msgPrintf(stderr, msgGet(RTS_MSG_CFUNC_ERROR), n);
+    msgPrintf(stderr, msgGet(RTS_MSG_ERROR_AT), file, line);
     msgPrintf(stderr, "%s", msgGet(n));
     std::fflush(stderr);
     myExit(-1);

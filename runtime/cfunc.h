@@ -24,9 +24,9 @@
 #ifdef __cplusplus
 #include <cstdint>
 
-#include "values/datetime.h"
 #include "runtime/ext.h"
 #include "runtime/status.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 #else
 #include <stdint.h>

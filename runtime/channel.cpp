@@ -7,9 +7,10 @@
 #include "foundation/iopipe.h"
 #include "foundation/msg.h"
 #include "runtime/arghelp.h"
-#include "runtime/status.h"
+#include "runtime/builtins.h"
 #include "runtime/progenv.h"
 #include "runtime/stack.h"
+#include "runtime/status.h"
 
 // The text of message -2007 names the limit.
 static_assert(chaRecordMax == 16777216);
@@ -254,7 +255,9 @@ static void assignFields(Field* var, const ChaRecord& rec, int& next) {
         return;
     }
     if (next < rec.count())
-        var->assignChar(rec.field(next++));
+        // A field that does not convert leaves what the conversion gives
+        // (NULL); the record is still read as a whole.
+        static_cast<void>(var->assignChar(rec.field(next++)));
     else
         var->initNull();
 }
@@ -300,8 +303,7 @@ static std::string popText(bool full = false) {
 }
 
 int channel_F_set_delimiter(int nargs) {
-    if (nargs != 2)
-        msgInternalError("r_cha", 323);
+    builtinArgs(nargs, 2, "r_cha", 323);
     std::string delim = popText(true);  // a blank is a delimiter too
     std::string name = popText();
     TovChannel::getChannel(name.c_str())->delimiter = delim.empty() ? '\0' : delim[0];
@@ -309,8 +311,7 @@ int channel_F_set_delimiter(int nargs) {
 }
 
 int channel_F_open_file(int nargs) {
-    if (nargs != 3)
-        msgInternalError("r_cha", 328);
+    builtinArgs(nargs, 3, "r_cha", 328);
     std::string mode = popText();
     std::string path = popText();
     std::string name = popText();
@@ -319,8 +320,7 @@ int channel_F_open_file(int nargs) {
 }
 
 int channel_F_open_pipe(int nargs) {
-    if (nargs != 3)
-        msgInternalError("r_cha", 333);
+    builtinArgs(nargs, 3, "r_cha", 333);
     std::string mode = popText();
     std::string command = popText();
     std::string name = popText();
@@ -329,16 +329,14 @@ int channel_F_open_pipe(int nargs) {
 }
 
 int channel_F_close(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_cha", 338);
+    builtinArgs(nargs, 1, "r_cha", 338);
     std::string name = popText();
     chaResult(TovChannel::getChannel(name.c_str())->chaClose());
     return 0;
 }
 
 int channel_F_write(int nargs) {
-    if (nargs != 2)
-        msgInternalError("r_cha", 343);
+    builtinArgs(nargs, 2, "r_cha", 343);
     ArgList values;
     op_popArg_ArgList(values);
     std::string name = popText();
@@ -347,8 +345,7 @@ int channel_F_write(int nargs) {
 }
 
 int channel_F_read(int nargs) {
-    if (nargs != 2)
-        msgInternalError("r_cha", 348);
+    builtinArgs(nargs, 2, "r_cha", 348);
     ArgList variables;
     op_popArg_ArgList(variables);
     std::string name = popText();

@@ -6,8 +6,9 @@
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "runtime/arghelp.h"
-#include "runtime/status.h"
+#include "runtime/builtins.h"
 #include "runtime/errors.h"
+#include "runtime/status.h"
 #include "values/date.h"
 
 static FILE* logFile = nullptr;
@@ -20,7 +21,7 @@ int startLog(const char* path) {
     logFile = std::fopen(path, "a+");
     if (!logFile) {
         rtsSetFormMsg(path);
-        return -1341;
+        return LOG_ERR_OPEN;
     }
     return 0;
 }
@@ -32,7 +33,7 @@ static void writeStamp() {
     date[n > 0 ? n : 0] = '\0';
     MsgArg args[] = {date, dateSysTime()};
     char line[512];
-    msgFormat(line, sizeof line, msgGet(-1311), args, 2);
+    msgFormat(line, sizeof line, msgGet(LOG_MSG_STAMP), args, 2);
     std::fputs(line, logFile);
 }
 
@@ -40,26 +41,27 @@ static bool finish() { return !std::ferror(logFile) && std::fflush(logFile) == 0
 
 void errorLog(const char* text) {
     if (!logFile) {
-        exeptionRaise(EXC_ERROR, -1340);
+        exeptionRaise(EXC_ERROR, LOG_ERR_NOT_OPEN);
         return;
     }
     writeStamp();
     std::fputs(text ? text : "", logFile);
     std::fputc('\n', logFile);
     if (!finish())
-        exeptionRaise(EXC_ERROR, -1342);
+        exeptionRaise(EXC_ERROR, LOG_ERR_WRITE);
 }
 
 void rts_errLog(const char* module, int line) {
     if (!logFile)
         return;
     int32_t code = status;
-    if (code >= -1378 && code <= -1374 && Res::resGetNum("tovrun.warning.logfile") == 0)
+    if (code >= LOG_SQL_WARNING_FIRST && code <= LOG_SQL_WARNING_LAST &&
+        Res::resGetNum("tovrun.warning.logfile") == 0)
         return;
     writeStamp();
     MsgArg args[] = {rtsSourceName(module), line};
     char head[1024];
-    msgFormat(head, sizeof head, msgGet(-1310), args, 2);
+    msgFormat(head, sizeof head, msgGet(LOG_MSG_POSITION), args, 2);
     std::fputs(head, logFile);
     std::fputs(getMessage(), logFile);
     finish();
@@ -68,8 +70,7 @@ void rts_errLog(const char* module, int line) {
 // --- builtins ------------------------------------------------------------------
 
 int startlog(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_sys", 106);
+    builtinArgs(nargs, 1, "r_sys", 106);
     char* text = nullptr;
     op_popArg_CharP(text);
     std::string path = text ? text : "";
@@ -80,8 +81,7 @@ int startlog(int nargs) {
 }
 
 int errorlog(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_sys", 110);
+    builtinArgs(nargs, 1, "r_sys", 110);
     char* text = nullptr;
     op_popArg_CharP(text);
     std::string line = text ? text : "";

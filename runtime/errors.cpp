@@ -6,10 +6,10 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
-#include "runtime/status.h"
 #include "runtime/dbenv.h"
 #include "runtime/errlog.h"
 #include "runtime/init.h"
+#include "runtime/status.h"
 
 static std::string formMsgText;
 
@@ -45,7 +45,7 @@ void rts_errStop(const char* module, int line) {
     rts_errLog(module, line);
     char head[1024];
     MsgArg args[] = {rtsSourceName(module), line};
-    msgFormat(head, sizeof head, msgGet(-1314), args, 2);
+    msgFormat(head, sizeof head, msgGet(RTS_MSG_ERROR_AT), args, 2);
     std::fflush(stdout);
     std::fputs(head, stderr);
     std::fputs(getMessage(), stderr);
@@ -62,6 +62,6 @@ void internalErrorProc(const char* file, int line) {
     char detail[300];
     std::snprintf(detail, sizeof detail, "%s(%d)", file ? file : "??", line);
     rtsSetFormMsg(detail);
-    status = -1910;
+    status = RTS_ERR_INTERNAL;
     rts_errStop(rtsSrcFile(), rtsSrcLine());
 }

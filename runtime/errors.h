@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+constexpr int RTS_MSG_ERROR_AT = -1314;     // "<module>.4gl" and line of an error stop
+constexpr int RTS_ERR_INTERNAL = -1910;     // an impossible state; the detail is file(line)
+constexpr int RTS_MSG_CFUNC_ERROR = -1312;  // a C function's error stop, with its number
+
 // Stops the program on a runtime error: rtsExit, the error-log entry,
 // message -1314 with "<module>.4gl" and the line, the status text, exit -1.
 [[noreturn]] void rts_errStop(const char* module, int line);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 int mapFileDeny = 0;
 
@@ -94,6 +95,11 @@ char* mapFile(const char* path, int& size) {
             errno = e;
             return nullptr;
         }
+        // Like a mapping, the copy lives as long as the process; the list
+        // keeps it reachable for leak checkers (never destroyed: leak
+        // checks run after static destructors).
+        static std::vector<char*>& copies = *new std::vector<char*>;
+        copies.push_back(mem);
     } else {
         void* m = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
         if (m == MAP_FAILED) {

@@ -11,11 +11,11 @@
 #include "foundation/file.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
-#include "runtime/status.h"
 #include "runtime/dbenv.h"
 #include "runtime/errors.h"
 #include "runtime/signals.h"
 #include "runtime/stack.h"
+#include "runtime/status.h"
 #include "values/date.h"
 #include "values/field.h"
 #include "values/mydec.h"
@@ -54,12 +54,12 @@ static constexpr size_t envNameMax = 255;
 static void putProcess(const std::string& name, const char* text) {
     const char* value = std::strchr(text, '=') + 1;
     if (name.empty() || name.size() > envNameMax || setenv(name.c_str(), value, 1) != 0)
-        msgWarning(-6104, text);
+        msgWarning(INIT_WARN_ENV, text);
 }
 
 static void putDatabase(const char* text) {
     if (dbPutenv(text) != 0)
-        msgWarning(-6104, text);
+        msgWarning(INIT_WARN_ENV, text);
 }
 
 // The text of "tovrun.<family>.<i>"; fatal when it holds no "=".
@@ -71,7 +71,7 @@ static const char* envResource(const char* family, int i, std::string& name) {
         return nullptr;
     const char* eq = std::strchr(text, '=');
     if (!eq)
-        msgError(-6103, key, text, key);
+        msgError(INIT_ERR_ENV_RESOURCE, key, text, key);
     name.assign(text, eq - text);
     return text;
 }

@@ -17,3 +17,6 @@ void rtsAtExit(void (*proc)());
 // Settles the environment from the resources "tovrun.setenv.%d",
 // "tovrun.database.listvar" and "tovrun.defaultenv.%d".
 void initEnv();
+// Start-up messages of the environment settings.
+constexpr int INIT_ERR_ENV_RESOURCE = -6103;  // an environment resource without "="
+constexpr int INIT_WARN_ENV = -6104;          // a variable that could not be set

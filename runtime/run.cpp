@@ -11,6 +11,7 @@
 
 #include "foundation/msg.h"
 #include "runtime/arghelp.h"
+#include "runtime/builtins.h"
 #include "runtime/init.h"
 
 static void putWindowId(int id) {
@@ -89,16 +90,14 @@ static std::string popCommand() {
 }
 
 int rts_run(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_flow", 169);
+    builtinArgs(nargs, 1, "r_flow", 169);
     std::string command = popCommand();
     tovRun(command.c_str(), 0);
     return 0;
 }
 
 int rts_runReturning(int nargs) {
-    if (nargs != 2)
-        msgInternalError("r_flow", 173);
+    builtinArgs(nargs, 2, "r_flow", 173);
     Field* popped = nullptr;
     op_popArg_FieldP(popped);
     Field variable = *popped;  // the node is reused by the next push
@@ -111,16 +110,14 @@ int rts_runReturning(int nargs) {
 }
 
 int rts_runWithoutWaiting(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_flow", 179);
+    builtinArgs(nargs, 1, "r_flow", 179);
     std::string command = popCommand();
     tovRun(command.c_str(), 1);
     return 0;
 }
 
 int rts_exitProgram(int nargs) {
-    if (nargs != 1)
-        msgInternalError("r_flow", 184);
+    builtinArgs(nargs, 1, "r_flow", 184);
     int16_t code = 0;
     op_popArg_short(code);
     myExit(code);

@@ -7,8 +7,9 @@
 
 #include "foundation/msg.h"
 #include "foundation/res.h"
-#include "runtime/status.h"
+#include "runtime/builtins.h"
 #include "runtime/init.h"
+#include "runtime/status.h"
 
 int sigUseOob = 0;
 volatile sig_atomic_t intrCount = 0;
@@ -125,15 +126,13 @@ int sigTakeFlushRequest() {
 }
 
 int rts_deferQuit(int nargs) {
-    if (nargs != 0)
-        msgInternalError("r_flow", 188);
+    builtinArgs(nargs, 0, "r_flow", 188);
     sigDeferQuit();
     return 0;
 }
 
 int rts_deferInterrupt(int nargs) {
-    if (nargs != 0)
-        msgInternalError("r_flow", 192);
+    builtinArgs(nargs, 0, "r_flow", 192);
     sigDeferInterrupt();
     return 0;
 }

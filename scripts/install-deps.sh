@@ -1,12 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need.
+# Installs the Debian packages that building and testing need. As root (or
+# with sudo) it always runs apt-get; as another user without sudo it only
+# checks that the packages are there, so the tests run without root on a
+# prepared machine.
 set -euo pipefail
-SUDO=""
-[ "$(id -u)" = 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends \
-  build-essential g++ cmake ninja-build clang libclang-rt-14-dev \
-  googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  flex bison python3 sqlite3 libsqlite3-dev lua5.4 faketime tzdata \
-  >/dev/null
+
+# What each group is for:
+#   compilers and build:     build-essential g++ clang cmake ninja-build
+#   tests and benchmarks:    googletest libgtest-dev libgmock-dev libbenchmark-dev
+#   form grammar:            flex bison
+#   oracles and scripts:     python3 sqlite3 (MATCHES/LIKE and operator oracles)
+#   SQL back-end:            libsqlite3-dev
+#   clock-dependent runs:    faketime tzdata
+packages=(build-essential g++ clang cmake ninja-build
+          googletest libgtest-dev libgmock-dev libbenchmark-dev
+          flex bison python3 sqlite3 libsqlite3-dev faketime tzdata)
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then
+  if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    SUDO=sudo
+  else
+    SUDO=none
+  fi
+fi
+
+missing() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+install() {
+  if [ "$SUDO" = none ]; then
+    local absent
+    absent=$(missing "$@")
+    [ -z "$absent" ] && return 0
+    echo "install-deps: not root and no sudo; missing packages:" $absent >&2
+    exit 1
+  fi
+  $SUDO apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
+if [ "$SUDO" != none ]; then
+  $SUDO apt-get update -qq
+fi
+install "${packages[@]}"
+
+# The sanitizer and fuzzer runtime of the installed clang, whatever its
+# version.
+clang_major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+install "libclang-rt-${clang_major}-dev"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "values/datetime.h"
 #include "values/convert.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 
 namespace {
@@ -197,8 +197,9 @@ int fieldCmp(const Field* a, const Field* b) {
             return order(wideInt(a), wideInt(b));
         case CK_FLOAT: {
             float x = 0, y = 0;
-            a->sto_float(&x);
-            b->sto_float(&y);
+            // Both are numbers of this kind: the conversion cannot fail.
+            static_cast<void>(a->sto_float(&x));
+            static_cast<void>(b->sto_float(&y));
             return floatOrder(x, y);
         }
         case CK_TEXT_FLOAT:

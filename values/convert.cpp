@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "foundation/msg.h"
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
 
@@ -337,29 +337,37 @@ int Field::sto_Interval(Interval* out) const {
 
 int16_t Field::the_short() const {
     int16_t v = 0;
+    // These accessors ignore conversion errors by contract: the caller
+    // wants a number and takes what the conversion left.
     if (!isNull())
-        sto_short(&v);
+        static_cast<void>(sto_short(&v));
     return v;
 }
 
 int32_t Field::the_long() const {
     int32_t v = 0;
+    // These accessors ignore conversion errors by contract: the caller
+    // wants a number and takes what the conversion left.
     if (!isNull())
-        sto_long(&v);
+        static_cast<void>(sto_long(&v));
     return v;
 }
 
 float Field::the_float() const {
     float v = 0;
+    // These accessors ignore conversion errors by contract: the caller
+    // wants a number and takes what the conversion left.
     if (!isNull())
-        sto_float(&v);
+        static_cast<void>(sto_float(&v));
     return v;
 }
 
 double Field::the_double() const {
     double v = 0;
+    // These accessors ignore conversion errors by contract: the caller
+    // wants a number and takes what the conversion left.
     if (!isNull())
-        sto_double(&v);
+        static_cast<void>(sto_double(&v));
     return v;
 }
 
@@ -373,11 +381,13 @@ int32_t Field::the_Date() const {
         case TY_sChar:
         case TY_VARCHAR: {
             int n = fieldTextSpan(this, &text);
-            charToDate(&day, text, n, nullptr);
+            // Like the numeric accessors, the_Date ignores conversion errors
+            // and gives what the conversion left.
+            static_cast<void>(charToDate(&day, text, n, nullptr));
             return day;
         }
         case TY_DATETIME:
-            datetimeToDate(day, reinterpret_cast<const Datetime*>(data));
+            static_cast<void>(datetimeToDate(day, reinterpret_cast<const Datetime*>(data)));
             return day;
         case TY_INTEGER:
         case TY_DATE:
@@ -414,7 +424,8 @@ Interval* Field::the_Interval() const {
         return reinterpret_cast<Interval*>(data);
     if (isTextType(t) || t == TY_DATETIME) {
         converted.qual = QUAL_IV_DEFAULT;
-        sto_Interval(&converted);
+        // A text that does not convert gives what the conversion left (NULL).
+        static_cast<void>(sto_Interval(&converted));
         return &converted;
     }
     fieldTypeError(380, type->type);
@@ -431,7 +442,8 @@ int Field::isTrue() const {
         if (!std::isdigit(static_cast<unsigned char>(text[0])))
             return 1;
         int16_t v = 0;
-        sto_short(&v);
+        // Digits that do not fit a SMALLINT test as what the conversion left.
+        static_cast<void>(sto_short(&v));
         return v != 0;
     }
     switch (t) {

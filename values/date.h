@@ -79,7 +79,7 @@ int dateYear2ToYear4(int yy);
 // Parses `len` bytes of text (up to a NUL) by the D/M/Y order of `format`
 // (null: dateFormat).  Returns 0, -1205, -1206 or -1218; *out is NULL on
 // error and for a blank text.
-int charToDate(int32_t* out, const char* text, int len, const char* format);
+[[nodiscard]] int charToDate(int32_t* out, const char* text, int len, const char* format);
 
 // 0 for a blank text, else what charToDate returns.
 int isDate(const char* text, int len, const char* format);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "values/datetimefields.h"
 #include "values/date.h"
+#include "values/datetimefields.h"
 
 namespace {
 

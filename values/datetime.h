@@ -50,8 +50,8 @@ inline int intervalIsNull(const Interval* v) { return decIsNull(&v->dec); }
 // Parses at most 29 characters of text into out's qualifier (set by the
 // caller).  A blank text gives NULL.  0, DT_ERR_SEPARATOR, DT_ERR_RANGE or
 // DT_ERR_EXTRA.
-int datetimeCvAsc(const char* text, unsigned length, Datetime* out);
-int intervalCvAsc(const char* text, unsigned length, Interval* out);
+[[nodiscard]] int datetimeCvAsc(const char* text, unsigned length, Datetime* out);
+[[nodiscard]] int intervalCvAsc(const char* text, unsigned length, Interval* out);
 
 // Writes the value as text: DATETIME "1999-03-07 10:30:15.123"; INTERVAL
 // with a sign place before its first field ("   5 03").  Returns the text
@@ -65,7 +65,7 @@ int intervalToChar(char* buffer, int width, const Interval* value);
 int datetimeCvDate(int32_t day, Datetime* out);
 // The DATE of a value's year, month and day (missing leading fields from
 // today); NULL for a NULL value or an impossible date.  Returns 0.
-int datetimeToDate(int32_t& day, const Datetime* value);
+[[nodiscard]] int datetimeToDate(int32_t& day, const Datetime* value);
 // EXTEND: from's value in to's qualifier; leading fields missing in from
 // come from the current date, missing trailing fields get their lowest
 // values, extra fields are dropped.

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 #include "values/field.h"
 
 namespace {

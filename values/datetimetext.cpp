@@ -1,9 +1,9 @@
 // DATETIME and INTERVAL text input and output.
 #include <cstring>
 
+#include "values/date.h"
 #include "values/datetime.h"
 #include "values/datetimefields.h"
-#include "values/date.h"
 
 namespace {
 

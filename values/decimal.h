@@ -101,16 +101,16 @@ int pdeccvshort(int16_t v, decimal* out);  // 0x8000 gives NULL
 int pdeccvfix(int32_t v, decimal* out);    // no NULL test
 
 // Decimal to integers: 0, DEC_ERR_SHORT or DEC_ERR_LONG (target untouched).
-int pdectofix(const decimal* d, int32_t* out);
-int pdectoint(const decimal* d, int32_t* out);
-int decToLong(const decimal* d, int32_t* out);
-int decToShort(const decimal* d, int16_t* out);
+[[nodiscard]] int pdectofix(const decimal* d, int32_t* out);
+[[nodiscard]] int pdectoint(const decimal* d, int32_t* out);
+[[nodiscard]] int decToLong(const decimal* d, int32_t* out);
+[[nodiscard]] int decToShort(const decimal* d, int16_t* out);
 
 // Floating point to decimal, rounded to n significant digits. NaN gives
 // NULL, an infinity DEC_ERR_OVERFLOW with a NULL result.
-int pdeccvreal(double x, decimal* out, int n);
-int pdeccvdbl(double x, decimal* out);
-int pdeccvflt(float x, decimal* out);
+[[nodiscard]] int pdeccvreal(double x, decimal* out, int n);
+[[nodiscard]] int pdeccvdbl(double x, decimal* out);
+[[nodiscard]] int pdeccvflt(float x, decimal* out);
 
 // Decimal to floating point; NULL is not tested.
 int pdectoreal(const decimal* d, double* out, int pairs);

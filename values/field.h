@@ -203,22 +203,22 @@ struct Field {
     void debug() const;
 
     // -- conversions (0 or a negative message number) -----------------------
-    int assign(const Field* src);
-    int assignChar(const char* text, int strict = 0, const char* dateFormat = nullptr);
+    [[nodiscard]] int assign(const Field* src);
+    [[nodiscard]] int assignChar(const char* text, int strict = 0, const char* dateFormat = nullptr);
     int the_char(char* buf, int len, TerminateMode tm, LenMode lm) const;
     char* tmpChar(int unclipped) const;
     int fixSize() const;
     int length() const;
     int formatLen() const;
 
-    int sto_short(int16_t* out) const;
-    int sto_long(int32_t* out) const;
-    int sto_float(float* out) const;
-    int sto_double(double* out) const;
-    int sto_decimal(decimal* out) const;
-    int sto_Date(int32_t* out) const;
-    int sto_Datetime(Datetime* out) const;
-    int sto_Interval(Interval* out) const;
+    [[nodiscard]] int sto_short(int16_t* out) const;
+    [[nodiscard]] int sto_long(int32_t* out) const;
+    [[nodiscard]] int sto_float(float* out) const;
+    [[nodiscard]] int sto_double(double* out) const;
+    [[nodiscard]] int sto_decimal(decimal* out) const;
+    [[nodiscard]] int sto_Date(int32_t* out) const;
+    [[nodiscard]] int sto_Datetime(Datetime* out) const;
+    [[nodiscard]] int sto_Interval(Interval* out) const;
     // Converted values; NULL gives 0, errors are ignored.
     int16_t the_short() const;
     int32_t the_long() const;
@@ -283,7 +283,7 @@ void fieldToChar(const Field* f, char* buf, int len);
 void fieldToVChar(const Field* f, char* buf, int len);
 // Rounds to the qualifier's (precision, scale); -1226 when the integer
 // digits do not fit.
-int decCheckPrec(decimal* d, int32_t qual);
+[[nodiscard]] int decCheckPrec(decimal* d, int32_t qual);
 
 // ---------------------------------------------------------------------------
 // Runtime stops. The runner routes fieldRunError to its error stop (status

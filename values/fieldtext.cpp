@@ -7,12 +7,12 @@
 
 #include "foundation/msg.h"
 #include "foundation/obj.h"
-#include "values/datetime.h"
-#include "values/numfmt.h"
 #include "values/convert.h"
 #include "values/date.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 static void starFill(char* p, int n) {
     if (n > 0)

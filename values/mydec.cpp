@@ -284,7 +284,7 @@ int ascToInteger(T* out, const char* text, int len, int useFormat, const char* l
     MyDec m;
     if (m.scann(text, len, useFormat, 0) != 0) {
         *out = 0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     if (m.empty) {
         *out = nullValue;
@@ -302,18 +302,18 @@ int ascToInteger(T* out, const char* text, int len, int useFormat, const char* l
 }  // namespace
 
 int ascToShort(int16_t* out, const char* text, int len, int useFormat) {
-    return ascToInteger(out, text, len, useFormat, "32767", -1214);
+    return ascToInteger(out, text, len, useFormat, "32767", DEC_ERR_SHORT);
 }
 
 int ascToLong(int32_t* out, const char* text, int len, int useFormat) {
-    return ascToInteger(out, text, len, useFormat, "2147483647", -1215);
+    return ascToInteger(out, text, len, useFormat, "2147483647", DEC_ERR_LONG);
 }
 
 int ascToDouble(double* out, const char* text, int len, int useFormat) {
     MyDec m;
     if (scann2(m, text, len, -130, 125, 16, useFormat) != 0) {
         *out = 0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     if (m.empty) {
         *out = nullDouble();
@@ -327,7 +327,7 @@ int ascToFloat(float* out, const char* text, int len, int useFormat) {
     MyDec m;
     if (scann2(m, text, len, -45, 39, 8, useFormat) != 0) {
         *out = 0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     if (m.empty) {
         *out = nullFloat();
@@ -338,7 +338,7 @@ int ascToFloat(float* out, const char* text, int len, int useFormat) {
     long double v = scaledValue(m);
     if (v > FLT_MAX || v < -FLT_MAX) {
         *out = 0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     *out = static_cast<float>(v);
     return 0;
@@ -463,7 +463,7 @@ bool scanPlainDecimal(const char* text, int len, decimal* out, int* status) {
     int pairExp = exponent >= 0 ? (exponent + 1) / 2 : -((-exponent) / 2);
     if (decStore(out, sign, pairExp, pairs, n) != 0) {
         *out = dec0;
-        *status = -1213;
+        *status = FIELD_ERR_NOT_NUMBER;
     } else {
         *status = 0;
     }
@@ -480,7 +480,7 @@ int ascToDecimal(decimal* out, const char* text, int len, int useFormat, int mon
     MyDec m;
     if (m.scann(text, len, useFormat, money) != 0) {
         *out = dec0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     if (m.empty) {
         *out = decNull;
@@ -488,7 +488,7 @@ int ascToDecimal(decimal* out, const char* text, int len, int useFormat, int mon
     }
     if (packDecimal(m, out) != 0) {
         *out = dec0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     return 0;
 }
@@ -497,7 +497,7 @@ int ascToDecimalT(decimal* out, const char* text, int len) {
     MyDec m;
     if (m.scann(text, len, 0, 0) != 0) {
         *out = dec0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     if (m.empty) {
         *out = decNull;
@@ -505,7 +505,7 @@ int ascToDecimalT(decimal* out, const char* text, int len) {
     }
     if (packDecimal(m, out) != 0) {
         *out = dec0;
-        return -1213;
+        return FIELD_ERR_NOT_NUMBER;
     }
     // Fraction digits up to the last non-zero one; significant digits
     // from the first non-zero integer digit (or from the point) on.

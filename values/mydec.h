@@ -90,15 +90,15 @@ int scann2(MyDec& m, const char* text, int len, int minExp, int maxExp, int maxD
 // Text to numbers. An empty or blank text stores NULL and returns 0.
 // Errors: -1213 not a number (0 stored), -1214 SMALLINT range and -1215
 // INTEGER range (0 stored).
-int ascToShort(int16_t* out, const char* text, int len, int useFormat);
-int ascToLong(int32_t* out, const char* text, int len, int useFormat);
-int ascToDouble(double* out, const char* text, int len, int useFormat);
-int ascToFloat(float* out, const char* text, int len, int useFormat);
+[[nodiscard]] int ascToShort(int16_t* out, const char* text, int len, int useFormat);
+[[nodiscard]] int ascToLong(int32_t* out, const char* text, int len, int useFormat);
+[[nodiscard]] int ascToDouble(double* out, const char* text, int len, int useFormat);
+[[nodiscard]] int ascToFloat(float* out, const char* text, int len, int useFormat);
 // Not a number, or beyond the exponent range of a decimal: zero and -1213.
-int ascToDecimal(decimal* out, const char* text, int len, int useFormat, int money);
+[[nodiscard]] int ascToDecimal(decimal* out, const char* text, int len, int useFormat, int money);
 // A decimal literal: returns the qualifier it needs (precision << 8 |
 // scale), or -1213 when the text is not a number.
-int ascToDecimalT(decimal* out, const char* text, int len);
+[[nodiscard]] int ascToDecimalT(decimal* out, const char* text, int len);
 int isInteger(const char* text);
 int isDecimal(const char* text, int money);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,12 +92,26 @@ TEST(Resources, WalkFollowsTableSlotOrder) {
 
 TEST(Resources, ScannerStaysLinearOnPathologicalInput) {
     // One long word without "=", many unclosed quotes and hashes: each must
-    // be scanned in bounded time per character.
-    std::string text(2000000, 'a');
-    text += std::string(200000, '"') + std::string(200000, '#');
-    ResScanner s([](const std::string&, const char*, size_t, void*) {}, nullptr);
-    s.scan(text.data(), text.size());
-    SUCCEED();
+    // be scanned in bounded time per character. Four times the input may
+    // take at most eight times as long (best of three runs each), which
+    // linear time meets with room and quadratic time does not.
+    auto input = [](size_t n) {
+        return std::string(n, 'a') + std::string(n / 10, '"') + std::string(n / 10, '#');
+    };
+    auto bestSeconds = [](const std::string& text) {
+        double best = 1e9;
+        for (int run = 0; run < 3; run++) {
+            auto t0 = std::chrono::steady_clock::now();
+            ResScanner s([](const std::string&, const char*, size_t, void*) {}, nullptr);
+            s.scan(text.data(), text.size());
+            best = std::min(
+                best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return best;
+    };
+    double small = bestSeconds(input(500000));
+    double large = bestSeconds(input(2000000));
+    EXPECT_LT(large, 8 * small + 0.01) << small << " s for n, " << large << " s for 4n";
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Conversions from text: the text goes into a value of every scalar type
 // and back out through every text path, the comparisons and narrow
-// targets. No program stop may happen for these types.
+// targets. No program stop may happen for these types. Round trip: a value
+// that took the text, written as text and read back into its type, is
+// equal to itself. Excepted are the values whose text is rounded: the
+// floating types, and DECIMAL and MONEY unless the strict flag rounded
+// them to their scale on the way in (a floating DECIMAL shows 2 places),
+// and texts that overflow their width into stars (a year past 9999).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +13,7 @@
 
 #include "values/compare.h"
 #include "values/concat.h"
+#include "values/date.h"
 #include "values/field.h"
 #include "values/matches.h"
 
@@ -30,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 200)
         return 0;
     fieldRunError = noStop;
+    // Four-digit years: a two-digit year cannot read back its century.
+    static bool ready = (setDbdate("MDY4/", nullptr), true);
+    (void)ready;
     int strict = data[0] & 1;
     std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     text = text.substr(0, text.find('\0'));
@@ -50,9 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {TY_INTERVAL, 24, qualDtMake(12, DU_DAY, DU_FRACTION3)},
     };
     for (Cell& c : cells) {
-        c.f.assignChar(text.c_str(), strict, nullptr);
+        int took = c.f.assignChar(text.c_str(), strict, nullptr);
+        bool decimal = c.ft.type == TY_DECIMAL || c.ft.type == TY_MONEY;
+        bool rounded = c.ft.type == TY_SMALLFLOAT || c.ft.type == TY_FLOAT ||
+                       (decimal && (!strict || (c.ft.qual & 0xFF) == 0xFF));
+        if (took == 0 && !c.f.isNull() && !rounded) {
+            std::string shown = c.f.tmpChar(1);
+            Cell back(c.ft.type, c.ft.len, c.ft.qual);
+            if (shown.find('*') == std::string::npos &&
+                (back.f.assignChar(shown.c_str(), 0, nullptr) != 0 || fieldCmp(&back.f, &c.f) != 0))
+                std::abort();
+        }
         Cell again(c.ft.type, c.ft.len, c.ft.qual);
-        again.f.assign(&src);
+        static_cast<void>(again.f.assign(&src));
         char small[4], wide[80];
         c.f.the_char(small, sizeof small, termNul, lenClipped);
         c.f.the_char(wide, sizeof wide, termNone, lenPadded);
@@ -65,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (c.ft.type != TY_DATETIME && c.ft.type != TY_INTERVAL)
             (void)c.f.isTrue();
         Cell narrowChar(TY_CHAR, 3), narrowVar(TY_VARCHAR, 3);
-        narrowChar.f.assign(&c.f);
-        narrowVar.f.assign(&c.f);
+        static_cast<void>(narrowChar.f.assign(&c.f));
+        static_cast<void>(narrowVar.f.assign(&c.f));
         Concat cc(0, 6);
         cc.ccConcat(&c.f);
         cc.ccConcat(&src);

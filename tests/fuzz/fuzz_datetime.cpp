@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 
 namespace {
 
@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     datetimeToChar(buf, sizeof buf, &ext);
     tmCmp0(&v, &ext);
     int32_t day;
-    datetimeToDate(day, &v);
+    static_cast<void>(datetimeToDate(day, &v));
     return 0;
 }

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MyDec m;
     m.scann(t, len, useFormat, money);
     int16_t s;
-    ascToShort(&s, t, len, useFormat);
+    static_cast<void>(ascToShort(&s, t, len, useFormat));
     int32_t l;
-    ascToLong(&l, t, len, useFormat);
+    static_cast<void>(ascToLong(&l, t, len, useFormat));
     float f;
-    ascToFloat(&f, t, len, useFormat);
+    static_cast<void>(ascToFloat(&f, t, len, useFormat));
     double x;
     if (ascToDouble(&x, t, len, useFormat) == 0) {
         char buf[40];
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dblToCharF(buf, 20, x);
     }
     decimal d;
-    ascToDecimalT(&d, t, len);
+    static_cast<void>(ascToDecimalT(&d, t, len));
     if (ascToDecimal(&d, t, len, useFormat, money) == 0 && !decIsNull(&d)) {
         // General notation keeps every digit in 80 places.
         char buf[82];

@@ -8,16 +8,18 @@
 // byte and the bytes of its value.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "runtime/arghelp.h"
 #include "operators/optable.h"
 #include "operators/optypes.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
+#include "runtime/arghelp.h"
 #include "runtime/stack.h"
+#include "values/compare.h"
 #include "values/decimal.h"
 
 namespace {
@@ -112,14 +114,17 @@ struct Operand {
                     break;
                 case TY_DECIMAL:
                 case TY_MONEY:
-                    pdeccvdbl(in.bits<double>(), reinterpret_cast<decimal*>(store));
+                    // A NaN gives NULL, which is as good a value here.
+                    static_cast<void>(
+                        pdeccvdbl(in.bits<double>(), reinterpret_cast<decimal*>(store)));
                     break;
                 default:
-                    f.assignChar(in.text(24).c_str());
+                    // A text that does not convert leaves NULL: a value too.
+                    static_cast<void>(f.assignChar(in.text(24).c_str()));
                     break;
             }
         } else {
-            f.assignChar(in.text(kind == 2 ? 12 : 30).c_str());
+            static_cast<void>(f.assignChar(in.text(kind == 2 ? 12 : 30).c_str()));
         }
     }
 };
@@ -162,6 +167,30 @@ bool mayRun(int row, Operand* o, int count) {
 
 void goOn(int) {}
 
+bool isInteger(const Operand& o) {
+    int t = o.f.type->type;
+    return (t == TY_SMALLINT || t == TY_INTEGER) && !o.f.isNull();
+}
+
+// Round trip of the integer arithmetic: (a + b) - b and (a - b) + b give a
+// back whenever neither step raised an error (exact in the types the
+// result widens to).
+void checkInverse(int row, Operand* operands) {
+    if (!isInteger(operands[0]) || !isInteger(operands[1]))
+        return;
+    run = 0;
+    op_pushV(&operands[0].f);
+    op_pushV(&operands[1].f);
+    opL[row].function();
+    op_pushV(&operands[1].f);
+    opL[row == OPR_Op2Pl ? OPR_Op2Mi : OPR_Op2Pl].function();
+    Field* back = stPop();
+    if (!(run & RUN_EXCEPTION) && fieldCmp(back, &operands[0].f) != 0)
+        std::abort();
+    run = 0;
+    stDecr(stDepth());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -192,5 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)result->tmpChar(0);
     }
     stDecr(stDepth());
+    if (row == OPR_Op2Pl || row == OPR_Op2Mi)
+        checkInverse(row, operands);
     return 0;
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/ext.h"
 #include "pcode/glob.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
+#include "runtime/ext.h"
 #include "tools/tovrun/rtsfunc.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/field.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 24)
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t i;
     int16_t s;
     double x;
-    decToLong(&d, &i);
-    decToShort(&d, &s);
+    static_cast<void>(decToLong(&d, &i));
+    static_cast<void>(decToShort(&d, &s));
     pdectodbl(&d, &x);
     setDbmoney(nullptr, nullptr);
     return 0;

@@ -6,16 +6,16 @@
 #include <fstream>
 
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
-#include "runtime/ext.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tools/tovrun/rtsfunc.h"
+#include "runtime/arghelp.h"
+#include "runtime/ext.h"
 #include "runtime/stack.h"
 #include "tools/asm/assembler.h"
+#include "tools/tovrun/rtsfunc.h"
 
 namespace {
 

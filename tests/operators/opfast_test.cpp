@@ -10,8 +10,8 @@
 #include "operators/optable.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tests/operators/opkit.h"
 #include "tests/lib/harness.h"
+#include "tests/operators/opkit.h"
 
 namespace {
 

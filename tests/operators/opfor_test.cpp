@@ -4,8 +4,8 @@
 
 #include "operators/opfor.h"
 #include "operators/optext.h"
-#include "tests/operators/opkit.h"
 #include "tests/lib/harness.h"
+#include "tests/operators/opkit.h"
 #include "values/decimal.h"
 
 namespace {

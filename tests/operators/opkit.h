@@ -11,11 +11,11 @@
 #include <string>
 
 #include "foundation/msg.h"
-#include "runtime/arghelp.h"
 #include "operators/optable.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
+#include "runtime/arghelp.h"
 #include "runtime/stack.h"
 #include "values/date.h"
 #include "values/field.h"

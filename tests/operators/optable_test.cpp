@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "operators/optable.h"
+#include "runtime/stack.h"
+#include "tests/operators/opkit.h"
 
 namespace {
 
@@ -21,10 +25,6 @@ TEST(OpTableTest, RowsStandInTheirFixedOrder) {
     for (int i = 0; i < OPER_COUNT; i++) {
         EXPECT_STREQ(opL[i].name, names[i]) << i;
         ASSERT_NE(opL[i].function, nullptr) << i;
-        EXPECT_EQ(opL[i].nOperands, i <= OPR_Op1UMi                              ? 1
-                                    : (i == OPR_OpForStep || i >= OPR_OpSubStr2) ? 3
-                                                                                 : 2)
-            << i;
         if (i > 0) {
             EXPECT_LE(strcmp(names[i - 1], names[i]), 0);  // ascending byte order
         }
@@ -32,6 +32,29 @@ TEST(OpTableTest, RowsStandInTheirFixedOrder) {
     EXPECT_EQ(opL[OPR_Op2Mo].function, opL[OPR_Op2Mo2].function);
     EXPECT_EQ(opL[OPER_COUNT].name, nullptr);
     EXPECT_EQ(opL[OPER_COUNT].function, nullptr);
+}
+
+// The listing prints each row's operand count, and the interpreter trusts
+// it for nothing else; check it against what each operator really takes:
+// with its count of operands on the stack it leaves exactly one result,
+// but for the FOR steps, which answer in the carry flag.
+TEST_F(OpTest, EachOperatorTakesItsOperandCount) {
+    for (int i = 0; i < OPER_COUNT; i++) {
+        clearException();
+        std::vector<std::unique_ptr<Var>> held;
+        // Operands every operator accepts: small numbers, and the text
+        // "1" where a USING picture or a substring target is expected.
+        for (int k = 0; k < opL[i].nOperands; k++) {
+            bool text = (i == OPR_Op2Using && k == 1) || (i >= OPR_OpSubStr1 && k == 0);
+            held.push_back(std::make_unique<Var>(text ? Ch(4, "1") : Sm("1")));
+            op_pushV(held.back()->f());
+        }
+        int before = stDepth();
+        opL[i].function();
+        int results = i == OPR_OpFor || i == OPR_OpForStep ? 0 : 1;
+        EXPECT_EQ(stDepth(), before - opL[i].nOperands + results) << opL[i].name;
+        stDecr(stDepth());
+    }
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST_F(OpTest, ScreenArrayLineReference) {
     op_pushV(line.f());
     rts_opScrArr(2);
     SF* sf = stPop()->the_SF();
-    held.f()->assignChar("other");
+    ASSERT_EQ(held.f()->assignChar("other"), 0);
     EXPECT_STREQ(sf->name, "scr");
 }
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/arghelp.h"
-#include "runtime/ext.h"
 #include "pcode/debug.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
+#include "runtime/arghelp.h"
+#include "runtime/ext.h"
 #include "tests/lib/harness.h"
 
 namespace {

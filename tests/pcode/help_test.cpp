@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/arghelp.h"
 #include "pcode/help.h"
+#include "runtime/arghelp.h"
 #include "runtime/progenv.h"
 #include "runtime/stack.h"
 #include "tests/lib/child.h"

@@ -1,10 +1,10 @@
 // Linking call rows by name, and globals shared by name across modules.
 #include <string>
 
-#include "runtime/ext.h"
 #include "pcode/glob.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
+#include "runtime/ext.h"
 #include "tests/lib/harness.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "pcode/glob.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
-#include "tools/asm/assembler.h"
 #include "tests/lib/harness.h"
+#include "tools/asm/assembler.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <tuple>
 #include <vector>
 
-#include "runtime/ext.h"
-#include "pcode/plink.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
 #include "pcode/module.h"
+#include "pcode/plink.h"
+#include "runtime/ext.h"
 #include "tests/lib/harness.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/arghelp.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
+#include "runtime/arghelp.h"
 #include "runtime/stack.h"
 #include "tests/lib/harness.h"
 

@@ -2,9 +2,9 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "values/datetime.h"
 #include "runtime/builtinsdate.h"
 #include "tests/operators/opkit.h"
+#include "values/datetime.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "values/datetime.h"
 #include "runtime/builtinsinit.h"
 #include "tests/operators/opkit.h"
+#include "values/datetime.h"
 
 namespace {
 

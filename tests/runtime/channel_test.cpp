@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/arghelp.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
+#include "runtime/arghelp.h"
 #include "runtime/channel.h"
 #include "runtime/stack.h"
 #include "tests/lib/child.h"

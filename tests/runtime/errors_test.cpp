@@ -9,8 +9,8 @@
 #include "pcode/glob.h"
 #include "runtime/errors.h"
 #include "runtime/init.h"
-#include "tools/tovrun/rtsinit.h"
 #include "tests/lib/child.h"
+#include "tools/tovrun/rtsinit.h"
 
 static const std::string stage = TOV_STAGE_DIR;
 

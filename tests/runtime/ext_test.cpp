@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/ext.h"
-#include "tools/tovrun/rtsfunc.h"
 #include "tests/lib/harness.h"
+#include "tools/tovrun/rtsfunc.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "frontend/ui.h"
 #include "pcode/glob.h"
 #include "runtime/init.h"
-#include "tools/tovrun/rtsinit.h"
 #include "runtime/signals.h"
 #include "tests/lib/child.h"
+#include "tools/tovrun/rtsinit.h"
 
 // Start-up of a runner in the child, with extra resources (a profile of
 // its own) and rtsExit traced on the standard output.

@@ -221,7 +221,7 @@ TEST_F(ConvertTest, UnsupportedPairsStop) {
 TEST_F(ConvertTest, UnsupportedPairEndsTheProgram) {
     Val src = datetime(QUAL_DT_YEAR_TO_DAY, "1999-03-07");
     Val dst = typed(TY_SMALLINT, 2);
-    EXPECT_EXIT(dst->assign(&src.f), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(static_cast<void>(dst->assign(&src.f)), ::testing::ExitedWithCode(255),
                 "^r_field\\([0-9]+\\):type=4:ERROR\\(-5010\\)");
 }
 

@@ -226,7 +226,7 @@ TEST_F(DatetimeTest, MissingLeadingFieldsComeFromToday) {
     EXPECT_EQ(str(full), "2028-02-29 10:30:00");
 
     int32_t day;
-    datetimeToDate(day, &hm);
+    EXPECT_EQ(datetimeToDate(day, &hm), 0);
     EXPECT_EQ(dateYear(day), 2028);
     EXPECT_EQ(dateMonth(day), 2);
     EXPECT_EQ(dateDay(day), 29);
@@ -262,21 +262,21 @@ TEST_F(DatetimeTest, ExtendBetweenQualifiers) {
 
 TEST_F(DatetimeTest, DateConversions) {
     int32_t xmas;
-    mdyToDate(&xmas, 12, 25, 1999);
+    EXPECT_EQ(mdyToDate(&xmas, 12, 25, 1999), 0);
     Datetime d;
     d.qual = YEAR_TO_SECOND;
     EXPECT_EQ(datetimeCvDate(xmas, &d), 0);
     EXPECT_EQ(str(d), "1999-12-25 00:00:00");
     int32_t back;
-    datetimeToDate(back, &d);
+    EXPECT_EQ(datetimeToDate(back, &d), 0);
     EXPECT_EQ(back, xmas);
     EXPECT_EQ(datetimeCvDate(NULL_DATE, &d), 0);
     EXPECT_TRUE(datetimeIsNull(&d));
-    datetimeToDate(back, &d);
+    EXPECT_EQ(datetimeToDate(back, &d), 0);
     EXPECT_EQ(back, NULL_DATE);
     // A date whose year has five digits does not fit YEAR TO DAY.
     int32_t far;
-    mdyToDate(&far, 1, 1, 10000);
+    EXPECT_EQ(mdyToDate(&far, 1, 1, 10000), 0);
     d.qual = YEAR_TO_DAY;
     EXPECT_EQ(datetimeCvDate(far, &d), -1263);
     EXPECT_TRUE(datetimeIsNull(&d));

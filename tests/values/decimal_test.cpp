@@ -559,20 +559,20 @@ TEST(DecimalConvert, FloatingPointToDecimal) {
         EXPECT_EQ(text(d), c.want) << c.x;
     }
     decimal d;
-    pdeccvdbl(0.05, &d);
+    EXPECT_EQ(pdeccvdbl(0.05, &d), 0);
     EXPECT_EQ(raw(d), "{0,1,1:05}");  // odd point position: a one-digit pair
-    pdeccvflt(0.1f, &d);
+    EXPECT_EQ(pdeccvflt(0.1f, &d), 0);
     EXPECT_EQ(text(d), "0.1");
-    pdeccvflt(1.0f / 3, &d);
+    EXPECT_EQ(pdeccvflt(1.0f / 3, &d), 0);
     EXPECT_EQ(text(d), "0.33333334");
-    pdeccvdbl(1e300, &d);
+    EXPECT_EQ(pdeccvdbl(1e300, &d), 0);
     EXPECT_EQ(d.exponent, 151);
 
     EXPECT_EQ(pdeccvdbl(std::numeric_limits<double>::quiet_NaN(), &d), 0);
     EXPECT_TRUE(decIsNull(&d));
     double floatNull;
     std::memset(&floatNull, 0xff, sizeof floatNull);  // FLOAT NULL
-    pdeccvdbl(floatNull, &d);
+    EXPECT_EQ(pdeccvdbl(floatNull, &d), 0);
     EXPECT_TRUE(decIsNull(&d));
     EXPECT_EQ(pdeccvdbl(std::numeric_limits<double>::infinity(), &d), DEC_ERR_OVERFLOW);
     EXPECT_TRUE(decIsNull(&d));

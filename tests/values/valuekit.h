@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 #include "values/decimal.h"
 #include "values/field.h"
 
@@ -147,12 +147,14 @@ inline Val money(const char* s) {
 // DATETIME and INTERVAL values from their text (the DATETIME parser).
 inline Val datetime(int qual, const char* s) {
     Val v = typed(TY_DATETIME, 24, qual);
-    datetimeCvAsc(s, (unsigned)std::strlen(s), reinterpret_cast<Datetime*>(v.store));
+    EXPECT_EQ(datetimeCvAsc(s, (unsigned)std::strlen(s), reinterpret_cast<Datetime*>(v.store)), 0)
+        << s;
     return v;
 }
 inline Val interval(int qual, const char* s) {
     Val v = typed(TY_INTERVAL, 24, qual);
-    intervalCvAsc(s, (unsigned)std::strlen(s), reinterpret_cast<Interval*>(v.store));
+    EXPECT_EQ(intervalCvAsc(s, (unsigned)std::strlen(s), reinterpret_cast<Interval*>(v.store)), 0)
+        << s;
     return v;
 }
 

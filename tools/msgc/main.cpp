@@ -5,9 +5,9 @@
 #include <string>
 
 #include "foundation/file.h"
+#include "foundation/getopt.h"
 #include "foundation/msg.h"
 #include "foundation/version.h"
-#include "foundation/getopt.h"
 #include "tools/msgc/msgc.h"
 
 namespace {
@@ -22,8 +22,8 @@ Banner readBanner() {
     Banner b;
     const char* product = File::localName("msg/product.cmg");
     if (product != nullptr && File::readable(product) && msgInit(product) == 0) {
-        b.title = msgGetNonl(-6416);
-        b.extra = msgGet(-6401);
+        b.title = msgGetNonl(VERSION_MSG_MKMSG);
+        b.extra = msgGet(VERSION_MSG_PRODUCT);
     }
     return b;
 }

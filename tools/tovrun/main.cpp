@@ -4,21 +4,23 @@
 #include <string>
 
 #include "foundation/file.h"
+#include "foundation/getopt.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "foundation/version.h"
-#include "runtime/ext.h"
-#include "foundation/getopt.h"
-#include "pcode/plink.h"
 #include "pcode/debug.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
-#include "tools/tovrun/rtsfunc.h"
+#include "pcode/plink.h"
 #include "pcode/runner.h"
 #include "pcode/usrtab.h"
+#include "runtime/ext.h"
 #include "runtime/init.h"
+#include "tools/tovrun/rtsfunc.h"
 #include "tools/tovrun/rtsinit.h"
+
+constexpr int RUN_ERR_NO_PROGRAM = -5100;  // no program named on the command line
 
 namespace {
 
@@ -79,11 +81,11 @@ void openMessageFile() {
 const char* backendVersion() { return "<nodb>"; }
 
 int printVersion() {
-    msgPrintf(stdout, msgGetNonl(-6417), tovVersionText);
-    msgPrintf(stdout, msgGet(-6402), tovVersionText);
-    msgPrintf(stdout, msgGet(-6403), __DATE__, __TIME__);
-    msgPrintf(stdout, msgGet(-6404), backendVersion());
-    msgPrintf(stdout, msgGet(-6401));
+    msgPrintf(stdout, msgGetNonl(VERSION_MSG_RUNNER), tovVersionText);
+    msgPrintf(stdout, msgGet(VERSION_MSG_VERSION), tovVersionText);
+    msgPrintf(stdout, msgGet(VERSION_MSG_BUILT), __DATE__, __TIME__);
+    msgPrintf(stdout, msgGet(VERSION_MSG_DATABASE), backendVersion());
+    msgPrintf(stdout, msgGet(VERSION_MSG_PRODUCT));
     return fflush(stdout) == 0 ? 0 : -1;
 }
 
@@ -144,6 +146,6 @@ int main(int argc, char** argv) {
         return pLink(opt.outputFile, argc - optind, const_cast<const char**>(argv + optind));
     }
     if (optind >= argc)
-        msgError(-5100);
+        msgError(RUN_ERR_NO_PROGRAM);
     return runProgram(opt, argc - optind, argv + optind);
 }

@@ -17,15 +17,15 @@
 //   END FUNCTION
 #include <string>
 
-#include "runtime/arghelp.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/runner.h"
-#include "tools/tovrun/wen0.h"
+#include "runtime/arghelp.h"
 #include "runtime/builtinssys.h"
 #include "runtime/channel.h"
 #include "runtime/errors.h"
+#include "tools/tovrun/wen0.h"
 
 namespace {
 

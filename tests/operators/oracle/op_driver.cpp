@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/arghelp.h"
 #include "operators/optable.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
+#include "runtime/arghelp.h"
 #include "runtime/stack.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "values/datetime.h"
 #include "values/date.h"
+#include "values/datetime.h"
 #include "values/mydec.h"
 
 namespace {

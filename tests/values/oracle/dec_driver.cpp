@@ -11,9 +11,9 @@
 //   scan TEXT               -> "status result"       (ascToDecimal; TEXT is
 //                              the rest of the line, blanks included)
 //   text A scale width      -> "length:text"         (decimalToAsc)
-#include "values/numfmt.h"
 #include "values/decimal.h"
 #include "values/mydec.h"
+#include "values/numfmt.h"
 
 #include <cstdio>
 #include <cstdlib>
