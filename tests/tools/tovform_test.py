@@ -1,0 +1,307 @@
+"""tovform end to end: compiled forms decoded by an independent reader,
+error listings byte for byte, messages, exit statuses and output files."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "lib"))
+import pzf  # noqa: E402
+
+STAGE = os.environ["TOVDIR"]
+TOVFORM = os.path.join(STAGE, "bin", "tovform")
+FIXTURES = os.path.join(HERE, "formc")
+SCHEMA = os.path.join(FIXTURES, "schema")
+
+
+def messages():
+    """{number: text} of the staged tovform.cmg (big-endian header and
+    index, texts at their offsets)."""
+    with open(os.path.join(STAGE, "msg", "tovform.cmg"), "rb") as f:
+        data = f.read()
+    (count,) = struct.unpack_from(">H", data, 2)
+    texts = {}
+    for i in range(count):
+        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
+        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
+    return texts
+
+
+MSG = messages()
+
+
+def text(number, *args):
+    return MSG[number] % args if args else MSG[number]
+
+
+def listing(source, errors):
+    """The error file expected for a source and its errors [(line, number,
+    args)]: each error's message and number after its line."""
+    lines = source.splitlines(keepends=True)
+    out, copied = [], 0
+    for line, number, args in errors:
+        while copied < min(line, len(lines)):
+            out.append(lines[copied])
+            copied += 1
+        out.append("| %s\n" % text(number, *args).rstrip("\n"))
+        out.append("| See error number %d.\n" % number)
+    out += lines[copied:]
+    return "".join(out)
+
+
+class Workdir(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "w") as f:
+            f.write(data)
+
+    def read(self, name, mode="r"):
+        with open(self.path(name), mode) as f:
+            return f.read()
+
+    def run_tovform(self, *args, dbpath=SCHEMA, tovdir=STAGE):
+        env = dict(os.environ, TOVDIR=tovdir)
+        env.pop("TOVDBPATH", None)
+        if dbpath is not None:
+            env["TOVDBPATH"] = dbpath
+        p = subprocess.run([TOVFORM] + list(args), cwd=self.dir, env=env, capture_output=True)
+        return p.returncode, p.stdout.decode("latin-1"), p.stderr.decode("latin-1")
+
+
+class CompiledForms(Workdir):
+    """Forms covering every section and attribute, decoded and compared
+    with their expected dumps."""
+
+    def compile_fixture(self, name):
+        shutil.copy(os.path.join(FIXTURES, "forms", name + ".per"), self.dir)
+        status, out, err = self.run_tovform("-s", name)
+        self.assertEqual((status, out, err), (0, "", ""))
+        self.assertFalse(os.path.exists(self.path(name + ".err")))
+        return self.read(name + ".pzf", "rb")
+
+    def test_fixtures_against_their_dumps(self):
+        for name in ("full", "multi"):
+            with self.subTest(form=name):
+                data = self.compile_fixture(name)
+                with open(os.path.join(FIXTURES, "expected", name + ".dump")) as f:
+                    self.assertEqual(pzf.dump(pzf.decode(data)), f.read())
+
+    def test_screen_line_examples(self):
+        source = ("DATABASE FORMONLY\nSCREEN\n{\n"
+                  "  [f1  ]  [f2|f3 ]\n"
+                  "abc\t[t]\n"
+                  "  [g  ]\n  [g  ]\n  [g  ]\n  [g  ]\n  [g  ]\n}\n"
+                  "ATTRIBUTES\nf1 = formonly.a; f2 = formonly.b; f3 = formonly.c;\n"
+                  "t = formonly.d; g = formonly.e;\n"
+                  "INSTRUCTIONS SCREEN RECORD s[5] (formonly.e)\n")
+        self.write("ex.per", source)
+        self.assertEqual(self.run_tovform("-s", "ex.per")[0], 0)
+        form = pzf.decode(self.read("ex.pzf", "rb"))
+        fields = {f["name"]: f for f in form["fields"]}
+        self.assertEqual([(fields[n]["column"], fields[n]["width"]) for n in ("f1", "f2", "f3")],
+                         [(3, 4), (11, 2), (14, 3)])
+        self.assertEqual(form["screens"][0]["lines"][0], " " * 18)
+        self.assertEqual(fields["t"]["column"], 9)  # the tab after 3 characters goes to 8
+        g = fields["g"]
+        self.assertEqual((g["entries"], g["lineStep"], g["columnStep"], g["line"]), (5, 1, 0, 2))
+        array = [r for r in form["records"] if r["name"] == "s"][0]
+        self.assertEqual((array["rows"], array["vertical"]), (5, 1))
+
+    def test_source_named_with_or_without_extension(self):
+        shutil.copy(os.path.join(FIXTURES, "forms", "multi.per"), self.dir)
+        self.assertEqual(self.run_tovform("-s", "multi")[0], 0)
+        first = self.read("multi.pzf", "rb")
+        os.remove(self.path("multi.pzf"))
+        self.assertEqual(self.run_tovform("-s", "multi.per")[0], 0)
+        self.assertEqual(self.read("multi.pzf", "rb"), first)
+
+
+# Error sources: (name, source, exit status, [(line, number, args)],
+# whether the compiled form is written).
+HEAD = "DATABASE FORMONLY\nSCREEN\n{\n [a  ] [b  ]\n [c  ]\n}\n"
+STORES = "DATABASE stores\nSCREEN\n{\n [a  ] [b  ]\n}\nTABLES customer o = orders\n"
+ERRORS = [
+    ("syntax in TABLES ends the parse",
+     "DATABASE FORMONLY\nTABLES a = = b\nATTRIBUTES\nx = y z;\n", 1,
+     [(2, -2018, ("=", "CHAR_CONST IDENT"))], False),
+    ("two syntax errors in ATTRIBUTES",
+     HEAD + "ATTRIBUTES\na = formonly.a;\nb = formonly.b, COLOR = ;\n"
+     "c = formonly.c, AUTONEXT AUTONEXT;\n", 1,
+     [(9, -2018, (";", "INT_CONST REVERSE WHITE YELLOW MAGENTA RED ..")),
+      (10, -2018, ("AUTONEXT", "';' ','"))], False),
+    ("syntax in INSTRUCTIONS ends the parse",
+     HEAD + "ATTRIBUTES\na = formonly.a;\nINSTRUCTIONS\nSCREEN RECORD s (a b)\n"
+     "SCREEN RECORD t (a,)\n", 1, [(10, -2018, ("b", "')' ','"))], False),
+    ("a string that does not end on its line",
+     HEAD + "ATTRIBUTES\na = formonly.a, COMMENTS = \"open;\n", 1,
+     [(8, -2018, ("\"", "CHAR_CONST"))], False),
+    ("a comment that is not closed",
+     HEAD + "ATTRIBUTES\na = formonly.a; { open\nb = formonly.b;\n", 1,
+     [(8, -2019, ())], False),
+    ("a screen body that is not closed",
+     "DATABASE FORMONLY\nSCREEN\n{\n [a  ]\n", 1, [(5, -2018, ("", "SCR_TEXT '}'"))], False),
+    ("a character outside the language",
+     HEAD + "ATTRIBUTES\na = formonly.a; # x\n", 1,
+     [(8, -2018, ("#", "EOF IDENT ATTRIBUTES KEYS DATABASE END .."))], False),
+    ("tag without a screen field and duplicate records",
+     HEAD + "ATTRIBUTES\na = formonly.a; b = formonly.b; c = formonly.c;\nzz = formonly.z;\n"
+     "INSTRUCTIONS\nSCREEN RECORD s (formonly.a)\nSCREEN RECORD s (formonly.b)\n"
+     "SCREEN RECORD formonly (formonly.c)\n", 2,
+     [(9, -2840, ("zz",)), (12, -2024, ("s",)), (13, -2024, ("formonly",))], False),
+    ("record members that are not fields",
+     HEAD + "ATTRIBUTES\na = formonly.a; b = formonly.b; c = formonly.c;\n"
+     "INSTRUCTIONS\nSCREEN RECORD s (zz, formonly.nope, formonly.a THRU formonly.x)\n", 2,
+     [(10, -2843, ("zz",)), (10, -2843, ("nope",)), (10, -2843, ("x",))], False),
+    ("array rows",
+     "DATABASE FORMONLY\nSCREEN\n{\n[a ]\n[a ]\n[a ]\n}\nATTRIBUTES\na = formonly.a;\n"
+     "INSTRUCTIONS\nSCREEN RECORD s[4] (formonly.a)\n", 2, [(11, -2029, ("s",))], False),
+    ("screen fields without attributes",
+     HEAD + "ATTRIBUTES\nb = formonly.b;\n", 3,
+     [(10000, -2975, ("a",)), (10000, -2975, ("c",))], True),
+    ("a tag on two screens, an occurrence left of the first, delimiters",
+     "DATABASE FORMONLY\nSCREEN\n{\n    [a ]\n [a ]\n}\nSCREEN\n{\n[a ]\n}\nATTRIBUTES\n"
+     "a = formonly.a;\nINSTRUCTIONS\nDELIMITERS \"<\"\n", 2,
+     [(5, -2979, ("a",)), (9, -2978, ("a",)), (14, -2980, ("<",))], False),
+    ("a screen line too long",
+     "DATABASE FORMONLY\nSCREEN\n{\n" + "x" * 1023 + "\n}\n", 2, [(4, -2976, (1022,))],
+     False),
+    ("a field too long for the compiled form",
+     HEAD + "ATTRIBUTES\na = formonly.a, COMMENTS = \"" + "c" * 4200 + "\";\n"
+     "b = formonly.b; c = formonly.c;\n", 2, [(10000, -2977, ("field a",))], False),
+    ("unreadable include values of a column",
+     "DATABASE bad\nSCREEN\n{\n[a ]\n}\nTABLES t\nATTRIBUTES\na = t.c;\n", 2,
+     [(8, -4416, ("c",))], False),
+    # Schema and column errors end the compilation at once with 1.
+    ("database not found", "DATABASE nowhere\nSCREEN\n{\n[a]\n}\n", 1,
+     [(1, -7000, ("nowhere",))], False),
+    ("database without tables", "DATABASE empty\n", 1, [(1, -2810, ("empty", "empty"))], False),
+    ("table not in the database",
+     "DATABASE stores\nSCREEN\n{\n[a ]\n}\nTABLES nosuch\nATTRIBUTES\na = nosuch.x;\n", 1,
+     [(8, -2862, ("nosuch",))], False),
+    ("alias of a table that is not in the database",
+     STORES.replace("o = orders", "o = nosuch") + "ATTRIBUTES\na = o.x;\n", 1,
+     [(8, -2862, ("nosuch",))], False),
+    ("table not in TABLES", STORES + "ATTRIBUTES\na = items.price;\n", 1,
+     [(8, -2864, ("items",))], False),
+    ("column not in the table", STORES + "ATTRIBUTES\na = o.nosuch;\n", 1,
+     [(8, -2865, ("nosuch", "orders"))], False),
+    ("column in two tables", STORES + "ATTRIBUTES\na = customer_num;\n", 1,
+     [(8, -2829, ("customer_num",))], False),
+    ("column in no table", STORES + "ATTRIBUTES\na = nosuch;\n", 1,
+     [(8, -2863, ("nosuch",))], False),
+    ("a column without any database",
+     "SCREEN\n{\n[a ]\n}\nATTRIBUTES\na = price;\n", 1, [(6, -2863, ("price",))], False),
+    ("a table alias without any database",
+     "SCREEN\n{\n[a ]\n}\nATTRIBUTES\na = t.price;\n", 1, [(6, -2864, ("t",))], False),
+]
+
+
+class Errors(Workdir):
+    def setUp(self):
+        super().setUp()
+        # Schemas of the error cases beside the shared ones.
+        for name in ("stores.sch", "stores.val", "stores.att"):
+            shutil.copy(os.path.join(SCHEMA, name), self.dir)
+        self.write("empty.sch", "")
+        self.write("bad.sch", "t^c^0^5\n")
+        self.write("bad.val", "t^c^INCLUDE^1 TO TO 2\n")
+
+    def test_error_listings(self):
+        for name, source, status, errors, written in ERRORS:
+            with self.subTest(name):
+                for leftover in ("e.err", "e.pzf"):
+                    if os.path.exists(self.path(leftover)):
+                        os.remove(self.path(leftover))
+                self.write("e.per", source)
+                got, out, err = self.run_tovform("e", dbpath=self.dir)
+                self.assertEqual(got, status, err)
+                self.assertEqual(out, "")
+                self.assertEqual(self.read("e.err"), listing(source, errors))
+                self.assertEqual(err, "The compilation was not successful. Errors found: %d.\n"
+                                      "The file \"e.err\" has been written.\n" % len(errors))
+                self.assertEqual(os.path.exists(self.path("e.pzf")), written)
+
+    def test_alias_without_its_record(self):
+        source = HEAD + "ATTRIBUTES\na = formonly.a;\nINSTRUCTIONS\nSCREEN RECORD s (x.*)\n"
+        self.write("e.per", source)
+        status, out, err = self.run_tovform("e")
+        self.assertEqual(status, 255)
+        self.assertEqual(self.read("e.err"), listing(source, [(10, -2028, ("x",))]))
+        self.assertTrue(err.endswith("ERROR(-2028):" + text(-2028, "x")), err)
+
+    def test_more_than_one_hundred_errors_are_cut(self):
+        tags = ["t%d" % i for i in range(120)]
+        source = ("DATABASE FORMONLY\nSCREEN\n{\n" + "".join("[%s]\n" % t for t in tags) +
+                  "}\nATTRIBUTES\nt0 = formonly.x;\n")
+        self.write("e.per", source)
+        status, _, err = self.run_tovform("e")
+        self.assertEqual(status, 3)
+        self.assertIn("Errors found: 100.", err)
+        self.assertEqual(self.read("e.err").count("| See error number -2975."), 100)
+
+
+class CommandLine(Workdir):
+    def test_version_and_usage(self):
+        status, out, err = self.run_tovform("-V")
+        self.assertEqual((status, err), (0, ""))
+        self.assertRegex(out, r"^4GL Form Compiler Version \S+\nBuilt \w{3} [ \d]\d \d{4} "
+                              r"\d\d:\d\d:\d\d\n" + text(-6401) + "$")
+        usage = text(-6414) + text(-201)
+        self.assertEqual(self.run_tovform("-h"), (0, usage, ""))
+        self.assertEqual(self.run_tovform(), (1, usage, ""))
+        self.assertEqual(self.run_tovform("-s", "-q"), (1, usage, ""))  # -q is skipped
+
+    def test_success_message_and_silence(self):
+        self.write("x.per", HEAD + "ATTRIBUTES\na = formonly.a; b = formonly.b; c = formonly.c;\n")
+        self.assertEqual(self.run_tovform("x"), (0, "", text(-2000, "x.per")))
+        self.assertEqual(self.run_tovform("-s", "x.per"), (0, "", ""))
+        # Only the first operand is compiled.
+        self.assertEqual(self.run_tovform("-s", "x", "nosuch"), (0, "", ""))
+
+    def test_missing_source_and_message_file(self):
+        status, out, err = self.run_tovform("nosuch")
+        self.assertEqual(status, 255)
+        self.assertEqual(err, "SYS ERROR(-2041):%s\n" % os.strerror(2) + text(-2041, "nosuch.per"))
+        self.assertEqual(self.run_tovform("x", tovdir=self.dir),
+                         (255, "", "Cannot read message file.\n"))
+
+    def test_failed_compile_keeps_the_good_file(self):
+        good = HEAD + "ATTRIBUTES\na = formonly.a; b = formonly.b; c = formonly.c;\n"
+        self.write("x.per", good)
+        self.assertEqual(self.run_tovform("-s", "x")[0], 0)
+        before = self.read("x.pzf", "rb")
+        for broken, status in ((good + "KEYS =\n", 1), (good + "zz = formonly.z;\n", 2)):
+            self.write("x.per", broken)
+            self.assertEqual(self.run_tovform("-s", "x")[0], status)
+            self.assertEqual(self.read("x.pzf", "rb"), before)
+            self.assertEqual(sorted(os.listdir(self.dir)), ["x.err", "x.per", "x.pzf"])
+        # A good compile removes the old listing.
+        self.write("x.per", good)
+        self.assertEqual(self.run_tovform("-s", "x")[0], 0)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["x.per", "x.pzf"])
+
+    def test_output_that_cannot_be_written(self):
+        self.write("x.per", HEAD + "ATTRIBUTES\na = formonly.a; b = formonly.b; c = formonly.c;\n")
+        os.mkdir(self.path("x.pzf"))
+        status, out, err = self.run_tovform("-s", "x")
+        self.assertEqual(status, 255)
+        self.assertTrue(err.startswith("SYS ERROR(-2042):"), err)
+        self.assertTrue(err.endswith(text(-2042, "x.pzf")), err)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["x.per", "x.pzf"])
+
+
+if __name__ == "__main__":
+    unittest.main()
