@@ -1,0 +1,375 @@
+#include "report/repgroup.h"
+
+#include "foundation/msg.h"
+#include "operators/oparith.h"
+#include "report/report.h"
+#include "report/repsort.h"
+#include "runtime/arghelp.h"
+#include "runtime/builtins.h"
+#include "runtime/stack.h"
+#include "runtime/status.h"
+
+namespace {
+
+// The aggregate count is a 16-bit number of the compiled report.
+constexpr int AGGREGATES_MAX = 32767;
+
+constexpr FieldType decimal12 = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(12, 0), nullptr, nullptr};
+constexpr FieldType decimal10 = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(10, 0), nullptr, nullptr};
+
+// The report whose set-up pass registers; an internal error without one.
+Report& registering() {
+    if (!cReport)
+        msgInternalError("r_report", __LINE__);
+    return *cReport;
+}
+
+// Appends a variable's fields to the report's parameters, RECORD members
+// in order (nested records flattened).
+void addParameter(Report& r, const Field* variable) {
+    if (variable->type->type == TY_RECORD) {
+        for (int i = 0; i < variable->type->qual; i++) {
+            Field member;
+            variable->doMember(i, member);
+            addParameter(r, &member);
+        }
+        return;
+    }
+    r.params.push_back(*variable);
+    DField* row = new DField;
+    row->clone(variable);
+    r.rows.push_back(row);
+}
+
+// A list of (direction, variable) pairs.
+void registerKeys(Report& r, ArgList& list) {
+    while (*list) {
+        int direction = static_cast<int>((*list)->the_long());
+        ++list;
+        if (!*list)
+            msgInternalError("r_report", __LINE__);
+        r.registerGroup(*list, direction);
+        ++list;
+    }
+}
+
+Aggregate& aggregateAt(const Report& r, int index) {
+    if (index < 0 || index >= static_cast<int>(r.aggregates.size()))
+        msgInternalError("r_report", __LINE__);
+    return *r.aggregates[static_cast<size_t>(index)];
+}
+
+void evalAggregate(int index, int group, int kind, const Field* value) {
+    if (!cReport)
+        msgInternalError("r_report", __LINE__);
+    Aggregate& a = aggregateAt(*cReport, index);
+    a.group = group;
+    a.eval(kind, value);
+}
+
+}  // namespace
+
+// --- groups -----------------------------------------------------------------
+
+Group::Group(Field* var, DField* value, int i) : index(i), variable(var), row(value) {}
+
+Group::~Group() {
+    // The rest of the list, one at a time (no deep recursion).
+    Group* g = next;
+    next = nullptr;
+    while (g) {
+        Group* n = g->next;
+        g->next = nullptr;
+        delete g;
+        g = n;
+    }
+}
+
+bool Group::changed() const {
+    bool a = variable->isNull(), b = row->isNull();
+    if (a || b)
+        return a != b;
+    return fieldCmp(variable, row) != 0;
+}
+
+void Report::registerParameters(ArgList& list) {
+    if (!params.empty())
+        msgInternalError("r_report", __LINE__);
+    for (; *list; ++list)
+        addParameter(*this, *list);
+}
+
+Group* Report::registerGroup(const Field* variable, int direction) {
+    int index = -1;
+    for (size_t i = 0; i < params.size(); i++)
+        if (params[i].data == variable->data) {
+            index = static_cast<int>(i);
+            break;
+        }
+    if (index < 0)
+        msgInternalError("r_report", __LINE__);
+    Group** tail = &groups;
+    Group* g = groups;
+    for (; g && g->index != index; g = g->next)
+        tail = &g->next;
+    if (!g) {
+        g = new Group(&params[static_cast<size_t>(index)], rows[static_cast<size_t>(index)], index);
+        *tail = g;
+    }
+    if (direction == 2)
+        g->descending = 1;
+    return g;
+}
+
+void Report::makeAggregates(int count) {
+    if (count < 0 || count > AGGREGATES_MAX)
+        msgInternalError("r_report", __LINE__);
+    if (!aggregates.empty() || count == 0)
+        return;
+    for (int i = 0; i < count; i++)
+        aggregates.push_back(new Aggregate);
+}
+
+// --- rows -------------------------------------------------------------------
+
+void Report::everyRow() {
+    if (!started()) {
+        exeptionRaise(EXC_FATAL, REP_ERR_NOT_STARTED);
+        return;
+    }
+    Group* changed = nullptr;
+    if (pageNo != 0)
+        for (Group* g = groups; g; g = g->next)
+            if (g->changed()) {
+                changed = g;
+                break;
+            }
+    // AFTER GROUP sections still see the previous row.
+    if (changed)
+        afterGroups(changed);
+    for (size_t i = 0; i < params.size(); i++)
+        params[i].assign(rows[i]);
+    if (flags & RF_FIRST_ROW) {
+        flags &= ~RF_FIRST_ROW;
+        doHeader(0, firstHeader >= 0);
+        changed = groups;
+    }
+    for (Group* g = changed; g; g = g->next)
+        event(EV_BEFORE_GROUP + g->before, false);
+    event(EV_ROW_BEFORE, false);
+    event(EV_EVERY_ROW, true);
+}
+
+void Report::afterGroups(Group* from) {
+    // Innermost first: the groups behind `from`, last one first.
+    std::vector<Group*> chain;
+    for (Group* g = from; g; g = g->next)
+        chain.push_back(g);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Group* g = *it;
+        if (g->after > 0)
+            event(EV_AFTER_GROUP + g->after, true);
+        for (Aggregate* a : aggregates)
+            if (a->group == g->after) {
+                if (aggregateZero)
+                    a->zero();
+                else
+                    a->toNull();
+            }
+    }
+}
+
+void Report::lastRow() {
+    if (flags & RF_SORTED) {
+        if (int rc = repSortRows(*this)) {
+            exeptionRaise(EXC_FATAL, rc);
+            return;
+        }
+    }
+    if (groups)
+        afterGroups(groups);
+    event(EV_LAST_ROW, false);
+    if (!(flags & RF_HEADER_HELD)) {
+        if (!line.empty())
+            rFlush(1);
+        if (flags & RF_PAGE_BEGUN)
+            doTrailer();
+    }
+    closeDestination(false);
+}
+
+// --- aggregates -------------------------------------------------------------
+
+void Aggregate::init() {
+    count = 0;
+    retype(decimal12);
+}
+
+void Aggregate::zero() {
+    count = 0;
+    int t = type->type;
+    if (t == TY_CHAR || t == TY_VARCHAR)
+        return;
+    retype(decimal10);
+    assign(&Co0L);
+}
+
+void Aggregate::toNull() {
+    count = 0;
+    initNull();
+}
+
+void Aggregate::eval(int k, const Field* value) {
+    kind = k;
+    if (k != AG_COUNT && k != AG_SUM && k != AG_AVG && k != AG_MIN && k != AG_MAX)
+        msgInternalError("r_report", __LINE__);
+    if (value->isNull())
+        return;
+    if (count++ == 0) {
+        if (k == AG_COUNT)
+            return;
+        // A sum of SMALLINT values is kept as an INTEGER (and becomes a
+        // DECIMAL when it outgrows that), never cut to 16 bits.
+        if ((k == AG_SUM || k == AG_AVG) && value->type->type == TY_SMALLINT) {
+            retype(Field::FT_long);
+            assign(value);
+            return;
+        }
+        copyOf(value);
+        return;
+    }
+    switch (k) {
+        case AG_SUM:
+        case AG_AVG: {
+            // The sum takes the type the operator gives it.
+            stPushRef(this);
+            stPushRef(const_cast<Field*>(value));
+            rts_Op2Pl();
+            copyOf(stack->cur);
+            stDecr();
+            break;
+        }
+        case AG_MIN:
+        case AG_MAX: {
+            int c = fieldCmp(value, this);
+            if (c == NULL_BOOL)
+                break;
+            if ((k == AG_MIN && c < 0) || (k == AG_MAX && c > 0))
+                assign(value);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Aggregate::push() const {
+    Field* self = const_cast<Aggregate*>(this);
+    switch (kind) {
+        case AG_COUNT:
+            op_pushVal_long(count);
+            return;
+        case AG_AVG:
+            stPushRef(self);
+            stack->dup();
+            if (count != 0) {
+                op_pushVal_long(count);
+                rts_Op2Di();
+            }
+            return;
+        case AG_SUM:
+        case AG_MIN:
+        case AG_MAX:
+            stPushRef(self);
+            stack->dup();
+            return;
+        default:
+            msgInternalError("r_report", __LINE__);
+    }
+}
+
+// --- builtins ---------------------------------------------------------------
+
+int rts_reportRegisterParameter(int nargs) {
+    builtinArgs(nargs, 1, "r_report", __LINE__);
+    ArgList list;
+    op_popArg_ArgList(list);
+    registering().registerParameters(list);
+    return 0;
+}
+
+int rts_reportRegisterOrderBy(int nargs) {
+    builtinArgs(nargs, 1, "r_report", __LINE__);
+    ArgList list;
+    op_popArg_ArgList(list);
+    Report& r = registering();
+    registerKeys(r, list);
+    r.flags |= Report::RF_SORTED;
+    return 0;
+}
+
+int rts_reportRegisterOrderExternalBy(int nargs) {
+    builtinArgs(nargs, 1, "r_report", __LINE__);
+    ArgList list;
+    op_popArg_ArgList(list);
+    registerKeys(registering(), list);
+    return 0;
+}
+
+static int registerSection(int nargs, bool before) {
+    builtinArgs(nargs, 2, "r_report", __LINE__);
+    ArgList args(2);
+    int n = static_cast<int>((*args)->the_long());
+    ++args;
+    Group* g = registering().registerGroup(*args, 0);
+    (before ? g->before : g->after) = n;
+    return 0;
+}
+
+int rts_reportRegisterGroupBefore(int nargs) { return registerSection(nargs, true); }
+
+int rts_reportRegisterGroupAfter(int nargs) { return registerSection(nargs, false); }
+
+// The evaluation builtins: index, [group,] kind, value [, condition].
+static int evalBuiltin(int nargs, int want, bool grouped, bool conditioned) {
+    builtinArgs(nargs, want, "r_report", __LINE__);
+    ArgList args(want);
+    int index = static_cast<int>((*args)->the_long());
+    ++args;
+    int group = -1;
+    if (grouped) {
+        group = static_cast<int>((*args)->the_long());
+        ++args;
+    }
+    int kind = static_cast<int>((*args)->the_long());
+    ++args;
+    const Field* value = *args;
+    if (conditioned) {
+        ++args;
+        // A row that fails the condition is not counted, but the aggregate
+        // still learns its kind: a SUM that never counted reads NULL, not
+        // a COUNT of 0.
+        if ((*args)->isTrue() != 1)
+            value = &CoNull;
+    }
+    evalAggregate(index, group, kind, value);
+    return 0;
+}
+
+int rts_reportEvalAggrGroup(int nargs) { return evalBuiltin(nargs, 4, true, false); }
+
+int rts_reportEvalAggrGroupWhere(int nargs) { return evalBuiltin(nargs, 5, true, true); }
+
+int rts_reportEvalAggrGlobal(int nargs) { return evalBuiltin(nargs, 3, false, false); }
+
+int rts_reportEvalAggrGlobalWhere(int nargs) { return evalBuiltin(nargs, 4, false, true); }
+
+int rts_reportAggr(int nargs) {
+    builtinArgs(nargs, 1, "r_report", __LINE__);
+    int32_t index;
+    op_popArg_long(index);
+    if (!cReport)
+        msgInternalError("r_report", __LINE__);
+    aggregateAt(*cReport, index).push();
+    return 1;
+}
