@@ -351,10 +351,14 @@ int Report::closeDestination(bool quiet) {
                 bool bad = pipe->toChild && std::fclose(pipe->toChild) != 0;
                 pipe->toChild = nullptr;
                 int exitStatus = pipe->waitChildProcess();
+                if (!failed && commandMissing(exitStatus)) {
+                    rtsSetFormMsg(pipe->getCommandLine());
+                    rc = REP_ERR_PIPE;
+                } else if (!failed && bad) {
+                    rc = REP_ERR_WRITE;
+                }
                 delete pipe;
                 pipe = nullptr;
-                if (!failed)
-                    rc = commandMissing(exitStatus) ? REP_ERR_PIPE : bad ? REP_ERR_WRITE : 0;
             }
             break;
         case DEST_VIEWER:
@@ -397,8 +401,10 @@ void Report::writeError() {
         std::fclose(pipe->toChild);
         pipe->toChild = nullptr;
         out = nullptr;
-        if (commandMissing(pipe->waitChildProcess()))
+        if (commandMissing(pipe->waitChildProcess())) {
+            rtsSetFormMsg(pipe->getCommandLine());
             code = REP_ERR_PIPE;
+        }
     }
     raiseFatal(code);
 }

@@ -534,6 +534,8 @@ class Model:
         elif kind == "ww":
             self.header_if_needed()
             self.wordwrap(st[1], st[2] if len(st) > 2 else self.right)
+        elif kind in ("output", "finish"):
+            pass                        # statements of another report
         elif kind == "eval":
             _, index, group, agkind, value = st[:5]
             a = self.aggregates[index]
@@ -598,12 +600,13 @@ class Model:
             if self.begun:
                 self.trailer()
 
-    def output(self):
-        """Runs the description's rows; returns the bytes written."""
+    def output(self, finish=True):
+        """Runs the description's rows (and FINISH); returns the bytes
+        written."""
         self.start()
         rows = self.desc.get("rows", [])
         for row in rows:
             self.every_row(row)
-        if rows:
+        if rows and finish:
             self.finish()
         return bytes(self.out)

@@ -127,6 +127,13 @@ def statement(st):
         if len(st) > 2:
             return item(st[1]) + ["pushInt %d" % st[2], "call0 rep_F_printWWRM"]
         return item(st[1]) + ["call0 rep_F_printWW"]
+    if kind == "output":        # OUTPUT TO REPORT st[1] of the items st[2]
+        code = ["pushInt 0"]
+        for it in st[2]:
+            code += item(it)
+        return code + ["callRep %s %d" % (st[1], len(st[2]) + 1)]
+    if kind == "finish":        # FINISH REPORT st[1]
+        return finish_code(st[1])
     if kind == "eval":
         _, index, group, agkind, value = st[:5]
         cond = st[5] if len(st) > 5 else None
@@ -151,44 +158,76 @@ def config_pairs(pairs):
     return code + ["genList %d" % (2 * len(pairs)), "call0 rts_reportConfigure"]
 
 
-def start_code(start):
+def start_code(start, rep="rep"):
+    """START REPORT rep (to the destination start names)."""
     kind = start[0]
     if kind == "file":
-        return ["pushInt 3", "pushCon " + quote(start[1]), "callRep rep 2"]
+        return ["pushInt 3", "pushCon " + quote(start[1]), "callRep %s 2" % rep]
     if kind == "pipe":
-        return ["pushInt 4", "pushCon " + quote(start[1]), "callRep rep 2"]
+        return ["pushInt 4", "pushCon " + quote(start[1]), "callRep %s 2" % rep]
     if kind == "printer":
-        return ["pushInt 5", "callRep rep 1"]
+        return ["pushInt 5", "callRep %s 1" % rep]
     if kind == "configured":
-        return ["pushInt 2", "callRep rep 1"]
+        return ["pushInt 2", "callRep %s 1" % rep]
     raise ValueError(start)
 
 
-def row_code(row):
+def row_code(row, rep="rep"):
+    """OUTPUT TO REPORT rep of the constants of row."""
     code = ["pushInt 0"]
     for v in row:
         code += constant(v)
-    return code + ["callRep rep %d" % (len(row) + 1)]
+    return code + ["callRep %s %d" % (rep, len(row) + 1)]
 
 
-def listing(desc, main=None):
-    """The listing of a program with P_main (or main's lines) and the report
-    function rep."""
-    lines = ["version 5", "module m", "  data rv ObjectP"]
-    for name, typ in desc.get("params", []):
-        lines.append("  data %s %s" % (name, typ))
-    lines.append("  function P_main 0 0")
+def loop_code(count, values, rep="rep"):
+    """OUTPUT TO REPORT rep count times in a loop over P_main's local i
+    (0 to count - 1); values are the pushes of one row (they may use i)."""
+    return (["pushLoc i", "pushInt 0", "assF", "rows:", "pushLoc i", "pushCon int %d" % count,
+             "oper rts_Op2Ge", "*jnz rows_done", "pushInt 0"] + values
+            + ["callRep %s %d" % (rep, len(values) + 1), "pushLoc i", "pushLoc i", "pushInt 1",
+               "oper rts_Op2Pl", "assF", "*goto rows", "rows_done:"])
+
+
+def finish_code(rep="rep"):
+    return ["pushInt 1", "callRep %s 1" % rep]
+
+
+def main_code(desc, rep="rep"):
+    """START, the rows and FINISH of the description."""
+    main = []
+    for _ in range(desc.get("starts", 1)):
+        main += start_code(desc.get("start", ("configured",)), rep)
+    for row in desc.get("rows", []):
+        main += row_code(row, rep)
+    for _ in range(desc.get("finish", 1)):
+        main += finish_code(rep)
+    return main
+
+
+def listing(desc, main=None, others=()):
+    """The listing of a program with P_main (main's lines, or START, rows
+    and FINISH of desc) and the report function rep of desc; others are
+    further reports (desc, function name, variable name)."""
+    lines = ["version 5", "module m"]
+    reports = [(desc, "rep", "rv")] + list(others)
+    for d, _, var in reports:
+        lines.append("  data %s ObjectP" % var)
+        for name, typ in d.get("params", []):
+            lines.append("  data %s %s" % (name, typ))
+    lines += ["  function P_main 0 0", "    local i INTEGER"]
     if main is None:
-        main = []
-        for _ in range(desc.get("starts", 1)):
-            main += start_code(desc.get("start", ("configured",)))
-        for row in desc.get("rows", []):
-            main += row_code(row)
-        for _ in range(desc.get("finish", 1)):
-            main += ["pushInt 1", "callRep rep 1"]
+        main = main_code(desc)
     lines += ["    " + line for line in main]
     lines += ["    ret", "  end"]
+    for d, name, var in reports:
+        lines += report_function(d, name, var)
+    lines += ["end", ""]
+    return "\n".join(lines)
 
+
+def report_function(desc, fname, var):
+    """The lines of a report function: its set-up passes and sections."""
     sections = {}
     params = [name for name, _ in desc.get("params", [])]
     if params:
@@ -221,7 +260,8 @@ def listing(desc, main=None):
             code += statement(st)
         sections[event] = code
 
-    lines += ["  function rep -1 0", "    pushMod rv", "    call0 rts_reportSelect", "    repSetOp"]
+    lines = ["  function %s -1 0" % fname, "    pushMod " + var, "    call0 rts_reportSelect",
+             "    repSetOp"]
     for event in sorted(sections):
         lines.append("    *jpe %d e%d" % (event, event))
     lines.append("    ret")
@@ -229,5 +269,5 @@ def listing(desc, main=None):
         lines.append("  e%d:" % event)
         lines += ["    " + line for line in sections[event]]
         lines.append("    ret")
-    lines += ["  end", "end", ""]
-    return "\n".join(lines)
+    lines.append("  end")
+    return lines
