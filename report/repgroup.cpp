@@ -1,13 +1,17 @@
 #include "report/repgroup.h"
 
+#include <cstring>
+
 #include "foundation/msg.h"
 #include "operators/oparith.h"
 #include "report/report.h"
 #include "report/repsort.h"
+#include "report/repstack.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/stack.h"
 #include "runtime/status.h"
+#include "values/decimal.h"
 
 namespace {
 
@@ -148,7 +152,7 @@ void Report::everyRow() {
     if (changed)
         afterGroups(changed);
     for (size_t i = 0; i < params.size(); i++)
-        params[i].assign(rows[i]);
+        repAssign(&params[i], rows[i]);
     if (flags & RF_FIRST_ROW) {
         flags &= ~RF_FIRST_ROW;
         doHeader(0, firstHeader >= 0);
@@ -240,15 +244,9 @@ void Aggregate::eval(int k, const Field* value) {
     }
     switch (k) {
         case AG_SUM:
-        case AG_AVG: {
-            // The sum takes the type the operator gives it.
-            stPushRef(this);
-            stPushRef(const_cast<Field*>(value));
-            rts_Op2Pl();
-            copyOf(stack->cur);
-            stDecr();
+        case AG_AVG:
+            addValue(value);
             break;
-        }
         case AG_MIN:
         case AG_MAX: {
             int c = fieldCmp(value, this);
@@ -261,6 +259,69 @@ void Aggregate::eval(int k, const Field* value) {
         default:
             break;
     }
+}
+
+// The sum of the numbers as the + operator computes it, kept whole: an
+// INTEGER while it fits, else the operator's DECIMAL (16,2) or MONEY, made
+// wider when the sum has more digits than that holds.
+void Aggregate::addValue(const Field* value) {
+    int own = type->type, other = value->type->type;
+    if (own == TY_INTEGER && (other == TY_INTEGER || other == TY_SMALLINT)) {
+        int64_t x = int64_t(fieldLoad<int32_t>(data)) + (other == TY_INTEGER
+                                                             ? fieldLoad<int32_t>(value->data)
+                                                             : fieldLoad<int16_t>(value->data));
+        if (x >= INT32_MIN + 1 && x <= INT32_MAX) {
+            fieldStore(data, int32_t(x));
+            return;
+        }
+    }
+    bool decimals =
+        (own == TY_DECIMAL || own == TY_MONEY || own == TY_INTEGER) &&
+        (other == TY_DECIMAL || other == TY_MONEY || other == TY_INTEGER || other == TY_SMALLINT);
+    if (!decimals) {
+        // Every other pair through the operator itself.
+        stPushRef(this);
+        stPushRef(const_cast<Field*>(value));
+        rts_Op2Pl();
+        Field* sum = stack->cur;
+        if (sum->type->type == TY_DECIMAL || sum->type->type == TY_MONEY)
+            keepSum(*reinterpret_cast<const decimal*>(sum->data), sum->type->type == TY_MONEY);
+        else
+            copyOf(sum);
+        stDecr();
+        return;
+    }
+    decimal a, b, out;
+    sto_decimal(&a);
+    value->sto_decimal(&b);
+    if (int code = pdecadd(&a, &b, &out)) {
+        exeptionRaise(EXC_EXPRESSION, code);
+        return;
+    }
+    keepSum(out, own == TY_MONEY || other == TY_MONEY);
+}
+
+void Aggregate::keepSum(const decimal& d, bool money) {
+    FieldType t = money ? Field::FT_money : Field::FT_decimal;
+    int intDigits = 0, fraction = 0;
+    if (d.count > 0) {
+        if (d.exponent > 0)
+            intDigits = 2 * d.exponent - (d.digits[0] < 10 ? 1 : 0);
+        if (d.count > d.exponent)
+            fraction = 2 * (d.count - d.exponent) - (d.digits[d.count - 1] % 10 == 0 ? 1 : 0);
+    }
+    int precision = qualDecPrecision(t.qual), scale = qualDecScale(t.qual);
+    if (fraction > scale || intDigits > precision - scale) {
+        // Wider than the operator's type: 32 digits with the fraction the
+        // sum has.
+        scale = fraction < scale ? scale : fraction;
+        if (intDigits + scale > 32)
+            scale = intDigits < 32 ? 32 - intDigits : 0;
+        t.qual = qualDecMake(32, scale);
+    }
+    if (type->type != t.type || type->qual != t.qual)
+        retype(t);
+    std::memcpy(data, &d, sizeof d);
 }
 
 void Aggregate::push() const {
@@ -330,29 +391,29 @@ int rts_reportRegisterGroupBefore(int nargs) { return registerSection(nargs, tru
 
 int rts_reportRegisterGroupAfter(int nargs) { return registerSection(nargs, false); }
 
-// The evaluation builtins: index, [group,] kind, value [, condition].
+// The evaluation builtins: index, [group,] kind, value [, condition]. They
+// run for every row, so the arguments are read where they stand.
 static int evalBuiltin(int nargs, int want, bool grouped, bool conditioned) {
     builtinArgs(nargs, want, "r_report", __LINE__);
-    ArgList args(want);
-    int index = static_cast<int>((*args)->the_long());
-    ++args;
-    int group = -1;
-    if (grouped) {
-        group = static_cast<int>((*args)->the_long());
-        ++args;
+    Field* args[5];
+    Stack* s = stack;
+    for (int i = want - 1; i >= 0; i--, s = s->lower) {
+        if (!s->lower)
+            stUnderflow();
+        args[i] = s->cur;
     }
-    int kind = static_cast<int>((*args)->the_long());
-    ++args;
-    const Field* value = *args;
-    if (conditioned) {
-        ++args;
-        // A row that fails the condition is not counted, but the aggregate
-        // still learns its kind: a SUM that never counted reads NULL, not
-        // a COUNT of 0.
-        if ((*args)->isTrue() != 1)
-            value = &CoNull;
-    }
+    int at = 0;
+    int index = repInt(args[at++]);
+    int group = grouped ? repInt(args[at++]) : -1;
+    int kind = repInt(args[at++]);
+    const Field* value = args[at++];
+    // A row that fails the condition is not counted, but the aggregate
+    // still learns its kind: a SUM that never counted reads NULL, not a
+    // COUNT of 0.
+    if (conditioned && args[at]->isTrue() != 1)
+        value = &CoNull;
     evalAggregate(index, group, kind, value);
+    stDecr(want);
     return 0;
 }
 

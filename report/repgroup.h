@@ -7,6 +7,7 @@
 #include "values/dfield.h"
 
 struct Field;
+struct decimal;
 
 // One group per distinct parameter named by ORDER BY or GROUP sections, in
 // registration order (sort keys first).
@@ -54,6 +55,10 @@ struct Aggregate : public DField {
     void eval(int kind, const Field* value);
     // Pushes the result: COUNT as INTEGER, AVG as sum / count.
     void push() const;
+
+private:
+    void addValue(const Field* value);
+    void keepSum(const decimal& d, bool money);
 };
 
 // Builtins (arguments in push order).

@@ -13,6 +13,7 @@
 #include "pcode/runner.h"
 #include "report/repgroup.h"
 #include "report/repsort.h"
+#include "report/repstack.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/dbenv.h"
@@ -232,7 +233,7 @@ int Report::userOutput() {
     flags |= RF_HAS_ROWS;
     if (flags & RF_SORTED) {
         for (size_t i = 0; i < params.size(); i++)
-            params[i].assign(rows[i]);
+            repAssign(&params[i], rows[i]);
         if (int rc = repSortPut(*this)) {
             raiseFatal(REP_ERR_SORT_PUT);
             return rc;
@@ -478,68 +479,68 @@ int rts_reportSelect(int nargs) {
 }
 
 // OUTPUT TO REPORT: the values in order into the parameters' rows, RECORD
-// values member by member. The count assigned, or -1 when there are more
-// values than parameters.
+// values member by member. The count assigned.
 static int takeRow(Report& r, const Field* value, int at) {
     if (value->type->type == TY_RECORD) {
-        for (int i = 0; i < value->type->qual && at >= 0; i++) {
+        for (int i = 0; i < value->type->qual; i++) {
             Field member;
             value->doMember(i, member);
             at = takeRow(r, &member, at);
         }
         return at;
     }
+    // More values than parameters: the compiled statement is wrong.
     if (at >= static_cast<int>(r.rows.size()))
         msgInternalError("r_report", __LINE__);
-    if (int rc = r.rows[at]->assign(value))
+    if (int rc = repAssign(r.rows[static_cast<size_t>(at)], value))
         exeptionRaise(EXC_ERROR, rc);
     return at + 1;
 }
 
+// The operation code lies beneath its values; OUTPUT runs for every row,
+// so the values are read where they stand.
 void rts_reportSetOperation(int nargs) {
     if (nargs < 1 || !uReport)
         msgInternalError("r_report", __LINE__);
     Report* r = uReport;
-    int op;
+    Stack* node = repNode(nargs - 1);
+    int op = repInt(node->cur);
+    status = 0;
+    rtsAccu = op;
     int rc = 0;
-    {
-        ArgList values(nargs - 1);
-        int32_t code;
-        op_popArg_long(code);
-        op = code;
-        status = 0;
-        rtsAccu = op;
-        switch (op) {
-            case ROP_OUTPUT: {
-                int n = 0;
-                for (int i = 0; i < nargs - 1; i++, ++values)
-                    n = takeRow(*r, *values, n);
-                if (n != static_cast<int>(r->rows.size())) {
-                    raiseFatal(REP_ERR_VALUES);
-                    return;
-                }
-                break;
+    switch (op) {
+        case ROP_OUTPUT: {
+            int n = 0;
+            for (int i = 1; i < nargs; i++)
+                n = takeRow(*r, (node = node->upper)->cur, n);
+            stDecr(nargs);
+            if (n != static_cast<int>(r->rows.size())) {
+                exeptionRaise(EXC_FATAL, REP_ERR_VALUES);
+                return;
             }
-            case ROP_START:
-                rc = r->userStart(DEST_CONFIGURED, nullptr);
-                break;
-            case ROP_START_FILE:
-            case ROP_START_PIPE: {
-                std::string text = nargs > 1 ? valueText(*values) : "";
-                rc = r->userStart(op == ROP_START_FILE ? DEST_FILE : DEST_PIPE, text.c_str());
-                break;
-            }
-            case ROP_START_PRINTER:
-                rc = r->userStart(DEST_PRINTER, nullptr);
-                break;
-            default:
-                break;
+            rc = r->userOutput();
+            break;
         }
+        case ROP_FINISH:
+            stDecr(nargs);
+            rc = r->userFinish();
+            break;
+        case ROP_START:
+        case ROP_START_PRINTER:
+            stDecr(nargs);
+            rc = r->userStart(op == ROP_START ? DEST_CONFIGURED : DEST_PRINTER, nullptr);
+            break;
+        case ROP_START_FILE:
+        case ROP_START_PIPE: {
+            std::string text = nargs > 1 ? valueText(node->upper->cur) : "";
+            stDecr(nargs);
+            rc = r->userStart(op == ROP_START_FILE ? DEST_FILE : DEST_PIPE, text.c_str());
+            break;
+        }
+        default:
+            stDecr(nargs);
+            break;
     }
-    if (op == ROP_OUTPUT)
-        rc = r->userOutput();
-    else if (op == ROP_FINISH)
-        rc = r->userFinish();
     // The caller's activation goes on with the operation's code, not with
     // the event that START's set-up pass left behind.
     if (op >= ROP_START && op <= ROP_START_PRINTER)

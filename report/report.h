@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "foundation/obj.h"
@@ -119,6 +120,7 @@ public:
     bool writeFailed = false;  // -1324 raised once for the run
 
     PrintBuffer line;     // what PRINT collected for the current line(s)
+    std::string scratch;  // an output line being put together
     int headerLines = 0;  // lines of a held header already counted in lineNo
     int headerEnd = 0;    // where the held header ends in the buffer
     int afterHeader = 0;  // lineNo once the page header was printed

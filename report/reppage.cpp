@@ -8,6 +8,7 @@
 #include "frontend/ui.h"
 #include "pcode/runner.h"
 #include "report/report.h"
+#include "report/repstack.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/errors.h"
@@ -69,6 +70,31 @@ void PrintBuffer::append(const Field* value) {
         setColumn(column);
         return;
     }
+    if (t == TY_INTEGER || t == TY_SMALLINT) {
+        // The display form of the two integer types (right-aligned in 11
+        // and 6 characters, blanks for NULL), written directly: PRINT of
+        // numbers is the bulk of a report.
+        int width = t == TY_INTEGER ? 11 : 6;
+        int32_t v =
+            t == TY_INTEGER ? fieldLoad<int32_t>(value->data) : fieldLoad<int16_t>(value->data);
+        bool null = t == TY_INTEGER ? v == NULL_INTEGER : v == NULL_SMALLINT;
+        if (length + width + 1 > capacity)
+            setSize(length + width + 1);
+        char* end = buffer + length + width;
+        char* p = end;
+        if (!null) {
+            uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+            do
+                *--p = static_cast<char>('0' + magnitude % 10);
+            while (magnitude /= 10);
+            if (v < 0)
+                *--p = '-';
+        }
+        blankFill(buffer + length, static_cast<int>(p - (buffer + length)));
+        length += width;
+        buffer[length] = 0;
+        return;
+    }
     // ASCII 0 itself (not a text that happens to read "\0x0") becomes a byte
     // 0 in a file.
     if (t == TY_cChar && value->data == repAsciiNul)
@@ -84,16 +110,6 @@ void PrintBuffer::appendText(const char* text, int n) {
 // --- writing lines -----------------------------------------------------------
 
 namespace {
-
-// Blanks of the left margin.
-bool putBlanks(Report& r, int n) {
-    static const char blanks[] = "                                                                ";
-    constexpr int chunk = sizeof blanks - 1;
-    for (; n > 0; n -= chunk)
-        if (!r.put(blanks, static_cast<size_t>(n < chunk ? n : chunk)))
-            return false;
-    return true;
-}
 
 // Stores line n (1-based on the page) into the viewer's page; a page longer
 // than the array is shown in parts of 100 lines.
@@ -113,39 +129,43 @@ void viewerLine(Report& r, int n, const char* text, size_t len) {
 
 }  // namespace
 
-// One output line of a buffer: text [from, to) of `text`.
-static void writePart(Report& r, const std::string& text, size_t from, size_t to,
+// One output line: text[from, to) after the left margin, and a newline
+// when asked; on the screen ASCII 0 shows as its four characters, in a
+// file it is a byte 0. The line goes out in one write.
+static void writePart(Report& r, const char* text, size_t from, size_t to,
                       const std::vector<int>& nulAt, bool newline) {
     switch (r.dest) {
-        case DEST_SCREEN:
-            // The screen shows ASCII 0 as its four characters.
-            Ui::setTerm();
-            if (putBlanks(r, r.leftMargin) && r.put(text.data() + from, to - from) &&
-                (!newline || r.put("\n", 1)))
-                r.flushOutput();
-            return;
         case DEST_VIEWER:
-            viewerLine(r, r.lineNo + 1, text.data() + from, to - from);
+            viewerLine(r, r.lineNo + 1, text + from, to - from);
             return;
         case DEST_FRONTEND:
-            r.giReport(GiCmd::ReportRow, text.substr(from, to - from).c_str());
+            r.giReport(GiCmd::ReportRow, std::string(text + from, to - from).c_str());
             return;
         default:
             break;
     }
-    if (!putBlanks(r, r.leftMargin))
-        return;
+    std::string& out = r.scratch;
+    out.assign(static_cast<size_t>(r.leftMargin > 0 ? r.leftMargin : 0), ' ');
     size_t at = from;
-    for (int nul : nulAt) {
-        size_t p = static_cast<size_t>(nul);
-        if (p < at || p >= to)
-            continue;
-        if (!r.put(text.data() + at, p - at) || !r.put("", 1))
-            return;
-        at = p + sizeof repAsciiNul - 1;
+    if (r.dest != DEST_SCREEN)
+        for (int nul : nulAt) {
+            size_t p = static_cast<size_t>(nul);
+            if (p < at || p >= to)
+                continue;
+            out.append(text + at, p - at);
+            out += '\0';
+            at = p + sizeof repAsciiNul - 1;
+        }
+    out.append(text + at, to - at);
+    if (newline)
+        out += '\n';
+    if (r.dest == DEST_SCREEN) {
+        Ui::setTerm();
+        if (r.put(out.data(), out.size()))
+            r.flushOutput();
+        return;
     }
-    if (r.put(text.data() + at, to - at) && newline)
-        r.put("\n", 1);
+    r.put(out.data(), out.size());
 }
 
 // --- the page ----------------------------------------------------------------
@@ -279,9 +299,23 @@ void Report::rFlush(int newline) {
             skip(1);
         return;
     }
+    size_t length = static_cast<size_t>(line.length);
+    if (!(flags & RF_HEADER_HELD) && !std::memchr(line.buffer, '\n', length)) {
+        // One line, the common case: written from the buffer itself.
+        if (!(flags & RF_PAGE_BEGUN) && headerMode == 0 && !(flags & RF_IN_TRAILER))
+            doHeader(0);
+        writePart(*this, line.buffer, 0, length, line.nulAt, newline);
+        line.clear();
+        if (newline) {
+            lineNo++;
+            if (headerMode == 0 && !(flags & RF_IN_TRAILER) && lineNo >= pageEnd())
+                doTrailer();
+        }
+        return;
+    }
     // The buffer is taken out first: a page that ends in the middle prints
     // its trailer and the next header through the same buffer.
-    std::string text(line.buffer, static_cast<size_t>(line.length));
+    std::string text(line.buffer, length);
     std::vector<int> nulAt;
     nulAt.swap(line.nulAt);
     size_t heldEnd = 0;
@@ -305,7 +339,7 @@ void Report::rFlush(int newline) {
         // A value that held line ends may have ended the page.
         if (!(flags & RF_PAGE_BEGUN) && headerMode == 0 && !(flags & RF_IN_TRAILER))
             doHeader(0);
-        writePart(*this, text, start, end, nulAt, !last || newline);
+        writePart(*this, text.data(), start, end, nulAt, !last || newline);
         if (last)
             break;
         // Every line end inside the buffer is a line of the page.
@@ -464,14 +498,16 @@ int rep_F_print(int nargs) {
     return 0;
 }
 
+// PRINT runs for every row: the list is read where it stands.
 static int printList(int nargs, bool newline) {
     builtinArgs(nargs, 1, "r_report", __LINE__);
-    ArgList list;
-    op_popArg_ArgList(list);
+    int count, taken;
+    Stack* s = repList(count, taken);
     Report& r = current(__LINE__);
     r.headerIfNeeded();
-    for (; *list; ++list)
-        r.printValue(*list);
+    for (int i = 0; i < count; i++, s = s->upper)
+        r.printValue(s->cur);
+    stDecr(taken);
     if (newline)
         r.rFlush(1);
     return 0;
