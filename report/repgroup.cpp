@@ -4,6 +4,7 @@
 
 #include "foundation/msg.h"
 #include "operators/oparith.h"
+#include "pcode/interp.h"
 #include "report/report.h"
 #include "report/repsort.h"
 #include "report/repstack.h"
@@ -39,6 +40,12 @@ void addParameter(Report& r, const Field* variable) {
         }
         return;
     }
+    // The parameters live as long as the report: a local variable of the
+    // report function's activation would be gone after this event.
+    const Field* locals = currLocals;
+    if (locals && locals->data && variable->data >= locals->data &&
+        variable->data < locals->data + locals->type->len)
+        msgInternalError("r_report", __LINE__);
     r.params.push_back(*variable);
     DField* row = new DField;
     row->clone(variable);

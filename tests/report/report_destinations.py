@@ -307,6 +307,19 @@ out = error("reader gone", many, -1324, main=start_code(many["start"])
 check("reader gone: what it read", out, model(dict(many, rows=[("0", 0)])).decode().split("\n")[0] + "\n")
 error("print file missing", dict(BASE, start=("file", path("pf.out")),
                                  sections={EVERY_ROW: [("printfile", path("none.txt"))]}), -1325, path("none.txt"))
+# A report to the screen whose standard output cannot be written.
+code, out, err = run(["-c", "exec %s %s > /dev/full" % (os.path.join(STAGE, "bin", "tovrun"),
+                                                         assemble_text("full_screen", listing(BASE)))],
+                     runner=["sh"])
+check("screen write error", (code, err), (255, stop("m.4gl", 0, -1324)))
+# Parameters must outlive the event that registers them: a local variable
+# of the report function is refused.
+local = listing(BASE).replace("    pushMod w\n    pushMod n\n    genList 2\n    call0 rts_reportRegisterParameter",
+                              "    pushLoc t\n    genList 1\n    call0 rts_reportRegisterParameter")
+local = local.replace("  function rep -1 0\n", "  function rep -1 0\n    local t INTEGER\n")
+assert "pushLoc t" in local and "local t INTEGER" in local
+code, out, err = run([assemble_text("local_param", local)])
+check("local parameter", (code, "-1910" in err), (255, True))
 # ORDER BY sorts through a database table; this build has no database.
 error("order by without a database", dict(BASE, order=[(1, "w")], start=("file", path("sorted.out"))), -1328)
 
