@@ -105,7 +105,8 @@ Report::~Report() {
         delete d;
     for (Aggregate* a : aggregates)
         delete a;
-    deleteChar(configText);
+    if (configText)
+        deleteChar(configText);
     if (uReport == this)
         uReport = nullptr;
     if (cReport == this)
@@ -135,7 +136,8 @@ void Report::configure(int option, const Field* value) {
     auto number = [&] { return static_cast<int>(value->the_long()); };
     auto setText = [&] {
         std::string t = valueText(value);
-        deleteChar(configText);
+        if (configText)
+            deleteChar(configText);
         configText = newChar(static_cast<int>(t.size()) + 1);
         std::memcpy(configText, t.c_str(), t.size() + 1);
     };
