@@ -158,8 +158,9 @@ void Report::everyRow() {
     // AFTER GROUP sections still see the previous row.
     if (changed)
         afterGroups(changed);
+    // Each row cell has its variable's type: the copies cannot fail.
     for (size_t i = 0; i < params.size(); i++)
-        repAssign(&params[i], rows[i]);
+        static_cast<void>(repAssign(&params[i], rows[i]));
     if (flags & RF_FIRST_ROW) {
         flags &= ~RF_FIRST_ROW;
         doHeader(0, firstHeader >= 0);
@@ -222,7 +223,7 @@ void Aggregate::zero() {
     if (t == TY_CHAR || t == TY_VARCHAR)
         return;
     retype(decimal10);
-    assign(&Co0L);
+    static_cast<void>(assign(&Co0L));  // 0 fits every DECIMAL
 }
 
 void Aggregate::toNull() {
@@ -243,10 +244,11 @@ void Aggregate::eval(int k, const Field* value) {
         // DECIMAL when it outgrows that), never cut to 16 bits.
         if ((k == AG_SUM || k == AG_AVG) && value->type->type == TY_SMALLINT) {
             retype(Field::FT_long);
-            assign(value);
+            static_cast<void>(assign(value));  // every SMALLINT fits
             return;
         }
-        copyOf(value);
+        if (int rc = copyOf(value))
+            exeptionRaise(EXC_ERROR, rc);
         return;
     }
     switch (k) {
@@ -259,8 +261,10 @@ void Aggregate::eval(int k, const Field* value) {
             int c = fieldCmp(value, this);
             if (c == NULL_BOOL)
                 break;
-            if ((k == AG_MIN && c < 0) || (k == AG_MAX && c > 0))
-                assign(value);
+            if ((k == AG_MIN && c < 0) || (k == AG_MAX && c > 0)) {
+                if (int rc = assign(value))
+                    exeptionRaise(EXC_ERROR, rc);
+            }
             break;
         }
         default:
@@ -293,15 +297,18 @@ void Aggregate::addValue(const Field* value) {
         Field* sum = stack->cur;
         if (sum->type->type == TY_DECIMAL || sum->type->type == TY_MONEY)
             keepSum(*reinterpret_cast<const decimal*>(sum->data), sum->type->type == TY_MONEY);
-        else
-            copyOf(sum);
+        else if (int rc = copyOf(sum))
+            exeptionRaise(EXC_ERROR, rc);
         stDecr();
         return;
     }
     decimal a, b, out;
-    sto_decimal(&a);
-    value->sto_decimal(&b);
-    if (int code = pdecadd(&a, &b, &out)) {
+    int code = sto_decimal(&a);
+    if (code == 0)
+        code = value->sto_decimal(&b);
+    if (code == 0)
+        code = pdecadd(&a, &b, &out);
+    if (code) {
         exeptionRaise(EXC_EXPRESSION, code);
         return;
     }

@@ -234,8 +234,9 @@ int Report::userOutput() {
     }
     flags |= RF_HAS_ROWS;
     if (flags & RF_SORTED) {
+        // Each row cell has its variable's type: the copies cannot fail.
         for (size_t i = 0; i < params.size(); i++)
-            repAssign(&params[i], rows[i]);
+            static_cast<void>(repAssign(&params[i], rows[i]));
         if (int rc = repSortPut(*this)) {
             raiseFatal(REP_ERR_SORT_PUT);
             return rc;

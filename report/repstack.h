@@ -49,7 +49,7 @@ inline Stack* repList(int& count, int& taken) {
 
 // to = from; a value of the very layout of the cell (no large object, no
 // text view) is copied as it stands. 0 or the conversion's error.
-inline int repAssign(Field* to, const Field* from) {
+[[nodiscard]] inline int repAssign(Field* to, const Field* from) {
     const FieldType* a = to->type;
     const FieldType* b = from->type;
     if (a->type == b->type && a->len == b->len && a->qual == b->qual &&

@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FieldType t = {TY_CHAR, n + 1, 0, nullptr, nullptr};
                 DField v;
                 v.retype(t);
-                v.assignChar(in.text(in.byte() % 80).c_str());
+                // A text too long is cut: what is left is printed.
+                static_cast<void>(v.assignChar(in.text(in.byte() % 80).c_str()));
                 r->printValue(&v);
                 break;
             }

@@ -202,7 +202,7 @@ TEST_F(ReportTest, AggregatesOverTheirValues) {
             DField cell;
             cell.retype(*typeOf(v.type));
             if (v.text)
-                cell.assignChar(v.text);
+                ASSERT_EQ(cell.assignChar(v.text), 0);
             else
                 cell.initNull();
             a.eval(c.kind, &cell);
@@ -222,7 +222,7 @@ TEST_F(ReportTest, AggregateResetsKeepTextOrBecomeZeroOrNull) {
     FieldType char4 = {TY_CHAR, 5, 0, nullptr, nullptr};
     DField text;
     text.retype(char4);
-    text.assignChar("abc");
+    ASSERT_EQ(text.assignChar("abc"), 0);
     Aggregate a;
     a.init();
     a.eval(AG_MIN, &text);
