@@ -10,6 +10,7 @@
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "frontend/ui.h"
+#include "report/report.h"
 #include "runtime/dbenv.h"
 #include "runtime/errors.h"
 #include "runtime/init.h"
@@ -54,6 +55,7 @@ void rtsInit(int argc, char** argv) {
     sigDefault();
     rtsSetPid(getpid());
     rtsAtExit(Ui::exitGui);
+    reportInit();
     rtsScreenRelease = Ui::setTerm;
     std::atexit(rtsExit);
     arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
