@@ -1,0 +1,196 @@
+// Test driver of the terminal layer: runs a script of drawing and key
+// commands on the real terminal it is started in (a tmux pane in the
+// tests) and logs what it read to a file. It stands in for 4GL programs
+// until windows exist.
+//
+//   termdrive SCRIPT LOG
+//
+// Script lines (attributes are cell bits, numbers in C notation):
+//   init | refresh | redraw | term | bell | dump | raw | defer | spin
+//   open W LINES COLS LINE COL BORDER ATTR    close W     queue W
+//   text W ROW COL WIDTH ATTR TEXT            (TEXT: \xHH escapes)
+//   line W ROW COL COUNT PIECE ATTR           dline W ROW COL DIR COUNT ATTR
+//   erase W [ROW COUNT]    eol W ROW COL      cursor W ROW COL
+//   user N | mark TEXT | wait FILE | keys N | tkeys N | exit CODE | errstop
+//   bytes | sleep MS
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "runtime/errors.h"
+#include "runtime/signals.h"
+#include "terminal/keys.h"
+#include "terminal/keyval.h"
+#include "terminal/screen.h"
+#include "terminal/tcout.h"
+#include "terminal/termcap.h"
+#include "terminal/tty.h"
+#include "terminal/ttyinkey.h"
+#include "tools/tovrun/rtsinit.h"
+
+namespace {
+
+FILE* logFile;
+std::map<std::string, Wnd*> windows;
+
+void logLine(const std::string& s) {
+    std::fprintf(logFile, "%s\n", s.c_str());
+    std::fflush(logFile);
+}
+
+std::string unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); i++) {
+        if (s[i] == '\\' && i + 3 < s.size() + 0 && s[i + 1] == 'x') {
+            out += static_cast<char>(std::stoi(s.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+long num(std::istringstream& in) {
+    std::string t;
+    in >> t;
+    return std::strtol(t.c_str(), nullptr, 0);
+}
+
+const char* keyName(int code) {
+    for (const KeyNames* k = keyDef; k->code != 0; k++)
+        if (k->code == code)
+            return k->name;
+    return "";
+}
+
+void run(const std::string& line) {
+    std::istringstream in(line);
+    std::string cmd, w;
+    in >> cmd;
+    if (cmd.empty() || cmd[0] == '#')
+        return;
+    if (cmd == "init") {
+        logLine("init " + std::to_string(twInit()));
+    } else if (cmd == "open") {
+        in >> w;
+        int l = num(in), c = num(in), y = num(in), x = num(in), b = num(in);
+        windows[w] = twOpen(l, c, y, x, b, static_cast<uint32_t>(num(in)));
+    } else if (cmd == "close") {
+        in >> w;
+        twClose(windows[w]);
+        windows.erase(w);
+    } else if (cmd == "queue") {
+        in >> w;
+        twRefresh(windows[w]);
+    } else if (cmd == "refresh") {
+        twRefresh(nullptr);
+    } else if (cmd == "text") {
+        in >> w;
+        int r = num(in), c = num(in), width = num(in);
+        uint32_t a = static_cast<uint32_t>(num(in));
+        std::string rest;
+        std::getline(in, rest);
+        std::string t = unescape(rest.empty() ? rest : rest.substr(1));
+        twDisplay(windows[w], r, c, width, a, t.c_str(), static_cast<int>(t.size()));
+    } else if (cmd == "line") {
+        in >> w;
+        int r = num(in), c = num(in), n = num(in), p = num(in);
+        twDrawLine(windows[w], r, c, n, p, static_cast<uint32_t>(num(in)));
+    } else if (cmd == "dline") {
+        in >> w;
+        int r = num(in), c = num(in), d = num(in), n = num(in);
+        twDisplayLine(windows[w], r, c, d, n, static_cast<uint32_t>(num(in)));
+    } else if (cmd == "erase") {
+        in >> w;
+        std::string t;
+        if (in >> t) {
+            int r = std::strtol(t.c_str(), nullptr, 0);
+            twErase(windows[w], r, num(in));
+        } else {
+            twErase(windows[w]);
+        }
+    } else if (cmd == "eol") {
+        in >> w;
+        int r = num(in);
+        twClearToEol(windows[w], r, num(in));
+    } else if (cmd == "cursor") {
+        in >> w;
+        int r = num(in);
+        twSetcursor(windows[w], 0, r, num(in));
+    } else if (cmd == "redraw") {
+        twRedraw();
+    } else if (cmd == "term") {
+        twSetTerm();
+    } else if (cmd == "bell") {
+        twBell();
+    } else if (cmd == "user") {
+        twUser(num(in));
+    } else if (cmd == "dump") {
+        twDump();
+    } else if (cmd == "raw") {
+        ttySetRaw();
+    } else if (cmd == "defer") {
+        sigDeferInterrupt();
+    } else if (cmd == "mark") {
+        std::string rest;
+        std::getline(in, rest);
+        logLine("mark" + rest);
+    } else if (cmd == "wait") {
+        in >> w;
+        while (access(w.c_str(), F_OK) != 0) {
+            sigPoll();
+            usleep(10000);
+        }
+        unlink(w.c_str());
+    } else if (cmd == "sleep") {
+        usleep(static_cast<useconds_t>(num(in) * 1000));
+    } else if (cmd == "keys") {
+        for (long n = num(in); n > 0; n--) {
+            int k = twInkey();
+            char text[64];
+            std::snprintf(text, sizeof text, "key %#x %s", static_cast<unsigned>(k),
+                          k >= 256 ? keyName(k) : "");
+            logLine(text);
+        }
+    } else if (cmd == "tkeys") {
+        for (long n = num(in); n > 0; n--)
+            logLine("tkey " + std::to_string(ttyInkey()));
+    } else if (cmd == "bytes") {
+        logLine("bytes " + std::to_string(tcBytesOut));
+    } else if (cmd == "spin") {
+        for (;;) {
+            sigPoll();
+            usleep(10000);
+        }
+    } else if (cmd == "errstop") {
+        runError(TC_ERR_NOENTRY);
+    } else if (cmd == "exit") {
+        std::exit(static_cast<int>(num(in)));
+    } else {
+        logLine("unknown " + cmd);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: termdrive SCRIPT LOG\n");
+        return 2;
+    }
+    logFile = std::fopen(argv[2], "a");
+    if (!logFile)
+        return 2;
+    rtsInit(1, argv);
+    std::ifstream script(argv[1]);
+    std::string line;
+    while (std::getline(script, line))
+        run(line);
+    logLine("end");
+    return 0;
+}
