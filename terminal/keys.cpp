@@ -116,21 +116,24 @@ void matchOne(const char* seq, const unsigned char* input, int len, int& result,
     msgSysError(TTY_ERR_READ);
 }
 
-// Waits up to keyWaitMs for a byte. 1 with a byte, 0 on time-out or end of
-// input, -1 when a signal broke the wait.
-int readWithin(unsigned char* c) {
-    if (pushTop > 0)
-        return read_intern(c);
-    pollfd p = {STDIN_FILENO, POLLIN, 0};
-    int r = poll(&p, 1, keyWaitMs);
-    if (r < 0)
-        return errno == EINTR ? -1 : 0;
-    if (r == 0)
-        return 0;
-    int n = read_intern(c);
-    if (n < 0)
-        return errno == EINTR ? -1 : 0;
-    return n;
+// The terminal as a key source: waitMs < 0 blocks. A read error other
+// than an interrupt means the terminal is gone.
+int ttyRead(void*, unsigned char* c, int waitMs) {
+    if (waitMs >= 0) {
+        pollfd p = {STDIN_FILENO, POLLIN, 0};
+        int r = poll(&p, 1, waitMs);
+        if (r < 0)
+            return errno == EINTR ? -1 : 0;
+        if (r == 0)
+            return 0;
+    }
+    ssize_t n = read(STDIN_FILENO, c, 1);
+    if (n < 0 && errno != EINTR) {
+        if (waitMs >= 0)
+            return 0;  // the blocking read that follows will tell
+        terminalLost(errno);
+    }
+    return n < 0 ? -1 : static_cast<int>(n);
 }
 
 }  // namespace
@@ -165,37 +168,29 @@ void keysReset() {
     eofCount = 0;
 }
 
-int twInkey() {
-    ttySetRaw();
-    keyInterrupted = 0;
-    unsigned char in[KEY_SEQMAX + 1];
-    int n = read_intern(&in[0]);
-    if (n == 0) {
-        if (++eofCount > 1)
-            terminalLost(EIO);
+int keyDecode(KeyRead read, void* ctx, int* why) {
+    auto next = [&](unsigned char* c, int waitMs) {
+        if (pushTop > 0) {
+            *c = pushBuf[--pushTop];
+            return 1;
+        }
+        return read(ctx, c, waitMs);
+    };
+    unsigned char in[KEY_SEQMAX];
+    int n = next(&in[0], -1);
+    if (n <= 0) {
+        *why = n == 0 ? KEY_END : KEY_SIGNAL;
         return -1;
     }
-    if (n < 0) {
-        if (errno != EINTR)
-            terminalLost(errno);
-        sigPoll();
-        keyInterrupted = 1;
-        return -1;
-    }
-    eofCount = 0;
+    *why = KEY_GOT;
     int len = 1;
     int code = 0;
     int m = isPrefix(in, len, &code);
-    if (m == KM_NONE)
-        return in[0];
-    if (m == KM_FULL)
-        return code;
     while ((m == KM_PREFIX || m == KM_FULL_PREFIX) && len < KEY_SEQMAX) {
-        int r = readWithin(&in[len]);
+        int r = next(&in[len], keyWaitMs);
         if (r < 0) {  // a signal: the key waits, the interrupt goes first
-            sigPoll();
             ungetkeys(in, len);
-            keyInterrupted = 1;
+            *why = KEY_SIGNAL;
             return -1;
         }
         if (r == 0)
@@ -203,11 +198,29 @@ int twInkey() {
         len++;
         m = isPrefix(in, len, &code);
     }
-    m = isPrefix(in, len, &code);
     if (m == KM_NONE || m == KM_PREFIX) {
         ungetkeys(in + 1, len - 1);
         return in[0];
     }
     ungetkeys(in + keysused, len - keysused);
     return code;
+}
+
+int twInkey() {
+    ttySetRaw();
+    keyInterrupted = 0;
+    int why;
+    int k = keyDecode(ttyRead, nullptr, &why);
+    if (why == KEY_END) {
+        if (++eofCount > 1)
+            terminalLost(EIO);
+        return -1;
+    }
+    if (why == KEY_SIGNAL) {
+        sigPoll();
+        keyInterrupted = 1;
+        return -1;
+    }
+    eofCount = 0;
+    return k;
 }

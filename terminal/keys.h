@@ -43,6 +43,16 @@ int twInkey();
 // 1 when the last -1 of twInkey came from a signal, 0 for an end of input.
 extern int keyInterrupted;
 
+// A source of key bytes: 1 and a byte, 0 when none comes (end of input,
+// or nothing within waitMs), -1 when a signal broke the read; waitMs < 0
+// waits for the first byte of a key as long as it takes.
+using KeyRead = int (*)(void* ctx, unsigned char* byte, int waitMs);
+// Why keyDecode returned -1.
+enum KeyWhy { KEY_GOT = 0, KEY_END = 1, KEY_SIGNAL = 2 };
+// The decoding of twInkey over any source (pushed-back bytes first): the
+// next key, or -1 with *why telling why none came.
+int keyDecode(KeyRead read, void* ctx, int* why);
+
 // One byte: from the pushed-back bytes (1), else read from the terminal
 // (the result of read).
 int read_intern(unsigned char* buffer);

@@ -13,6 +13,8 @@
 //   erase W [ROW COUNT]    eol W ROW COL      cursor W ROW COL
 //   user N | mark TEXT | wait FILE | keys N | tkeys N | exit CODE | errstop
 //   bytes | sleep MS
+//   random SEED STEPS DIR   STEPS random changes, each refreshed and dumped,
+//                           then "mark step N" and a wait for DIR/go
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "runtime/errors.h"
 #include "runtime/signals.h"
@@ -59,6 +62,79 @@ long num(std::istringstream& in) {
     std::string t;
     in >> t;
     return std::strtol(t.c_str(), nullptr, 0);
+}
+
+// A small generator of its own, so that the steps do not depend on the
+// C library's rand.
+class Random {
+public:
+    uint64_t state;
+    explicit Random(uint64_t seed) : state(seed * 2654435761u + 1) {}
+    int below(int n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state >> 33) % static_cast<uint64_t>(n));
+    }
+};
+
+// Random windows, texts, attributes, lines and erasing, refreshed step by
+// step; every step is dumped for the test to compare with the terminal.
+void randomSteps(int seed, int steps, const std::string& dir) {
+    Random r(static_cast<uint64_t>(seed));
+    static const uint32_t attrs[] = {
+        0,     CELL_REVERSE,         CELL_UNDERLINE, CELL_BOLD, CELL_REVERSE | CELL_UNDERLINE,
+        0x300, 0x600 | CELL_REVERSE, CELL_HIGHLIGHT, CELL_BLINK};
+    constexpr int nattrs = sizeof attrs / sizeof attrs[0];
+    std::vector<Wnd*> stack;
+    Wnd* back = twOpen(twLindim(), twColdim(), 0, 0, 0, 0);
+    for (int y = 0; y < twLindim(); y++) {
+        std::string t = "row " + std::to_string(y) + " of the screen behind the windows";
+        twDisplay(back, y, 0, twColdim(), 0, t.c_str(), static_cast<int>(t.size()));
+    }
+    static const char* words[] = {"alpha",      "beta", "gamma  delta",     "x",    "==========",
+                                  "          ", "Zz",   "line\x01\x05\x02", "12.50"};
+    for (int step = 1; step <= steps; step++) {
+        int ops = 1 + r.below(6);
+        for (int o = 0; o < ops; o++) {
+            int what = r.below(10);
+            if ((what == 0 && stack.size() < 4) || stack.empty()) {
+                int h = 3 + r.below(12), w = 4 + r.below(40);
+                stack.push_back(twOpen(h, w, r.below(twLindim() - 2), r.below(twColdim() - 3),
+                                       r.below(2), attrs[r.below(nattrs)]));
+            } else if (what == 1 && stack.size() > 1) {
+                int i = r.below(static_cast<int>(stack.size()));
+                twClose(stack[i]);
+                stack.erase(stack.begin() + i);
+            } else {
+                Wnd* w = stack[r.below(static_cast<int>(stack.size()))];
+                std::string t = unescape(words[r.below(9)]);
+                if (what < 7)
+                    twDisplay(w, r.below(w->height), r.below(w->width), 1 + r.below(20),
+                              attrs[r.below(nattrs)], t.c_str(), static_cast<int>(t.size()));
+                else if (what == 7)
+                    twDrawLine(w, r.below(w->height), r.below(w->width), r.below(30), r.below(11),
+                               attrs[r.below(nattrs)]);
+                else if (what == 8)
+                    twDisplayLine(w, r.below(w->height), r.below(w->width), r.below(4), r.below(20),
+                                  0);
+                else
+                    twErase(w, r.below(w->height), 1 + r.below(3));
+            }
+        }
+        for (size_t i = stack.size(); i-- > 0;)
+            twRefresh(stack[i]);
+        twRefresh(back);
+        twRefresh(nullptr);
+        if (r.below(3) == 0 && !stack.empty())
+            twSetcursor(stack.back(), 0, 0, 0);
+        twDump();
+        logLine("mark step " + std::to_string(step));
+        std::string go = dir + "/go";
+        while (access(go.c_str(), F_OK) != 0) {
+            sigPoll();
+            usleep(5000);
+        }
+        unlink(go.c_str());
+    }
 }
 
 const char* keyName(int code) {
@@ -160,6 +236,10 @@ void run(const std::string& line) {
     } else if (cmd == "tkeys") {
         for (long n = num(in); n > 0; n--)
             logLine("tkey " + std::to_string(ttyInkey()));
+    } else if (cmd == "random") {
+        int seed = num(in), steps = num(in);
+        in >> w;
+        randomSteps(seed, steps, w);
     } else if (cmd == "bytes") {
         logLine("bytes " + std::to_string(tcBytesOut));
     } else if (cmd == "spin") {
@@ -167,7 +247,8 @@ void run(const std::string& line) {
             sigPoll();
             usleep(10000);
         }
-    } else if (cmd == "errstop") {
+    } else if (cmd == "errstop") {  // as the screen layer raises a failed twInit
+        rtsSetFormMsg(tcTermName());
         runError(TC_ERR_NOENTRY);
     } else if (cmd == "exit") {
         std::exit(static_cast<int>(num(in)));
@@ -187,6 +268,7 @@ int main(int argc, char** argv) {
     if (!logFile)
         return 2;
     rtsInit(1, argv);
+    logLine("pid " + std::to_string(getpid()));
     std::ifstream script(argv[1]);
     std::string line;
     while (std::getline(script, line))
