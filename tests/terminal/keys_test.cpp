@@ -223,6 +223,8 @@ TEST(Keys, SignalsDuringTheRead) {
     EXPECT_EQ(r.out, "2011 2011 2000 113") << r.err;
 }
 
+// Control-R redraws the screen and reads on; Control-P is returned (after
+// a screen dump).
 TEST(Keys, TtyInkeyGivesFourGLCodes) {
     ChildResult r = runChild([] {
         if (loadEntry(keyEntry("kD=\\E[3~:")) != 0)
@@ -234,15 +236,18 @@ TEST(Keys, TtyInkeyGivesFourGLCodes) {
         table[static_cast<unsigned char>('a')] = 'A';
         ttyCharTableIn = table;
         int w = pipeIn();
-        feed(w, std::string("a\x01\x1bOP\x1bOA\x1b[3~\x7f\x1b[1~") + "\x10" + "b");
+        feed(w, std::string("a\x01\x1bOP\x1bOA\x1b[3~\x7f\x1b[1~") + "\x10\x12" + "b");
         close(w);
         keysReset();
         for (int i = 0; i < 9; i++)
-            std::printf("%d ", ttyInkey());
+            std::fprintf(stderr, "%d ", ttyInkey());
+        std::fprintf(stderr, "%d", twMode);
     });
     // a through the table, Control-a, F1, up, Delete (the front end's
-    // delete key), backspace, Home (the Home row's code), Control-p, b.
-    EXPECT_EQ(r.out, "65 1 3000 2000 4003 2017 1 16 98 ");
+    // delete key), backspace, Home (the Home row's code), Control-p, b;
+    // the redraw entered screen mode.
+    EXPECT_EQ(r.err, "65 1 3000 2000 4003 2017 1 16 98 1");
+    EXPECT_NE(r.out.find("\x1b[H\x1b[2J"), std::string::npos);  // the terminal was cleared
 }
 
 }  // namespace

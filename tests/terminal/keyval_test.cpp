@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "terminal/casecmp.h"
@@ -137,13 +137,15 @@ TEST(KeyValTable, CharacterRowsAgreeWithTheKeysymDefinitions) {
     std::ifstream f("/usr/include/X11/keysymdef.h");
     if (!f)
         GTEST_SKIP() << "keysymdef.h (x11proto-dev) is not installed";
-    std::map<std::string, int> keysym;
-    std::regex def(R"(#define XK_(\w+)\s+0x([0-9a-fA-F]+))");
+    std::map<std::string, int> keysym;  // "#define XK_<name> 0x<code>"
     std::string line;
-    std::smatch m;
-    while (std::getline(f, line))
-        if (std::regex_search(line, m, def))
-            keysym.emplace(m[1], std::stoi(m[2], nullptr, 16));
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        std::string def, name, code;
+        if (in >> def >> name >> code && def == "#define" && name.rfind("XK_", 0) == 0 &&
+            code.rfind("0x", 0) == 0)
+            keysym.emplace(name.substr(3), std::stoi(code, nullptr, 16));
+    }
     for (int i = 112; i <= 272; i++) {
         const KeyValEntry& e = keyValTable[i];
         SCOPED_TRACE(e.tclName);

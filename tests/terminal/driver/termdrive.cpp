@@ -4,6 +4,9 @@
 // until windows exist.
 //
 //   termdrive SCRIPT LOG
+//   termdrive --caps TERM ID...     each capability: "ID s HEX", "ID n N", "ID f", "ID -"
+//   termdrive --goto TERM LINE COL  the entry's cm for (LINE, COL) in hex
+//   termdrive --expand              lines "HEX P1..P9" in: the stack language's results in hex
 //
 // Script lines (attributes are cell bits, numbers in C notation):
 //   init | refresh | redraw | term | bell | dump | raw | defer | spin
@@ -18,7 +21,9 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,6 +35,8 @@
 #include "terminal/keyval.h"
 #include "terminal/screen.h"
 #include "terminal/tcout.h"
+#include "terminal/tcread.h"
+#include "terminal/tcseq.h"
 #include "terminal/termcap.h"
 #include "terminal/tty.h"
 #include "terminal/ttyinkey.h"
@@ -38,7 +45,8 @@
 namespace {
 
 FILE* logFile;
-std::map<std::string, Wnd*> windows;
+// Kept reachable to the end: a program may end with its windows open.
+std::map<std::string, Wnd*>& windows = *new std::map<std::string, Wnd*>;
 
 void logLine(const std::string& s) {
     std::fprintf(logFile, "%s\n", s.c_str());
@@ -135,6 +143,9 @@ void randomSteps(int seed, int steps, const std::string& dir) {
         }
         unlink(go.c_str());
     }
+    for (Wnd* w : stack)
+        twClose(w);
+    twClose(back);
 }
 
 const char* keyName(int code) {
@@ -259,7 +270,70 @@ void run(const std::string& line) {
 
 }  // namespace
 
+std::string hex(const char* p, size_t n) {
+    std::string h;
+    char b[3];
+    for (size_t i = 0; i < n; i++) {
+        std::snprintf(b, sizeof b, "%02x", static_cast<unsigned char>(p[i]));
+        h += b;
+    }
+    return h.empty() ? "." : h;
+}
+
+// The reader and the expansion languages alone, for the oracle tests.
+int tools(int argc, char** argv) {
+    std::string mode = argv[1];
+    if (mode == "--caps" && argc >= 3) {
+        if (!tcGetent(argv[2]))
+            return 1;
+        for (int i = 3; i < argc; i++) {
+            char* str = tcGetstr(argv[i]);
+            if (str)
+                std::printf("%s s %s\n", argv[i], hex(str, std::strlen(str)).c_str());
+            else if (tcGetnum(argv[i]) >= 0)
+                std::printf("%s n %d\n", argv[i], tcGetnum(argv[i]));
+            else if (tcGetflag(argv[i]))
+                std::printf("%s f\n", argv[i]);
+            else
+                std::printf("%s -\n", argv[i]);
+            delete[] str;
+        }
+        return 0;
+    }
+    if (mode == "--goto" && argc == 5) {
+        if (!tcGetent(argv[2]))
+            return 1;
+        char* cm = tcGetstr("cm");
+        char out[TC_SEQMAX];
+        int n = tcGoto(cm, std::atoi(argv[3]), std::atoi(argv[4]), out);
+        std::printf("%s\n", hex(out, static_cast<size_t>(n)).c_str());
+        delete[] cm;
+        return 0;
+    }
+    if (mode == "--expand") {  // lines of HEX P1..P9 on the standard input
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            std::istringstream in(line);
+            std::string h;
+            in >> h;
+            std::string text;
+            for (size_t i = 0; i + 1 < h.size(); i += 2)
+                text += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+            int params[10] = {};
+            for (int i = 1; i < 10 && (in >> params[i]); i++) {
+            }
+            char out[TC_SEQMAX];
+            int n = tcExpand(text.c_str(), params, out);
+            std::printf("%s\n", hex(out, static_cast<size_t>(n)).c_str());
+        }
+        return 0;
+    }
+    return 2;
+}
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && argv[1][0] == '-' && argv[1][1] == '-')
+        return tools(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: termdrive SCRIPT LOG\n");
         return 2;
