@@ -21,7 +21,7 @@ constexpr int INF = 1 << 28;
 
 char scratch[TC_SEQMAX];
 
-// Length of a motion string for one value (and a second one for cm).
+// Bytes of a motion string for one value (INF when the entry lacks it).
 int len1(const char* cap, int v) { return cap ? tcGoto(cap, v, 0, scratch) : INF; }
 
 void send1(const char* cap, int v) {
