@@ -64,6 +64,12 @@ class Pane:
 
     def close(self):
         subprocess.run(["tmux", "-L", self.sock, "kill-server"], capture_output=True)
+        # The server is gone; its socket file may stay behind.
+        base = os.environ.get("TMUX_TMPDIR", "/tmp")
+        try:
+            os.unlink(os.path.join(base, "tmux-%d" % os.getuid(), self.sock))
+        except OSError:
+            pass
 
     def logLines(self):
         try:
