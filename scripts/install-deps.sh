@@ -12,12 +12,13 @@ export DEBIAN_FRONTEND=noninteractive
 #   form grammar:            flex bison
 #   oracles and scripts:     python3 sqlite3 (MATCHES/LIKE and operator oracles),
 #                            x11proto-dev (key names against the X keysyms)
-#   terminal tests:          tmux
+#   terminal tests:          tmux, ncurses-bin (tput, captoinfo oracles), libncurses-dev
+#                            (the terminal benchmark's ncurses twin)
 #   SQL back-end:            libsqlite3-dev
 #   clock-dependent runs:    faketime tzdata
 packages=(build-essential g++ clang cmake ninja-build
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          flex bison python3 sqlite3 x11proto-dev tmux libsqlite3-dev faketime tzdata)
+          flex bison python3 sqlite3 x11proto-dev tmux ncurses-bin libncurses-dev libsqlite3-dev faketime tzdata)
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then

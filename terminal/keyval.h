@@ -9,12 +9,12 @@
 #include <cstdint>
 
 struct KeyValEntry {
-    const char* tovName;  // 4GL name (lower case), or null
-    const char* tclName;  // front-end keysym name, or null (closing row)
-    int16_t wndNum;       // terminal key code; 0 when the terminal has no such key
-    int16_t tovNum;       // 4GL key code
+    const char* tovName;          // 4GL name (lower case), or null
+    const char* tclName;          // front-end keysym name, or null (closing row)
+    int16_t wndNum;               // terminal key code; 0 when the terminal has no such key
+    int16_t tovNum;               // 4GL key code
     const char* label = nullptr;  // "key.<name>.text", else null
-    int16_t order = 0;  // "key.<name>.order", else row index + 100
+    int16_t order = 0;            // "key.<name>.order", else row index + 100
 };
 
 constexpr int KEYVAL_ROWS = 284;  // the last row is all zero and ends the table

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "terminal/casecmp.h"
@@ -137,15 +137,14 @@ TEST(KeyValTable, CharacterRowsAgreeWithTheKeysymDefinitions) {
     std::ifstream f("/usr/include/X11/keysymdef.h");
     if (!f)
         GTEST_SKIP() << "keysymdef.h (x11proto-dev) is not installed";
-    std::map<std::string, int> keysym;
-    // Lines "#define XK_<name> 0x<code> ..."
+    std::map<std::string, int> keysym;  // "#define XK_<name> 0x<code>"
     std::string line;
     while (std::getline(f, line)) {
-        std::istringstream words(line);
-        std::string define, name, code;
-        if (words >> define >> name >> code && define == "#define" && name.rfind("XK_", 0) == 0 &&
+        std::istringstream in(line);
+        std::string def, name, code;
+        if (in >> def >> name >> code && def == "#define" && name.rfind("XK_", 0) == 0 &&
             code.rfind("0x", 0) == 0)
-            keysym.emplace(name.substr(3), std::stoi(code.substr(2), nullptr, 16));
+            keysym.emplace(name.substr(3), std::stoi(code, nullptr, 16));
     }
     for (int i = 112; i <= 272; i++) {
         const KeyValEntry& e = keyValTable[i];

@@ -18,6 +18,7 @@
 #include "runtime/signals.h"
 #include "runtime/stack.h"
 #include "terminal/keyval.h"
+#include "terminal/ttyinkey.h"
 #include "values/date.h"
 #include "values/field.h"
 #include "values/mydec.h"
@@ -50,6 +51,7 @@ void rtsInit(int argc, char** argv) {
     Ui::initGui(std::getenv("TOVGUI"));
     Stack::init();
     KeyVal::init();
+    ttyCharTableIn = Ui::charTableIn;
     const char* sqlDebug = std::getenv("TOVSQLDEBUG");
     dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
     sigDefault();

@@ -1,0 +1,319 @@
+#include "terminal/tcread.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/file.h"
+
+namespace {
+
+char entryBuf[TC_BUFSIZE];
+size_t entryLen = 0;
+bool loaded = false;
+
+// A logical entry of the file longer than this cannot fit the buffer
+// anyway; the reader stops collecting it (and never matches it).
+constexpr size_t entryReadMax = 64 * 1024;
+
+// End of the field that starts at p: the next ":" not escaped by a
+// backslash, or the end of the text.
+const char* fieldEnd(const char* p, const char* end) {
+    while (p < end && *p != ':') {
+        if (*p == '\\' && p + 1 < end)
+            p++;
+        p++;
+    }
+    return p;
+}
+
+// The first capability field named id in the loaded text: a pointer just
+// behind the two name characters, or null.
+const char* findCap(const char* id) {
+    if (!loaded || !id || !id[0] || !id[1])
+        return nullptr;
+    const char* end = entryBuf + entryLen;
+    const char* p = fieldEnd(entryBuf, end);  // skip the names
+    while (p < end) {
+        p++;  // the ":"
+        const char* f = fieldEnd(p, end);
+        if (f - p >= 2 && p[0] == id[0] && p[1] == id[1])
+            return p + 2;
+        p = f;
+    }
+    return nullptr;
+}
+
+// The "tc" value of the entry text [from, to), or empty.
+std::string chainName(const char* from, const char* to) {
+    const char* p = fieldEnd(from, to);
+    while (p < to) {
+        p++;
+        const char* f = fieldEnd(p, to);
+        if (f - p >= 3 && p[0] == 't' && p[1] == 'c' && p[2] == '=')
+            return std::string(p + 3, f);
+        p = f;
+    }
+    return std::string();
+}
+
+// True when name is one of the entry's names (the "|"-separated fields
+// before the first ":"); capabilities are never taken for names.
+bool hasName(const std::string& entry, const char* name) {
+    size_t names = entry.find(':');
+    if (names == std::string::npos)
+        names = entry.size();
+    size_t len = std::strlen(name);
+    size_t start = 0;
+    while (start <= names) {
+        size_t bar = entry.find('|', start);
+        if (bar == std::string::npos || bar > names)
+            bar = names;
+        if (bar - start == len && entry.compare(start, len, name) == 0)
+            return true;
+        start = bar + 1;
+    }
+    return false;
+}
+
+// Reads the next logical entry of the file: continuation lines (ending in
+// a backslash) are joined without the backslash, the newline and the
+// leading blanks of the next line. False at the end of the file.
+bool readEntry(FILE* f, std::string& entry) {
+    entry.clear();
+    bool any = false;
+    bool tooLong = false;
+    char chunk[512];
+    std::string line;
+    for (;;) {
+        line.clear();
+        bool got = false;
+        while (std::fgets(chunk, sizeof chunk, f)) {
+            got = true;
+            if (line.size() < entryReadMax)
+                line += chunk;
+            size_t n = std::strlen(chunk);
+            if (n > 0 && chunk[n - 1] == '\n')
+                break;
+        }
+        if (!got)
+            return any;
+        any = true;
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        bool more = !line.empty() && line.back() == '\\';
+        if (more)
+            line.pop_back();
+        size_t lead = entry.empty() ? 0 : line.find_first_not_of(" \t");
+        if (lead == std::string::npos)
+            lead = line.size();
+        if (entry.size() + line.size() - lead > entryReadMax)
+            tooLong = true;
+        else
+            entry.append(line, lead, std::string::npos);
+        if (!more) {
+            if (tooLong)
+                entry.clear();
+            return true;
+        }
+    }
+}
+
+// Searches the file for the entry of name.
+bool findEntry(FILE* f, const char* name, std::string& entry) {
+    std::rewind(f);
+    while (readEntry(f, entry)) {
+        if (entry.empty() || entry[0] == '#')
+            continue;
+        if (hasName(entry, name))
+            return true;
+    }
+    return false;
+}
+
+// Appends text to the buffer; what does not fit is cut at the last whole
+// capability. False when not even the names fit.
+bool append(const std::string& text) {
+    size_t room = TC_BUFSIZE - 1 - entryLen;
+    size_t n = text.size();
+    if (n > room) {
+        n = text.rfind(':', room);
+        if (n == std::string::npos || n == 0)
+            return false;
+    }
+    std::memcpy(entryBuf + entryLen, text.data(), n);
+    entryLen += n;
+    entryBuf[entryLen] = '\0';
+    return true;
+}
+
+void clearEntry() {
+    entryLen = 0;
+    entryBuf[0] = '\0';
+    loaded = false;
+}
+
+int fromFile(const char* path, const char* name) {
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return 0;
+    std::string entry;
+    std::string want = name;
+    for (int hops = 0;; hops++) {
+        if (hops > TC_MAXCHAIN || !findEntry(f, want.c_str(), entry)) {
+            std::fclose(f);
+            clearEntry();
+            return 0;
+        }
+        size_t start = entryLen;
+        if (!append(entry)) {
+            if (start == 0) {  // not even the names fit
+                std::fclose(f);
+                clearEntry();
+                return 0;
+            }
+            break;  // the buffer is full: keep what is there
+        }
+        want = chainName(entryBuf + start, entryBuf + entryLen);
+        if (want.empty())
+            break;
+    }
+    std::fclose(f);
+    loaded = true;
+    return 1;
+}
+
+}  // namespace
+
+int tcGetent(const char* name) {
+    clearEntry();
+    const char* env = std::getenv("TERMCAP");
+    if (env && *env && *env != '/') {
+        std::string value = env;
+        if (chainName(value.c_str(), value.c_str() + value.size()).empty()) {
+            if (value.size() >= TC_BUFSIZE)
+                return 0;
+            std::memcpy(entryBuf, value.data(), value.size() + 1);
+            entryLen = value.size();
+            loaded = true;
+            if (!findCap("cm")) {
+                clearEntry();
+                return 0;
+            }
+            return 1;
+        }
+        env = nullptr;  // an entry with "tc" is ignored
+    }
+    if (!name || !*name)
+        return 0;
+    if (env && *env == '/')
+        return fromFile(env, name);
+    if (File::topDir) {
+        std::string shipped = std::string(File::topDir) + "/etc/termcap";
+        if (FILE* f = std::fopen(shipped.c_str(), "r")) {
+            std::fclose(f);
+            return fromFile(shipped.c_str(), name);
+        }
+    }
+    return fromFile("/etc/termcap", name);
+}
+
+const char* tcEntry() { return entryBuf; }
+
+int tcGetnum(const char* id) {
+    const char* p = findCap(id);
+    if (!p || *p != '#')
+        return -1;
+    long long n = 0;
+    bool digits = false;
+    for (p++; std::isdigit(static_cast<unsigned char>(*p)); p++) {
+        digits = true;
+        if (n < INT_MAX)
+            n = n * 10 + (*p - '0');
+    }
+    if (!digits)
+        return -1;
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+int tcGetflag(const char* id) {
+    const char* p = findCap(id);
+    return p && (*p == ':' || *p == '\0') ? 1 : 0;
+}
+
+static int escapeLetter(char c) {
+    switch (c) {
+        case 'A':
+        case 'a':
+            return 7;
+        case 'B':
+        case 'b':
+            return 8;
+        case 'E':
+        case 'e':
+            return 27;
+        case 'F':
+        case 'f':
+            return 12;
+        case 'N':
+        case 'n':
+            return 10;
+        case 'R':
+        case 'r':
+            return 13;
+        case 'T':
+        case 't':
+            return 9;
+        case 'V':
+        case 'v':
+            return 11;
+        default:
+            return static_cast<unsigned char>(c);
+    }
+}
+
+static bool isOctal(char c) { return c >= '0' && c <= '7'; }
+
+char* tcGetstr(const char* id) {
+    const char* p = findCap(id);
+    if (!p || (*p != '=' && *p != '~'))
+        return nullptr;
+    p++;
+    const char* end = fieldEnd(p, entryBuf + entryLen);
+    // The padding in front: digits, a decimal part, and "*" (per line).
+    while (p < end && std::isdigit(static_cast<unsigned char>(*p)))
+        p++;
+    if (p < end && *p == '.')
+        for (p++; p < end && std::isdigit(static_cast<unsigned char>(*p));)
+            p++;
+    if (p < end && *p == '*')
+        p++;
+    char* out = new char[end - p + 1];
+    char* o = out;
+    while (p < end) {
+        char c = *p++;
+        if (c == '^' && p < end) {
+            *o++ = static_cast<char>(*p++ & 0x1F);
+        } else if (c == '\\' && p < end) {
+            c = *p++;
+            if (isOctal(c)) {
+                int v = c - '0';
+                for (int i = 0; i < 2 && p < end && isOctal(*p); i++)
+                    v = v * 8 + (*p++ - '0');
+                *o++ = static_cast<char>(v);
+            } else if (static_cast<unsigned char>(c) >= 64 &&
+                       static_cast<unsigned char>(c) <= 127) {
+                *o++ = static_cast<char>(escapeLetter(c));
+            } else {
+                *o++ = c;
+            }
+        } else {
+            *o++ = c;  // also a "^" or "\" that ends the value
+        }
+    }
+    *o = '\0';
+    return out;
+}
