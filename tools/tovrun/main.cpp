@@ -18,6 +18,7 @@
 #include "pcode/runner.h"
 #include "pcode/usrtab.h"
 #include "runtime/init.h"
+#include "sql/sqlback.h"
 #include "tools/tovrun/rtsinit.h"
 
 namespace {
@@ -74,15 +75,11 @@ void openMessageFile() {
     }
 }
 
-// The database back-end's version text, until the back-end interface is
-// linked into the runner: the null back-end's.
-const char* backendVersion() { return "<nodb>"; }
-
 int printVersion() {
     msgPrintf(stdout, msgGetNonl(-6417), tovVersionText);
     msgPrintf(stdout, msgGet(-6402), tovVersionText);
     msgPrintf(stdout, msgGet(-6403), __DATE__, __TIME__);
-    msgPrintf(stdout, msgGet(-6404), backendVersion());
+    msgPrintf(stdout, msgGet(-6404), dbVersion);
     msgPrintf(stdout, msgGet(-6401));
     return fflush(stdout) == 0 ? 0 : -1;
 }

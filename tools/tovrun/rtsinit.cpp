@@ -16,6 +16,7 @@
 #include "runtime/run.h"
 #include "runtime/signals.h"
 #include "runtime/stack.h"
+#include "sql/sqlinit.h"
 #include "values/date.h"
 #include "values/field.h"
 #include "values/mydec.h"
@@ -47,6 +48,7 @@ void rtsInit(int argc, char** argv) {
     setDbmoney(dbGetenv("DBFORMAT"), dbGetenv("DBMONEY"));
     Ui::initGui(std::getenv("TOVGUI"));
     Stack::init();
+    sqlInit();
     const char* sqlDebug = std::getenv("TOVSQLDEBUG");
     dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
     sigDefault();
