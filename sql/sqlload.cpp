@@ -110,15 +110,17 @@ const std::vector<char*>& LoadReader::split() {
 static char delimiterOf(const char* text) { return text && *text ? *text : defaultDelimiter; }
 
 // A cursor object of the statement's own, never chained: it lives for one
-// LOAD or UNLOAD.
+// LOAD or UNLOAD. Its release leaves sqlca to the statement's result.
 struct OwnCursor {
     Cursor* c = new Cursor;
     bool open = false;
     ~OwnCursor() {
+        Sqlca kept = sqlca;
         if (open)
             c->cuClose();
         c->cuFree();
         delete c;
+        sqlca = kept;
     }
 };
 
