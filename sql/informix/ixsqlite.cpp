@@ -319,6 +319,9 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // A database that another process holds locked is there all the same.
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        rc = SQLITE_OK;
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return ixError(IX_ERR_NO_DATABASE, name.c_str());
