@@ -26,7 +26,7 @@ const FieldType ftChar8 = {TY_char, 8, 0, nullptr, nullptr};
 const FieldType ftErrd = {TY_ARRAY, 24, 6, &ftCode, nullptr};
 char* const base = reinterpret_cast<char*>(&sqlca);
 const Member members[] = {
-    {0, &ftCode, "sqlcode"}, {4, &ftErrm, "sqlerrm"},   {76, &ftChar8, "sqlerrp"},
+    {0, &ftCode, "sqlcode"},  {4, &ftErrm, "sqlerrm"},    {76, &ftChar8, "sqlerrp"},
     {84, &ftErrd, "sqlerrd"}, {108, &ftChar8, "sqlwarn"},
 };
 const FieldType ftRecord = {TY_RECORD, 116, 5, nullptr, members};

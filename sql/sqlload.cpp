@@ -23,7 +23,11 @@
 
 // --- the line reader ---------------------------------------------------------------
 
-LoadReader::LoadReader(FILE* f, char d) : in(f), delimiter(d), chunk(1 << 16) {}
+LoadReader::LoadReader(FILE* f, char d, long limit)
+    : in(f),
+      delimiter(d),
+      max(static_cast<size_t>(limit > 0 ? limit : LOAD_LINE_MAX)),
+      chunk(1 << 16) {}
 
 bool LoadReader::fill() {
     if (eof)
@@ -54,7 +58,7 @@ int LoadReader::next() {
         const char* p = chunk.data() + pos;
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - pos));
         size_t n = nl ? static_cast<size_t>(nl - p) : end - pos;
-        if (len + n > static_cast<size_t>(LOAD_LINE_MAX)) {
+        if (len + n > max) {
             eof = true;
             return SQL_ERR_LOAD_LONG;
         }

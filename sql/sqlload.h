@@ -14,11 +14,13 @@
 // backslashes belongs to the line) split into fields.
 class LoadReader {
 public:
-    LoadReader(FILE* in, char delimiter);
+    // Lines longer than max bytes are refused (LOAD_LINE_MAX by default).
+    LoadReader(FILE* in, char delimiter, long max = 0);
 
     // Reads the next logical line: 1 read, 0 end of file (a last line
-    // without a newline is read too), or SQL_ERR_LOAD_LONG for a line
-    // longer than LOAD_LINE_MAX (the rest of the file is not read).
+    // without a newline is read too), SQL_ERR_LOAD_LONG for a line longer
+    // than the maximum (the rest of the file is not read), or
+    // SQL_ERR_LOAD_OPEN when the file cannot be read.
     int next();
     // The raw line (escapes as in the file, without its final newline).
     const char* line() const { return buf.data(); }
@@ -34,6 +36,7 @@ public:
 private:
     FILE* in;
     char delimiter;
+    size_t max;
     std::vector<char> chunk;  // read ahead from the file
     size_t pos = 0, end = 0;  // unread bytes of chunk
     std::vector<char> buf;    // the line, then a NUL
