@@ -149,10 +149,12 @@ std::string rawText(const std::vector<Tok>& toks, const std::vector<size_t>& sig
     return s;
 }
 
+// Clears the significant tokens [from, to) and the blanks between them
+// (the blanks after the last one stay).
 void clear(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to) {
-    if (from >= sig.size())
+    if (from >= sig.size() || to <= from)
         return;
-    size_t last = to < sig.size() ? sig[to] : toks.size();
+    size_t last = (to < sig.size() ? sig[to - 1] : sig.back()) + 1;
     for (size_t i = sig[from]; i < last; i++)
         toks[i].out.clear();
 }

@@ -55,7 +55,9 @@ std::string ixDecimalText(const decimal& d) {
 std::string ixDateText(int32_t day) {
     const struct tm* t = day2tm(day, 0);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", t->tm_year, t->tm_mon + 1, t->tm_mday);
+    int year = t->tm_year;
+    std::snprintf(buf, sizeof buf, "%s%04d-%02d-%02d", year < 0 ? "-" : "", year < 0 ? -year : year,
+                  t->tm_mon + 1, t->tm_mday);
     return buf;
 }
 
