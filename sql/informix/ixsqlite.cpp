@@ -2,9 +2,7 @@
 // named statements and cursors, DESCRIBE, host variables, transactions and
 // the DATABASE statements, with every result in sqlca.
 //
-// A database is the SQLite file "name.db", found in the first directory of
-// DBPATH that holds it, else in the current directory; a name with a "/"
-// is a path as given (".db" added when the name alone does not exist).
+// A database is a SQLite file (sql/sqldbfile.h).
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -22,6 +20,7 @@
 #include "sql/informix/ixdialect.h"
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixvalues.h"
+#include "sql/sqldbfile.h"
 
 Sqlca sqlca;
 
@@ -285,34 +284,6 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &sb) == 0;
 }
 
-// The file of a database name.
-std::string databasePath(std::string name) {
-    size_t at = name.find('@');
-    if (at != std::string::npos)
-        name.erase(at);
-    if (name.find('/') != std::string::npos) {
-        if (exists(name) || (name.size() > 3 && name.compare(name.size() - 3, 3, ".db") == 0))
-            return name;
-        return name + ".db";
-    }
-    std::string file = name + ".db";
-    if (const char* dbpath = std::getenv("DBPATH")) {
-        std::string list = dbpath;
-        size_t from = 0;
-        while (from <= list.size()) {
-            size_t colon = list.find(':', from);
-            std::string dir =
-                list.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
-            if (!dir.empty() && exists(dir + "/" + file))
-                return dir + "/" + file;
-            if (colon == std::string::npos)
-                break;
-            from = colon + 1;
-        }
-    }
-    return file;
-}
-
 int openDatabase(const std::string& path, const std::string& name, int flags, bool exclusive) {
     closeConnection();
     sqlite3* db = nullptr;
@@ -356,13 +327,13 @@ int transaction(const char* sql, bool ends) {
 int runSpecial(const IxStatement& s) {
     switch (s.special) {
         case IxSpecial::Database:
-            return openDatabase(databasePath(s.name), s.name, SQLITE_OPEN_READWRITE, s.exclusive);
+            return openDatabase(sqlDatabaseFile(s.name), s.name, SQLITE_OPEN_READWRITE,
+                                s.exclusive);
         case IxSpecial::CreateDatabase: {
+            // A new database goes into the current directory (or the path).
+            std::string name = s.name.substr(0, s.name.find('@'));
             std::string path =
-                s.name.find('/') != std::string::npos ? databasePath(s.name) : s.name + ".db";
-            size_t at = path.find('@');
-            if (at != std::string::npos)
-                path.erase(at);
+                name.find('/') != std::string::npos ? sqlDatabaseFile(name) : name + ".db";
             int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0)
                 return ixError(IX_ERR_CREATE_DATABASE, s.name.c_str());
@@ -375,7 +346,7 @@ int runSpecial(const IxStatement& s) {
             closeConnection();
             return 0;
         case IxSpecial::DropDatabase: {
-            std::string path = databasePath(s.name);
+            std::string path = sqlDatabaseFile(s.name);
             if (!exists(path))
                 return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
             if (conn.db) {
