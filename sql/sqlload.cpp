@@ -233,15 +233,21 @@ int Loader::prepare(const char* statement) {
     return 0;
 }
 
+// The load's own transaction: the database's plain statements, which,
+// unlike COMMIT WORK, leave the program's cursors open.
+const char* const OWN_BEGIN = "begin transaction";
+const char* const OWN_COMMIT = "commit transaction";
+const char* const OWN_ROLLBACK = "rollback transaction";
+
 // Commits the rows of a load that ran in a transaction of its own,
 // keeping the load's result and row count in sqlca.
 int finishOwnTransaction(int rc, long rows) {
     std::string errm = SqlBack::getErrm();
     int code = SqlBack::getCode();
-    int commit = SqlBack::commitWork();
+    int commit = SqlBack::execute(OWN_COMMIT, nullptr);
     if (commit != 0) {
         // The rows are lost: the commit's error is the result.
-        SqlBack::rollbackWork();
+        SqlBack::execute(OWN_ROLLBACK, nullptr);
         SqlBack::setCode(commit);
         SqlBack::SetProcessedRows(0);
         return commit;
@@ -268,9 +274,10 @@ int Loader::load(FILE* file, char delimiter, const char* statement) {
         sqlVarsBindField(use, cell.get());
 
     // Without a transaction of the program's, the rows go in one of the
-    // load's own (one commit, not one per row); the rows before a failing
-    // line are committed all the same.
-    bool own = SqlBack::beginWork() == 0;
+    // load's own (one commit, not one per row), which leaves the program's
+    // cursors open; the rows before a failing line are committed all the
+    // same.
+    bool own = SqlBack::execute(OWN_BEGIN, nullptr) == 0;
     if (!own) {
         SqlBack::setCode(0);
         SqlBack::setErrm("");

@@ -16,6 +16,11 @@
 //   SET LOCK MODE TO [NOT] WAIT [n]      the adapter's busy timeout
 //   SET ISOLATION, SET EXPLAIN, LOCK TABLE, UNLOCK TABLE, UPDATE STATISTICS
 //                                        accepted, nothing done
+//   BEGIN WORK, COMMIT WORK, ROLLBACK WORK
+//                                        transactions: COMMIT and ROLLBACK
+//                                        close the cursors without HOLD
+//                                        (SQLite's own BEGIN, COMMIT
+//                                        TRANSACTION ... close none)
 //   a MATCHES b [ESCAPE c]               a MATCH b [ESCAPE c]: match(b, a, c)
 //   TODAY                                date('now','localtime')
 //   CREATE TABLE ... column DECIMAL(p,s) TEXT DECIMAL(p,s) COLLATE decimal
@@ -547,12 +552,11 @@ bool specialStatement(const std::vector<Tok>& toks, const std::vector<size_t>& s
                (word(0, "LOCK") && word(1, "TABLE")) || (word(0, "UNLOCK") && word(1, "TABLE")) ||
                (word(0, "UPDATE") && word(1, "STATISTICS"))) {
         out.special = IxSpecial::Ignored;
-    } else if (word(0, "BEGIN") && (sig.size() == 1 || word(1, "WORK") || word(1, "TRANSACTION"))) {
+    } else if (word(0, "BEGIN") && word(1, "WORK")) {
         out.special = IxSpecial::BeginWork;
-    } else if ((word(0, "COMMIT") || word(0, "END")) &&
-               (sig.size() == 1 || word(1, "WORK") || word(1, "TRANSACTION"))) {
+    } else if (word(0, "COMMIT") && word(1, "WORK")) {
         out.special = IxSpecial::CommitWork;
-    } else if (word(0, "ROLLBACK") && (sig.size() == 1 || word(1, "WORK"))) {
+    } else if (word(0, "ROLLBACK") && word(1, "WORK")) {
         out.special = IxSpecial::RollbackWork;
     } else {
         return false;

@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
 from tovtest import assemble_text, check, finish, msg, start  # noqa: E402
 import tovtest  # noqa: E402
-from sqlprog import G, Program  # noqa: E402
+from sqlprog import G, Program, V  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-load-")
@@ -217,6 +217,21 @@ for name, data, want_out, want_rows in cases:
     got_out, got_rows = load_case(tag, data, delimiter="" if name == "default delimiter" else "|",
                                   b="char(12000)" if name == "long line" else "varchar(255)")
     check("load " + name, (got_out, got_rows), (want_out + "\n", want_rows))
+
+# A LOAD outside a transaction leaves the program's cursors open.
+p = Program("loadopen")
+p.local("n", "INTEGER")
+p.local("cu", "ObjectP")
+p.database("lu")
+p.declare("cu", "cu", "select id from src order by id")
+p.open("cu")
+p.into(V("n"))
+p.fetch("cu")
+p.load("comma.unl", ",", "insert into cp (id, d)")
+p.into(V("n"))
+p.fetch("cu")
+p.out(G("status"), V("n"))
+check("load keeps cursors open", run(p), (0, "0|1|\n", ""))
 
 # DBDELIMITER sets the default delimiter.
 got = load_case("dbdelimiter", b"8;eight;\n", env={"DBDELIMITER": ";"}, delimiter="")

@@ -116,6 +116,8 @@ TEST(Dialect, Notes) {
         EXPECT_EQ(s.special, sp.special) << sp.text;
         EXPECT_EQ(s.name, sp.name) << sp.text;
     }
+    for (const char* plain : {"begin transaction", "commit", "end transaction", "rollback"})
+        EXPECT_EQ(rewrite(plain).special, IxSpecial::None) << plain;
     EXPECT_TRUE(rewrite("database shop exclusive").exclusive);
     EXPECT_EQ(rewrite("set lock mode to wait 3").lockWait, 3);
     EXPECT_EQ(rewrite("set lock mode to wait").lockWait, -1);
