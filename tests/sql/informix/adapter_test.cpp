@@ -190,3 +190,59 @@ TEST(EnvironmentDeathTest, SetUp) {
         },
         testing::ExitedWithCode(255), "-6105");
 }
+
+// The report writer's sort table: a temporary table of the parameters'
+// types, an insert cursor fed with PUT, and a select cursor in ORDER BY
+// order, all through the back-end interface.
+TEST_F(Adapter, ReportSortTable) {
+    const FieldType amountType = {TY_DECIMAL, 22, 0, nullptr, nullptr};
+    const FieldType nameType = {TY_CHAR, 11, 0, nullptr, nullptr};
+    const FieldType dayType = Field::FT_Date;
+    const FieldType* types[] = {&amountType, &nameType, &dayType};
+    valuekit::Val vars[3];
+    DField copies[3];
+    SqlVars* use = newUseVars(3);
+    SqlVars* into = newIntoVars(3);
+    std::string create = "create temp table t_r0(", insert = "insert into t_r0 values (";
+    for (int i = 0; i < 3; i++) {
+        vars[i].ft = *types[i];
+        vars[i].ft.ftInitField(&vars[i].f, vars[i].store);
+        copies[i].clone(types[i]);
+        use->bindField(&vars[i].f);
+        into->bindField(&copies[i]);
+        create += std::string(i ? "," : "") + "par" + std::to_string(i) + " " + sqlTypeName(types[i]);
+        insert += i ? ",?" : "?";
+    }
+    create += ") with no log";
+    insert += ") ";
+    ASSERT_EQ(exec(create.c_str()), 0);
+    ASSERT_EQ(exec("create index i_r0 on t_r0 (par0 desc,par1 )"), 0);
+    Cursor put, get;
+    ASSERT_EQ(put.cuDeclare("s_r0", 0, use, nullptr, insert.c_str(), 1), 0);
+    ASSERT_EQ(put.cuOpen(nullptr, 0), 0);
+    ASSERT_EQ(get.cuDeclare("c_r0", 0, nullptr, into, "select * from t_r0 order by par0 desc,par1 ", 1), 0);
+    const char* rows[][3] = {{"10.5", "b", "01/02/2024"},   {"-3", "a", "01/01/2024"},
+                             {"10.5", "a", "12/31/2023"},   {"100", "z", ""},
+                             {"9.99", "", "02/29/2024"}};
+    for (auto& row : rows) {
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(vars[i]->assignChar(row[i]), 0);
+        ASSERT_EQ(put.cuPut(nullptr), 0);
+    }
+    ASSERT_EQ(put.cuClose(), 0);
+    EXPECT_EQ(SqlBack::getErrd(2), 5);
+    ASSERT_EQ(get.cuOpen(nullptr, 0), 0);
+    std::vector<std::string> got;
+    while (get.cuFetch(nullptr, FETCH_NEXT, 0) == 0)
+        got.push_back(valuekit::show(copies[0]) + "|" + valuekit::show(copies[1]) + "|" +
+                      valuekit::show(copies[2]));
+    EXPECT_EQ(SqlBack::getCode(), 100);
+    get.cuClose();
+    EXPECT_EQ(exec("drop table t_r0"), 0);
+    // Day numbers: 45290 is 12/31/2023.
+    EXPECT_EQ(got, (std::vector<std::string>{"100|[z         ]|NULL", "10.5|[a         ]|45290",
+                                             "10.5|[b         ]|45292", "9.99|NULL|45350",
+                                             "-3|[a         ]|45291"}));
+    put.cuFree();
+    get.cuFree();
+}
