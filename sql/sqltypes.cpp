@@ -110,11 +110,12 @@ int32_t sqlParseQualifier(const char* text, bool interval, int* used) {
     } else {
         s.p = at;
     }
+    // A qualifier starts at a whole unit (one of FRACTION alone has no
+    // text that reads back as itself).
+    if (first >= DU_FRACTION1)
+        return 0;
     int lp;
-    if (first >= DU_FRACTION1) {
-        first = DU_FRACTION1;
-        lp = 1;
-    } else if (interval) {
+    if (interval) {
         lp = firstArg ? firstArg : (first == DU_YEAR ? 4 : 2);
     } else {
         if (firstArg)

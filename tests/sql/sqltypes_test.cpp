@@ -57,7 +57,8 @@ TEST(SqlTypes, DeclaredTypes) {
     }
     for (const char* bad :
          {"", "WIDGET", "CHAR(0)", "DECIMAL(40)", "DECIMAL(5,6)", "DATETIME",
-          "DATETIME SECOND TO YEAR", "INTERVAL YEAR TO DAY", "CHAR(10) x", "VARCHAR"}) {
+          "DATETIME SECOND TO YEAR", "INTERVAL YEAR TO DAY", "INTERVAL FRACTION TO FRACTION(3)",
+          "INTERVAL", "CHAR(10) x", "VARCHAR"}) {
         SqlColType t{-1, -1};
         EXPECT_FALSE(sqlParseDeclType(bad, t)) << bad;
     }
