@@ -411,6 +411,49 @@ check("describe values", out.split("\n")[:-1], [
     "5|", "id|INTEGER|4|1|", "nm|CHAR|5|ab|", "amt|DECIMAL|22|1.50|",
     "at|DATETIME|%d|2024-01-02 03:04:05|" % YEAR_TO_SECOND, "id * 2|INTEGER|4|2|", "||"])
 
+# --- BYTE and TEXT: from files into the database and back ------------------------------------
+blob = bytes(range(256)) + b"\x00end"
+with open(os.path.join(WORK, "in.bin"), "wb") as fh:
+    fh.write(blob)
+with open(os.path.join(WORK, "in.txt"), "wb") as fh:
+    fh.write(b"text with | and \\ and\nnewline")
+with open(os.path.join(WORK, "out.txt"), "wb") as fh:
+    fh.write(b"x" * 1000)
+p = Program("blobs")
+b = p.local("b", "BYTE")
+t = p.local("t", "TEXT")
+t2 = p.local("t2", "TEXT")
+b2 = p.local("b2", "BYTE")
+nb = p.local("nb", "BYTE")
+p.execute("create database blobs")
+p.execute("create table t (id integer, b byte, t text)")
+p.call("rts_locateInFile", b, "in.bin")
+p.call("rts_locateInFile", t, "in.txt")
+p.call("rts_locateInMemory", nb)
+p.using(b, t)
+p.insert("insert into t values (1, ?, ?)")
+p.using(nb, nb)
+p.insert("insert into t values (2, ?, ?)")
+p.call("rts_locateInFile", t2, "out.txt")
+p.into(t2)
+p.select("select t from t where id = 1")
+p.call("rts_locateInMemory", b2)
+p.into(b2)
+p.select("select b from t where id = 1")
+p.using(b2)
+p.insert("insert into t (id, b) values (3, ?)")
+p.unload("blobs.unl", "|", "select b, t from t where id = 2")
+p.call("rts_blobFree", t)
+code, out, err = run(p)
+check("blobs run", (code, out, err), (0, "", ""))
+check("blobs stored", shell("blobs.db", "select id, hex(b), typeof(b), quote(t) from t order by id"),
+      "1|%s|blob|'text with | and \\ and\nnewline'\n2||null|NULL\n3|%s|blob|NULL\n"
+      % (blob.hex().upper(), blob.hex().upper()))
+with open(os.path.join(WORK, "out.txt"), "rb") as fh:
+    check("blob into a file replaces it", fh.read(), b"text with | and \\ and\nnewline")
+check("NULL blobs unloaded", open(os.path.join(WORK, "blobs.unl"), "rb").read(), b"||\n")
+check("FREE removes the file", os.path.exists(os.path.join(WORK, "in.txt")), False)
+
 # --- option -M and the SQL trace -----------------------------------------------------------
 p = Program("counts")
 a = p.local("a", "INTEGER")
@@ -425,6 +468,8 @@ p.foreach("c1", [a], lambda q: q.out(a))
 path = assemble_text(p.name, p.listing())
 code, out, err = tovtest.run(["-M", path], runner=[RUNNER])
 lines = out.split("\n")
+# Both cursor states are gone at the end; the shared INTO list (one array)
+# lives as long as the runner.
 check("-M", (code, err, lines[0], lines[15:17]),
       (0, "", "1|", ["SqlCursor     0002 0002", "sqlvar_struct 0001 0000"]))
 code, out, err = tovtest.run([path], runner=[RUNNER], TOVSQLDEBUG="1")
