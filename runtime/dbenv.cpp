@@ -17,7 +17,9 @@ int dbPutenv(const char* assignment) {
 const char* (*dbSqlMessageHook)(int code) = nullptr;
 void (*dbSetDebugHook)(int level) = nullptr;
 
-const char* dbSqlMessage(int32_t code) { return dbSqlMessageHook ? dbSqlMessageHook(code) : nullptr; }
+const char* dbSqlMessage(int32_t code) {
+    return dbSqlMessageHook ? dbSqlMessageHook(code) : nullptr;
+}
 
 void dbSetDebug(int level) {
     if (dbSetDebugHook)

@@ -63,4 +63,3 @@ void rtsInit(int argc, char** argv) {
     msgInternalError = internalErrorProc;
     fieldRunError = runError;
 }
-

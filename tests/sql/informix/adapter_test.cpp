@@ -210,7 +210,8 @@ TEST_F(Adapter, ReportSortTable) {
         copies[i].clone(types[i]);
         use->bindField(&vars[i].f);
         into->bindField(&copies[i]);
-        create += std::string(i ? "," : "") + "par" + std::to_string(i) + " " + sqlTypeName(types[i]);
+        create +=
+            std::string(i ? "," : "") + "par" + std::to_string(i) + " " + sqlTypeName(types[i]);
         insert += i ? ",?" : "?";
     }
     create += ") with no log";
@@ -220,9 +221,13 @@ TEST_F(Adapter, ReportSortTable) {
     Cursor put, get;
     ASSERT_EQ(put.cuDeclare("s_r0", 0, use, nullptr, insert.c_str(), 1), 0);
     ASSERT_EQ(put.cuOpen(nullptr, 0), 0);
-    ASSERT_EQ(get.cuDeclare("c_r0", 0, nullptr, into, "select * from t_r0 order by par0 desc,par1 ", 1), 0);
-    const char* rows[][3] = {{"10.5", "b", "01/02/2024"},   {"-3", "a", "01/01/2024"},
-                             {"10.5", "a", "12/31/2023"},   {"100", "z", ""},
+    ASSERT_EQ(
+        get.cuDeclare("c_r0", 0, nullptr, into, "select * from t_r0 order by par0 desc,par1 ", 1),
+        0);
+    const char* rows[][3] = {{"10.5", "b", "01/02/2024"},
+                             {"-3", "a", "01/01/2024"},
+                             {"10.5", "a", "12/31/2023"},
+                             {"100", "z", ""},
                              {"9.99", "", "02/29/2024"}};
     for (auto& row : rows) {
         for (int i = 0; i < 3; i++)
