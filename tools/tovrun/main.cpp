@@ -4,21 +4,21 @@
 #include <string>
 
 #include "foundation/file.h"
-#include "foundation/getopt.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "foundation/version.h"
+#include "runtime/ext.h"
+#include "foundation/getopt.h"
+#include "pcode/plink.h"
 #include "pcode/debug.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
 #include "pcode/load.h"
-#include "pcode/plink.h"
+#include "tools/tovrun/rtsfunc.h"
 #include "pcode/runner.h"
 #include "pcode/usrtab.h"
-#include "runtime/ext.h"
 #include "runtime/init.h"
 #include "sql/sqlback.h"
-#include "tools/tovrun/rtsfunc.h"
 #include "tools/tovrun/rtsinit.h"
 
 namespace {

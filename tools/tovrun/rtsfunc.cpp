@@ -2,11 +2,11 @@
 
 #include <iterator>
 
+#include "pcode/help.h"
 #include "operators/opfor.h"
 #include "operators/optext.h"
 #include "pcode/debug.h"
 #include "pcode/exception.h"
-#include "pcode/help.h"
 #include "runtime/builtinsdate.h"
 #include "runtime/builtinsinit.h"
 #include "runtime/builtinssys.h"

@@ -63,3 +63,4 @@ void rtsInit(int argc, char** argv) {
     msgInternalError = internalErrorProc;
     fieldRunError = runError;
 }
+
