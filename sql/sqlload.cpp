@@ -137,9 +137,15 @@ bool unloadNumberText(const Field* value, std::string& out) {
     // Wide enough for every digit in fixed notation: the general format
     // then writes the value exactly.
     int width = m.count + (m.exponent < 0 ? -m.exponent : m.exponent) + 4;
-    std::vector<char> buf(static_cast<size_t>(width) + 3);
+    char small[128];
+    std::vector<char> big;
+    char* buf = small;
+    if (width + 3 > static_cast<int>(sizeof small)) {
+        big.resize(static_cast<size_t>(width) + 3);
+        buf = big.data();
+    }
     int length = 0;
-    const char* text = m.formatG(buf.data(), width, &length);
+    const char* text = m.formatG(buf, width, &length);
     if (!text)
         return false;
     out.assign(text, static_cast<size_t>(length));
@@ -348,12 +354,12 @@ struct UnloadFile {
         for (size_t i = 0; i < n; i++) {
             char c = s[i];
             if (c == '\\' || c == '\n' || c == delimiter) {
-                std::fwrite(run, 1, static_cast<size_t>(s + i - run), f);
-                std::putc('\\', f);
+                fwrite_unlocked(run, 1, static_cast<size_t>(s + i - run), f);
+                putc_unlocked('\\', f);
                 run = s + i;
             }
         }
-        std::fwrite(run, 1, static_cast<size_t>(s + n - run), f);
+        fwrite_unlocked(run, 1, static_cast<size_t>(s + n - run), f);
     }
 };
 
@@ -380,7 +386,7 @@ static int unloadField(UnloadFile& out, const Field* f) {
         case TY_FLOAT:
         case TY_DECIMAL:
         case TY_MONEY: {
-            std::string text;
+            static std::string text;
             if (!unloadNumberText(f, text))
                 return SQL_ERR_UNLOAD_VALUE;
             out.text(text.data(), text.size());
@@ -403,6 +409,7 @@ int sqlUnload(const char* file, const char* delimiter, const char* statement, Sq
         rtsSetFormMsg(file);
         return SQL_ERR_UNLOAD_CREATE;
     }
+    std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
     UnloadFile out{f, delimiterOf(delimiter)};
     long rows = 0;
     int rc = 0;
@@ -437,11 +444,11 @@ int sqlUnload(const char* file, const char* delimiter, const char* statement, Sq
                 rc = unloadField(out, &col.value);
                 if (rc != 0)
                     break;
-                std::putc(out.delimiter, f);
+                putc_unlocked(out.delimiter, f);
             }
             if (rc != 0)
                 break;
-            std::putc('\n', f);
+            putc_unlocked('\n', f);
             if (std::ferror(f)) {
                 rc = SQL_ERR_UNLOAD_CREATE;
                 rtsSetFormMsg(file);
