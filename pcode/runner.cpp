@@ -101,6 +101,8 @@ static void countLine(const char* label) {
                 static_cast<int>(PoolCounted<T>::cDelete));
 }
 
+void (*memInfoBackEnd)() = nullptr;
+
 void memInfo() {
     countLine<Form>("Form:         ");
     countLine<FormField>("FormField:    ");
@@ -116,6 +118,8 @@ void memInfo() {
     countLine<KeyLabel>("KeyLabel      ");
     countLine<Box>("Box           ");
     countLine<Group>("Group         ");
+    if (memInfoBackEnd)
+        memInfoBackEnd();
     countLine<DField>("DField        ");
     countLine<Locator>("Locator       ");
     std::printf("Char[]        %4.4d %4.4d\n", static_cast<int>(newCharSize),

@@ -21,6 +21,9 @@ int pLinkAll();
 
 // Option -M: the object counts after the run.
 void memInfo();
+// The database back-end's own counts, printed by memInfo between those of
+// the report groups and the DFields; set by the SQL layer.
+extern void (*memInfoBackEnd)();
 
 // Option -s: one line of the program's sizes. Returns 0.
 int pSize(const char* name);

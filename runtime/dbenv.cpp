@@ -14,6 +14,14 @@ int dbPutenv(const char* assignment) {
     return setenv(name.c_str(), eq + 1, 1);
 }
 
-const char* dbSqlMessage(int32_t) { return nullptr; }
+const char* (*dbSqlMessageHook)(int code) = nullptr;
+void (*dbSetDebugHook)(int level) = nullptr;
 
-void dbSetDebug(int) {}
+const char* dbSqlMessage(int32_t code) {
+    return dbSqlMessageHook ? dbSqlMessageHook(code) : nullptr;
+}
+
+void dbSetDebug(int level) {
+    if (dbSetDebugHook)
+        dbSetDebugHook(level);
+}

@@ -1,7 +1,8 @@
 // What the start-up, the error texts and the signal handling need of the
 // database back-end: its environment, its text for an error number and its
-// trace switch. Until the back-end interface is built these are the null
-// back-end's answers (the process environment, no texts).
+// trace switch. The SQL layer, above this floor, installs the back-end's
+// text and trace switch through the hooks at start-up; without them there
+// is no text and no trace. Both back-ends use the process environment.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,8 @@ const char* dbSqlMessage(int32_t code);
 
 // The SQL trace switch (TOVSQLDEBUG).
 void dbSetDebug(int level);
+
+// Set by the SQL layer: the back-end's text for an error number (null when
+// it has none) and its trace switch.
+extern const char* (*dbSqlMessageHook)(int code);
+extern void (*dbSetDebugHook)(int level);

@@ -91,7 +91,9 @@ main:6 P_main:   CALL show(rec.a)
 rec.b = seven
 rec.a = 7
 """ + "rec = \n" + """g.counter INTEGER = 5
-g.quit_flag INTEGER = 0
+""" + ("g.sqlca RECORD = \ng.sqlca.sqlcode INTEGER = 0\ng.sqlca.sqlerrm VARCHAR(71) = \n"
+       "g.sqlca.sqlerrp char(8) = \ng.sqlca.sqlerrd ARRAY[6] OF INTEGER = \n"
+       "g.sqlca.sqlwarn char(8) = \n") + """g.quit_flag INTEGER = 0
 g.int_flag INTEGER = 0
 g.status INTEGER = 0
 breakpoint removed at util:4

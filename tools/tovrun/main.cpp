@@ -17,6 +17,7 @@
 #include "pcode/usrtab.h"
 #include "runtime/ext.h"
 #include "runtime/init.h"
+#include "sql/sqlback.h"
 #include "tools/tovrun/rtsfunc.h"
 #include "tools/tovrun/rtsinit.h"
 
@@ -76,15 +77,11 @@ void openMessageFile() {
     }
 }
 
-// The database back-end's version text, until the back-end interface is
-// linked into the runner: the null back-end's.
-const char* backendVersion() { return "<nodb>"; }
-
 int printVersion() {
     msgPrintf(stdout, msgGetNonl(VERSION_MSG_RUNNER), tovVersionText);
     msgPrintf(stdout, msgGet(VERSION_MSG_VERSION), tovVersionText);
     msgPrintf(stdout, msgGet(VERSION_MSG_BUILT), __DATE__, __TIME__);
-    msgPrintf(stdout, msgGet(VERSION_MSG_DATABASE), backendVersion());
+    msgPrintf(stdout, msgGet(VERSION_MSG_DATABASE), dbVersion);
     msgPrintf(stdout, msgGet(VERSION_MSG_PRODUCT));
     return fflush(stdout) == 0 ? 0 : -1;
 }

@@ -19,6 +19,7 @@
 #include "runtime/stack.h"
 #include "terminal/keyval.h"
 #include "terminal/ttyinkey.h"
+#include "sql/sqlinit.h"
 #include "values/date.h"
 #include "values/field.h"
 #include "values/mydec.h"
@@ -52,6 +53,7 @@ void rtsInit(int argc, char** argv) {
     Stack::init();
     KeyVal::init();
     ttyCharTableIn = Ui::charTableIn;
+    sqlInit();
     const char* sqlDebug = std::getenv("TOVSQLDEBUG");
     dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
     sigDefault();

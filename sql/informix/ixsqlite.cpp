@@ -1,0 +1,863 @@
+// The adapter of the database back-end over an embedded SQLite database:
+// named statements and cursors, DESCRIBE, host variables, transactions and
+// the DATABASE statements, with every result in sqlca.
+//
+// A database is a SQLite file (sql/sqldbfile.h).
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sql/informix/esql.h"
+#include "sql/informix/ixdialect.h"
+#include "sql/informix/ixerrors.h"
+#include "sql/informix/ixvalues.h"
+#include "sql/sqldbfile.h"
+
+Sqlca sqlca;
+
+namespace {
+
+// A prepared statement: the program's text, its rewriting and SQLite's
+// statement, with the columns it returns.
+struct Prepared {
+    std::string source;
+    IxStatement stmt;
+    sqlite3_stmt* st = nullptr;
+    std::vector<IxColumn> columns;  // without a hidden rowid
+
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() { sqlite3_finalize(st); }
+};
+
+using Row = std::vector<sqlite3_value*>;
+
+struct CursorState {
+    std::unique_ptr<Prepared> p;
+    bool scroll = false;
+    bool hold = false;
+    bool insert = false;  // an INSERT cursor (PUT, FLUSH)
+    bool open = false;
+    bool done = false;  // the statement gave its last row
+    // Scroll cursors: the rows read so far and the position (0 before the
+    // first row, rows.size() + 1 after the last).
+    std::vector<Row> rows;
+    long pos = 0;
+    bool onRow = false;  // a row is current (WHERE CURRENT OF)
+    sqlite3_int64 rowid = 0;
+    long pending = 0;  // rows PUT since the last FLUSH
+
+    CursorState() = default;
+    CursorState(const CursorState&) = delete;
+    CursorState& operator=(const CursorState&) = delete;
+    ~CursorState() { clearRows(); }
+    void clearRows() {
+        for (Row& r : rows)
+            for (sqlite3_value* v : r)
+                sqlite3_value_free(v);
+        rows.clear();
+    }
+    // Back to before the first row, the statement reset.
+    void reset() {
+        if (p && p->st)
+            sqlite3_reset(p->st);
+        clearRows();
+        open = done = onRow = false;
+        pos = 0;
+        pending = 0;
+    }
+};
+
+struct TableInfo {
+    std::vector<IxTableColumn> columns;
+    int serial = -1;
+};
+
+constexpr int BUSY_DEFAULT_MS = 5000;
+constexpr size_t IMMEDIATE_CACHE = 64;
+
+struct Connection {
+    sqlite3* db = nullptr;
+    int busyMs = BUSY_DEFAULT_MS;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> statements;
+    std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
+    std::unordered_map<std::string, std::unique_ptr<Prepared>> immediate;
+    std::unordered_map<std::string, TableInfo> tables;
+};
+
+Connection conn;
+// The connection for sqlbreak, which may run in a signal handler.
+sqlite3* volatile breakTarget = nullptr;
+
+// Every adapter call starts with a clean sqlca.
+void start() {
+    sqlca.sqlcode = 0;
+    std::memset(sqlca.sqlerrm, 0, sizeof sqlca.sqlerrm);
+    std::memset(sqlca.sqlerrd, 0, sizeof sqlca.sqlerrd);
+    std::memset(sqlca.sqlwarn, ' ', sizeof sqlca.sqlwarn);
+}
+
+void warn(int which) {
+    sqlca.sqlwarn[0] = 'W';
+    sqlca.sqlwarn[which] = 'W';
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void closeConnection() {
+    conn.cursors.clear();
+    conn.statements.clear();
+    conn.immediate.clear();
+    conn.tables.clear();
+    if (conn.db) {
+        breakTarget = nullptr;
+        sqlite3_close_v2(conn.db);
+        conn.db = nullptr;
+    }
+}
+
+// --- the table information the dialect needs -------------------------------------
+
+bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+    if (!conn.db)
+        return false;
+    std::string key = lower(table);
+    auto it = conn.tables.find(key);
+    if (it == conn.tables.end()) {
+        TableInfo info;
+        sqlite3_stmt* st = nullptr;
+        std::string sql =
+            "SELECT sql FROM (SELECT sql, name, type FROM sqlite_temp_master UNION ALL "
+            "SELECT sql, name, type FROM sqlite_master) WHERE type = 'table' AND "
+            "name = ?1 COLLATE NOCASE";
+        bool autoincrement = false;
+        if (sqlite3_prepare_v2(conn.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                autoincrement = text && strcasestr(text, "AUTOINCREMENT");
+            }
+        }
+        sqlite3_finalize(st);
+        st = nullptr;
+        std::string pragma = "PRAGMA table_info(\"";
+        for (char c : table)
+            pragma += c == '"' ? std::string("\"\"") : std::string(1, c);
+        pragma += "\")";
+        if (sqlite3_prepare_v2(conn.db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+                IxTableColumn column{lower(name ? name : ""), {-1, 0}};
+                if (!sqlParseDeclType(type, column.type))
+                    column.type = {-1, 0};
+                if (autoincrement && sqlite3_column_int(st, 5) == 1 && type &&
+                    strcasecmp(type, "INTEGER") == 0) {
+                    info.serial = static_cast<int>(info.columns.size());
+                    column.type = {SQLSERIAL, 4};
+                }
+                info.columns.push_back(std::move(column));
+            }
+        }
+        sqlite3_finalize(st);
+        if (info.columns.empty())
+            return false;
+        it = conn.tables.emplace(key, std::move(info)).first;
+    }
+    columns = it->second.columns;
+    serial = it->second.serial;
+    return true;
+}
+
+// --- preparing --------------------------------------------------------------------
+
+const IxCatalog catalog = {tableInfo, ixLiteral};
+
+bool onlyBlanks(const char* p) {
+    for (; p && *p; p++)
+        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
+            return false;
+    return true;
+}
+
+// The SQL type of a column without a declared type, from the first row of a
+// statement without parameters, else from its name.
+IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
+    IxColumn c;
+    c.type = SQLVCHAR;
+    c.length = 255;
+    std::string n = lower(name ? name : "");
+    if (n.rfind("count(", 0) == 0) {
+        c.type = SQLINT;
+        c.length = 4;
+    } else if (n.rfind("sum(", 0) == 0 || n.rfind("avg(", 0) == 0) {
+        c.type = SQLDECIMAL;
+        c.length = 32 << 8 | 255;
+    }
+    if (sqlite3_bind_parameter_count(st) == 0 && sqlite3_step(st) == SQLITE_ROW) {
+        switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: {
+                sqlite3_int64 x = sqlite3_column_int64(st, i);
+                if (x > INT32_MIN && x <= INT32_MAX)
+                    c = {SQLINT, 4, ""};
+                else
+                    c = {SQLDECIMAL, 19 << 8, ""};
+                break;
+            }
+            case SQLITE_FLOAT:
+                c = {SQLFLOAT, 8, ""};
+                break;
+            case SQLITE_BLOB:
+                c = {SQLBYTES, 56, ""};
+                break;
+            case SQLITE_TEXT:
+                c = {SQLVCHAR, 255, ""};
+                break;
+            default:
+                break;
+        }
+    }
+    sqlite3_reset(st);
+    return c;
+}
+
+// Prepares a text; null with sqlca set on failure. DATABASE and the other
+// statements of the adapter's own need no connection.
+std::unique_ptr<Prepared> prepareText(const std::string& source) {
+    auto p = std::make_unique<Prepared>();
+    p->source = source;
+    ixRewrite(source, p->stmt, catalog);
+    if (p->stmt.error != 0) {
+        ixError(p->stmt.error, nullptr);
+        return nullptr;
+    }
+    if (p->stmt.special != IxSpecial::None)
+        return p;
+    if (!conn.db) {
+        ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+        return nullptr;
+    }
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(conn.db, p->stmt.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->st,
+                                &tail);
+    if (rc != SQLITE_OK) {
+        ixSqliteError(conn.db, rc);
+        return nullptr;
+    }
+    if (!p->st || !onlyBlanks(tail)) {
+        ixError(IX_ERR_SYNTAX, p->st ? "one statement is prepared at a time" : "empty statement");
+        return nullptr;
+    }
+    int n = sqlite3_column_count(p->st) - (p->stmt.hiddenRowid ? 1 : 0);
+    for (int i = 0; i < n; i++) {
+        IxColumn c;
+        const char* name = sqlite3_column_name(p->st, i);
+        SqlColType t;
+        if (sqlParseDeclType(sqlite3_column_decltype(p->st, i), t)) {
+            c.type = t.type;
+            c.length = t.length;
+        }
+        c.name = name ? name : "";
+        p->columns.push_back(std::move(c));
+    }
+    return p;
+}
+
+// --- the statements of the adapter's own -------------------------------------------
+
+bool exists(const std::string& path) {
+    struct stat sb;
+    return stat(path.c_str(), &sb) == 0;
+}
+
+int openDatabase(const std::string& path, const std::string& name, int flags, bool exclusive) {
+    closeConnection();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    // A database that another process holds locked is there all the same.
+    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+        rc = SQLITE_OK;
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return ixError(IX_ERR_NO_DATABASE, name.c_str());
+    }
+    sqlite3_extended_result_codes(db, 1);
+    ixRegister(db);
+    sqlite3_busy_timeout(db, conn.busyMs);
+    if (exclusive)
+        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+    conn.db = db;
+    breakTarget = db;
+    return 0;
+}
+
+void closeCursorsAtEndOfWork() {
+    for (auto& [name, c] : conn.cursors)
+        if (!c->hold && c->open)
+            c->reset();
+}
+
+int transaction(const char* sql, bool ends) {
+    if (!conn.db)
+        return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    int rc = sqlite3_exec(conn.db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return ixSqliteError(conn.db, rc);
+    if (ends)
+        closeCursorsAtEndOfWork();
+    return 0;
+}
+
+int runSpecial(const IxStatement& s) {
+    switch (s.special) {
+        case IxSpecial::Database:
+            return openDatabase(sqlDatabaseFile(s.name), s.name, SQLITE_OPEN_READWRITE,
+                                s.exclusive);
+        case IxSpecial::CreateDatabase: {
+            // A new database goes into the current directory (or the path).
+            std::string name = s.name.substr(0, s.name.find('@'));
+            std::string path =
+                name.find('/') != std::string::npos ? sqlDatabaseFile(name) : name + ".db";
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return ixError(IX_ERR_CREATE_DATABASE, s.name.c_str());
+            close(fd);
+            return openDatabase(path, s.name, SQLITE_OPEN_READWRITE, false);
+        }
+        case IxSpecial::CloseDatabase:
+            if (!conn.db)
+                return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+            closeConnection();
+            return 0;
+        case IxSpecial::DropDatabase: {
+            std::string path = sqlDatabaseFile(s.name);
+            if (!exists(path))
+                return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
+            if (conn.db) {
+                const char* current = sqlite3_db_filename(conn.db, "main");
+                char* a = current ? realpath(current, nullptr) : nullptr;
+                char* b = realpath(path.c_str(), nullptr);
+                bool same = a && b && std::strcmp(a, b) == 0;
+                std::free(a);
+                std::free(b);
+                if (same)
+                    closeConnection();
+            }
+            if (unlink(path.c_str()) != 0)
+                return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
+            return 0;
+        }
+        case IxSpecial::LockMode:
+            conn.busyMs = s.lockWait < 0
+                              ? INT_MAX
+                              : (s.lockWait > INT_MAX / 1000 ? INT_MAX : s.lockWait * 1000);
+            if (conn.db)
+                sqlite3_busy_timeout(conn.db, conn.busyMs);
+            return 0;
+        case IxSpecial::Ignored:
+            return 0;
+        case IxSpecial::BeginWork:
+            return transaction("BEGIN", false);
+        case IxSpecial::CommitWork:
+            return transaction("COMMIT", true);
+        case IxSpecial::RollbackWork:
+            return transaction("ROLLBACK", true);
+        case IxSpecial::None:
+            break;
+    }
+    return 0;
+}
+
+// --- binding and fetching ---------------------------------------------------------
+
+CursorState* findCursor(const std::string& name) {
+    auto it = conn.cursors.find(name);
+    if (it != conn.cursors.end())
+        return it->second.get();
+    for (auto& [key, c] : conn.cursors)
+        if (strcasecmp(key.c_str(), name.c_str()) == 0)
+            return c.get();
+    return nullptr;
+}
+
+int bindUse(Prepared& p, sqlda* use) {
+    sqlite3_stmt* st = p.st;
+    int n = use ? use->sqld : 0;
+    int total = sqlite3_bind_parameter_count(st);
+    int userParams = total - (p.stmt.currentOf.empty() ? 0 : 1);
+    if (n != userParams) {
+        std::string detail = std::to_string(n) + " for " + std::to_string(userParams);
+        return ixError(IX_ERR_HOST_COUNT, detail.c_str());
+    }
+    static const SqlColType unknown = {-1, 0};
+    for (int i = 0; i < n; i++) {
+        const SqlColType& column = static_cast<size_t>(i) < p.stmt.paramTypes.size()
+                                       ? p.stmt.paramTypes[static_cast<size_t>(i)]
+                                       : unknown;
+        int rc = ixBindColumn(st, i + 1, use->sqlvar[i], i + 1 == p.stmt.serialParam, column);
+        if (rc < 0)
+            return ixError(rc, nullptr);
+        if (rc != SQLITE_OK)
+            return ixSqliteError(conn.db, rc);
+    }
+    if (!p.stmt.currentOf.empty()) {
+        CursorState* c = findCursor(p.stmt.currentOf);
+        if (!c || !c->open || !c->onRow || !c->p->stmt.hiddenRowid)
+            return ixError(IX_ERR_CURRENT_OF, p.stmt.currentOf.c_str());
+        sqlite3_bind_int64(st, total, c->rowid);
+    }
+    return 0;
+}
+
+// Stores a row into the INTO descriptor; value(i) gives column i.
+template <class Values>
+int fetchInto(const std::vector<IxColumn>& columns, sqlda* into, Values value) {
+    int vars = into ? into->sqld : 0;
+    int n = vars < static_cast<int>(columns.size()) ? vars : static_cast<int>(columns.size());
+    bool cut = false;
+    int rc = 0;
+    for (int i = 0; i < n; i++) {
+        int r = ixFetch(value(i), columns[static_cast<size_t>(i)], into->sqlvar[i], &cut);
+        if (r != 0 && rc == 0)
+            rc = r;
+    }
+    if (cut)
+        warn(1);
+    if (vars != 0 && vars != static_cast<int>(columns.size()))
+        warn(3);
+    if (rc != 0)
+        ixError(rc, nullptr);
+    return rc;
+}
+
+// The results of a statement that changed rows (after its last step).
+void changed(const Prepared& p) {
+    sqlite3_int64 rows = sqlite3_changes64(conn.db);
+    sqlca.sqlerrd[2] = rows > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rows);
+    if (p.stmt.kind == SQ_INSERT && rows > 0)
+        sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_last_insert_rowid(conn.db));
+    if ((p.stmt.kind == SQ_INSERT || p.stmt.kind == SQ_UPDATE || p.stmt.kind == SQ_DELETE) &&
+        rows == 0)
+        sqlca.sqlcode = 100;
+}
+
+// Runs a prepared statement once: a SELECT fetches one row into into.
+int run(Prepared& p, sqlda* use, sqlda* into) {
+    if (p.stmt.special != IxSpecial::None)
+        return runSpecial(p.stmt);
+    if (!conn.db)
+        return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    sqlite3_stmt* st = p.st;
+    sqlite3_reset(st);
+    int rc = bindUse(p, use);
+    if (rc != 0)
+        return rc;
+    int step = sqlite3_step(st);
+    if (p.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
+        if (step == SQLITE_ROW) {
+            rc = fetchInto(p.columns, into, [&](int i) { return sqlite3_column_value(st, i); });
+            if (rc == 0) {
+                step = sqlite3_step(st);
+                if (step == SQLITE_ROW) {
+                    sqlite3_reset(st);
+                    return ixError(IX_ERR_MANY_ROWS, nullptr);
+                }
+                sqlca.sqlerrd[2] = 1;
+            }
+            sqlite3_reset(st);
+            return rc != 0 ? rc : (step == SQLITE_DONE ? 0 : ixSqliteError(conn.db, step));
+        }
+        sqlite3_reset(st);
+        if (step == SQLITE_DONE) {
+            sqlca.sqlcode = 100;
+            return 100;
+        }
+        return ixSqliteError(conn.db, step);
+    }
+    while (step == SQLITE_ROW)
+        step = sqlite3_step(st);
+    if (step != SQLITE_DONE) {
+        int code = ixSqliteError(conn.db, step);
+        sqlite3_reset(st);
+        return code;
+    }
+    changed(p);
+    sqlite3_reset(st);
+    if (p.stmt.ddl)
+        conn.tables.clear();
+    for (const std::string& after : p.stmt.after)
+        sqlite3_exec(conn.db, after.c_str(), nullptr, nullptr, nullptr);
+    return sqlca.sqlcode;
+}
+
+Prepared* statement(const char* name) {
+    auto it = conn.statements.find(name ? name : "");
+    if (it == conn.statements.end()) {
+        ixError(IX_ERR_UNKNOWN_NAME, name);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+CursorState* cursor(const char* name) {
+    auto it = conn.cursors.find(name ? name : "");
+    if (it == conn.cursors.end()) {
+        ixError(IX_ERR_UNKNOWN_NAME, name);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+// --- scroll cursors ------------------------------------------------------------------
+
+// Reads rows into the cache until it holds n rows or the statement is
+// done; 0 or an error.
+int readRows(CursorState& c, long n) {
+    sqlite3_stmt* st = c.p->st;
+    int columns = sqlite3_column_count(st);
+    while (!c.done && static_cast<long>(c.rows.size()) < n) {
+        int step = sqlite3_step(st);
+        if (step == SQLITE_DONE) {
+            c.done = true;
+            break;
+        }
+        if (step != SQLITE_ROW)
+            return ixSqliteError(conn.db, step);
+        Row row(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; i++)
+            row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
+        c.rows.push_back(std::move(row));
+    }
+    return 0;
+}
+
+// The rowid of a row's hidden last column.
+sqlite3_int64 hiddenRowid(const CursorState& c, sqlite3_value* v) {
+    return c.p->stmt.hiddenRowid && v ? sqlite3_value_int64(v) : 0;
+}
+
+int fetchScroll(CursorState& c, sqlda* into, int direction, long value) {
+    long target;
+    switch (direction) {
+        case FETCH_PRIOR:
+            target = c.pos - 1;
+            break;
+        case FETCH_FIRST:
+            target = 1;
+            break;
+        case FETCH_LAST:
+            target = LONG_MAX;
+            break;
+        case FETCH_CURRENT:
+            target = c.pos;
+            break;
+        case FETCH_ABSOLUTE:
+            target = value;
+            break;
+        case FETCH_RELATIVE:
+            target = c.pos + value;
+            break;
+        default:
+            target = c.pos + 1;
+            break;
+    }
+    int rc = readRows(c, target == LONG_MAX ? LONG_MAX : (target < 1 ? 0 : target));
+    if (rc != 0)
+        return rc;
+    long count = static_cast<long>(c.rows.size());
+    if (target == LONG_MAX)
+        target = count;
+    if (target < 1 || target > count) {
+        // NEXT and PRIOR move past the end; the other directions stay.
+        if (direction == FETCH_PRIOR)
+            c.pos = 0;
+        else if (direction != FETCH_FIRST && direction != FETCH_LAST &&
+                 direction != FETCH_CURRENT && direction != FETCH_ABSOLUTE &&
+                 direction != FETCH_RELATIVE)
+            c.pos = count + 1;
+        c.onRow = false;
+        sqlca.sqlcode = 100;
+        return 100;
+    }
+    c.pos = target;
+    const Row& row = c.rows[static_cast<size_t>(target - 1)];
+    rc = fetchInto(c.p->columns, into, [&](int i) { return row[static_cast<size_t>(i)]; });
+    c.onRow = true;
+    c.rowid = hiddenRowid(c, c.p->stmt.hiddenRowid ? row.back() : nullptr);
+    if (rc == 0)
+        sqlca.sqlerrd[2] = 1;
+    return rc;
+}
+
+int fetchNext(CursorState& c, sqlda* into) {
+    if (c.done) {
+        c.onRow = false;
+        sqlca.sqlcode = 100;
+        return 100;
+    }
+    sqlite3_stmt* st = c.p->st;
+    int step = sqlite3_step(st);
+    if (step == SQLITE_DONE) {
+        c.done = true;
+        c.onRow = false;
+        sqlca.sqlcode = 100;
+        return 100;
+    }
+    if (step != SQLITE_ROW) {
+        c.onRow = false;
+        return ixSqliteError(conn.db, step);
+    }
+    int rc = fetchInto(c.p->columns, into, [&](int i) { return sqlite3_column_value(st, i); });
+    c.onRow = true;
+    if (c.p->stmt.hiddenRowid)
+        c.rowid = sqlite3_column_int64(st, static_cast<int>(c.p->columns.size()));
+    if (rc == 0)
+        sqlca.sqlerrd[2] = 1;
+    return rc;
+}
+
+}  // namespace
+
+// --- the adapter ----------------------------------------------------------------------
+
+void ixgenPrepare(const char* name, const char* text) {
+    start();
+    std::string key = name ? name : "";
+    auto it = conn.statements.find(key);
+    // The same text under the same name is prepared already.
+    if (it != conn.statements.end() && it->second->source == (text ? text : ""))
+        return;
+    std::unique_ptr<Prepared> p = prepareText(text ? text : "");
+    if (!p) {
+        if (it != conn.statements.end())
+            conn.statements.erase(it);
+        return;
+    }
+    conn.statements[key] = std::move(p);
+}
+
+void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int scroll, int hold) {
+    start();
+    Prepared* s = statement(statementName);
+    if (!s)
+        return;
+    if (s->stmt.special != IxSpecial::None ||
+        (s->stmt.kind != SQ_SELECT && s->stmt.kind != SQ_INSERT)) {
+        ixError(IX_ERR_DECLARE_KIND, cursorName);
+        return;
+    }
+    auto p = prepareText(s->source);
+    if (!p)
+        return;
+    auto c = std::make_unique<CursorState>();
+    c->insert = p->stmt.kind == SQ_INSERT;
+    c->p = std::move(p);
+    c->scroll = scroll != 0;
+    c->hold = hold != 0;
+    conn.cursors[cursorName ? cursorName : ""] = std::move(c);
+}
+
+void ixgenDescribe(const char* name, sqlda** out) {
+    start();
+    *out = nullptr;
+    Prepared* p = statement(name);
+    if (!p)
+        return;
+    std::vector<IxColumn> columns = p->columns;
+    for (size_t i = 0; i < columns.size(); i++)
+        if (columns[i].type < 0) {
+            IxColumn guess = guessColumn(p->st, static_cast<int>(i), columns[i].name.c_str());
+            columns[i].type = guess.type;
+            columns[i].length = guess.length;
+        }
+    size_t names = 0;
+    for (const IxColumn& c : columns)
+        names += c.name.size() + 1;
+    size_t size = sizeof(sqlda) + columns.size() * sizeof(sqlvar_struct) + names;
+    char* block = static_cast<char*>(std::calloc(1, size));
+    sqlda* da = reinterpret_cast<sqlda*>(block);
+    da->sqld = static_cast<int16_t>(columns.size());
+    da->sqlvar = reinterpret_cast<sqlvar_struct*>(block + sizeof(sqlda));
+    char* text = block + sizeof(sqlda) + columns.size() * sizeof(sqlvar_struct);
+    for (size_t i = 0; i < columns.size(); i++) {
+        sqlvar_struct& v = da->sqlvar[i];
+        v.sqltype = static_cast<int16_t>(columns[i].type);
+        v.sqllen = columns[i].length;
+        std::memcpy(text, columns[i].name.c_str(), columns[i].name.size() + 1);
+        v.sqlname = text;
+        text += columns[i].name.size() + 1;
+    }
+    *out = da;
+    sqlca.sqlcode = p->stmt.kind;
+}
+
+void ixgenExecute(const char* name, sqlda* use, sqlda* into) {
+    start();
+    Prepared* p = statement(name);
+    if (p)
+        run(*p, use, into);
+}
+
+void ixgenExecuteImmediate(const char* text) {
+    start();
+    for (const std::string& one : ixSplit(text ? text : "")) {
+        start();
+        auto it = conn.immediate.find(one);
+        Prepared* p;
+        if (it != conn.immediate.end()) {
+            p = it->second.get();
+        } else {
+            std::unique_ptr<Prepared> fresh = prepareText(one);
+            if (!fresh)
+                return;
+            if (conn.immediate.size() >= IMMEDIATE_CACHE)
+                conn.immediate.clear();
+            p = fresh.get();
+            // DATABASE statements close the connection and its caches.
+            if (fresh->stmt.special != IxSpecial::None) {
+                runSpecial(fresh->stmt);
+                if (sqlca.sqlcode < 0)
+                    return;
+                continue;
+            }
+            conn.immediate[one] = std::move(fresh);
+        }
+        if (run(*p, nullptr, nullptr) < 0)
+            return;
+    }
+}
+
+void ixgenOpen(const char* name, sqlda* use, int) {
+    start();
+    CursorState* c = cursor(name);
+    if (!c)
+        return;
+    c->reset();
+    if (c->insert) {
+        c->open = true;
+        return;
+    }
+    if (bindUse(*c->p, use) != 0)
+        return;
+    c->open = true;
+}
+
+void ixgenFetch(const char* name, sqlda* into, int direction, int value) {
+    start();
+    CursorState* c = cursor(name);
+    if (!c)
+        return;
+    if (c->insert) {
+        ixError(IX_ERR_DECLARE_KIND, name);
+        return;
+    }
+    if (!c->open) {
+        ixError(IX_ERR_CURSOR_NOT_OPEN, name);
+        return;
+    }
+    if (direction < FETCH_NEXT || direction > FETCH_RELATIVE)
+        direction = FETCH_NEXT;
+    if (c->scroll) {
+        fetchScroll(*c, into, direction, value);
+        return;
+    }
+    if (direction != FETCH_NEXT) {
+        ixError(IX_ERR_NOT_SCROLL, name);
+        return;
+    }
+    fetchNext(*c, into);
+}
+
+void ixgenPut(const char* name, sqlda* use) {
+    start();
+    CursorState* c = cursor(name);
+    if (!c)
+        return;
+    if (!c->insert) {
+        ixError(IX_ERR_NOT_INSERT_CURSOR, name);
+        return;
+    }
+    if (!c->open) {
+        ixError(IX_ERR_CURSOR_NOT_OPEN, name);
+        return;
+    }
+    if (run(*c->p, use, nullptr) >= 0) {
+        sqlca.sqlcode = 0;
+        sqlca.sqlerrd[2] = 0;
+        c->pending++;
+    }
+}
+
+void ixgenFlush(const char* name) {
+    start();
+    CursorState* c = cursor(name);
+    if (!c)
+        return;
+    if (!c->insert) {
+        ixError(IX_ERR_NOT_INSERT_CURSOR, name);
+        return;
+    }
+    if (!c->open) {
+        ixError(IX_ERR_CURSOR_NOT_OPEN, name);
+        return;
+    }
+    sqlca.sqlerrd[2] = static_cast<int32_t>(c->pending);
+    c->pending = 0;
+}
+
+void ixgenClose(const char* name) {
+    start();
+    CursorState* c = cursor(name);
+    if (!c)
+        return;
+    if (c->insert)
+        sqlca.sqlerrd[2] = static_cast<int32_t>(c->pending);
+    c->reset();
+}
+
+void ixgenFree(const char* name) {
+    start();
+    std::string key = name ? name : "";
+    size_t gone = conn.cursors.erase(key) + conn.statements.erase(key);
+    if (gone == 0)
+        ixError(IX_ERR_UNKNOWN_NAME, name);
+}
+
+void ixgenBeginWork() {
+    start();
+    transaction("BEGIN", false);
+}
+
+void ixgenCommitWork() {
+    start();
+    transaction("COMMIT", true);
+}
+
+void ixgenRollbackWork() {
+    start();
+    transaction("ROLLBACK", true);
+}
+
+void sqlbreak() {
+    sqlite3* db = breakTarget;
+    if (db)
+        sqlite3_interrupt(db);
+}
+
+void sqlexit() { closeConnection(); }
