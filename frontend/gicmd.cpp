@@ -132,14 +132,12 @@ static int sendEncoded(const char* text, bool quoted) {
     }
     if (quoted)
         out += '"';
+    else if (out.empty())
+        out = "\\ ";  // an empty word would vanish from the line
     return ms_send(out.data(), static_cast<long>(out.size()));
 }
 
-int giPutIde(const char* text) {
-    if (!text || !*text)
-        return ms_send("\\ ", 2);
-    return sendEncoded(text, false);
-}
+int giPutIde(const char* text) { return sendEncoded(text ? text : "", false); }
 
 int giPutStr(const char* text) {
     if (!text)

@@ -201,6 +201,7 @@ void Ui::exitGui() {
 static constexpr int daemonBasePort = 6400;
 static constexpr int displayNumberMax = 65535 - daemonBasePort;
 static constexpr size_t hostNameMax = 255;
+int guiHandshakeMs = 30000;
 
 // The daemon's host and display number of the last connection.
 static std::string uiServerHostName;

@@ -142,8 +142,8 @@ int guiConnect();
 // Says goodbye and closes the connection.
 void guiDisconnect();
 
-// How long the greeting waits for each answer of the front end.
-constexpr int guiHandshakeMs = 30000;
+// How long the greeting waits for each answer of the front end (ms).
+extern int guiHandshakeMs;
 
 // The first parts "major.minor" of two version texts compared as numbers:
 // <0, 0 or >0.

@@ -167,7 +167,7 @@ int linkReadLine(std::string& line, int timeoutMs) {
     for (;;) {
         size_t nl = inBuf.find('\n', scanned);
         if (nl != std::string::npos) {
-            bool dropped = discardingLine;
+            bool dropped = discardingLine || nl - inPos > answerLineMax;
             discardingLine = false;
             if (!dropped) {
                 line.assign(inBuf, inPos, nl - inPos);
