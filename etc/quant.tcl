@@ -24,8 +24,9 @@ set tovScriptVersion "1.00"
 fconfigure stdin -encoding iso8859-1 -translation lf
 fconfigure stdout -encoding iso8859-1 -translation lf -buffering full
 
-set tov(daemon) 0
-set tov(client) 0
+# Kept when a first script of the front end sent this one (daemon mode
+# and the current runner are known then).
+if {![info exists tov(daemon)]} {array set tov {daemon 0 client 0}}
 set tov(cw) [font measure TkFixedFont 0]
 set tov(ch) [font metrics TkFixedFont -linespace]
 set tov(font) TkFixedFont

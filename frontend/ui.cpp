@@ -324,8 +324,10 @@ static std::string shellWord(const char* text) {
     return out + "'";
 }
 
-static void sleepSeconds(int seconds) {
-    timespec left{seconds, 0};
+static constexpr int startPolls = 20;
+
+static void sleepMillis(int ms) {
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR)
         sigPoll();
 }
@@ -355,8 +357,16 @@ int socketOpen() {
     std::string line = std::string(cmd) + " -n " + std::to_string(number) + " -f " +
                        shellWord(tclScriptName ? tclScriptName : "");
     tovRun(line.c_str(), 1);
-    sleepSeconds(2);
-    return socketOpen0("localhost", number, true);
+    // The new daemon is tried again for two seconds, not only once after
+    // them: a runner that connects early cannot be left behind by a
+    // daemon that another runner's quick visit ended (-A).
+    for (int i = 0; i < startPolls; i++) {
+        sleepMillis(2000 / startPolls);
+        fd = socketOpen0("localhost", number, i == startPolls - 1);
+        if (fd >= 0)
+            return fd;
+    }
+    return fd;
 }
 
 int uiVersionCompare(const char* a, const char* b) {

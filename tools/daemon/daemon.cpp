@@ -363,6 +363,7 @@ void closeConn(int id) {
 }
 
 [[noreturn]] void shutdownDaemon(long requester, int code);
+void acceptOne();
 
 // Closes the connections marked dead; with -A the last one ends the daemon.
 void sweepDead() {
@@ -376,8 +377,13 @@ void sweepDead() {
             i++;
         }
     }
-    if (closed && conns.empty() && opt.autoExit)
-        shutdownDaemon(-1, 0);
+    if (closed && conns.empty() && opt.autoExit) {
+        // A runner that is already waiting to be accepted is not left
+        // behind: it is taken and the daemon goes on.
+        acceptOne();
+        if (conns.empty())
+            shutdownDaemon(-1, 0);
+    }
 }
 
 void acceptOne() {
