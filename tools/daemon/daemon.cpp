@@ -414,36 +414,43 @@ void acceptOne() {
     forwardRelay();
 }
 
-void carryOut(const Relay::Action& a) {
-    switch (a.kind) {
-        case Relay::Action::Write:
-        case Relay::Action::Oob: {
-            auto it = conns.find(a.id);
-            if (it == conns.end() || it->second.dead)
-                return;
-            Conn& c = it->second;
-            if (a.kind == Relay::Action::Write)
-                c.out += a.text;
-            else
-                c.oobPending++;
-            if (!flushConn(c) || c.out.size() - c.outPos > clientBacklogMax)
-                c.dead = true;  // that runner alone is closed
-            return;
-        }
-        case Relay::Action::Exit:
-            shutdownDaemon(a.pid, 0);
-        case Relay::Action::Refused:
-            msgPrintf(stderr, msgGet(MSG_REFUSED),
-                      static_cast<int>(a.id ? Relay::lineMax : Relay::answerMax), a.id);
-            return;
-    }
-}
-
+// Carries out what the relay asked for; the connections that got bytes
+// are written once afterwards, not once per line.
 void takeActions() {
     std::vector<Relay::Action> actions;
     actions.swap(relay.actions);
-    for (const Relay::Action& a : actions)
-        carryOut(a);
+    std::vector<int> touched;
+    for (const Relay::Action& a : actions) {
+        switch (a.kind) {
+            case Relay::Action::Write:
+            case Relay::Action::Oob: {
+                auto it = conns.find(a.id);
+                if (it == conns.end() || it->second.dead)
+                    break;
+                Conn& c = it->second;
+                if (c.out.size() == c.outPos && c.oobPending == 0)
+                    touched.push_back(a.id);
+                if (a.kind == Relay::Action::Write)
+                    c.out += a.text;
+                else
+                    c.oobPending++;
+                break;
+            }
+            case Relay::Action::Exit:
+                for (int id : touched)
+                    flushConn(conns[id]);
+                shutdownDaemon(a.pid, 0);
+            case Relay::Action::Refused:
+                msgPrintf(stderr, msgGet(MSG_REFUSED),
+                          static_cast<int>(a.id ? Relay::lineMax : Relay::answerMax), a.id);
+                break;
+        }
+    }
+    for (int id : touched) {
+        Conn& c = conns[id];
+        if (!flushConn(c) || c.out.size() - c.outPos > clientBacklogMax)
+            c.dead = true;  // that runner alone is closed
+    }
 }
 
 [[noreturn]] void shutdownDaemon(long requester, int code) {
