@@ -296,67 +296,83 @@ TEST(Connect, ScriptMissingOnInit) {
     EXPECT_EQ(r.out, "-1406\n");
 }
 
+// A display number whose port this process holds bound but not listening:
+// a connection to it is refused, whatever else runs on the machine.
+static int refusingNumber(int& fd) {
+    for (int n = 2400; n < 2700; n++) {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(6400 + n));
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            return n;
+        close(fd);
+    }
+    return -1;
+}
+
 TEST(Connect, NamedServerThatDoesNotAnswer) {
     std::string dir = makeTempDir("srv");
     std::string marker = dir + "/started";
+    int held = -1;
+    int n = refusingNumber(held);
+    ASSERT_GE(n, 0);
+    const std::string refusing = "127.0.0.1:" + std::to_string(n);
+    const std::string unknown = "nohost.invalid:" + std::to_string(n);
     ChildResult r = runChild([&] {
         startRunner("tovrun.server.cmd = \"touch " + marker + " ;\"\n");
-        struct Case {
-            const char* server;
-            const char* err;
-        };
-        // Port 6400 + 59135 is the last one; nothing listens on 1 (no
-        // daemon is ever started for a named server).
-        for (const char* server : {"127.0.0.1:1", "nohost.invalid:1", "127.0.0.1", ":3",
-                                   "127.0.0.1:59136", "127.0.0.1:-1"}) {
-            setenv("TOVSERVER", server, 1);
-            std::printf("%s %d\n", server, socketOpen());
+        // No daemon is ever started for a named server. 6400 + 59135 is
+        // the last port.
+        for (const std::string& server :
+             {refusing, unknown, std::string("127.0.0.1"), std::string(":3"),
+              std::string("127.0.0.1:59136"), std::string("127.0.0.1:-1")}) {
+            setenv("TOVSERVER", server.c_str(), 1);
+            std::printf("%d\n", socketOpen());
         }
-        setenv("TOVSERVER", "127.0.0.1:1", 1);
+        setenv("TOVSERVER", refusing.c_str(), 1);
         std::printf("%d\n", guiConnect());
         std::fflush(stdout);
         guiConnect();  // the second failure stops the program
     });
+    close(held);
     EXPECT_EQ(r.code, 255);
-    EXPECT_EQ(r.out,
-              "127.0.0.1:1 -1\nnohost.invalid:1 -1\n127.0.0.1 -1\n:3 -1\n127.0.0.1:59136 -1\n"
-              "127.0.0.1:-1 -1\n-1400\n");
+    EXPECT_EQ(r.out, "-1\n-1\n-1\n-1\n-1\n-1\n-1400\n");
     // Only the attempts that were made are reported: a malformed name is
     // not tried.
-    EXPECT_EQ(r.err.find("connect:127.0.0.1:6400:1\ngethostbyname:nohost.invalid:6400:1\n"
-                         "connect:127.0.0.1:6400:1\nconnect:127.0.0.1:6400:1\n"),
-              0u)
+    const std::string num = std::to_string(n);
+    EXPECT_EQ(
+        r.err.find("connect:127.0.0.1:6400:" + num + "\ngethostbyname:nohost.invalid:6400:" + num +
+                   "\nconnect:127.0.0.1:6400:" + num + "\nconnect:127.0.0.1:6400:" + num + "\n"),
+        0u)
         << r.err;
     EXPECT_NE(r.err.find("FORMS statement error number -1400."), std::string::npos) << r.err;
     EXPECT_FALSE(File::exists(marker.c_str()));
 }
 
 TEST(Connect, LocalDaemonIsStartedOnceThenTriedAgain) {
-    FakeDaemon probe;  // finds a free number, then frees it
-    ASSERT_GE(probe.number, 0);
-    close(probe.listener);
+    int held = -1;
+    int n = refusingNumber(held);
+    ASSERT_GE(n, 0);
     std::string dir = makeTempDir("start");
     std::string log = dir + "/args";
     writeFile(dir + "/fake daemon", "#!/bin/sh\nprintf '%s|' \"$@\" >> '" + log + "'\n");
     chmod((dir + "/fake daemon").c_str(), 0755);
     ChildResult r = runChild([&] {
-        startRunner("tovrun.server.cmd = \"'" + dir +
-                    "/fake daemon' -A\"\n"
-                    "tovrun.server.5 = \"far:5," +
-                    std::string(":77") +
-                    "\"\n"
-                    "tovrun.server." +
-                    std::to_string(probe.number) + " = \":77\"\n" +
-                    "tovrun.scriptName = \"it's.tcl\"\n");
+        // DISPLAY is the second item of the list of number n.
+        startRunner("tovrun.server.cmd = \"'" + dir + "/fake daemon' -A\"\n" +
+                    "tovrun.server.number = \"3000\"\n" + "tovrun.server." + std::to_string(n) +
+                    " = \"far:5,:77\"\n" + "tovrun.scriptName = \"it's.tcl\"\n");
         initInterface("quant.res");
         setenv("DISPLAY", ":77", 1);
         std::printf("%d\n", socketOpen());
     });
+    close(held);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "-1\n");
-    // tovrun.server.5 lists ":77" first, so the number is 5.
-    EXPECT_EQ(r.err, "connect:localhost:6400:5\n");
-    EXPECT_EQ(readFile(log), "-A|-n|5|-f|" + stage + "/etc/it's.tcl|");
+    // Only the last attempt is reported.
+    EXPECT_EQ(r.err, "connect:localhost:6400:" + std::to_string(n) + "\n");
+    EXPECT_EQ(readFile(log), "-A|-n|" + std::to_string(n) + "|-f|" + stage + "/etc/it's.tcl|");
 }
 
 TEST(Connect, StandardStreamsAndGoodbyeAfterAFailure) {
