@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/uilink.h"
+
 enum class GiCmd : int {
     ButtonCreate,
     ButtonFrameCreate,
@@ -160,8 +162,6 @@ constexpr size_t giSourceCommandMax = size_t(1) << 20;
 bool giSourceCommands(const std::string& text, std::vector<std::string>& commands);
 
 // --- template definitions ---------------------------------------------------------
-
-int ms_send(const char* bytes, long count);
 
 template <class Fill>
 int giExpand(const char* tmpl, Fill fill) {
