@@ -120,6 +120,10 @@ std::string repSortSelectText(const Report& r) {
 // --- the four calls ----------------------------------------------------------
 
 int repSortOpen(Report& r) {
+    // A START from a section of the report while FINISH reads its rows: the
+    // table is in use.
+    if (r.sortReading)
+        return REP_ERR_SORT_TABLE;
     repSortDrop(r);
     std::string create = repSortCreateText(r);
     if (SqlBack::execute(create.c_str(), nullptr) < 0)
@@ -178,8 +182,8 @@ int repSortRows(Report& r) {
         repSortDrop(r);
         return REP_ERR_SORT_READ;
     }
-    // While the sections run for the rows, the table stays (a START of the
-    // report from one of them fails to create it again).
+    // While the sections run for the rows, the table stays (a START or
+    // FINISH of the report from one of them fails).
     r.sortReading = true;
     bool rebind = largeObjects(r);
     int rc = 0;
