@@ -262,8 +262,9 @@ TEST_F(SortTable, StartedAgainAndExit) {
     EXPECT_EQ(fake.cursors, 2);
     ASSERT_EQ(output(2, "y"), 0);
     fake.log.clear();
+    std::string table = n("t_r");
     reportExit();
-    EXPECT_EQ(last(), "EXECUTE drop table t_r" + std::to_string(running->number));
+    EXPECT_EQ(last(), "EXECUTE drop table " + table);
     EXPECT_EQ(fake.cursors, 0);
 }
 
