@@ -96,10 +96,12 @@ Report::Report(int (*run)(int nargs))
 }
 
 Report::~Report() {
-    if (started()) {
+    if (started())
         closeDestination(true);
-        repSortDrop(*this);
-    }
+    // Reports go at exit, which may come from inside FINISH's reading of
+    // the sorted rows (a fatal stop): the table goes all the same.
+    sortReading = false;
+    repSortDrop(*this);
     delete groups;
     for (DField* d : rows)
         delete d;
@@ -575,6 +577,7 @@ void reportExit() {
     for (Report* r = Report::first; r; r = r->next) {
         if (r->started()) {
             r->flags &= ~Report::RF_STARTED;
+            r->sortReading = false;
             repSortDrop(*r);
             r->closeDestination(true);
         }

@@ -18,6 +18,7 @@
 #include "values/field.h"
 
 class ArgList;
+class Cursor;
 class DField;
 class IOPipe;
 struct Aggregate;
@@ -96,6 +97,13 @@ public:
     std::vector<DField*> rows;  // the row last passed in or fetched, per parameter
     std::vector<Aggregate*> aggregates;
     Group* groups = nullptr;
+
+    // The cursors of the sort table (ORDER BY): rows go in through the
+    // insert cursor and come back in order through the select cursor. Made
+    // when START creates the table, destroyed when it is dropped.
+    Cursor* sortInsert = nullptr;
+    Cursor* sortSelect = nullptr;
+    bool sortReading = false;  // FINISH is reading the sorted rows
 
     uint8_t flags = 0;
     int headerMode = 0;  // 1 while a page header runs, 2 when it is held

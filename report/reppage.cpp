@@ -14,6 +14,7 @@
 #include "runtime/errors.h"
 #include "runtime/stack.h"
 #include "runtime/status.h"
+#include "sql/sqlback.h"
 #include "values/convert.h"
 
 const char repAsciiNul[5] = "\\0x0";
@@ -44,6 +45,14 @@ Report& current(int line) {
 
 // Drops what a library function of the viewer left on the stack.
 void dropResults(int n) { stDecr(n); }
+
+// SKIP, NEED, PAUSE and PRINT FILE: a failure goes to status as class 4.
+void statementResult(int rc) {
+    if (rc) {
+        status = rc;
+        exeptionRaise(EXC_ERROR, rc);
+    }
+}
 
 }  // namespace
 
@@ -405,11 +414,24 @@ int Report::pause(const char* text) {
 }
 
 void Report::printValue(const Field* value) {
-    // A TEXT value prints the file of its large object; large objects are
-    // not in this build, so there is nothing to print.
-    if (value->type->type == TY_TEXT)
+    if (value->type->type != TY_TEXT) {
+        line.append(value);
         return;
-    line.append(value);
+    }
+    // A TEXT value prints the file that holds it, as PRINT FILE does (a
+    // value in memory is moved into a file of its own first). A value never
+    // located or NULL prints nothing.
+    Locator* loc = value->d_Locator();
+    if (!loc->body || loc->locIsNull())
+        return;
+    const char* name = loc->getBlobFileName();
+    if (!name) {
+        rtsSetFormMsg("");
+        statementResult(REP_ERR_PRINT_FILE);
+        return;
+    }
+    std::string path = name;
+    statementResult(printFile(path.c_str()));
 }
 
 void Report::printRM(const Field* value, int right) {
@@ -547,14 +569,6 @@ int rep_F_printWWRM(int nargs) {
     ArgList value(1);
     printWrapped(current(__LINE__), value, right);
     return 0;
-}
-
-// SKIP, NEED, PAUSE and PRINT FILE: a failure goes to status as class 4.
-static void statementResult(int rc) {
-    if (rc) {
-        status = rc;
-        exeptionRaise(EXC_ERROR, rc);
-    }
 }
 
 int rts_reportPrintFile(int nargs) {

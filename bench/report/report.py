@@ -45,16 +45,19 @@ class Pages:
         self.line = 0
 
 
-def main():
-    rows, path = int(sys.argv[1]), sys.argv[2]
+def row(i):
+    """Row i: (region, branch, qty, amount)."""
+    return i // 100000, i // 1000, i % 13, Decimal(i % 997) / 100
+
+
+def write(rows, path):
+    """The report of the rows (in group order) into the file path."""
     with open(path, "w", buffering=1 << 16) as out:
         pages = Pages(out)
         totals = [0, Decimal(0)]
         region_sums = branch_sums = None
         prev = None
-        for i in range(rows):
-            region, branch, qty = i // 100000, i // 1000, i % 13
-            amount = Decimal(i % 997) / 100
+        for region, branch, qty, amount in rows:
             if prev is not None and (region, branch) != prev:
                 pr, pb = prev
                 c, q, a = branch_sums
@@ -87,4 +90,5 @@ def main():
                 pages.trailer()
 
 
-main()
+if __name__ == "__main__":
+    write(map(row, range(int(sys.argv[1]))), sys.argv[2])

@@ -320,7 +320,7 @@ local = local.replace("  function rep -1 0\n", "  function rep -1 0\n    local t
 assert "pushLoc t" in local and "local t INTEGER" in local
 code, out, err = run([assemble_text("local_param", local)])
 check("local parameter", (code, "-1910" in err), (255, True))
-# ORDER BY sorts through a database table; this build has no database.
+# ORDER BY sorts through a database table; the shipped runner has none.
 error("order by without a database", dict(BASE, order=[(1, "w")], start=("file", path("sorted.out"))), -1328)
 
 finish("all report destination cases passed")

@@ -19,7 +19,8 @@ A description is a dict:
 
 Statements: ("print", [item], newline=True), ("skip", n), ("need", n),
 ("top",), ("pause", text), ("printfile", path), ("ww", item[, right]),
-("flush",), ("eval", index, group or None, kind, item[, condition item]).
+("flush",), ("eval", index, group or None, kind, item[, condition item]),
+("code", [line]) p-code lines as they stand.
 Items: ("s", text) a text constant, ("p", name) a parameter, ("i", n) an
 INTEGER, ("col", n) COLUMN n, ("sp", n) n SPACES, ("using", item, picture),
 ("clip", item), ("agg", index), ("pageno",), ("lineno",), ("ascii", n),
@@ -134,6 +135,8 @@ def statement(st):
         return code + ["callRep %s %d" % (st[1], len(st[2]) + 1)]
     if kind == "finish":        # FINISH REPORT st[1]
         return finish_code(st[1])
+    if kind == "code":
+        return list(st[1])
     if kind == "eval":
         _, index, group, agkind, value = st[:5]
         cond = st[5] if len(st) > 5 else None
