@@ -300,6 +300,9 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     sqlite3_extended_result_codes(db, 1);
     ixRegister(db);
     sqlite3_busy_timeout(db, conn.busyMs);
+    // Temporary tables (a report's sort table among them) live and die with
+    // the connection: keeping them in memory spares a journal file per row.
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     if (exclusive)
         sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     conn.db = db;
