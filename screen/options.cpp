@@ -1,6 +1,7 @@
 #include "screen/options.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -65,13 +66,19 @@ int globalWord(int code) { return Options::globOptions.words[rowOf(code)->word];
 // Maps key to action when it is the option key of code.
 bool keyIs(int key, int code) { return key == globalWord(code); }
 
+bool defaultsSet = false;
+
 }  // namespace
 
+void optionsReset() {
+    defaultsSet = false;
+    std::fill(Options::globOptions.words, Options::globOptions.words + OPTION_WORDS, 0);
+}
+
 int optionsSetDefault() {
-    static bool done = false;
-    if (done)
+    if (defaultsSet)
         return 0;
-    done = true;
+    defaultsSet = true;
     for (const OptionRow& r : optionRows)
         optionsSet(r.code, r.fallback);
     return 1;

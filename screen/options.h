@@ -42,6 +42,9 @@ public:
 // The first call sets every default (in code order) and returns 1; later
 // calls return 0.
 int optionsSetDefault();
+// Forgets every value, so that optionsSetDefault sets the defaults again
+// (tests).
+void optionsReset();
 // Stores a value: the line options into the current window's copy (when
 // there is a current window) and the global set, the others into the
 // global set; SQL interruption also reaches the database interface. Codes
