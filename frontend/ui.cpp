@@ -1,16 +1,28 @@
 #include "frontend/ui.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
+#include "frontend/answer.h"
 #include "frontend/gicmd.h"
+#include "frontend/uilink.h"
 #include "runtime/progenv.h"
+#include "runtime/run.h"
+#include "runtime/signals.h"
 
 int Ui::gui = 0;
 int32_t Ui::taskId = 0;
@@ -18,6 +30,15 @@ int32_t Ui::windowId = 0;
 unsigned char Ui::charTableIn[256];
 unsigned char Ui::charTableOut[256];
 int Ui::uiWindowMode = 0;
+int Ui::screenLines = 25;
+int Ui::screenColumns = 80;
+const char* Ui::uiAnswerValue = nullptr;
+const char* Ui::nextField = nullptr;
+int Ui::nextLine = 0;
+int Ui::nextICur = 0;
+int Ui::nextOption = 0;
+int Ui::reDraw = 0;
+int (*Ui::termStart)() = nullptr;
 void (*Ui::termRelease)() = nullptr;
 void (*Ui::termEnd)() = nullptr;
 void (*Ui::guiRelease)() = nullptr;
@@ -57,7 +78,7 @@ int giTakeTemplates(const char** missing) {
         if (!text) {
             if (missing)
                 *missing = giCmdName(cmd);
-            return UI_ERR_NO_TEMPLATE;
+            return UI_ERR_TEMPLATE;
         }
         giSetCap(cmd, text);
     }
@@ -72,8 +93,8 @@ void initInterface(const char* name) {
     int rc = giTakeTemplates(&missing);
     if (rc == UI_ERR_RES_VERSION)
         msgError(UI_ERR_RES_VERSION, path.c_str(), "1.0");
-    if (rc == UI_ERR_NO_TEMPLATE)
-        msgError(UI_ERR_NO_TEMPLATE, missing);
+    if (rc == UI_ERR_TEMPLATE)
+        msgError(UI_ERR_TEMPLATE, missing);
     const char* script = Res::resGet("tovrun.scriptName");
     if (!script || !*script)
         script = "quant.tcl";
@@ -95,7 +116,7 @@ void giInit() {
     if (defaults) {
         std::string dir = giExpandDefaults(defaults);
         if (access(dir.c_str(), R_OK) != 0)
-            msgSysError(UI_ERR_DEFAULTS_DIR, dir.c_str());
+            msgSysError(UI_ERR_DEFAULTS, dir.c_str());
         std::string file = dir + "/" + rtsProgName();
         Res::resLoad(file.c_str(), 0);  // a program without its own file is fine
     }
@@ -111,12 +132,12 @@ void giInit() {
 int Ui::setCharTable(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f)
-        return UI_ERR_CHAR_TABLE;
+        return UI_ERR_CHARTABLE;
     unsigned char table[512];
     size_t n = std::fread(table, 1, sizeof table, f);
     std::fclose(f);
     if (n != sizeof table)
-        return UI_ERR_CHAR_TABLE;
+        return UI_ERR_CHARTABLE;
     std::memcpy(charTableIn, table, 256);
     std::memcpy(charTableOut, table + 256, 256);
     charTableOut[uiFillByte] = static_cast<unsigned char>(uiFillChar);
@@ -133,7 +154,7 @@ void Ui::initGui(const char* text) {
     if (table && *table) {
         std::string path = rtsInstallPath((std::string("etc/") + table + ".ct").c_str());
         if (setCharTable(path.c_str()) != 0)
-            msgSysError(UI_ERR_CHAR_TABLE_FILE, path.c_str());
+            msgSysError(UI_ERR_GUI_CHARTABLE, path.c_str());
     }
 
     taskId = static_cast<int32_t>(getpid());
@@ -172,4 +193,334 @@ void Ui::exitGui() {
     if (termEnd)
         termEnd();
     running = false;
+}
+
+// --- connection ----------------------------------------------------------------------
+
+// The daemon of display number n listens at this port plus n.
+static constexpr int daemonBasePort = 6400;
+static constexpr int displayNumberMax = 65535 - daemonBasePort;
+static constexpr size_t hostNameMax = 255;
+int guiHandshakeMs = 30000;
+
+// The daemon's host and display number of the last connection.
+static std::string uiServerHostName;
+static int uiServerNumber = 0;
+
+// A decimal number after optional blanks and sign, as "%d" reads one; false
+// without digits or out of range.
+static bool scanNumber(const char* text, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return end != text && errno == 0;
+}
+
+int getWorkStation(int& number) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) {
+        int count = Res::resGetNum("tovrun.server.number");
+        if (count <= 0)
+            count = 100;
+        if (count > displayNumberMax + 1)
+            count = displayNumberMax + 1;
+        for (int n = 0; n < count; n++) {
+            char key[40];
+            std::snprintf(key, sizeof key, "tovrun.server.%d", n);
+            const char* list = Res::resGet(key);
+            if (!list)
+                continue;
+            std::string items = list;
+            size_t start = 0;
+            for (;;) {
+                size_t comma = items.find(',', start);
+                if (items.compare(start,
+                                  comma == std::string::npos ? std::string::npos : comma - start,
+                                  display) == 0) {
+                    number = n;
+                    return 0;
+                }
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
+        }
+        for (const char* local : {":0", ":0.0", "localhost:0", "localhost:0.0"}) {
+            if (std::strcmp(display, local) == 0) {
+                number = 0;
+                return 0;
+            }
+        }
+        return UI_ERR_DISPLAY;
+    }
+    const char* station = std::getenv("WINSTATIONNAME");
+    if (station && *station) {
+        // A name, "#" and a number give the number plus one; anything else 0.
+        const char* hash = std::strchr(station, '#');
+        long n = 0;
+        number = 0;
+        if (hash && hash > station && scanNumber(hash + 1, n)) {
+            if (n < 0 || n >= displayNumberMax)
+                return UI_ERR_DISPLAY;
+            number = static_cast<int>(n) + 1;
+        }
+        return 0;
+    }
+    return UI_ERR_NO_DISPLAY;
+}
+
+int socketOpen0(const char* host, int number, bool verbose) {
+    auto failed = [&](const char* step) {
+        if (verbose)
+            std::fprintf(stderr, "%s:%s:%d:%d\n", step, host, daemonBasePort, number);
+        return -1;
+    };
+    if (number < 0 || number > displayNumberMax)
+        return failed("connect");
+    sockaddr_in addr;
+    std::memset(&addr, 0, sizeof addr);
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(daemonBasePort + number));
+    if (host[0] >= '0' && host[0] <= '9') {
+        if (inet_aton(host, &addr.sin_addr) == 0)
+            return failed("gethostbyname");
+    } else {
+        addrinfo hints;
+        std::memset(&hints, 0, sizeof hints);
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found)
+            return failed("gethostbyname");
+        addr.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
+        freeaddrinfo(found);
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return failed("socket");
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return failed("connect");
+    }
+    // The daemon's out-of-band byte (an interrupt from the front end)
+    // raises SIGURG in the runner.
+    fcntl(fd, F_SETOWN, getpid());
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    uiServerHostName = host;
+    uiServerNumber = number;
+    return fd;
+}
+
+// A text as one word of the shell.
+static std::string shellWord(const char* text) {
+    std::string out = "'";
+    for (const char* p = text; *p; p++) {
+        if (*p == '\'')
+            out += "'\\''";
+        else
+            out += *p;
+    }
+    return out + "'";
+}
+
+static constexpr int startPolls = 20;
+
+static void sleepMillis(int ms) {
+    timespec left{ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+        sigPoll();
+}
+
+int socketOpen() {
+    const char* server = std::getenv("TOVSERVER");
+    if (server && *server) {
+        // A host, a colon and the display number.
+        const char* colon = std::strchr(server, ':');
+        long n = 0;
+        if (!colon || colon == server || static_cast<size_t>(colon - server) > hostNameMax ||
+            !scanNumber(colon + 1, n) || n < 0 || n > displayNumberMax)
+            return -1;
+        std::string host(server, colon);
+        return socketOpen0(host.c_str(), static_cast<int>(n), true);
+    }
+    int number = 0;
+    int rc = getWorkStation(number);
+    if (rc != 0)
+        return rc;
+    int fd = socketOpen0("localhost", number, false);
+    if (fd >= 0)
+        return fd;
+    const char* cmd = Res::resGet("tovrun.server.cmd");
+    if (!cmd || !*cmd)
+        cmd = "tovX11d -A";
+    std::string line = std::string(cmd) + " -n " + std::to_string(number) + " -f " +
+                       shellWord(tclScriptName ? tclScriptName : "");
+    tovRun(line.c_str(), 1);
+    // The new daemon is tried again for two seconds, not only once after
+    // them: a runner that connects early cannot be left behind by a
+    // daemon that another runner's quick visit ended (-A).
+    for (int i = 0; i < startPolls; i++) {
+        sleepMillis(2000 / startPolls);
+        fd = socketOpen0("localhost", number, i == startPolls - 1);
+        if (fd >= 0)
+            return fd;
+    }
+    return fd;
+}
+
+int uiVersionCompare(const char* a, const char* b) {
+    auto parts = [](const char* t, long& major, long& minor) {
+        char* end = nullptr;
+        major = minor = 0;
+        if (!t)
+            return;
+        major = std::strtol(t, &end, 10);
+        if (end && *end == '.')
+            minor = std::strtol(end + 1, nullptr, 10);
+    };
+    long am, an, bm, bn;
+    parts(a, am, an);
+    parts(b, bm, bn);
+    if (am != bm)
+        return am < bm ? -1 : 1;
+    return an < bn ? -1 : (an > bn ? 1 : 0);
+}
+
+static void versionReport(const char* found, const char* need) {
+    std::fprintf(stderr, "Found version: <%s>\nNeed version :  %s.xx\n", found ? found : "<none>",
+                 need ? need : "");
+}
+
+// The greeting on the daemon's connection: the answer to GuiConnect, then
+// the version of the front-end script. 0 or an error number.
+static int greet() {
+    int rc = giSimple(GiCmd::GuiConnect, nullptr);
+    if (rc != 0)
+        return rc;
+    for (bool done = false; !done;) {
+        int code = ifRead(0);
+        if (code < 0)
+            return code;  // already under the failure rule
+        switch (static_cast<UiAnswer>(code)) {
+            case UiAnswer::Ok:
+                done = true;
+                break;
+            case UiAnswer::Server: {
+                const char* value = Ui::uiAnswerValue;
+                const char* blank = value ? std::strchr(value, ' ') : nullptr;
+                const char* need = giGetCap(GiCmd::GuiServerVersion);
+                if (blank && uiVersionCompare(blank + 1, need) < 0) {
+                    versionReport(value, need);
+                    return guiFail(UI_ERR_SERVER_VERSION);
+                }
+                break;
+            }
+            case UiAnswer::Init:
+                rc = Ui::sendSource(tclScriptName);
+                if (rc < 0)
+                    return rc;
+                done = true;
+                break;
+            default:
+                break;
+        }
+    }
+    const char* version = Ui::retrieve("tovScriptVersion");
+    const char* need = giGetCap(GiCmd::GuiScriptVersion);
+    if (std::strncmp(version, need ? need : "", 4) != 0) {
+        versionReport(version, need);
+        return guiFail(UI_ERR_SCRIPT_VERSION);
+    }
+    return 0;
+}
+
+// ScreenSize with the screen's lines (%Y) and columns (%X).
+static int sendScreenSize() {
+    int rc = giExpand(giGetCap(GiCmd::ScreenSize), [](char code) -> int {
+        if (code == 'X')
+            return giPutInt(Ui::screenColumns);
+        if (code == 'Y')
+            return giPutInt(Ui::screenLines);
+        return 0;
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
+
+// TaskConfigure for every resource "gui.<name>": %T the task, %r the name,
+// %v the value.
+static int sendTaskConfiguration() {
+    static const char prefix[] = "gui.";
+    const size_t len = sizeof prefix - 1;
+    for (const char** slot = Res::first(); slot; Res::next(slot)) {
+        const char* key = *slot;
+        if (std::strncmp(key, prefix, len) != 0)
+            continue;
+        const char* value = Res::resGet(key);
+        int rc = giExpand(giGetCap(GiCmd::TaskConfigure), [&](char code) -> int {
+            if (code == 'T')
+                return giPutInt(Ui::taskId);
+            if (code == 'r')
+                return giPutStr(key + len);
+            if (code == 'v')
+                return giPutStr(value);
+            return 0;
+        });
+        if (rc == 0)
+            rc = giSendCmd();
+        if (rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+int guiConnect() {
+    if (Ui::gui == 0 || ifConnected)
+        return 0;
+    if (Ui::gui == 1) {
+        int fd = socketOpen();
+        if (fd < 0)
+            return guiFail(fd == -1 ? UI_ERR_SOCKET : fd);
+        linkOpen(fd, fd, true);
+        // The greeting must not wait for ever on a daemon that does not answer.
+        ifSetReadTimeout(guiHandshakeMs);
+        int rc = greet();
+        ifSetReadTimeout(-1);
+        if (rc != 0) {
+            linkClose();  // the next attempt starts afresh
+            return rc;
+        }
+    } else {
+        linkOpen(STDIN_FILENO, STDOUT_FILENO, false);
+    }
+    Ui::guiEnd = guiDisconnect;
+    int rc = giSimple(GiCmd::GuiConfig, nullptr);
+    if (rc == 0)
+        rc = sendScreenSize();
+    if (rc == 0)
+        rc = sendTaskConfiguration();
+    if (rc == 0)
+        rc = giSimple(GiCmd::TaskOpen, nullptr);
+    return rc;
+}
+
+void guiDisconnect() {
+    if (Ui::gui == 0 || !ifConnected)
+        return;
+    linkClosing();
+    if (guiFirstError() == 0) {
+        giSimple(GiCmd::TaskClose, nullptr);
+        ms_flush();
+    } else {
+        ms_sendClose();
+    }
+    linkClose();
+    Ui::guiEnd = nullptr;
+}
+
+int Ui::uiConnect() {
+    int rc = gui == 0 ? (termStart ? termStart() : 0) : guiConnect();
+    if (rc == 0)
+        uiWindowMode = 1;
+    return rc;
 }

@@ -1,20 +1,32 @@
 // The runner's side of the graphical front end: start-up (resource files,
-// the interface file of command templates, the interface mode from TOVGUI)
-// and the state that the connection, the command encoder and the answer
-// reader share. All members are static: there is one front end per runner.
+// the interface file of command templates, the interface mode from TOVGUI),
+// the connection to the display daemon or to a front end on the standard
+// streams, and the state that the connection, the command encoder and the
+// answer reader share. All members are static: there is one front end per
+// runner.
 #pragma once
 
 #include <cstdint>
 
-// Start-up errors of the front end and the resource files.
-constexpr int UI_ERR_CHAR_TABLE = -1405;       // a character table that cannot be loaded
-constexpr int UI_ERR_INTERFACE = -1900;        // interface file (system error)
-constexpr int UI_ERR_NO_TEMPLATE = -1901;      // command without a template
-constexpr int UI_ERR_RES_VERSION = -1902;      // interface file, version wanted
-constexpr int UI_ERR_PROFILE = -1903;          // the site profile (system error)
-constexpr int UI_ERR_OWN_PROFILE = -1904;      // the file of TOVPROFILE (system error)
-constexpr int UI_ERR_DEFAULTS_DIR = -1905;     // the per-program directory (system error)
-constexpr int UI_ERR_CHAR_TABLE_FILE = -1906;  // character table file (system error)
+// Error numbers of the front end.
+constexpr int UI_ERR_SOCKET = -1400;              // the socket cannot be opened
+constexpr int UI_ERR_SEND = -1401;                // a send failed
+constexpr int UI_ERR_READ = -1402;                // the front end closed, or a read failed
+constexpr int UI_ERR_SCRIPT_VERSION = -1403;      // the front-end script's version
+constexpr int UI_ERR_SERVER_VERSION = -1404;      // the daemon is older than needed
+constexpr int UI_ERR_CHARTABLE = -1405;           // a character table cannot be loaded
+constexpr int UI_ERR_SCRIPT = -1406;              // the front-end script cannot be read
+constexpr int UI_ERR_NO_DISPLAY = -1407;          // neither DISPLAY nor WINSTATIONNAME
+constexpr int UI_ERR_DISPLAY = -1408;             // DISPLAY names no daemon
+constexpr int UI_ERR_NOT_CONNECTED = -1409;       // sending while not connected
+constexpr int UI_ERR_READ_NOT_CONNECTED = -1410;  // reading while not connected
+constexpr int UI_ERR_INTERFACE = -1900;           // the interface file cannot be loaded
+constexpr int UI_ERR_TEMPLATE = -1901;            // a command template is missing
+constexpr int UI_ERR_RES_VERSION = -1902;         // "ResVersion" is not "1.0"
+constexpr int UI_ERR_PROFILE = -1903;             // the site profile cannot be read
+constexpr int UI_ERR_OWN_PROFILE = -1904;         // the TOVPROFILE file cannot be read
+constexpr int UI_ERR_DEFAULTS = -1905;            // the defaults directory cannot be read
+constexpr int UI_ERR_GUI_CHARTABLE = -1906;       // "gui.chartable" cannot be loaded
 
 class Ui {
 public:
@@ -30,6 +42,21 @@ public:
     static unsigned char charTableOut[256];
     // 1 once the screen (terminal or front end) is in use; 0 after setTerm.
     static int uiWindowMode;
+    // The screen's size that the connection announces (ScreenSize); the
+    // front end's screen has 25 lines of 80 columns until the program
+    // sets another size.
+    static int screenLines;
+    static int screenColumns;
+
+    // Filled from the front end's answers: the current answer's value
+    // (null when it has none), and what keys and clicks report.
+    static const char* uiAnswerValue;
+    static const char* nextField;
+    static int nextLine;
+    static int nextICur;
+    static int nextOption;
+    // Set while the screen is drawn again (sent by %D).
+    static int reDraw;
 
     // Sets the tables, the ids and the mode (text: TOVGUI, may be null).
     static void initGui(const char* text);
@@ -44,8 +71,25 @@ public:
     // while another one runs does nothing.
     static void exitGui();
 
-    // Set by the terminal layer while it holds the terminal: restore it
-    // for a child (release) and at exit (end).
+    // Starts the screen when it is first needed: the terminal in mode 0,
+    // else the connection to the front end. 0 or an error number.
+    static int uiConnect();
+    // Writes the buffered command lines when connected: 0 or -1401.
+    static int flushinterface();
+    // Raw sends (nothing on the terminal): a byte, a text, a text and the
+    // newline that ends a command.
+    static void sendChar(char c);
+    static void sendString(const char* text);
+    static void sendCommand(const char* text);
+    // Sends a front-end script file as command lines: 1, or -1406.
+    static int sendSource(const char* path);
+    // The value of a front-end variable (empty when the front end answers
+    // otherwise). Static result, overwritten by the next call.
+    static const char* retrieve(const char* name);
+
+    // Set by the terminal layer: take the terminal for the screen (0 or an
+    // error number), restore it for a child (release) and at exit (end).
+    static int (*termStart)();
     static void (*termRelease)();
     static void (*termEnd)();
     // Set by the front-end connection while it is open: give up the
@@ -80,3 +124,27 @@ int giTakeTemplates(const char** missing);
 // replaced by the environment variable's value (an unset one leaves the
 // text as it is). Result in a static buffer.
 const char* giExpandDefaults(const char* text);
+
+// The parts of the connection, in the order uiConnect takes them.
+
+// The display number of the local daemon from DISPLAY (through the
+// resources "tovrun.server.%d") or WINSTATIONNAME: 0 and the number, or
+// -1407, -1408.
+int getWorkStation(int& number);
+// A TCP connection to port 6400 + number at host: the descriptor, or -1
+// (with a report on the standard error when verbose).
+int socketOpen0(const char* host, int number, bool verbose);
+// The connection to the daemon that TOVSERVER names, else to the local one,
+// which is started when it does not answer: a descriptor, -1, or an error.
+int socketOpen();
+// Connects and greets the front end: 0 or an error number.
+int guiConnect();
+// Says goodbye and closes the connection.
+void guiDisconnect();
+
+// How long the greeting waits for each answer of the front end (ms).
+extern int guiHandshakeMs;
+
+// The first parts "major.minor" of two version texts compared as numbers:
+// <0, 0 or >0.
+int uiVersionCompare(const char* a, const char* b);

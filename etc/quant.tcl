@@ -1,0 +1,884 @@
+# The graphical front end of the 4GL runner, for Tcl/Tk 8.6 "wish".
+#
+# Every line the runner sends is a call of one of the procedures below,
+# built from the templates of the interface file "quant.res"; texts arrive
+# as quoted Tcl words and are only ever used as data. Answers go to the
+# standard output as lines: a word, a blank and a value.
+#
+# Two ways to run it:
+# - under the display daemon tovX11d, which starts "wish" and sends
+#   "source" of this file: the daemon's lines sockOpen, sockSelect and
+#   sockClose say which runner the following lines come from, and every
+#   answer starts with that runner's id;
+# - as "wish quant.tcl" with the runner's standard output on its standard
+#   input and its standard output on the runner's standard input
+#   (TOVGUI=2): one runner, answers without an id.
+#
+# The runner may also send this file itself, line by line: so a command
+# that spans lines ends with a line that begins with "}", no other line
+# begins with "}", and no literal spans lines.
+
+set tovScriptVersion "1.00"
+
+# Texts are ISO 8859-1; lines end with a line feed.
+fconfigure stdin -encoding iso8859-1 -translation lf
+fconfigure stdout -encoding iso8859-1 -translation lf -buffering full
+
+# Kept when a first script of the front end sent this one (daemon mode
+# and the current runner are known then).
+if {![info exists tov(daemon)]} {array set tov {daemon 0 client 0}}
+set tov(cw) [font measure TkFixedFont 0]
+set tov(ch) [font metrics TkFixedFont -linespace]
+set tov(font) TkFixedFont
+set tov(fontBold) [font create -family [font actual TkFixedFont -family] -size [font actual TkFixedFont -size] -weight bold]
+set tov(fontLine) [font create -family [font actual TkFixedFont -family] -size [font actual TkFixedFont -size] -underline 1]
+wm withdraw .
+
+# The 4GL colours on a light background.
+array set tovColor {White black Yellow #8b6508 Magenta magenta3 Red red3 Cyan cyan4 Green green4 Blue blue3 Black black}
+
+# --- answers -----------------------------------------------------------------------
+
+proc answer {text} {
+    if {$::tov(daemon)} {
+        puts stdout "$::tov(client) $text"
+    } else {
+        puts stdout $text
+    }
+    flush stdout
+}
+
+# A multipart block of name/value pairs: "mime" and its byte count, then
+# the block. Under the daemon every line of the block carries the id.
+proc tovMimeAnswer {pairs} {
+    set boundary "tovBoundary[clock clicks]"
+    set block "$boundary\r\n"
+    foreach {name value} $pairs {
+        append block "Content-Disposition: form-data; name=\"$name\"\r\n\r\n$value\r\n$boundary\r\n"
+    }
+    append block "--\r\n"
+    answer "mime [string length $block]"
+    if {$::tov(daemon)} {
+        set lines [split [string range $block 0 end-1] "\n"]
+        foreach line $lines {
+            puts stdout "$::tov(client) $line"
+        }
+        flush stdout
+    } else {
+        puts -nonewline stdout $block
+        flush stdout
+    }
+}
+
+# --- the daemon's lines ---------------------------------------------------------------
+
+proc sockOpen {id} {
+    set ::tov(daemon) 1
+    set ::tov(client) $id
+}
+
+proc sockSelect {id} {
+    set ::tov(client) $id
+}
+
+proc sockClose {id} {
+    set c $::tov(client)
+    set ::tov(client) $id
+    tovTaskDestroy
+    set ::tov(client) $c
+}
+
+proc tovX11dExit {pid} {
+    if {[regexp {^[0-9]+$} $pid]} {
+        puts stdout "DAEMON_EXIT $pid"
+        flush stdout
+    }
+}
+
+# --- per-runner state ------------------------------------------------------------------
+
+# The toplevel of the current runner, made when first needed.
+proc tovTop {} {
+    set c $::tov(client)
+    set top .c$c
+    if {![winfo exists $top]} {
+        toplevel $top
+        wm title $top "4GL"
+        wm protocol $top WM_DELETE_WINDOW [list tovAnswerFor $c interrupt]
+        frame $top.s -width [expr {80 * $::tov(cw)}] -height [expr {25 * $::tov(ch)}] -background gray92
+        label $top.err -anchor w -font $::tov(font) -foreground red3
+        frame $top.keys
+        frame $top.bar
+        label $top.bar.mode -anchor w -font $::tov(font)
+        button $top.bar.intr -text Interrupt -command [list tovAnswerFor $c interrupt]
+        pack $top.bar.intr -side right
+        pack $top.bar.mode -side left -fill x -expand 1
+        pack $top.s -side top
+        pack $top.err -side top -fill x
+        pack $top.keys -side top -fill x
+        pack $top.bar -side top -fill x
+        bind $top <KeyPress> [list tovKey $c %K %s]
+        set ::tov($c,win) ""
+        set ::tov($c,lines) 25
+        set ::tov($c,cols) 80
+    }
+    return $top
+}
+
+proc tovAnswerFor {c text} {
+    set saved $::tov(client)
+    set ::tov(client) $c
+    answer $text
+    set ::tov(client) $saved
+}
+
+proc tovTaskDestroy {} {
+    set c $::tov(client)
+    if {[winfo exists .c$c]} {
+        destroy .c$c
+    }
+    array unset ::tov "$c,*"
+    array unset ::tovGeom ".c$c.*"
+    array unset ::tovWin "$c,*"
+}
+
+# A key pressed in a runner's toplevel: its key name.
+proc tovKey {c keysym state} {
+    if {[regexp {^(Shift|Control|Alt|Meta|Super|Caps|Num|ISO)_} $keysym]} {
+        return
+    }
+    set name $keysym
+    if {($state & 4) && [string length $keysym] == 1} {
+        set name "Control-[string tolower $keysym]"
+    } elseif {$state & 8} {
+        set name "Alt-$keysym"
+    }
+    tovAnswerFor $c "key $name"
+}
+
+# The widget of a 4GL window of the current runner (the current window
+# when name is empty).
+proc tovWin {{name ""}} {
+    set c $::tov(client)
+    if {$name eq ""} {
+        set name [tovCurrent]
+    }
+    if {![info exists ::tovWin($c,$name)]} {
+        return ""
+    }
+    return $::tovWin($c,$name)
+}
+
+proc tovCurrent {} {
+    set c $::tov(client)
+    if {![info exists ::tov($c,win)]} {
+        return ""
+    }
+    return $::tov($c,win)
+}
+
+# A widget path component for a name: no "." and a lower-case start.
+proc tovPart {prefix name} {
+    return $prefix[string map {. _ " " _} $name]
+}
+
+proc tovPlace {w y x {h ""} {width ""}} {
+    set opts [list -x [expr {$x * $::tov(cw)}] -y [expr {$y * $::tov(ch)}]]
+    if {$h ne ""} {
+        lappend opts -height [expr {$h * $::tov(ch)}] -width [expr {$width * $::tov(cw)}]
+    }
+    place $w {*}$opts
+    set ::tovGeom($w) [list $y $x $h $width]
+}
+
+# Colour and attribute bits as label options.
+proc tovAttr {color b r u n h} {
+    set fg black
+    if {[info exists ::tovColor($color)]} {
+        set fg $::tovColor($color)
+    }
+    set bg gray92
+    if {$r eq "1"} {
+        set t $fg
+        set fg $bg
+        set bg $t
+    }
+    set font $::tov(font)
+    if {$h eq "1"} {
+        set font $::tov(fontBold)
+    }
+    if {$u eq "1"} {
+        set font $::tov(fontLine)
+    }
+    return [list -foreground $fg -background $bg -font $font]
+}
+
+# A text at (y, x) of widget parent, replacing one at the same place.
+proc tovText {parent y x text color b r u n h} {
+    if {$parent eq ""} {
+        return
+    }
+    set w $parent.t${y}_$x
+    if {![winfo exists $w]} {
+        label $w -borderwidth 0 -padx 0 -pady 0
+    }
+    if {$n eq "1"} {
+        set text [string repeat " " [string length $text]]
+    }
+    $w configure -text $text {*}[tovAttr $color $b $r $u $n $h]
+    tovPlace $w $y $x
+    raise $w
+}
+
+# --- connection and task -----------------------------------------------------------------
+
+proc GuiConnect {args} {
+    answer ok
+}
+
+proc GuiConfig {task {install ""} {resdir ""} args} {
+    set c $::tov(client)
+    set ::tov($c,task) $task
+}
+
+proc ScreenSize {lines cols args} {
+    set top [tovTop]
+    set c $::tov(client)
+    set ::tov($c,lines) $lines
+    set ::tov($c,cols) $cols
+    $top.s configure -width [expr {$cols * $::tov(cw)}] -height [expr {$lines * $::tov(ch)}]
+}
+
+proc ScreenTitle {{title ""} args} {
+    wm title [tovTop] $title
+}
+
+proc TaskOpen {task {window ""} {prog ""} args} {
+    set top [tovTop]
+    if {$prog ne ""} {
+        wm title $top $prog
+    }
+    set ::tov($::tov(client),task) $task
+}
+
+proc TaskClose {args} {
+    tovTaskDestroy
+}
+
+proc TaskConfigure {task key value args} {
+    set ::tov($::tov(client),config,$key) $value
+}
+
+proc TaskSelect {args} {
+    set top [tovTop]
+    raise $top
+    focus $top
+}
+
+proc TaskWait {args} {
+}
+
+proc TaskBell {args} {
+    bell
+}
+
+proc TaskModeText {task {text ""} args} {
+    [tovTop].bar.mode configure -text $text
+}
+
+proc TermSelect {args} {
+}
+
+proc Retrieve {task name args} {
+    if {[info exists ::$name] && ![array exists ::$name]} {
+        answer "retrieve [string map {\n { } \r { }} [set ::$name]]"
+    } else {
+        answer error
+    }
+}
+
+# --- windows -----------------------------------------------------------------------------
+
+proc WindowOpen {name y x h w {border 0} {color ""} args} {
+    set top [tovTop]
+    set c $::tov(client)
+    if {[info exists ::tovWin($c,$name)]} {
+        destroy $::tovWin($c,$name)
+    }
+    set f $top.s.[tovPart w_ $name]
+    frame $f -background gray92
+    if {$border ne "0" && $border ne ""} {
+        $f configure -borderwidth 1 -relief solid
+    }
+    tovPlace $f $y $x $h $w
+    raise $f
+    set ::tovWin($c,$name) $f
+    set ::tov($c,win) $name
+}
+
+proc WindowSelect {name args} {
+    set c $::tov(client)
+    if {[info exists ::tovWin($c,$name)]} {
+        set ::tov($c,win) $name
+        raise $::tovWin($c,$name)
+    }
+}
+
+proc WindowClose {name args} {
+    set c $::tov(client)
+    if {[info exists ::tovWin($c,$name)]} {
+        destroy $::tovWin($c,$name)
+        unset ::tovWin($c,$name)
+    }
+    if {[tovCurrent] eq $name} {
+        set ::tov($c,win) ""
+    }
+}
+
+proc WindowClear {name args} {
+    set w [tovWin $name]
+    if {$w ne ""} {
+        foreach child [winfo children $w] {
+            destroy $child
+        }
+    }
+}
+
+# --- texts, lines and boxes ----------------------------------------------------------------
+
+proc DisplayAt {y x text {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
+    tovText [tovWin] $y $x $text $color $b $r $u $n $h
+}
+
+proc DisplayLabel {y x text {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
+    tovText [tovWin] $y $x $text $color $b $r $u $n $h
+}
+
+proc DisplayComment {y text {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
+    tovLine comment $y $text $color $b $r $u $n $h
+}
+
+proc DisplayMessage {y text {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
+    tovLine message $y $text $color $b $r $u $n $h
+}
+
+# A whole line of the current window (comment or message).
+proc tovLine {kind y text color b r u n h} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    set w $p.$kind
+    if {![winfo exists $w]} {
+        label $w -borderwidth 0 -padx 0 -pady 0 -anchor w
+    }
+    $w configure -text $text {*}[tovAttr $color $b $r $u $n $h]
+    tovPlace $w $y 0
+    raise $w
+}
+
+proc DisplayError {y x text {color Red} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
+    set top [tovTop]
+    $top.err configure -text $text {*}[tovAttr $color $b $r $u $n $h]
+}
+
+proc ErrorDestroy {args} {
+    [tovTop].err configure -text ""
+}
+
+proc ClearToEol {y x args} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    foreach w [winfo children $p] {
+        if {[info exists ::tovGeom($w)] && [lindex $::tovGeom($w) 0] == $y && [lindex $::tovGeom($w) 1] >= $x && [winfo class $w] eq "Label"} {
+            destroy $w
+        }
+    }
+}
+
+proc DisplayLine {y x len args} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    set w $p.line${y}_$x
+    if {![winfo exists $w]} {
+        frame $w -height 1 -background black
+    }
+    place $w -x [expr {$x * $::tov(cw)}] -y [expr {$y * $::tov(ch) + $::tov(ch) / 2}] -width [expr {$len * $::tov(cw)}] -height 1
+    set ::tovGeom($w) [list $y $x 0 $len]
+}
+
+proc DisplayBox {y x h w {color ""} args} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    set b $p.box${y}_$x
+    if {![winfo exists $b]} {
+        frame $b -borderwidth 1 -relief solid -background gray92
+    }
+    tovPlace $b $y $x $h $w
+    lower $b
+}
+
+# --- forms -----------------------------------------------------------------------------------
+
+proc FormDisplay {name {screen ""} {y 0} {w 0} {h 0} args} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    set ::tov($::tov(client),form) $name
+    set f $p.form
+    if {![winfo exists $f]} {
+        frame $f -background gray92
+    }
+    tovPlace $f $y 0 $h $w
+    lower $f
+}
+
+proc FormSelect {args} {
+}
+
+# --- entry fields and lists --------------------------------------------------------------------
+
+proc tovField {name} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return ""
+    }
+    return $p.[tovPart f_ $name]
+}
+
+proc EntryCreate {name y x len args} {
+    set w [tovField $name]
+    if {$w eq ""} {
+        return
+    }
+    if {![winfo exists $w]} {
+        entry $w -font $::tov(font) -borderwidth 1 -relief sunken -readonlybackground white -state readonly
+        bind $w <ButtonRelease-1> [list tovFieldClick $::tov(client) $name %W]
+    }
+    $w configure -width $len
+    tovPlace $w $y $x
+}
+
+proc tovFieldClick {c name w} {
+    tovAnswerFor $c "nextfield $name [$w index insert]"
+}
+
+proc tovEntrySet {w text} {
+    set state [$w cget -state]
+    $w configure -state normal
+    $w delete 0 end
+    $w insert 0 $text
+    $w configure -state $state
+}
+
+proc EntrySet {name {text ""} args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        tovEntrySet $w $text
+    }
+}
+
+proc EntryActivate {name {on 1} args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        $w configure -readonlybackground [expr {$on eq "0" ? "gray85" : "white"}]
+    }
+}
+
+proc EntryConfigure {name {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        set opts [tovAttr $color $b $r $u $n $h]
+        $w configure -foreground [lindex $opts 1] -font [lindex $opts 5]
+    }
+}
+
+proc EntryCursor {name {pos 0} args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        $w icursor $pos
+    }
+}
+
+proc EntrySelect {name args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        focus $w
+    }
+}
+
+proc ListCreate {name y x len {rows 1} args} {
+    set w [tovField $name]
+    if {$w eq ""} {
+        return
+    }
+    if {![winfo exists $w]} {
+        listbox $w -font $::tov(font) -exportselection 0 -activestyle none
+        bind $w <ButtonRelease-1> [list tovListClick $::tov(client) $name %W]
+    }
+    $w configure -width $len -height $rows
+    tovPlace $w $y $x
+}
+
+proc tovListClick {c name w} {
+    set i [$w nearest [expr {[winfo pointery $w] - [winfo rooty $w]}]]
+    tovAnswerFor $c "nextfield ${name}_0_$i 0"
+}
+
+proc ListSet {name i {text ""} args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        while {[$w size] <= $i} {
+            $w insert end ""
+        }
+        $w delete $i
+        $w insert $i $text
+    }
+}
+
+proc ListActivate {args} {
+}
+
+proc ListSelect {name i args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        $w selection clear 0 end
+        $w selection set $i
+    }
+}
+
+proc ListCursor {name i args} {
+    ListSelect $name $i
+}
+
+proc ListScroll {name {offset 0} args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        $w yview $offset
+    }
+}
+
+proc ScrollBarCreate {name {task ""} {y 0} {x 0} {h 1} args} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    set w $p.[tovPart s_ $name]
+    if {![winfo exists $w]} {
+        scrollbar $w -orient vertical -command [list tovScroll $::tov(client) $w]
+    }
+    place $w -x [expr {$x * $::tov(cw)}] -y [expr {$y * $::tov(ch)}] -height [expr {$h * $::tov(ch)}]
+    set ::tovGeom($w) [list $y $x $h 1]
+    set ::tov($w,total) 1
+}
+
+proc ScrollBarConfigure {name {offset 0} {total 1} {shown 1} args} {
+    set p [tovWin]
+    set w $p.[tovPart s_ $name]
+    if {$p ne "" && [winfo exists $w] && $total > 0} {
+        set ::tov($w,total) $total
+        $w set [expr {double($offset) / $total}] [expr {double($offset + $shown) / $total}]
+    }
+}
+
+proc tovScroll {c w op args} {
+    set total $::tov($w,total)
+    set first [lindex [$w get] 0]
+    set row [expr {int($first * $total + 0.5)}]
+    if {$op eq "moveto"} {
+        set row [expr {int([lindex $args 0] * $total)}]
+    } elseif {$op eq "scroll"} {
+        set row [expr {$row + [lindex $args 0]}]
+    }
+    if {$row < 0} {
+        set row 0
+    }
+    tovAnswerFor $c "arraygoto $row"
+}
+
+proc ScrollBarDestroy {name args} {
+    set p [tovWin]
+    if {$p ne ""} {
+        destroy $p.[tovPart s_ $name]
+    }
+}
+
+# --- menus and key buttons ---------------------------------------------------------------------
+
+proc MenuCreate {name {title ""} {y 0} args} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    set m $p.[tovPart m_ $name]
+    destroy $m
+    frame $m -background gray92
+    label $m.title -text $title -font $::tov(fontBold) -background gray92
+    pack $m.title -side left
+    tovPlace $m $y 0
+    raise $m
+}
+
+proc tovMenu {name} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return ""
+    }
+    return $p.[tovPart m_ $name]
+}
+
+proc MenuFieldCreate {name text i args} {
+    set m [tovMenu $name]
+    if {$m eq "" || ![winfo exists $m]} {
+        return
+    }
+    button $m.o$i -text $text -font $::tov(font) -relief flat -padx 2 -pady 0 -command [list tovAnswerFor $::tov(client) "nextoption $i"]
+    pack $m.o$i -side left
+}
+
+proc MenuFieldSelect {name i args} {
+    set m [tovMenu $name]
+    if {$m eq "" || ![winfo exists $m]} {
+        return
+    }
+    foreach o [winfo children $m] {
+        if {[winfo class $o] eq "Button"} {
+            $o configure -relief flat
+        }
+    }
+    if {[winfo exists $m.o$i]} {
+        $m.o$i configure -relief sunken
+    }
+}
+
+proc MenuFieldChoose {name i args} {
+    MenuFieldSelect $name $i
+}
+
+proc MenuActivate {name {on 1} args} {
+    set m [tovMenu $name]
+    if {$m eq "" || ![winfo exists $m]} {
+        return
+    }
+    foreach o [winfo children $m] {
+        if {[winfo class $o] eq "Button"} {
+            $o configure -state [expr {$on eq "0" ? "disabled" : "normal"}]
+        }
+    }
+}
+
+proc MenuDestroy {name args} {
+    set m [tovMenu $name]
+    if {$m ne ""} {
+        destroy $m
+    }
+}
+
+proc ButtonFrameCreate {args} {
+    set f [tovTop].keys
+    foreach b [winfo children $f] {
+        destroy $b
+    }
+}
+
+proc ButtonFrameDestroy {args} {
+    ButtonFrameCreate
+}
+
+proc ButtonFrameSeparate {args} {
+    set f [tovTop].keys
+    set i [llength [winfo children $f]]
+    frame $f.sep$i -width 8
+    pack $f.sep$i -side left
+}
+
+proc ButtonCreate {key {text ""} args} {
+    set f [tovTop].keys
+    set b $f.[tovPart k_ $key]
+    if {![winfo exists $b]} {
+        button $b -font $::tov(font) -padx 2 -pady 0 -command [list tovAnswerFor $::tov(client) "key $key"]
+        pack $b -side left
+    }
+    $b configure -text $text
+}
+
+proc ButtonSet {key {text ""} args} {
+    ButtonCreate $key $text
+}
+
+# --- PROMPT, pull-down lists and the query editor ----------------------------------------------
+
+proc PromptCreate {args} {
+    set top [tovTop]
+    set f $top.prompt
+    destroy $f
+    frame $f
+    label $f.q -font $::tov(font)
+    entry $f.a -font $::tov(font) -state readonly -readonlybackground white
+    pack $f.q $f.a -side left
+    pack $f -side top -fill x -before $top.err
+    set text ""
+    if {[llength $args] >= 3} {
+        set text [lindex $args 2]
+    }
+    $f.q configure -text $text
+}
+
+proc PromptSet {{text ""} {cursor 0} args} {
+    set f [tovTop].prompt
+    if {[winfo exists $f]} {
+        tovEntrySet $f.a $text
+        $f.a icursor $cursor
+    }
+}
+
+proc PromptDestroy {args} {
+    destroy [tovTop].prompt
+}
+
+proc PdmCreate {args} {
+    set top [tovTop]
+    set w $top.pdm
+    destroy $w
+    listbox $w -font $::tov(font) -exportselection 0
+    foreach row $args {
+        $w insert end $row
+    }
+    bind $w <Double-Button-1> [list tovPdmChoose $::tov(client) %W]
+    bind $w <Return> [list tovPdmChoose $::tov(client) %W]
+    place $w -in $top.s -relx 0.5 -rely 0.3 -anchor n
+    focus $w
+}
+
+proc tovPdmChoose {c w} {
+    set i [$w curselection]
+    if {$i eq ""} {
+        set i 0
+    }
+    tovAnswerFor $c "nextoption $i"
+}
+
+proc PdmDestroy {args} {
+    destroy [tovTop].pdm
+}
+
+proc QueryCreate {name {y 0} {x 0} {text ""} {cursor 0} args} {
+    set p [tovWin]
+    if {$p eq ""} {
+        return
+    }
+    set w $p.query
+    destroy $w
+    entry $w -font $::tov(font) -state readonly -readonlybackground lightyellow
+    tovEntrySet $w $text
+    tovPlace $w $y $x
+}
+
+proc QueryEdit {name {text ""} {cursor 0} args} {
+    set p [tovWin]
+    if {$p ne "" && [winfo exists $p.query]} {
+        tovEntrySet $p.query $text
+        $p.query icursor $cursor
+    }
+}
+
+proc QueryDestroy {args} {
+    set p [tovWin]
+    if {$p ne ""} {
+        destroy $p.query
+    }
+}
+
+# --- reports ----------------------------------------------------------------------------------
+
+proc ReportBegin {args} {
+    set c $::tov(client)
+    set w .report$c
+    destroy $w
+    toplevel $w
+    wm title $w "Report"
+    text $w.t -font $::tov(font) -width 80 -height 30 -wrap none
+    pack $w.t -fill both -expand 1
+}
+
+proc ReportPageBegin {args} {
+}
+
+proc ReportRow {line {text ""} args} {
+    set w .report$::tov(client).t
+    if {[winfo exists $w]} {
+        $w insert end "$text\n"
+    }
+}
+
+proc ReportPageEnd {args} {
+    set w .report$::tov(client).t
+    if {[winfo exists $w]} {
+        $w insert end "\f\n"
+    }
+}
+
+proc ReportEnd {args} {
+}
+
+# --- test support ----------------------------------------------------------------------------
+
+# Writes the widget tree of every runner into the file path: one line per
+# widget, indented by depth, with its class, its cell position and size
+# (line, column, lines, columns) and its text.
+proc tovDumpTree {path} {
+    update idletasks
+    set f [open $path w]
+    fconfigure $f -encoding iso8859-1
+    foreach top [lsort [winfo children .]] {
+        tovDumpWidget $f $top 0
+    }
+    close $f
+}
+
+proc tovDumpWidget {f w depth} {
+    set line "[string repeat {  } $depth][winfo name $w] [winfo class $w]"
+    if {[info exists ::tovGeom($w)]} {
+        append line " at=[join $::tovGeom($w) ,]"
+    }
+    if {[winfo class $w] in {Label Button}} {
+        append line " text=[list [$w cget -text]] fg=[$w cget -foreground]"
+    } elseif {[winfo class $w] eq "Entry"} {
+        append line " value=[list [$w get]]"
+    } elseif {[winfo class $w] eq "Toplevel"} {
+        append line " title=[list [wm title $w]]"
+    }
+    puts $f $line
+    foreach child [winfo children $w] {
+        tovDumpWidget $f $child [expr {$depth + 1}]
+    }
+}
+
+# --- reading the runner's lines when run as "wish quant.tcl" --------------------------------
+
+proc tovStdinReadable {} {
+    if {[gets stdin line] < 0} {
+        if {[eof stdin]} {
+            exit 0
+        }
+        return
+    }
+    append ::tov(pending) $line "\n"
+    if {[info complete $::tov(pending)]} {
+        set command $::tov(pending)
+        set ::tov(pending) ""
+        if {[catch {uplevel #0 $command} message]} {
+            puts stderr $message
+        }
+    }
+}
+
+set tov(pending) ""
+if {[info script] ne "" && [file normalize $::argv0] eq [file normalize [info script]]} {fileevent stdin readable tovStdinReadable}

@@ -1,0 +1,221 @@
+#include "frontend/uilink.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/ui.h"
+#include "runtime/errors.h"
+#include "runtime/signals.h"
+
+int ifConnected = 0;
+int ifFdIn = 0;
+int ifFdOut = 1;
+
+static bool onSocket = false;
+static bool closing = false;
+static int guiError = 0;
+
+static char outBuf[msBufferSize];
+static size_t outFill = 0;
+
+// Read-ahead of the input: lines are cut from it, multipart blocks taken
+// from it before the descriptor is read again.
+static std::string inBuf;
+static size_t inPos = 0;
+static bool discardingLine = false;
+
+void linkOpen(int fdIn, int fdOut, bool socket) {
+    ifFdIn = fdIn;
+    ifFdOut = fdOut;
+    onSocket = socket;
+    ifConnected = 1;
+    closing = false;
+    outFill = 0;
+    inBuf.clear();
+    inPos = 0;
+    discardingLine = false;
+}
+
+void linkClose() {
+    if (onSocket) {
+        close(ifFdIn);
+        if (ifFdOut != ifFdIn)
+            close(ifFdOut);
+    }
+    ifConnected = 0;
+    ifFdIn = 0;
+    ifFdOut = 1;
+    onSocket = false;
+    outFill = 0;
+    inBuf.clear();
+    inPos = 0;
+}
+
+void linkClosing() { closing = true; }
+
+int guiFail(int code) {
+    if (guiError == 0 || closing) {
+        if (guiError == 0)
+            guiError = code;
+        return code;
+    }
+    runError(code);
+}
+
+int guiFirstError() { return guiError; }
+
+// --- output ----------------------------------------------------------------------
+
+// Writes all bytes; false when the front end is gone or a write failed.
+static bool writeAll(const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = onSocket ? send(ifFdOut, p, n, MSG_NOSIGNAL) : write(ifFdOut, p, n);
+        if (w < 0 && errno == EINTR) {
+            sigPoll();
+            continue;
+        }
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+int ms_flush() {
+    if (outFill == 0)
+        return 0;
+    if (!onSocket)
+        std::fflush(stdout);  // what the program printed goes first
+    bool ok = writeAll(outBuf, outFill);
+    outFill = 0;
+    return ok ? 0 : guiFail(UI_ERR_SEND);
+}
+
+int ms_send(const char* bytes, long count) {
+    if (!ifConnected)
+        runError(UI_ERR_NOT_CONNECTED);
+    size_t n = count < 0 ? std::strlen(bytes) : static_cast<size_t>(count);
+    while (n > 0) {
+        size_t room = msBufferSize - outFill;
+        size_t take = n < room ? n : room;
+        std::memcpy(outBuf + outFill, bytes, take);
+        outFill += take;
+        bytes += take;
+        n -= take;
+        if (outFill == msBufferSize) {
+            int rc = ms_flush();
+            if (rc != 0)
+                return rc;
+        }
+    }
+    return 0;
+}
+
+void ms_sendClose() {
+    static const char line[] = "set dummy 0\n";
+    writeAll(line, sizeof line - 1);
+}
+
+// --- input -----------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for input and appends what arrived to inBuf: the count read, or a
+// result of linkInterrupted, linkEnded, linkTimedOut.
+static long fill(Clock::time_point deadline, bool timed) {
+    if (timed) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd p{ifFdIn, POLLIN, 0};
+        int r = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+        if (r < 0 && errno == EINTR) {
+            sigPoll();
+            return linkInterrupted;
+        }
+        if (r == 0)
+            return linkTimedOut;
+    }
+    char chunk[8192];
+    ssize_t n = onSocket ? recv(ifFdIn, chunk, sizeof chunk, 0) : read(ifFdIn, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) {
+        sigPoll();
+        return linkInterrupted;
+    }
+    if (n <= 0)
+        return linkEnded;
+    if (inPos > 0) {  // what was read goes
+        inBuf.erase(0, inPos);
+        inPos = 0;
+    }
+    inBuf.append(chunk, static_cast<size_t>(n));
+    return n;
+}
+
+static Clock::time_point deadlineOf(int timeoutMs) {
+    return Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+}
+
+int linkReadLine(std::string& line, int timeoutMs) {
+    Clock::time_point deadline = deadlineOf(timeoutMs);
+    size_t scanned = inPos;
+    for (;;) {
+        size_t nl = inBuf.find('\n', scanned);
+        if (nl != std::string::npos) {
+            bool dropped = discardingLine || nl - inPos > answerLineMax;
+            discardingLine = false;
+            if (!dropped) {
+                line.assign(inBuf, inPos, nl - inPos);
+            }
+            inPos = nl + 1;
+            scanned = inPos;
+            if (!dropped)
+                return static_cast<int>(line.size());
+            continue;  // the end of a line that was too long
+        }
+        if (inBuf.size() - inPos > answerLineMax || discardingLine) {
+            discardingLine = true;
+            inBuf.clear();
+            inPos = 0;
+        }
+        size_t unread = inBuf.size() - inPos;  // holds no newline
+        long r = fill(deadline, timeoutMs >= 0);
+        if (r < 0)
+            return static_cast<int>(r);
+        scanned = inPos + unread;
+    }
+}
+
+long linkReadBytes(std::string& out, size_t n, int timeoutMs) {
+    Clock::time_point deadline = deadlineOf(timeoutMs);
+    out.clear();
+    for (;;) {
+        size_t have = inBuf.size() - inPos;
+        size_t take = have < n - out.size() ? have : n - out.size();
+        out.append(inBuf, inPos, take);
+        inPos += take;
+        if (out.size() == n)
+            return static_cast<long>(n);
+        long r = fill(deadline, timeoutMs >= 0);
+        if (r < 0)
+            return r;
+    }
+}
+
+void linkDiscardInput() {
+    if (!onSocket || !ifConnected)
+        return;
+    inBuf.clear();
+    inPos = 0;
+    int flags = fcntl(ifFdIn, F_GETFL);
+    fcntl(ifFdIn, F_SETFL, flags | O_NONBLOCK);
+    char chunk[4096];
+    while (recv(ifFdIn, chunk, sizeof chunk, 0) > 0) {
+    }
+    fcntl(ifFdIn, F_SETFL, flags);
+}

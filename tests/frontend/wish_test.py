@@ -1,0 +1,350 @@
+"""The graphical front end for real: the project's Tk script in Debian's
+wish under Xvfb, reached by runners (the test driver gidriver, which starts
+the run-time as the runner does) through the display daemon, which the
+first runner starts itself, or over the runner's standard streams.
+
+    wish_test.py GIDRIVER
+
+The widget tree that the script dumps shows what the runners sent; a
+screenshot of the display (xwd, turned into PNG here) is kept under the
+build tree's test-artefacts/."""
+import os
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import zlib
+
+STAGE = os.environ["TOVDIR"]
+DRIVER = None
+BIN = os.path.join(STAGE, "bin")
+ARTEFACTS = os.path.join(os.environ.get("TOV_BINARY_DIR", tempfile.gettempdir()), "test-artefacts")
+
+
+def wait_for(cond, timeout=10.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        v = cond()
+        if v:
+            return v
+        time.sleep(0.02)
+    return cond()
+
+
+class Display:
+    """An Xvfb server on a display number it chooses itself."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp",
+                                      "-screen", "0", "1024x768x24"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(w)
+        ready, _, _ = select.select([r], [], [], 20)
+        assert ready, "Xvfb did not start"
+        self.number = int(os.read(r, 32).decode().strip())
+        os.close(r)
+        self.name = ":%d" % self.number
+
+    def screenshot(self, path):
+        """The whole screen as a PNG file (xwd's dump, decoded here)."""
+        data = subprocess.run(["xwd", "-root", "-display", self.name, "-silent"],
+                              capture_output=True, check=True).stdout
+        write_png(path, *decode_xwd(data))
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def decode_xwd(data):
+    """Width, height and RGB rows of an xwd dump (32 bits per pixel)."""
+    h = struct.unpack_from(">25I", data, 0)
+    header_size, width, height, byte_order = h[0], h[4], h[5], h[7]
+    bpp, bpl, ncolors = h[11], h[12], h[19]
+    masks = h[14:17]
+    assert bpp == 32, bpp
+    start = header_size + 12 * ncolors
+    order = "<" if byte_order == 0 else ">"
+    rows = []
+    for y in range(height):
+        pixels = struct.unpack_from(order + "%dI" % width, data, start + y * bpl)
+        row = bytearray()
+        for p in pixels:
+            for m in masks:
+                shift = (m & -m).bit_length() - 1
+                row.append((p & m) >> shift)
+        rows.append(bytes(row))
+    return width, height, rows
+
+
+def write_png(path, width, height, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = b"".join(b"\0" + r for r in rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def free_number():
+    r = subprocess.run([os.path.join(BIN, "tovX11d"), "-a"], capture_output=True, text=True,
+                       env=dict(os.environ, TOVDIR=STAGE), check=True)
+    return int(r.stdout)
+
+
+def daemon_listening(number):
+    want = "0100007F:%04X" % (6400 + number)
+    with open("/proc/net/tcp") as f:
+        return any(l.split()[1] == want and l.split()[3] == "0A" for l in f.readlines()[1:])
+
+
+class FrontEnd(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = Display()
+        os.makedirs(ARTEFACTS, exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.stop()
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tov-wish-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        # The runner's DISPLAY names a daemon number of its own.
+        self.number = free_number()
+        profile = os.path.join(self.dir, "profile")
+        with open(profile, "w") as f:
+            f.write('tovrun.server.%d = "%s"\n' % (self.number, self.x.name))
+        self.env = dict(os.environ, TOVDIR=STAGE, TOVGUI="1", DISPLAY=self.x.name, TOVPROFILE=profile,
+                        PATH=BIN + ":" + os.environ["PATH"], USERNAME="tester")
+        for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR"):
+            self.env.pop(name, None)
+        self.addCleanup(self.stop_daemon)
+
+    def stop_daemon(self):
+        if daemon_listening(self.number):
+            subprocess.run([os.path.join(BIN, "tovX11d"), "-e", str(self.number)], env=self.env,
+                           capture_output=True, timeout=10)
+
+    def script(self, name, lines):
+        path = os.path.join(self.dir, name)
+        with open(path, "w", encoding="latin-1") as f:
+            f.write("\n".join(lines) + "\n")
+        return path
+
+    def start(self, name, lines, env=None, **kw):
+        return subprocess.Popen([DRIVER, self.script(name, lines)], env=env or self.env,
+                                stdout=kw.pop("stdout", subprocess.PIPE),
+                                stderr=subprocess.PIPE, **kw)
+
+    def run_driver(self, name, lines, env=None, timeout=30):
+        p = self.start(name, lines, env)
+        out, err = p.communicate(timeout=timeout)
+        return p.returncode, err.decode("latin-1")
+
+    def dump(self, name):
+        """Driver lines that dump the script's widget tree into a file, and
+        the file (written once the retrieve after it is answered)."""
+        path = os.path.join(self.dir, name)
+        return ["raw tovDumpTree %s" % path, "retrieve tovScriptVersion"], path
+
+    def tree(self, path):
+        with open(path, encoding="latin-1") as f:
+            return f.read()
+
+    def assertNoTclErrors(self, err):
+        for text in ("invalid command name", "wrong # args", "can't read", "bad window", "error"):
+            self.assertNotIn(text, err)
+
+    def test_windows_and_texts_from_a_runner_that_starts_the_daemon(self):
+        dump, path = self.dump("tree")
+        code, err = self.run_driver("show", [
+            "connect",
+            "send WindowOpen n:Str:screen y:Int:0 x:Int:0 Y:Int:25 X:Int:80 b:Int:0",
+            "send WindowOpen n:Str:w1 y:Int:2 x:Int:5 Y:Int:12 X:Int:50 b:Int:1 c:Color:4",
+            "display DisplayAt 1 2 0x31 He%20said%20\"hi\"%20$x%20[y]%20{z}%20\\n",
+            "display DisplayAt 2 2 0x8000 plain text",
+            "display DisplayComment 10 0 0x8000 a comment",
+            "display DisplayMessage 9 0 0x3 a message",
+            "send FormDisplay n:Str:f1 S:Int:1 y:Int:3 X:Int:40 Y:Int:5",
+            "display DisplayLabel 4 1 0x8000 Name:",
+            "send DisplayLine y:Int:6 x:Int:1 l:Int:30",
+            "send DisplayBox y:Int:3 x:Int:0 Y:Int:5 X:Int:48",
+            "send EntryCreate n:Str:name_0 y:Int:4 x:Int:8 l:Int:20",
+            "send EntrySet n:Str:name_0 v:Str:Basel",
+            "send MenuCreate n:Str:m1 S:Str:Choose y:Int:0",
+            "send MenuFieldCreate n:Str:m1 S:Str:Add i:Int:0",
+            "send MenuFieldCreate n:Str:m1 S:Str:Quit i:Int:1",
+            "send MenuFieldSelect n:Str:m1 i:Int:1",
+            "send ButtonCreate n:Str:F1 l:Str:Help",
+            "display DisplayError 24 0 0x8000 an error",
+            "simple TaskModeText Insert",
+        ] + dump + ["sleep 300", "exit 0"])
+        self.assertEqual(code, 0, err)
+        self.assertIn("connect 0", err)
+        self.assertIn("retrieve 1.00", err)
+        self.assertNoTclErrors(err)
+        tree = self.tree(path)
+        for line in [
+            "c1 Toplevel title=gidriver",
+            "    w_screen Frame at=0,0,25,80",
+            "    w_w1 Frame at=2,5,12,50",
+            '      t1_2 Label at=1,2,, text={He said "hi" $x [y] {z} \\n} fg=gray92',
+            "      t2_2 Label at=2,2,, text={plain text} fg=black",
+            "      comment Label at=10,0,, text={a comment} fg=black",
+            "      message Label at=9,0,, text={a message} fg=red3",
+            "      form Frame at=3,0,5,40",
+            "      t4_1 Label at=4,1,, text=Name: fg=black",
+            "      line6_1 Frame at=6,1,0,30",
+            "      box3_0 Frame at=3,0,5,48",
+            "      f_name_0 Entry at=4,8,, value=Basel",
+            "      m_m1 Frame at=0,0,,",
+            "        title Label text=Choose fg=#000000",
+            "        o0 Button text=Add fg=#000000",
+            "        o1 Button text=Quit fg=#000000",
+            "  err Label text={an error} fg=red3",
+            "    k_F1 Button text=Help fg=#000000",
+            "    mode Label text=Insert fg=#000000",
+        ]:
+            self.assertIn(line + "\n", tree)
+        # The daemon was started with -A: it ends with its last runner.
+        self.assertTrue(wait_for(lambda: not daemon_listening(self.number)))
+
+    def test_screenshot_of_the_display(self):
+        p = self.start("shot", [
+            "connect",
+            "send WindowOpen n:Str:screen y:Int:0 x:Int:0 Y:Int:25 X:Int:80 b:Int:0",
+            "send WindowOpen n:Str:w1 y:Int:3 x:Int:10 Y:Int:8 X:Int:40 b:Int:1",
+            "display DisplayAt 1 2 0x8000 Hello from the 4GL runner",
+            "display DisplayAt 3 2 0x13 Red and reverse",
+            "retrieve tovScriptVersion",
+            "sleep 1500",
+            "exit 0",
+        ])
+        time.sleep(1.0)
+        png = os.path.join(ARTEFACTS, "frontend-wish.png")
+        self.x.screenshot(png)
+        out, err = p.communicate(timeout=30)
+        self.assertEqual(p.returncode, 0, err)
+        with open(png, "rb") as f:
+            data = f.read()
+        self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+        width, height, rows = decode_xwd(subprocess.run(
+            ["xwd", "-root", "-display", self.x.name, "-silent"], capture_output=True).stdout)
+        self.assertEqual((width, height), (1024, 768))
+
+    def test_two_runners_share_the_daemon_and_stop_by_number(self):
+        dump, path = self.dump("tree2")
+        first = self.start("first", ["connect", "send WindowOpen n:Str:one y:Int:1 x:Int:1 Y:Int:5 X:Int:20",
+                                     "display DisplayAt 0 0 0x8000 first runner",
+                                     "retrieve tovScriptVersion", "sleep 1500", "exit 0"])
+        self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
+        time.sleep(0.5)  # the first runner connects within 0.1 s of that
+        code, err = self.run_driver("second", [
+            "connect", "send WindowOpen n:Str:two y:Int:1 x:Int:1 Y:Int:5 X:Int:20",
+            "display DisplayAt 0 0 0x8000 second runner"] + dump + ["exit 0"])
+        self.assertEqual(code, 0, err)
+        out, err1 = first.communicate(timeout=30)
+        self.assertEqual(first.returncode, 0, err1)
+        tree = self.tree(path)
+        self.assertIn("c1 Toplevel", tree)
+        self.assertIn("c2 Toplevel", tree)
+        self.assertIn("text={first runner}", tree)
+        self.assertIn("text={second runner}", tree)
+        self.assertLess(tree.index("w_one"), tree.index("c2 Toplevel"))
+        # Stopped by number: the script answers the daemon's exit line.
+        p = self.start("hold", ["connect", "sleep 20000", "exit 0"])
+        self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
+        time.sleep(0.5)
+        r = subprocess.run([os.path.join(BIN, "tovX11d"), "-e", str(self.number)], env=self.env,
+                           capture_output=True, text=True, timeout=10)
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("has stopped", r.stderr)
+        p.kill()
+        p.communicate()
+
+    def test_interrupt_from_the_front_end_reaches_the_runner(self):
+        p = self.start("intr", ["connect", "retrieve tovScriptVersion",
+                                "raw tovAnswerFor $::tov(client) interrupt",
+                                "answer", "exit 0"])
+        out, err = p.communicate(timeout=30)
+        # SIGURG ends a runner that did not defer interrupts, with status 1.
+        self.assertEqual(p.returncode, 1, err)
+        self.assertNotIn(b"answer", err)
+
+    def test_multipart_values_pass_the_daemon_whole(self):
+        value = "Basel\nline 2 with \"quotes\" and \\ and interrupt"
+        tcl_value = value.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n")
+        code, err = self.run_driver("mime", [
+            "connect", "retrieve tovScriptVersion",
+            "raw tovMimeAnswer [list fcity \"%s\" bF1 {} fbig [string repeat x 5000]]" % tcl_value,
+            "answer", "exit 0"])
+        self.assertEqual(code, 0, err)
+        fields = {}
+        for line in err.splitlines():
+            if line.startswith("field "):
+                _, name, length, hexdata = (line.split(" ") + [""])[:4]
+                fields[name] = bytes.fromhex(hexdata).decode("latin-1")
+        self.assertEqual(fields, {"city": value, "big": "x" * 5000})
+        self.assertIn("button F1", err)
+        self.assertIn("mime 2", err)  # the stand-in key code: the name's length
+
+    def test_front_end_on_the_standard_streams(self):
+        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                env=dict(self.env))
+        dump, path = self.dump("tree3")
+        env = dict(self.env, TOVGUI="2")
+        p = self.start("streams", ["connect",
+                                   "send WindowOpen n:Str:w y:Int:0 x:Int:0 Y:Int:10 X:Int:40",
+                                   "display DisplayAt 2 3 0x8000 over the streams"] + dump +
+                       ["exit 0"], env=env, stdin=wish.stdout, stdout=wish.stdin)
+        wish.stdin.close()
+        wish.stdout.close()
+        out, err = p.communicate(timeout=30)
+        self.assertEqual(p.returncode, 0, err.decode())
+        self.assertIn(b"retrieve 1.00", err)
+        tree = self.tree(path)
+        self.assertIn("c0 Toplevel title=gidriver", tree)
+        self.assertIn("t2_3 Label at=2,3,, text={over the streams}", tree)
+        # The runner's end closes the script's input: wish ends.
+        self.assertEqual(wish.wait(timeout=10), 0)
+        self.assertNoTclErrors(wish.stderr.read().decode())
+
+    def test_script_sent_by_the_runner_on_init(self):
+        # A daemon whose script only asks for the real one.
+        boot = os.path.join(self.dir, "boot.tcl")
+        with open(boot, "w") as f:
+            f.write("fconfigure stdout -buffering line\n"
+                    "proc sockOpen {id} {set ::tov(daemon) 1; set ::tov(client) $id}\n"
+                    "proc sockSelect {id} {set ::tov(client) $id}\n"
+                    "proc sockClose {id} {}\n"
+                    "proc GuiConnect {args} {puts \"$::tov(client) init\"}\n")
+        daemon = subprocess.Popen([os.path.join(BIN, "tovX11d"), "-n", str(self.number), "-f", boot],
+                                  env=self.env, stderr=subprocess.PIPE)
+        self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
+        dump, path = self.dump("tree4")
+        env = dict(self.env, TOVSERVER="localhost:%d" % self.number)
+        code, err = self.run_driver("init", ["connect",
+                                             "send WindowOpen n:Str:w y:Int:0 x:Int:0 Y:Int:10 X:Int:40",
+                                             "display DisplayAt 1 1 0x8000 sent script works"]
+                                    + dump + ["exit 0"], env=env)
+        self.assertEqual(code, 0, err)
+        self.assertIn("connect 0", err)
+        self.assertIn("text={sent script works}", self.tree(path))
+        self.stop_daemon()
+        daemon.wait(timeout=10)
+        self.assertNoTclErrors(daemon.stderr.read().decode())
+
+
+if __name__ == "__main__":
+    DRIVER = sys.argv.pop(1)
+    unittest.main()

@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""A stand-in for the front-end interpreter of the display daemon's tests.
+
+It logs its command line and every line it reads to the file named by
+FAKE_LOG, and acts on a few words of its own:
+    echo TEXT        answers TEXT to the runner last selected
+    say TEXT         writes TEXT (Python escapes decoded) as it is
+    big ID N         answers N bytes to runner ID in one line
+    tovX11dExit PID  answers "DAEMON_EXIT PID" unless FAKE_NO_EXIT is set
+    quit             ends (its output closes)
+"""
+import codecs
+import os
+import sys
+import time
+
+log = open(os.environ["FAKE_LOG"], "ab", buffering=0)
+log.write(b"ARGV %d %s\n" % (len(sys.argv), os.path.basename(sys.argv[0]).encode()))
+out = sys.stdout.buffer
+current = b"0"
+for line in sys.stdin.buffer:
+    log.write(line)
+    words = line.rstrip(b"\n").split(b" ", 1)
+    word, rest = words[0], (words[1] if len(words) > 1 else b"")
+    if word in (b"sockOpen", b"sockSelect"):
+        current = rest
+    elif word == b"echo":
+        out.write(current + b" " + rest + b"\n")
+    elif word == b"say":
+        out.write(codecs.decode(rest.decode("latin-1"), "unicode_escape").encode("latin-1"))
+    elif word == b"saylater":
+        out.flush()
+        time.sleep(0.2)
+        out.write(codecs.decode(rest.decode("latin-1"), "unicode_escape").encode("latin-1"))
+    elif word == b"big":
+        ident, n = rest.split(b" ")
+        out.write(ident + b" " + b"x" * int(n) + b"\n")
+    elif word == b"tovX11dExit" and not os.environ.get("FAKE_NO_EXIT"):
+        out.write(b"DAEMON_EXIT " + rest + b"\n")
+    elif word == b"quit":
+        break
+    out.flush()
