@@ -7,6 +7,7 @@
 
 #include "foundation/file.h"
 #include "foundation/msg.h"
+#include "frontend/gicmd.h"
 #include "frontend/ui.h"
 #include "runtime/errors.h"
 #include "runtime/progenv.h"
@@ -94,10 +95,94 @@ bool onTerminalScreen(const Form* f, const ScreenField& sf) {
     return wndGui() || !f || sf.screen == f->currentScreen;
 }
 
+// FormDisplay and FormSelect: %S the screen's number, %X %Y the form's
+// width and height, %m 1 for a form of several screens, %n its name, %t
+// the screen's title, %y the form line.
+int giForm(Form& f, const Screen* s, GiCmd cmd, int screen) {
+    int rc = giExpand(giGetCap(cmd), [&](char code) -> int {
+        switch (code) {
+            case 'S':
+                return giPutInt(screen);
+            case 'X':
+                return giPutInt(f.columns);
+            case 'Y':
+                return giPutInt(f.lines);
+            case 'm':
+                return giPutInt(f.screenCount > 1 ? 1 : 0);
+            case 'n':
+                return giPutIde(f.name.isNull() ? "" : f.name.get());
+            case 't':
+                return giPutStr(s && !s->title.isNull() ? s->title.get() : "");
+            case 'y':
+                return giPutInt(f.frontLine);
+            default:
+                return 0;
+        }
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
+
+// DisplayLine: %l length, %y line, %x column.
+int giLine(int length, int line, int column) {
+    int rc = giExpand(giGetCap(GiCmd::DisplayLine), [&](char code) -> int {
+        switch (code) {
+            case 'l':
+                return giPutInt(length);
+            case 'y':
+                return giPutInt(line);
+            case 'x':
+                return giPutInt(column);
+            default:
+                return 0;
+        }
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
+
+// A screen line for the front end: labels cut at runs of two or more
+// blanks (left out) or of two or more "-" (sent as lines); a single blank
+// or "-" stays in its label. Empty labels are not sent.
+void cutLabels(const std::string& text, int line, int attribute) {
+    std::string label;
+    int start = 0;
+    auto flush = [&] {
+        if (!label.empty())
+            giDisplay(GiCmd::DisplayLabel, label.c_str(), line, start, attribute, 0);
+        label.clear();
+    };
+    int n = static_cast<int>(text.size());
+    for (int i = 0; i < n;) {
+        char c = text[static_cast<size_t>(i)];
+        int run = 1;
+        while (i + run < n && text[static_cast<size_t>(i + run)] == c)
+            run++;
+        if ((c == ' ' || c == '-') && run >= 2) {
+            flush();
+            if (c == '-')
+                giLine(run, line, i);
+            i += run;
+            start = i;
+            continue;
+        }
+        if (label.empty())
+            start = i;
+        label += c;
+        i++;
+    }
+    flush();
+}
+
 void displayScreen(Form& f, Screen& s) {
-    if (wndGui())
-        return;
     int formLine = f.windowWord;
+    if (wndGui()) {
+        f.currentScreen = s.index;
+        giForm(f, &s, GiCmd::FormDisplay, s.index);
+        for (int k = 0; k < s.lineCount(); k++)
+            cutLabels(s.lines[static_cast<size_t>(k)], formLine + k, f.attribute);
+        for (Box* b = s.boxes; b; b = b->next)
+            wndDrawBox(b->height, b->width, b->line + formLine, b->column, 0);
+        return;
+    }
     // Everything below the form line is the form's.
     if (currWindow)
         wndErase(formLine, currWindow->height - formLine);
@@ -108,12 +193,56 @@ void displayScreen(Form& f, Screen& s) {
     }
 }
 
+// ScrollBarCreate, ScrollBarConfigure and ScrollBarDestroy of a screen
+// array: %n its name, %D the rows it scrolls over, %T "listbox" or
+// "entry", %d the rows shown, %o the offset, %x %y %Y its column, line and
+// height.
+int giScrollBar(ScreenRecord& r, GiCmd cmd) {
+    if (!wndGui() || r.rows <= 1)
+        return 0;
+    int rc = giExpand(giGetCap(cmd), [&](char code) -> int {
+        switch (code) {
+            case 'n':
+                return giPutIde(r.name.isNull() ? "" : r.name.get());
+            case 'D':
+                return giPutInt(r.scrollTotal);
+            case 'T': {
+                ScreenField* first = r.members ? r.members->screenField : nullptr;
+                return giPutIde(first && first->listMode ? "listbox" : "entry");
+            }
+            case 'd':
+                return giPutInt(r.scrollShown);
+            case 'o':
+                return giPutInt(r.scrollOffset);
+            case 'x':
+                return giPutInt(r.column);
+            case 'y':
+                return giPutInt(r.line);
+            case 'Y':
+                return giPutInt(r.height);
+            default:
+                return 0;
+        }
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
+
 // Every row of the fields on the form's current screen, as foDisplay
 // shows them.
 void displayFields(Form& f) {
     for (ScreenField* sf = f.screenFields; sf; sf = sf->next) {
         if (!onTerminalScreen(&f, *sf))
             continue;
+        if (sf->listMode && sf->entryCount() > 0) {
+            giEntry(sf->entries[0], GiCmd::ListCreate);
+            for (Entry& e : sf->entries)
+                giEntry(e, GiCmd::ListSet);
+            if (sf->listEnabled)
+                giEntry(sf->entries[0], GiCmd::ListActivate);
+            if (sf->currentEntry >= 0 && sf->currentEntry < sf->entryCount())
+                giEntry(sf->entries[static_cast<size_t>(sf->currentEntry)], GiCmd::ListSelect);
+            continue;
+        }
         for (Entry& e : sf->entries) {
             giEntry(e, GiCmd::EntryCreate);
             if (e.text.len() > 0)
@@ -278,13 +407,22 @@ void foDisplay(Form& f) {
         if (wndGui() || s->index == f.currentScreen)
             displayScreen(f, *s);
     displayFields(f);
+    for (ScreenRecord* r = f.records; r; r = r->next)
+        if (r->scrollTotal != 0) {
+            giScrollBar(*r, GiCmd::ScrollBarCreate);
+            giScrollBar(*r, GiCmd::ScrollBarConfigure);
+        }
 }
 
 void setScreen(Form& f, int n) {
     if (n == f.currentScreen)
         return;
     f.currentScreen = static_cast<int16_t>(n);
-    if (wndGui() || currentForm() != &f)
+    if (wndGui()) {
+        giForm(f, nullptr, GiCmd::FormSelect, n);
+        return;
+    }
+    if (currentForm() != &f)
         return;
     for (Screen* s = f.screens; s; s = s->next)
         if (s->index == n)
@@ -449,6 +587,93 @@ int formFieldScroll(const char* name, int count) {
 
 // --- showing rows ---------------------------------------------------------------------
 
+namespace {
+
+// The identifier of a text of the field (an empty one for none).
+int putIde(const Ident& text) { return giPutIde(text.isNull() ? "" : text.get()); }
+
+// A row's command for the front end; the row's name there is the field
+// name and the row's line ("%s_%d"; a list box is named by its first row).
+int giEntryFront(Entry& e, GiCmd command, int cursor) {
+    ScreenField& sf = *e.owner;
+    int index = static_cast<int>(&e - sf.entries.data());
+    int attribute = e.attribute & 0xFFFF;
+    bool list = sf.listMode != 0;
+    int nameLine = list && sf.entryCount() > 0 ? sf.entries[0].line : e.line;
+    std::string name = std::string(sf.name.get()) + "_" + std::to_string(nameLine);
+    bool invisible = attribute != 0x8000 && (attribute & ATTR_INVISIBLE);
+    std::string text = invisible ? std::string(static_cast<size_t>(std::clamp(cursor, 0, 79)), ' ')
+                                 : std::string(e.text.text);
+    int enabled = list ? sf.listEnabled : e.enabled;
+    bool selected = list ? sf.currentEntry >= 0 : index == sf.currentEntry;
+    int rc = giExpand(giGetCap(command), [&](char code) -> int {
+        switch (code) {
+            case 'n':
+                return giPutIde(name.c_str());
+            case 'x':
+                return giPutInt(e.column);
+            case 'y':
+                return giPutInt(e.line);
+            case 'l':
+                return giPutInt(sf.width);
+            case 'd':
+                return giPutInt(sf.entryCount());
+            case 'i':
+            case 'j':
+                return giPutInt(index);
+            case 'I':
+                return giPutInt(cursor);
+            case 'v':
+                return giPutStr(text.c_str());
+            case 'V':
+                return giPutStr((" " + text + " ").c_str());
+            case 'c':
+                return giPutColor(attribute & 7);
+            case 'A':
+                return giPutInt((attribute & 0xF8) != 0);
+            case 'B':
+                return giPutInt((attribute >> 3) & 1);
+            case 'R':
+                return giPutInt((attribute >> 4) & 1);
+            case 'U':
+                return giPutInt((attribute >> 5) & 1);
+            case 'N':
+                return giPutInt((attribute >> 8) & 1);
+            case 'H':
+                return giPutInt((attribute & 0xC0) != 0);
+            case 'e':
+                return giPutInt(enabled);
+            case 'E':
+                return giPutIde(enabled ? "Active" : "Normal");
+            case 's':
+                return giPutInt(selected ? 1 : 0);
+            case 'S':
+                return giPutIde(selected ? "Active" : "Normal");
+            case 'W':
+                return putIde(sf.widget);
+            case 'C':
+                return putIde(sf.className);
+            case 'O':
+                return putIde(sf.config);
+            case 'r':
+                return putIde(sf.include);
+            case 't':
+                return giPutStr(sf.status.isNull() ? "" : sf.status.get());
+            case 'L':
+                return giPutInt(sf.capacity);
+            case 'T':
+                return giPutInt(sf.lastField);
+            case 'D':
+                return giPutInt(scrollSize);
+            default:
+                return 0;
+        }
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
+
+}  // namespace
+
 int giEntry(Entry& e, GiCmd command) {
     ScreenField* sf = e.owner;
     if (!sf || sf->name.isNull() || (sf->flags & SF_REMOVED))
@@ -458,8 +683,11 @@ int giEntry(Entry& e, GiCmd command) {
     int cursor = sf->cursor;
     if ((sf->flags & SF_WORDWRAP) && width > 0)
         cursor %= width;
-    if (wndGui())
-        return 0;
+    if (wndGui()) {
+        if (f)
+            setScreen(*f, sf->screen);
+        return giEntryFront(e, command, cursor);
+    }
     if (f && command == GiCmd::EntryCursor)
         setScreen(*f, sf->screen);
     if (!onTerminalScreen(f, *sf))
@@ -494,9 +722,16 @@ void srSetSB(ScreenRecord& r, int total, int shown, int offset) {
             return;
         r.scrollShown = clamp16(shown);
         r.scrollOffset = clamp16(offset);
+        giScrollBar(r, GiCmd::ScrollBarConfigure);
         return;
     }
     r.scrollTotal = clamp16(total);
     r.scrollShown = clamp16(shown);
     r.scrollOffset = clamp16(offset);
+    if (total == 0) {
+        giScrollBar(r, GiCmd::ScrollBarDestroy);
+        return;
+    }
+    giScrollBar(r, GiCmd::ScrollBarCreate);
+    giScrollBar(r, GiCmd::ScrollBarConfigure);
 }

@@ -1,7 +1,7 @@
 #include "screen/options.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 

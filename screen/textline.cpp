@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "foundation/res.h"
 #include "screen/window.h"
@@ -31,6 +32,10 @@ void TextLine::tlSet(const char* t, int attr, int ln) {
 void TextLine::tlDisplay() {
     if (line < 0)
         return;
+    if (wndGui()) {
+        giDisplay(command, text.text, line, 0, attribute, currWindow ? currWindow->width : 0);
+        return;
+    }
     wndErase(line, 1);
     int n = text.len();
     wndDisplayField(line, 0, n, attribute, text.text, n);
@@ -74,6 +79,10 @@ void Label::lSet(const char* t, int attr) {
 }
 
 void Label::lDisplay() {
+    if (wndGui()) {
+        giDisplay(GiCmd::DisplayAt, text.text, line, column, attribute, 0);
+        return;
+    }
     int n = text.len();
     wndDisplayField(line, column, n, attribute, text.text, n);
 }
@@ -111,7 +120,20 @@ int windowDisplayError(const char* text, int attribute) {
         text = "";
     int line = optionsGet(OPT_ERROR_LINE);
     int rows = std::max(Res::resGetNum("tovrun.error.line.number"), 1);
-    if (!wndGui()) {
+    if (wndGui()) {
+        // A row per line of the text, the row number in the column's place.
+        if (rows >= 2) {
+            int k = 0;
+            const char* piece = text;
+            for (const char* nl; (nl = std::strchr(piece, '\n')) != nullptr; piece = nl + 1, k++)
+                giDisplay(GiCmd::DisplayError, std::string(piece, nl).c_str(), line, k, attribute,
+                          0);
+            if (*piece)
+                giDisplay(GiCmd::DisplayError, piece, line, k, attribute, 0);
+        } else if (*text) {
+            giDisplay(GiCmd::DisplayError, text, line, 0, attribute, 0);
+        }
+    } else {
         // The rows lie on the screen whatever the resource and the option.
         int lines = twLindim();
         rows = std::min(rows, lines);
@@ -146,10 +168,19 @@ int windowDisplayError(const char* text, int attribute) {
 }
 
 int windowCloseError() {
+    if (errorShown && wndGui())
+        giSimple(GiCmd::ErrorDestroy, nullptr);
     if (errorShown && !wndGui()) {
         twClose(errorImage);
         errorImage = nullptr;
     }
     errorShown = false;
     return 0;
+}
+
+void errorLineReset() {
+    twClose(errorImage);
+    errorImage = nullptr;
+    errorShown = false;
+    errorLine = -1;
 }

@@ -75,6 +75,8 @@ void windowDisplayMessage(const char* text, int attribute);
 int windowDisplayError(const char* text, int attribute);
 // Removes the error from the screen. 0.
 int windowCloseError();
+// Forgets the error line without sending anything (program end).
+void errorLineReset();
 // The terminal image of the error line, null when none (queued by every
 // refresh above all windows).
 class Wnd;

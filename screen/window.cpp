@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "forms/form.h"
 #include "foundation/msg.h"
+#include "frontend/gicmd.h"
 #include "frontend/ui.h"
 #include "runtime/errors.h"
 #include "screen/formscreen.h"
@@ -14,9 +16,10 @@
 
 TovWindow* currWindow = nullptr;
 TovWindow* windowScreen = nullptr;
-int scrLine = 25, scrCol = 80;
+char scrTitle[256] = "";
 void (*wndMenuDestroy)(DialogMenu* menu) = nullptr;
 void (*wndMenuDisplay)(DialogMenu* menu) = nullptr;
+void (*wndKeyLabelsRedraw)() = nullptr;
 
 namespace {
 
@@ -53,8 +56,86 @@ void wiSelect(TovWindow* w) {
 }
 
 // The size of the whole screen.
-int screenLines() { return wndGui() ? scrLine : twLindim(); }
-int screenColumns() { return wndGui() ? scrCol : twColdim(); }
+int screenLines() { return wndGui() ? Ui::screenLines : twLindim(); }
+int screenColumns() { return wndGui() ? Ui::screenColumns : twColdim(); }
+
+// A window command of the front end: %n name, %x %y the inside's column
+// and line, %X %Y its width and height, %b the border, %c the colour of a
+// reverse window (else colour 0), %M %C %E %F the message, comment, error
+// and form lines.
+int giWindow(GiCmd cmd, const TovWindow* w) {
+    if (!wndGui())
+        return 0;
+    int rc = giExpand(giGetCap(cmd), [w](char code) -> int {
+        switch (code) {
+            case 'n':
+                return giPutIde(w->name.isNull() ? "" : w->name.get());
+            case 'x':
+                return giPutInt(w->column);
+            case 'y':
+                return giPutInt(w->line);
+            case 'X':
+                return giPutInt(w->width);
+            case 'Y':
+                return giPutInt(w->height);
+            case 'b':
+                return giPutInt(w->border);
+            case 'c':
+                return giPutColor((w->attribute & ATTR_REVERSE) ? w->attribute & 7 : 0);
+            case 'M':
+                return giPutInt(optionsGet(OPT_MESSAGE_LINE));
+            case 'C':
+                return giPutInt(optionsGet(OPT_COMMENT_LINE));
+            case 'E':
+                return giPutInt(optionsGet(OPT_ERROR_LINE));
+            case 'F':
+                return giPutInt(optionsGet(OPT_FORM_LINE));
+            default:
+                return 0;
+        }
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
+
+// ScreenSize and ScreenTitle: %X columns, %Y lines, %t the title.
+int giScreen(GiCmd cmd) {
+    if (!wndGui())
+        return 0;
+    int rc = giExpand(giGetCap(cmd), [](char code) -> int {
+        switch (code) {
+            case 'X':
+                return giPutInt(Ui::screenColumns);
+            case 'Y':
+                return giPutInt(Ui::screenLines);
+            case 't':
+                return giPutStr(scrTitle);
+            default:
+                return 0;
+        }
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
+
+// DisplayBox: %X width, %Y height, %x column, %y line, %c colour.
+int giBox(int height, int width, int line, int column, int attribute) {
+    int rc = giExpand(giGetCap(GiCmd::DisplayBox), [&](char code) -> int {
+        switch (code) {
+            case 'X':
+                return giPutInt(width);
+            case 'Y':
+                return giPutInt(height);
+            case 'x':
+                return giPutInt(column);
+            case 'y':
+                return giPutInt(line);
+            case 'c':
+                return giPutColor(attribute & 7);
+            default:
+                return 0;
+        }
+    });
+    return rc != 0 ? rc : giSendCmd();
+}
 
 void destroyMenu(TovWindow* w) {
     if (w->menu && wndMenuDestroy)
@@ -121,6 +202,7 @@ TovWindow* TovWindow::newWindow(const char* name, bool* made) {
         w = new TovWindow(id);
         wiInsert0(w);
     } else {
+        giWindow(GiCmd::WindowClose, w);
         // A window opened again starts empty; a dialog that holds it keeps
         // its hold.
         Label::lDestroyAll(w->labels);
@@ -147,7 +229,9 @@ int TovWindow::wOpen(int ln, int col, int h, int w) {
     column = col;
     height = h;
     width = w;
-    if (!wndGui()) {
+    if (wndGui())
+        return giWindow(GiCmd::WindowOpen, this);
+    {
         Wnd* old = image;
         image = twOpen(h + 2 * border, w + 2 * border, ln - border, col - border, border,
                        wndAttr(attribute & 0xFFFF));
@@ -163,9 +247,15 @@ int TovWindow::wOpenWithForm(int ln, int col, Form* f) {
     return wDisplayForm(f->name.get(), WND_ATTR_NONE);
 }
 
-void TovWindow::wSelect() { wiSelect(this); }
+void TovWindow::wSelect() {
+    if (currWindow == this)
+        return;
+    wiSelect(this);
+    giWindow(GiCmd::WindowSelect, this);
+}
 
 void TovWindow::wClear() {
+    giWindow(GiCmd::WindowClear, this);
     twErase(image);
     Label::lDestroyAll(labels);
     destroyMenu(this);
@@ -193,7 +283,8 @@ int windowConnect() {
     Ui::uiWindowMode = 1;
     if (connected)
         return 0;
-    int rc = wndGui() ? WND_ERR_NO_FRONT_END : terminalStart();
+    Ui::termStart = terminalStart;
+    int rc = Ui::uiConnect();
     if (rc != 0)
         return rc;
     connected = true;
@@ -250,6 +341,8 @@ int windowClose(const char* name) {
     }
     wiRemove(w);
     destroyMenu(w);
+    giWindow(GiCmd::WindowClose, w);
+    giWindow(GiCmd::WindowSelect, currWindow);
     delete w;
     formSweep();
     return 0;
@@ -263,14 +356,19 @@ void windowDrop(TovWindow* w) {
 }
 
 int windowRefresh() {
-    if (wndGui() || !currWindow)
+    if (wndGui())
+        return Ui::flushinterface();
+    if (!currWindow)
         return 0;
     queueAll();
     twRefresh(nullptr);
     return 0;
 }
 
-void windowFlush() {}
+void windowFlush() {
+    if (wndGui())
+        Ui::flushinterface();
+}
 
 void windowLock(TovWindow* w) {
     if (w)
@@ -283,7 +381,7 @@ void windowUnlock(TovWindow* w) {
 }
 
 void windowExit() {
-    windowCloseError();
+    errorLineReset();
     while (currWindow) {
         TovWindow* w = currWindow;
         currWindow = w->next;
@@ -296,22 +394,59 @@ void windowExit() {
 }
 
 void windowRedraw() {
-    if (!wndGui())
+    if (!wndGui()) {
         twRedraw();
+        return;
+    }
+    Ui::reDraw = 1;
+    giSimple(GiCmd::TaskOpen, nullptr);
+    if (scrTitle[0])
+        giScreen(GiCmd::ScreenTitle);
+    // From the bottom of the stack up, each window as the current one, so
+    // that what it shows is drawn into it.
+    std::vector<TovWindow*> stack;
+    for (TovWindow* w = currWindow; w; w = w->next)
+        stack.push_back(w);
+    TovWindow* top = currWindow;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        TovWindow* w = *it;
+        currWindow = w;
+        giWindow(GiCmd::WindowOpen, w);
+        if (w->form)
+            foDisplay(*w->form);
+        w->comment.tlDisplay();
+        w->message.tlDisplay();
+        for (Label* l = w->labels; l; l = l->next)
+            l->lDisplay();
+        if (w->menu && wndMenuDisplay)
+            wndMenuDisplay(w->menu);
+        w->query.qxForget();
+    }
+    currWindow = top;
+    if (wndKeyLabelsRedraw)
+        wndKeyLabelsRedraw();
+    Ui::reDraw = 0;
 }
 
 void setScreenSize(int lines, int columns) {
     if (!wndGui())
         return;
-    scrLine = lines;
-    scrCol = columns;
+    Ui::screenLines = lines;
+    Ui::screenColumns = columns;
     if (windowScreen) {
         windowScreen->height = lines;
         windowScreen->width = columns;
     }
+    giScreen(GiCmd::ScreenSize);
+    windowRedraw();
 }
 
-void setScreenTitle(const char*) {}
+void setScreenTitle(const char* text) {
+    if (!wndGui() || Ui::uiConnect() != 0)
+        return;
+    std::snprintf(scrTitle, sizeof scrTitle, "%s", text ? text : "");
+    giScreen(GiCmd::ScreenTitle);
+}
 
 void windowDisplayTerm(const char* text) {
     Ui::setTerm();
@@ -341,7 +476,12 @@ void wndErase(int row, int count) { twErase(currImage(), row, count); }
 
 void wndClear() { twErase(currImage()); }
 
-void windowClearToEol(int row, int column) { twClearToEol(currImage(), row, column); }
+void windowClearToEol(int row, int column) {
+    if (wndGui())
+        giDisplay(GiCmd::ClearToEol, "", row, column, WND_ATTR_NONE, 0);
+    else
+        twClearToEol(currImage(), row, column);
+}
 
 void wndSetCursor(int row, int column) {
     if (wndGui() || !currImage())
@@ -352,6 +492,10 @@ void wndSetCursor(int row, int column) {
 }
 
 void wndDrawBox(int height, int width, int line, int column, int attribute) {
+    if (wndGui()) {
+        giBox(height, width, line, column, attribute);
+        return;
+    }
     Wnd* w = currImage();
     if (!w)
         return;
@@ -370,5 +514,9 @@ void wndDrawBox(int height, int width, int line, int column, int attribute) {
 }
 
 void wndDrawLine(int row, int column, int count, int piece, int attribute) {
+    if (wndGui()) {
+        giBox(0, count, row, column, attribute);
+        return;
+    }
     twDrawLine(currImage(), row, column, count, piece, wndAttr(attribute & 0xFFFF));
 }

@@ -24,8 +24,6 @@ constexpr int WND_ERR_SIZE = -1144;       // the window does not fit on the scre
 constexpr int WND_ERR_SCREEN = -1145;     // "screen" cannot be closed while others are open
 constexpr int WND_ERR_UNKNOWN = -1147;    // no window of that name
 constexpr int WND_ERR_NO_FORM = -1114;    // the current window shows no form
-// The front end is asked for but cannot be reached.
-constexpr int WND_ERR_NO_FRONT_END = -1409;
 
 // The attribute word that stands for none given.
 constexpr int16_t WND_ATTR_NONE = static_cast<int16_t>(0x8000);
@@ -89,8 +87,9 @@ extern TovWindow* windowScreen;
 int windowConnect();
 // Creates and opens "screen" over the whole screen.
 void openScreen();
-// Front-end screen size and title.
-extern int scrLine, scrCol;
+// The title of the front end's main window (ScreenTitle); its size is
+// Ui::screenLines x Ui::screenColumns.
+extern char scrTitle[256];
 
 void windowSelect(TovWindow* w);
 // 0, or WND_ERR_UNKNOWN.
@@ -140,6 +139,8 @@ void wndDrawLine(int row, int column, int count, int piece, int attribute);
 // Set by the dialogs: destroy and show again the menu shown in a window.
 extern void (*wndMenuDestroy)(DialogMenu* menu);
 extern void (*wndMenuDisplay)(DialogMenu* menu);
+// Set by the dialogs: the key labels shown again after a front-end redraw.
+extern void (*wndKeyLabelsRedraw)();
 
 // True when the front end carries the screen.
 bool wndGui();
