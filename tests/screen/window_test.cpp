@@ -176,6 +176,11 @@ TEST_F(Windows, SizesAreBoundedByTheScreen) {
         else
             EXPECT_EQ(call(window_F_close, Txt("big")), 0);
     }
+    // A framed window at the last column keeps its frame only.
+    ASSERT_EQ(open("edge", 5, 81, 3, 5, codes({8, 0})), 0);
+    ASSERT_EQ(displayAt("hidden", 1, 1), 0);
+    EXPECT_EQ(cell(5, 79) & CELL_GRAPHIC, CELL_GRAPHIC);
+    ASSERT_EQ(call(window_F_close, Txt("edge")), 0);
     // A window placed partly off the screen is clipped there.
     ASSERT_EQ(open("low", 20, 70, 10, 20, codes({8, 0})), 0);
     ASSERT_EQ(displayAt("0123456789ABCDEF", 1, 1), 0);
