@@ -7,6 +7,7 @@
 
 #include "foundation/res.h"
 #include "frontend/ui.h"
+#include "pcode/exception.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/run.h"
@@ -142,9 +143,11 @@ int tov_strtosend(int nargs) {
 }
 
 // One key from the terminal; with local editing the screen is brought up
-// to date first.
+// to date first. The front end's keys come with the dialogs' key input.
 int tov_getkey(int nargs) {
     builtinArgs(nargs, 0, "r_ext", __LINE__);
+    if (Ui::gui != 0)
+        builtinMissing();
     if (Res::resGetNum("gui.local.edit") != 0)
         windowRefresh();
     op_pushVal_short(static_cast<int16_t>(ttyInkey()));

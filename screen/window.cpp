@@ -449,6 +449,9 @@ void setScreenTitle(const char* text) {
 }
 
 void windowDisplayTerm(const char* text) {
+    // The front end's pending commands go first when it shares the output.
+    if (wndGui())
+        Ui::flushinterface();
     Ui::setTerm();
     std::fputs(text ? text : "", stdout);
     std::fputc('\n', stdout);
