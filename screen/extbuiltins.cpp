@@ -108,9 +108,10 @@ int tov_drawline(int nargs) {
     int rc = windowConnect();
     if (rc == 0)
         wndDrawLine(line - 1, column - 1, length, drawLinePiece(kind.c_str()), attribute);
-    status = rc;
-    if (rc != 0)
+    if (rc != 0) {
+        status = rc;
         exeptionRaise(EXC_ERROR, rc);
+    }
     return 0;
 }
 
