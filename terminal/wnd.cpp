@@ -138,7 +138,11 @@ void Wnd::putimage(TaskWindow& image) const {
         image.at(bottom, column) = frame | 'F';
         image.at(bottom, right) = frame | 'E';
     }
+    // A framed window clipped to one row or column at the screen's edge
+    // shows only its frame.
     int rows = height - 2 * border, cols = width - 2 * border;
+    if (cols <= 0)
+        return;
     for (int r = 0; r < rows; r++)
         std::copy(cells + r * stride, cells + r * stride + cols,
                   &image.at(line + border + r, column + border));

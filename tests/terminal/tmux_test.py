@@ -8,22 +8,16 @@ image and with the layer's own dumps (DBSCREENOUT, DBSCREENDUMP).
 """
 import os
 import shutil
-import struct
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmuxpane import TmuxPane, last_dump as read_last_dump, screen_mismatch  # noqa: E402
 
 DRIVER = None
 STAGE = os.environ.get("TOVDIR", "")
 LINES, COLS = 24, 80
-
-# Line-graphics pieces of a cell (the character byte of a graphics cell)
-# as the DEC graphics characters the shipped entries send for them.
-PIECE_CHARS = dict(zip("GDEF-I12345", "lkjmqxwvtun"))
-# Colour numbers of the layer as ANSI foreground colours (the ZA string).
-ANSI_FG = {1: 33, 2: 35, 3: 31, 4: 36, 5: 32, 6: 34, 7: 30}
 
 
 def lines_of(term):
@@ -31,45 +25,26 @@ def lines_of(term):
     return 25 if term == "linux" else 24
 
 
-class Pane:
-    """A tmux server of its own with one detached pane running the driver on
-    a script (text, or a function of the work directory that gives it); the
-    driver's exit status and the tty modes before and after it are written
-    to files of the work directory."""
+class Pane(TmuxPane):
+    """The driver on a script (text, or a function of the work directory
+    that gives it) in a pane; the driver's exit status and the tty modes
+    before and after it are written to files of the work directory."""
 
     def __init__(self, test, env, script, stdin=None, term="tmux", lines=None):
-        self.dir = tempfile.mkdtemp(prefix="tov-tmux-")
-        test.addCleanup(shutil.rmtree, self.dir, True)
-        self.sock = "tov-%d-%s" % (os.getpid(), os.path.basename(self.dir))
-        self.log = os.path.join(self.dir, "log")
-        with open(os.path.join(self.dir, "script"), "w") as f:
-            f.write(script(self.dir) if callable(script) else script)
-        env = dict(env)
-        env.update({"TERM": term, "TERMCAP": os.path.join(STAGE, "etc", "termcap"),
-                    "TOVDIR": STAGE, "DBSCREENOUT": os.path.join(self.dir, "out"),
-                    "DBSCREENDUMP": os.path.join(self.dir, "cells")})
-        exports = " ".join("%s='%s'" % kv for kv in env.items())
-        redirect = " <%s" % stdin if stdin else ""
-        inner = ("stty -g >{d}/before; env {e} {drv} {d}/script {d}/log{r} 2>{d}/err; "
-                 "echo $? >{d}/rc; stty -g >{d}/after; exec sleep 600").format(
-                     d=self.dir, e=exports, drv=DRIVER, r=redirect)
-        self.lines = lines or lines_of(term)
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(COLS), "-y", str(self.lines),
-                  inner)
-        test.addCleanup(self.close)
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.sock] + list(args), check=True,
-                              capture_output=True).stdout
-
-    def close(self):
-        subprocess.run(["tmux", "-L", self.sock, "kill-server"], capture_output=True)
-        # The server is gone; its socket file may stay behind.
-        base = os.environ.get("TMUX_TMPDIR", "/tmp")
-        try:
-            os.unlink(os.path.join(base, "tmux-%d" % os.getuid(), self.sock))
-        except OSError:
-            pass
+        def command(d):
+            self.log = os.path.join(d, "log")
+            with open(os.path.join(d, "script"), "w") as f:
+                f.write(script(d) if callable(script) else script)
+            full = dict(env)
+            full.update({"TERM": term, "TERMCAP": os.path.join(STAGE, "etc", "termcap"),
+                         "TOVDIR": STAGE, "DBSCREENOUT": os.path.join(d, "out"),
+                         "DBSCREENDUMP": os.path.join(d, "cells")})
+            exports = " ".join("%s='%s'" % kv for kv in full.items())
+            redirect = " <%s" % stdin if stdin else ""
+            return ("stty -g >{d}/before; env {e} {drv} {d}/script {d}/log{r} 2>{d}/err; "
+                    "echo $? >{d}/rc; stty -g >{d}/after; exec sleep 600").format(
+                        d=d, e=exports, drv=DRIVER, r=redirect)
+        TmuxPane.__init__(self, test, command, lines or lines_of(term), COLS)
 
     def logLines(self):
         try:
@@ -87,144 +62,26 @@ class Pane:
         raise AssertionError("no %r in the log: %r; err: %r" % (line, self.logLines(), self.err()))
 
     def waitFile(self, name, timeout=10):
-        path = os.path.join(self.dir, name)
-        end = time.time() + timeout
-        while time.time() < end:
-            if os.path.exists(path) and os.path.getsize(path) > 0:
-                time.sleep(0.05)
-                with open(path) as f:
-                    return f.read()
-            time.sleep(0.02)
-        raise AssertionError("no %s; log %r; err %r" % (name, self.logLines(), self.err()))
+        return TmuxPane.waitFile(self, name, timeout,
+                                 "; log %r; err %r" % (self.logLines(), self.err()))
 
     def err(self):
-        try:
-            with open(os.path.join(self.dir, "err")) as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
+        return self.read("err")
 
     def go(self):
         open(os.path.join(self.dir, "go"), "w").close()
 
-    def text(self):
-        rows = self.tmux("capture-pane", "-p", "-N").decode("latin-1").split("\n")[:self.lines]
-        return [r.ljust(COLS) for r in rows]
-
-    def cells(self):
-        """Each cell of the pane as (character, attributes) from capture-pane -e."""
-        raw = self.tmux("capture-pane", "-e", "-p", "-N").decode("latin-1")
-        return parse_screen(raw, self.lines)
-
-    def cursor(self):
-        out = self.tmux("display", "-p", "#{cursor_y} #{cursor_x}").decode().split()
-        return int(out[0]), int(out[1])
-
-    def keys(self, *keys):
-        self.tmux("send-keys", "-t", "0", *keys)
-
-    def hexkeys(self, data):
-        self.tmux("send-keys", "-t", "0", "-H", *["%02x" % b for b in data])
-
     def pid(self):
-        self.waitLog
         for line in self.logLines():
             if line.startswith("pid "):
                 return int(line.split()[1])
         raise AssertionError("no pid")
 
 
-def parse_screen(raw, lines):
-    """Rows of (char, (fg, reverse, underline, blink, acs)) from the escape
-    sequences of capture-pane -e."""
-    fg, rev, ul, blink, acs = 0, False, False, False, False
-    rows, row = [], []
-    i = 0
-    while i < len(raw):
-        c = raw[i]
-        if c == "\x1b" and i + 1 < len(raw) and raw[i + 1] == "[":
-            j = i + 2
-            while j < len(raw) and not raw[j].isalpha():
-                j += 1
-            if raw[j] == "m":
-                params = [int(p) if p else 0 for p in raw[i + 2:j].split(";")] or [0]
-                k = 0
-                while k < len(params):
-                    p = params[k]
-                    if p == 0:
-                        fg, rev, ul, blink = 0, False, False, False
-                    elif p == 4:
-                        ul = True
-                    elif p == 5:
-                        blink = True
-                    elif p == 7:
-                        rev = True
-                    elif p == 24:
-                        ul = False
-                    elif p == 25:
-                        blink = False
-                    elif p == 27:
-                        rev = False
-                    elif 30 <= p <= 37:
-                        fg = p
-                    elif p == 39:
-                        fg = 0
-                    elif p in (38, 48):  # extended colours: skip their arguments
-                        k += 2 if params[k + 1:k + 2] == [5] else 4
-                    k += 1
-            i = j + 1
-            continue
-        if c == "\x0e":
-            acs = True
-        elif c == "\x0f":
-            acs = False
-        elif c == "\n":
-            rows.append(row)
-            row = []
-        else:
-            row.append((c, (fg, rev, ul, blink, acs)))
-        i += 1
-    rows.append(row)
-    rows = rows[:lines]
-    blank = (" ", (0, False, False, False, False))
-    return [r + [blank] * (COLS - len(r)) for r in rows]
-
-
-def expected_look(cell):
-    """What a cell should look like: its character and attributes as the
-    shipped colour entries show them (bold as red, the second highlight as
-    blue: the ZA rule)."""
-    ch = cell & 0xFF
-    graphic = bool(cell & 0x800)
-    colour = (cell >> 8) & 7
-    if colour == 0:
-        colour = 6 if cell & 0x10000 else 3 if cell & 0x4000 else 0
-    char = PIECE_CHARS.get(chr(ch), chr(ch)) if graphic else chr(ch)
-    if char == " ":  # a blank shows no line graphics
-        graphic = False
-    return char, (ANSI_FG.get(colour, 0), bool(cell & 0x1000), bool(cell & 0x2000),
-                  bool(cell & 0x8000), graphic)
-
-
 def last_dump(pane):
     """The last screen of DBSCREENOUT (text rows) and DBSCREENDUMP (cells)."""
-    LINES = pane.lines
-    with open(os.path.join(pane.dir, "out"), "rb") as f:
-        text = f.read()
-    with open(os.path.join(pane.dir, "cells"), "rb") as f:
-        cells = f.read()
-    rowText, rowCells = COLS + 1, COLS * 4 + 1
-    assert len(text) % (LINES * rowText) == 0 and len(cells) % (LINES * rowCells) == 0
-    text = text[-LINES * rowText:]
-    cells = cells[-LINES * rowCells:]
-    rows = [text[y * rowText:(y + 1) * rowText] for y in range(LINES)]
-    assert all(r.endswith(b"\n") for r in rows)
-    grid = []
-    for y in range(LINES):
-        row = cells[y * rowCells:(y + 1) * rowCells]
-        assert row.endswith(b"\n")
-        grid.append(list(struct.unpack("<%dI" % COLS, row[:-1])))
-    return [r[:-1].decode("latin-1") for r in rows], grid
+    return read_last_dump(os.path.join(pane.dir, "out"), os.path.join(pane.dir, "cells"),
+                          pane.lines, COLS)
 
 
 class TestCase(unittest.TestCase):
@@ -233,16 +90,9 @@ class TestCase(unittest.TestCase):
     def assertScreenMatchesDump(self, pane, context=""):
         """capture-pane (text and attributes) against the layer's own dumps."""
         text, grid = last_dump(pane)
-        for y in range(pane.lines):
-            self.assertEqual([c & 0xFF for c in grid[y]], [ord(ch) for ch in text[y]])
-        shown = pane.cells()
-        for y in range(pane.lines):
-            want = [expected_look(c) for c in grid[y]]
-            got = shown[y]
-            if want != got:
-                x = next(i for i in range(COLS) if want[i] != got[i])
-                self.fail("%s row %d column %d: wanted %r, the pane shows %r\n%s" %
-                          (context, y, x, want[x], got[x], "\n".join(pane.text())))
+        problem = screen_mismatch(pane, grid, text)
+        if problem:
+            self.fail("%s %s" % (context, problem))
 
 
 DRAW = """init

@@ -17,6 +17,7 @@
 #include "runtime/run.h"
 #include "runtime/signals.h"
 #include "runtime/stack.h"
+#include "screen/window.h"
 #include "terminal/keyval.h"
 #include "terminal/ttyinkey.h"
 #include "sql/sqlinit.h"
@@ -59,6 +60,7 @@ void rtsInit(int argc, char** argv) {
     sigDefault();
     rtsSetPid(getpid());
     rtsAtExit(Ui::exitGui);
+    rtsAtExit(windowExit);
     reportInit();
     rtsScreenRelease = Ui::setTerm;
     std::atexit(rtsExit);

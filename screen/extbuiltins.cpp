@@ -1,0 +1,156 @@
+#include "screen/extbuiltins.h"
+
+#include <unistd.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/res.h"
+#include "frontend/ui.h"
+#include "pcode/exception.h"
+#include "runtime/arghelp.h"
+#include "runtime/builtins.h"
+#include "runtime/run.h"
+#include "runtime/status.h"
+#include "screen/window.h"
+#include "terminal/screen.h"
+#include "terminal/ttyinkey.h"
+
+namespace {
+
+constexpr int16_t SMALLINT_NULL = static_cast<int16_t>(0x8000);
+
+std::string popText(bool unclipped = false) {
+    char* text = nullptr;
+    if (unclipped)
+        op_popArg_charP(text);
+    else
+        op_popArg_CharP(text);
+    return text ? text : "";
+}
+
+// A geometry number of the current window, NULL without one.
+int pushGeometry(int nargs, int line, int (*of)(const TovWindow&)) {
+    builtinArgs(nargs, 0, "r_ext", line);
+    op_pushVal_short(currWindow ? static_cast<int16_t>(of(*currWindow)) : SMALLINT_NULL);
+    return 1;
+}
+
+// The terminal's user strings around a shell command; only the front end
+// asks for them.
+void uiUser(int code) {
+    if (Ui::gui != 0)
+        twUser(code);
+}
+
+}  // namespace
+
+int drawLinePiece(const char* kind) {
+    if (!kind || !*kind || *kind == '-')
+        return 4;
+    if (*kind == 'I' || *kind == '|')
+        return 5;
+    long n = std::strtol(kind, nullptr, 10);
+    return n >= 1 && n <= 11 ? static_cast<int>(n - 1) : 0;
+}
+
+std::string strToSend(const char* text) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text ? text : ""); *p;
+         p++) {
+        if (*p == '\n') {
+            out += "\\n";
+            continue;
+        }
+        char c = static_cast<char>(Ui::charTableOut[*p]);
+        if (std::strchr("\"$,;[\\]{}", c) && c != '\0')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+int window_F_getoption(int nargs) {
+    builtinArgs(nargs, 1, "r_ext", __LINE__);
+    std::string key = popText();
+    const char* value = currWindow ? currWindow->wGetOption(key.c_str()) : nullptr;
+    if (value && *value)
+        stPushChar(value);
+    else
+        op_pushNull();
+    return 1;
+}
+
+int tov_getwin_x(int nargs) {
+    return pushGeometry(nargs, __LINE__, [](const TovWindow& w) { return w.column + 1; });
+}
+
+int tov_getwin_y(int nargs) {
+    return pushGeometry(nargs, __LINE__, [](const TovWindow& w) { return w.line + 1; });
+}
+
+int tov_getwin_width(int nargs) {
+    return pushGeometry(nargs, __LINE__, [](const TovWindow& w) { return w.width; });
+}
+
+int tov_getwin_height(int nargs) {
+    return pushGeometry(nargs, __LINE__, [](const TovWindow& w) { return w.height; });
+}
+
+int tov_drawline(int nargs) {
+    builtinArgs(nargs, 5, "r_ext", __LINE__);
+    int16_t attribute = 0, length = 0, column = 0, line = 0;
+    op_popArg_short(attribute);
+    std::string kind = popText(true);
+    op_popArg_short(length);
+    op_popArg_short(column);
+    op_popArg_short(line);
+    int rc = windowConnect();
+    if (rc == 0)
+        wndDrawLine(line - 1, column - 1, length, drawLinePiece(kind.c_str()), attribute);
+    if (rc != 0) {
+        status = rc;
+        exeptionRaise(EXC_ERROR, rc);
+    }
+    return 0;
+}
+
+int tov_refresh(int nargs) {
+    builtinArgs(nargs, 0, "r_ext", __LINE__);
+    windowRefresh();
+    return 0;
+}
+
+int tov_system(int nargs) {
+    builtinArgs(nargs, 1, "r_ext", __LINE__);
+    std::string command = popText();
+    uiUser(0);
+    status = tovRun(command.c_str(), 0);
+    uiUser(1);
+    return 0;
+}
+
+int tov_getpid(int nargs) {
+    builtinArgs(nargs, 0, "r_ext", __LINE__);
+    op_pushVal_long(static_cast<int32_t>(getpid()));
+    return 1;
+}
+
+int tov_strtosend(int nargs) {
+    builtinArgs(nargs, 1, "r_ext", __LINE__);
+    std::string text = popText();
+    stPushChar(strToSend(text.c_str()).c_str());
+    return 1;
+}
+
+// One key from the terminal; with local editing the screen is brought up
+// to date first. The front end's keys come with the dialogs' key input.
+int tov_getkey(int nargs) {
+    builtinArgs(nargs, 0, "r_ext", __LINE__);
+    if (Ui::gui != 0)
+        builtinMissing();
+    if (Res::resGetNum("gui.local.edit") != 0)
+        windowRefresh();
+    op_pushVal_short(static_cast<int16_t>(ttyInkey()));
+    return 1;
+}

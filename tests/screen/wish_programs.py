@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""A staged program that opens windows, shows a form and texts, run with
+the project's Tk front end for real: the runner on a front end over its
+standard streams (TOVGUI=2), wish with the front-end script under Xvfb on
+the other end. This script relays the runner's lines to wish and, before
+the runner's last line, has the script dump its widget tree, which shows
+what the windows and the form became.
+
+    wish_programs.py TOVASM STAGE
+"""
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
+
+TOVASM, STAGE = sys.argv[1:3]
+WORK = start(TOVASM, STAGE, "tov-screen-wish-")
+
+FORM = r"""DATABASE formonly
+SCREEN
+{
+ Name [f1          ]
+ City [f2      ]
+ ----------------
+ Rows [r1  ]
+      [r1  ]
+}
+END
+ATTRIBUTES
+f1 = formonly.name TYPE CHAR;
+f2 = formonly.city TYPE CHAR;
+r1 = formonly.qty TYPE INTEGER;
+END
+"""
+
+PROGRAM = r"""version 5
+module shown
+  function P_main 0 0
+    pushCon "cust"
+    pushCon "cust"
+    call0 rts_formOpen
+    pushCon "cust"
+    genList 0
+    call0 rts_formDisplay
+    pushCon "Customers"
+    genList 1
+    pushInt 1
+    pushInt 2
+    genList 0
+    call0 rts_displayAt
+    pushCon "w"
+    pushInt 12
+    pushInt 10
+    pushInt 6
+    pushInt 40
+    pushInt 8
+    pushInt 0
+    genList 2
+    call0 window_F_open
+    pushCon "inside the window"
+    genList 1
+    pushInt 2
+    pushInt 3
+    genList 0
+    call0 rts_displayAt
+    pushCon "a message"
+    genList 1
+    genList 0
+    call0 rts_message
+    pushCon "an error"
+    genList 1
+    genList 0
+    call0 rts_error
+    ret
+  end
+end
+"""
+
+
+def xvfb():
+    r, w = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0",
+                             "1024x768x24"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(w)
+    ready, _, _ = select.select([r], [], [], 20)
+    if not ready:
+        proc.kill()
+        return None, None
+    number = int(os.read(r, 32).decode().strip())
+    os.close(r)
+    return proc, ":%d" % number
+
+
+def main():
+    if not shutil.which("Xvfb") or not shutil.which("wish"):
+        print("Xvfb or wish is not installed: skipped")
+        return
+    forms = os.path.join(WORK, "forms")
+    os.mkdir(forms)
+    with open(os.path.join(forms, "cust.per"), "w") as f:
+        f.write(FORM)
+    subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", "cust.per"], cwd=forms,
+                   env=environment(), check=True, capture_output=True)
+    prog = assemble_text("shown", PROGRAM)
+    server, display = xvfb()
+    if not server:
+        fail("Xvfb did not start")
+        return
+    tree = os.path.join(WORK, "tree")
+    try:
+        env = environment(DISPLAY=display, TOVGUI="2", DBPATH=forms, USERNAME="tester")
+        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env)
+        runner = subprocess.Popen([os.path.join(STAGE, "bin", "tovrun"), prog], cwd=WORK,
+                                  stdin=wish.stdout, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env=env)
+        wish.stdout.close()
+        sent = []
+        for raw in runner.stdout:
+            line = raw.decode("latin-1")
+            if line.startswith("TaskClose"):
+                wish.stdin.write(("tovDumpTree {%s}\n" % tree).encode())
+                wish.stdin.flush()
+                end = time.time() + 10
+                while time.time() < end and not os.path.exists(tree):
+                    time.sleep(0.05)
+                time.sleep(0.2)
+            sent.append(line)
+            wish.stdin.write(raw)
+            wish.stdin.flush()
+        err = runner.stderr.read().decode("latin-1")
+        check("runner exit status", (runner.wait(timeout=30), err), (0, ""))
+        wish.stdin.close()
+        check("wish exit status", wish.wait(timeout=10), 0)
+        tcl_errors = wish.stderr.read().decode("latin-1")
+        for text in ("invalid command name", "wrong # args", "can't read", "bad window", "error"):
+            if text in tcl_errors:
+                fail("wish: %s" % tcl_errors)
+                break
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+    if not os.path.exists(tree):
+        fail("no widget tree; the runner sent:\n" + "".join(sent))
+        return
+    with open(tree, encoding="latin-1") as f:
+        shown = f.read()
+    for want in [
+        "    w_screen Frame at=0,0,25,80",
+        "      form Frame at=2,0,5,20",
+        "      t2_0 Label at=2,0,, text={ Name}",
+        "      t3_0 Label at=3,0,, text={ City}",
+        "      line4_1 Frame at=4,1,0,16",
+        "      f_f1_2 Entry at=2,7,,",
+        "      f_r1_6 Entry at=6,7,,",
+        "      t0_1 Label at=0,1,, text=Customers",
+        "    w_w Frame at=11,9,6,40",
+        "      t1_2 Label at=1,2,, text={inside the window}",
+        "      message Label at=1,0,, text={a message}",
+        "  err Label text={an error}",
+    ]:
+        if want not in shown:
+            fail("not in the widget tree: %r\n%s" % (want, shown))
+
+
+main()
+finish("screen programs on the Tk front end passed")
