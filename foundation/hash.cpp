@@ -14,7 +14,7 @@ static void allocate(CHashBase& h, int slots) {
     h.values = static_cast<void**>(calloc(static_cast<size_t>(slots), sizeof(void*)));
     h.states = static_cast<unsigned char*>(calloc(static_cast<size_t>(slots), 1));
     if (h.keys == nullptr || h.values == nullptr || h.states == nullptr)
-        msgInternalError("u_hash", __LINE__);
+        msgNoMemory("growing a table of names");
 }
 
 CHashBase::CHashBase() { allocate(*this, HASH_INITIAL_SLOTS); }

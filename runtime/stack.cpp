@@ -33,7 +33,7 @@ StrBlock* newBlock(size_t size) {
     StrBlock* b = new StrBlock;
     b->base = static_cast<char*>(malloc(size));
     if (!b->base)
-        msgInternalError("r_stack", __LINE__);
+        msgNoMemory("keeping the texts of the value stack");
     b->next = b->base;
     b->limit = b->base + size;
     b->nextBlock = nullptr;

@@ -218,7 +218,7 @@ char* ringText(int size) {
     if (r.capacity < size) {
         char* p = static_cast<char*>(std::realloc(r.text, static_cast<size_t>(size)));
         if (!p)
-            msgInternalError("r_field", 233);
+            msgNoMemory("formatting a value as text");
         r.text = p;
         r.capacity = size;
     }
