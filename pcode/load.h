@@ -1,4 +1,4 @@
-// The p-code loader: maps program and module files and turns their records
+// The p-code loader: reads program and module files and turns their records
 // into modules, functions, globals, constants and type tables. Everything a
 // file says is checked before it is used: counts, lengths, names, type
 // references, layouts, and every operand and jump target of the code.

@@ -1,5 +1,5 @@
 // The registry of compiled builtin tables that p-code calls by name, and
-// the mapping of whole p-code files into memory.
+// the reading of whole p-code files into memory of the runner's own.
 #pragma once
 
 // A builtin: pops its nargs arguments (last pushed first), pushes its

@@ -218,6 +218,23 @@ open(os.path.join(WORK, "listed.4gl"), "w").write("main\nend main\n")
 check("-r to a full disk", to_full(["-r", listed]), failed)
 
 
+# --- memory that runs out ---------------------------------------------------------
+# Said as such, with what was being done (not under the address sanitizer,
+# which needs far more address space than the limit leaves).
+if b"__asan_init" not in open(TOVRUN, "rb").read():
+    profile = os.path.join(WORK, "big.res")
+    with open(profile, "w") as f:
+        f.write("".join("k%d = %d\n" % (i, i) for i in range(400000)))
+
+    def small():
+        resource.setrlimit(resource.RLIMIT_AS, (60 << 20, 60 << 20))
+    r = subprocess.run([TOVRUN, HELLO], capture_output=True, env=environment(TOVPROFILE=profile), cwd=WORK,
+                       preexec_fn=small, timeout=60)
+    check("out of memory", (r.returncode, r.stderr.decode().startswith("ERROR(-5102):Out of memory while ")),
+          (255, True))
+    os.remove(profile)
+
+
 # --- a link whose output is one of its inputs -------------------------------------
 util = assemble_text("util", "module util\n function u 0 0\n  ret\n end\nend\n", ext=".pzm")
 kept = open(util, "rb").read()
