@@ -1,11 +1,12 @@
 // Hot paths of the foundation: interning names, pool allocation, resource
-// lookups and message lookups.
+// lookups, resource tables of 10k, 100k and 1M keys, and message lookups.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "foundation/hash.h"
 #include "foundation/msg.h"
 #include "foundation/obj.h"
 #include "foundation/res.h"
@@ -53,6 +54,26 @@ static void BM_ResourceLookup(benchmark::State& state) {
         benchmark::DoNotOptimize(Res::resGetNum("tovrun.tovdebug"));
 }
 BENCHMARK(BM_ResourceLookup);
+
+// A table filled as resource files fill it (keys such as "k1", "k2" ...,
+// which crowd together under the PJW hash), then each key looked up: the
+// time per key must stay flat from 10k to 1M keys.
+static void BM_ResourceTable(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    std::vector<std::string> keys;
+    keys.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        keys.push_back("k" + std::to_string(i));
+    for (auto _ : state) {
+        CHashBase table;
+        for (const std::string& k : keys)
+            table.set(k.c_str(), const_cast<char*>(k.c_str()));
+        for (const std::string& k : keys)
+            benchmark::DoNotOptimize(table.get(k.c_str()));
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ResourceTable)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_MessageFormat(benchmark::State& state) {
     char out[256];

@@ -75,7 +75,7 @@ def startup(build):
     """Start-up of the staged runner: a hello program, and a program of 300
     modules of 20 functions each loaded on demand."""
     tovrun = os.path.join(build, 'stage', 'bin', 'tovrun')
-    tovasm = os.path.join(build, 'tests', 'asm', 'tovasm')
+    tovasm = os.path.join(build, 'tools', 'asm', 'tovasm')
     if not (os.path.exists(tovrun) and os.path.exists(os.path.join(build, 'stage', 'lib', 'libtov.pzx'))):
         print('start-up: no staged runner with its library program yet')
         return
@@ -119,7 +119,7 @@ def channels(build, lua):
     (escapes, a flush per record, continuation lines, splitting); whole
     runs, wall time, best of 3."""
     tovrun = os.path.join(build, 'stage', 'bin', 'tovrun')
-    tovasm = os.path.join(build, 'tests', 'asm', 'tovasm')
+    tovasm = os.path.join(build, 'tools', 'asm', 'tovasm')
     if not os.path.exists(tovrun):
         print('channels: no staged runner')
         return

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 const char* File::topDir = nullptr;
+void (*fileInterrupted)() = nullptr;
 
 // Copies text into a result buffer; null (ENAMETOOLONG) when it does not fit.
 static const char* result(char* buf, const std::string& text) {
@@ -194,10 +196,90 @@ int File::resolve_envs(const char* src, char* dst, size_t size, int flags) {
     return static_cast<int>(out.size());
 }
 
+int File::openRegular(const char* path, long long maxSize, long long& size) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (st.st_size > maxSize)
+        err = EFBIG;
+    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    size = static_cast<long long>(st.st_size);
+    return fd;
+}
+
+int File::readWhole(const char* path, long long maxSize, std::string& out) {
+    long long size = 0;
+    int fd = openRegular(path, maxSize, size);
+    if (fd < 0)
+        return -1;
+    out.clear();
+    int err = 0;
+    try {
+        out.reserve(static_cast<size_t>(size));
+        char block[65536];
+        for (;;) {
+            ssize_t r = read(fd, block, sizeof block);
+            if (r < 0 && errno == EINTR) {
+                fileOnInterrupt();
+                continue;
+            }
+            if (r < 0) {
+                err = errno;
+                break;
+            }
+            if (r == 0)
+                break;
+            if (static_cast<long long>(out.size()) + r > maxSize) {
+                err = EFBIG;
+                break;
+            }
+            out.append(block, static_cast<size_t>(r));
+        }
+    } catch (const std::bad_alloc&) {
+        err = ENOMEM;
+    }
+    close(fd);
+    if (err != 0) {
+        out.clear();
+        errno = err;
+        return -1;
+    }
+    return 0;
+}
+
 int File::writeReplace(const char* path, const void* data, size_t n) {
     if (path == nullptr) {
         errno = EINVAL;
         return -1;
+    }
+    // Renaming over a file needs only the directory's permission: a file
+    // that exists is replaced only when it is a regular file the user may
+    // write to as it stands (not a read-only file of another user in a
+    // shared directory, not a device).
+    struct stat st;
+    if (stat(path, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return -1;
+        }
+        if (faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0)
+            return -1;
     }
     std::string temp = std::string(path) + ".XXXXXX";
     int fd = mkstemp(temp.data());
@@ -210,8 +292,10 @@ int File::writeReplace(const char* path, const void* data, size_t n) {
     const char* p = static_cast<const char*>(data);
     while (err == 0 && n > 0) {
         ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
+        if (w < 0 && errno == EINTR) {
+            fileOnInterrupt();
             continue;
+        }
         if (w <= 0) {
             err = w < 0 ? errno : EIO;
             break;

@@ -10,9 +10,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Size of the static result buffers: the longest path the system accepts.
 constexpr size_t FILE_NAME_MAX = 4096;
+
+// Called by every loop of the foundation that resumes a system call that a
+// signal broke (EINTR), before it resumes: the runner acts there on a
+// signal that ends the program. Null: nothing to do.
+extern void (*fileInterrupted)();
+inline void fileOnInterrupt() {
+    if (fileInterrupted)
+        fileInterrupted();
+}
 
 class File {
 public:
@@ -55,11 +65,25 @@ public:
     // the result (with its NUL when flags bit 0 asks for one) exceeds size.
     static int resolve_envs(const char* src, char* dst, size_t size, int flags);
 
+    // Files read as a whole (p-code, resources, messages, sources) must be
+    // regular files of at most maxSize bytes: the file is opened without
+    // blocking (a FIFO or a device never hangs the open) and examined
+    // before anything is read. The descriptor (close-on-exec, blocking
+    // again) and the size; -1 with errno set when it cannot be opened or
+    // examined, EISDIR for a directory, EINVAL for another file that is not
+    // regular (device, FIFO, socket), EFBIG when it is larger.
+    static int openRegular(const char* path, long long maxSize, long long& size);
+    // The whole file into out (as openRegular checks it, a file that grows
+    // past maxSize meanwhile included): 0, or -1 with errno set.
+    static int readWhole(const char* path, long long maxSize, std::string& out);
+
     // Writes n bytes as the file path, for files that other programs read:
     // through a temporary file beside it, renamed into place once written
     // and closed, so that no reader sees a partial file and a failure
-    // leaves the old file as it was. 0; -1 when the temporary file cannot be
-    // created, -2 when it cannot be written, closed or renamed. On failure
-    // nothing is left behind and errno tells why.
+    // leaves the old file as it was. An existing path must be a regular file
+    // that the user could write to directly. 0; -1 when it is not or when
+    // the temporary file cannot be created, -2 when it cannot be written,
+    // closed or renamed. On failure nothing is left behind and errno tells
+    // why.
     static int writeReplace(const char* path, const void* data, size_t n);
 };

@@ -7,22 +7,37 @@
 
 constexpr int HASH_INITIAL_SLOTS = 256;
 
-static void allocate(CHashBase& h, int slots) {
-    h.slots = slots;
-    h.count = 0;
-    h.keys = static_cast<const char**>(calloc(static_cast<size_t>(slots), sizeof(const char*)));
-    h.values = static_cast<void**>(calloc(static_cast<size_t>(slots), sizeof(void*)));
-    h.states = static_cast<unsigned char*>(calloc(static_cast<size_t>(slots), 1));
-    if (h.keys == nullptr || h.values == nullptr || h.states == nullptr)
-        msgInternalError("u_hash", __LINE__);
+template <class T>
+static T* zeroed(int n) {
+    T* p = static_cast<T*>(calloc(static_cast<size_t>(n), sizeof(T)));
+    if (p == nullptr)
+        msgNoMemory("growing a table of names");
+    return p;
 }
 
-CHashBase::CHashBase() { allocate(*this, HASH_INITIAL_SLOTS); }
+static void allocate(CHashBase& h, int slots, uint32_t*& mixed, int32_t*& freeLink,
+                     int32_t*& index) {
+    h.slots = slots;
+    h.count = 0;
+    h.keys = zeroed<const char*>(slots);
+    h.values = zeroed<void*>(slots);
+    h.states = zeroed<unsigned char>(slots);
+    mixed = zeroed<uint32_t>(slots);
+    freeLink = zeroed<int32_t>(slots);
+    for (int i = 0; i < slots; i++)
+        freeLink[i] = i;
+    index = zeroed<int32_t>(2 * slots);
+}
+
+CHashBase::CHashBase() { allocate(*this, HASH_INITIAL_SLOTS, mixed, freeLink, index); }
 
 CHashBase::~CHashBase() {
     free(keys);
     free(values);
     free(states);
+    free(mixed);
+    free(freeLink);
+    free(index);
 }
 
 uint32_t CHashBase::hashpjw(const char* key) {
@@ -38,77 +53,115 @@ uint32_t CHashBase::hashpjw(const char* key) {
     return h;
 }
 
-int CHashBase::probe(const char* key, bool& found) const {
+// The index's hash: FNV-1a, then mixed so that every bit counts.
+static uint32_t mixHash(const char* key) {
+    uint32_t h = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p != 0; p++) {
+        h ^= *p;
+        h *= 16777619u;
+    }
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+int CHashBase::find(const char* key, uint32_t mixedHash) const {
+    uint32_t mask = 2 * static_cast<uint32_t>(slots) - 1;
+    for (uint32_t i = mixedHash & mask;; i = (i + 1) & mask) {
+        int32_t entry = index[i];
+        if (entry == 0)
+            return -1;
+        int slot = entry - 1;
+        if (mixed[slot] == mixedHash && strcmp(keys[slot], key) == 0)
+            return slot;
+    }
+}
+
+// The first empty slot at or after slot, in slot order with wrapping. A
+// used slot links towards the next one; the links are shortened on the way
+// (path halving), so that long runs of used slots are crossed in few steps.
+int CHashBase::nextFree(int slot) {
+    while (freeLink[slot] != slot) {
+        freeLink[slot] = freeLink[freeLink[slot]];
+        slot = freeLink[slot];
+    }
+    return slot;
+}
+
+// Where the PJW probe sequence ends for a key that is not in the table:
+// the first probe at h mod S; the second a step of (h / S) mod S (1 when
+// that is 0 or 1) further; then one slot at a time. The table is never
+// more than half full, so an empty slot is always found.
+int CHashBase::freeSlot(const char* key) {
     uint32_t h = hashpjw(key);
     uint32_t s = static_cast<uint32_t>(slots);
-    uint32_t slot = h % s;
+    uint32_t first = h % s;
+    if (states[first] == 0)
+        return static_cast<int>(first);
     uint32_t step = (h / s) % s;
     if (step <= 1)
         step = 1;
-    found = false;
-    for (int i = 0; i <= slots; i++) {
-        if (states[slot] == 0)
-            return static_cast<int>(slot);
-        if (keys[slot] != nullptr && strcmp(keys[slot], key) == 0) {
-            found = true;
-            return static_cast<int>(slot);
-        }
-        slot = (i == 0 ? slot + step : slot + 1) % s;
-    }
-    return -1;
+    return nextFree(static_cast<int>((first + step) % s));
 }
 
 void* CHashBase::get(const char* key) const {
     if (key == nullptr)
         return nullptr;
-    bool found;
-    int slot = probe(key, found);
-    return found ? values[slot] : nullptr;
+    int slot = find(key, mixHash(key));
+    return slot >= 0 ? values[slot] : nullptr;
 }
 
-void CHashBase::store(int slot, const char* key, void* value) {
+void CHashBase::store(int slot, const char* key, uint32_t mixedHash, void* value) {
     keys[slot] = key;
     values[slot] = value;
     states[slot] = 1;
+    mixed[slot] = mixedHash;
+    freeLink[slot] = (slot + 1) % slots;
+    uint32_t mask = 2 * static_cast<uint32_t>(slots) - 1;
+    uint32_t i = mixedHash & mask;
+    while (index[i] != 0)
+        i = (i + 1) & mask;
+    index[i] = slot + 1;
     count++;
 }
 
-// Adds a key that probe did not find at the empty slot it gave. The table
-// is never more than half full: a new key that would pass half the slots
-// grows the table first (so the 129th key of a fresh table finds 512
-// slots). Looking a present key up never grows it.
-void CHashBase::add(int slot, const char* key, void* value) {
-    if (count + 1 > slots / 2) {
+// Adds a key that is not in the table. The table is never more than half
+// full: a new key that would pass half the slots grows the table first (so
+// the 129th key of a fresh table finds 512 slots). Looking a present key up
+// never grows it.
+void CHashBase::add(const char* key, uint32_t mixedHash, void* value) {
+    if (count + 1 > slots / 2)
         resize(count + 1);
-        bool found;
-        slot = probe(key, found);
-    }
-    store(slot, key, value);
+    store(freeSlot(key), key, mixedHash, value);
 }
 
 int CHashBase::insert(const char* key, void* value) {
     if (key == nullptr)
         return 0;
-    bool found;
-    int slot = probe(key, found);
-    if (found)
+    uint32_t m = mixHash(key);
+    if (find(key, m) >= 0)
         return 0;
-    add(slot, key, value);
+    add(key, m, value);
     return 1;
 }
 
 int CHashBase::set(const char* key, void* value) {
     if (key == nullptr)
         return 0;
-    bool found;
-    int slot = probe(key, found);
-    if (found)
+    uint32_t m = mixHash(key);
+    int slot = find(key, m);
+    if (slot >= 0)
         values[slot] = value;
     else
-        add(slot, key, value);
+        add(key, m, value);
     return 1;
 }
 
+// Every key goes into the new table in the old slot order, each by its
+// probe sequence, as it would be inserted afresh.
 void CHashBase::resize(int needed) {
     int newSlots = HASH_INITIAL_SLOTS;
     while (newSlots / 2 < needed)
@@ -116,17 +169,20 @@ void CHashBase::resize(int needed) {
     const char** oldKeys = keys;
     void** oldValues = values;
     unsigned char* oldStates = states;
+    uint32_t* oldMixed = mixed;
+    int32_t* oldFreeLink = freeLink;
+    int32_t* oldIndex = index;
     int oldSlots = slots;
-    allocate(*this, newSlots);
-    for (int i = 0; i < oldSlots; i++) {
-        if (oldStates[i] != 0) {
-            bool found;
-            store(probe(oldKeys[i], found), oldKeys[i], oldValues[i]);
-        }
-    }
+    allocate(*this, newSlots, mixed, freeLink, index);
+    for (int i = 0; i < oldSlots; i++)
+        if (oldStates[i] != 0)
+            store(freeSlot(oldKeys[i]), oldKeys[i], oldMixed[i], oldValues[i]);
     free(oldKeys);
     free(oldValues);
     free(oldStates);
+    free(oldMixed);
+    free(oldFreeLink);
+    free(oldIndex);
 }
 
 const char** CHashBase::first() const {

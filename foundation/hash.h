@@ -2,6 +2,15 @@
 // untyped pointers. Keys are stored as given, never copied; there is no
 // removal. Iteration follows slot order, which callers may rely on (the
 // resource walk of the front end does).
+//
+// The slot of every key is the one the PJW hash and its probe sequence
+// give (first probe at h mod S, then a step, then one slot at a time), so
+// the slot order is that of the plain algorithm. Two aids keep every
+// operation near constant time whatever the keys' hashes (keys such as
+// "k1", "k2" ... crowd into long runs under the PJW hash): an index by a
+// second, well-mixing hash finds a present key without walking its run,
+// and "next free" links with path halving find the empty slot that the
+// probe sequence would reach for a new key.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +46,16 @@ public:
     static uint32_t hashpjw(const char* key);
 
 private:
-    // Slot of key, or of the empty slot where it would go (found false);
-    // -1 when neither exists.
-    int probe(const char* key, bool& found) const;
-    void store(int slot, const char* key, void* value);
-    void add(int slot, const char* key, void* value);
+    uint32_t* mixed;    // per slot: the second hash of its key
+    int32_t* freeLink;  // per slot: toward the next empty slot (itself when empty)
+    int32_t* index;     // 2 * slots entries: slot + 1 of a key, 0 empty
+
+    // Slot of key, or -1 when absent.
+    int find(const char* key, uint32_t mixedHash) const;
+    // The empty slot where the probe sequence of a new key ends.
+    int freeSlot(const char* key);
+    int nextFree(int slot);
+    void store(int slot, const char* key, uint32_t mixedHash, void* value);
+    void add(const char* key, uint32_t mixedHash, void* value);
     void resize(int needed);
 };

@@ -1,9 +1,11 @@
 #include "foundation/helpfile.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+#include "foundation/file.h"
 
 void swapUInt(uint32_t* v) {
     unsigned char b[4];
@@ -44,13 +46,19 @@ int HelpFile::hfOpen(const char* path) {
     hfClose();
     if (path == nullptr)
         return -1;
-    hfStream = fopen(path, "re");
-    if (hfStream == nullptr)
+    // A regular file only: a FIFO or device must not hang the open. Texts
+    // are read on demand, at offsets of 32 bits.
+    long long fileBytes = 0;
+    int fd = File::openRegular(path, UINT32_MAX, fileBytes);
+    if (fd < 0)
         return -1;
-    struct stat st;
+    hfStream = fdopen(fd, "r");
+    if (hfStream == nullptr) {
+        close(fd);
+        return -1;
+    }
     unsigned char header[MSG_HEADER_SIZE];
-    if (fstat(fileno(hfStream), &st) != 0 ||
-        fread(header, 1, sizeof header, hfStream) != sizeof header) {
+    if (fread(header, 1, sizeof header, hfStream) != sizeof header) {
         hfClose();
         return -1;
     }
@@ -65,7 +73,7 @@ int HelpFile::hfOpen(const char* path) {
     }
     // Every text must lie inside the file: a damaged or hostile index is
     // refused here rather than read as stale or foreign bytes later.
-    uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    uint64_t fileSize = static_cast<uint64_t>(fileBytes);
     hfSorted = true;
     for (unsigned i = 0; i < count; i++) {
         MsgIndexEntry e;

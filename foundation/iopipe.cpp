@@ -1,5 +1,7 @@
 #include "foundation/iopipe.h"
 
+#include "foundation/file.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -97,6 +99,7 @@ void IOPipe::setCommandLine(const char* text) {
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGPIPE, &dfl, nullptr);
+    sigaction(SIGXFSZ, &dfl, nullptr);  // the same for the file-size limit
     if (p.startInShell)
         execlp("sh", "sh", "-c", p.commandLine, static_cast<char*>(nullptr));
     else
@@ -167,9 +170,8 @@ int IOPipe::waitChildProcess() {
         return -1;
     int status;
     pid_t r;
-    do
-        r = waitpid(childPid, &status, 0);
-    while (r < 0 && errno == EINTR);
+    while ((r = waitpid(childPid, &status, 0)) < 0 && errno == EINTR)
+        fileOnInterrupt();
     childPid = -1;
     if (r < 0)
         return -1;

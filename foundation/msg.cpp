@@ -1,5 +1,7 @@
 #include "foundation/msg.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -409,6 +411,40 @@ void msgSysWarning(int n, int e, MsgArg a, MsgArg b, MsgArg c) {
 void msgError(int n, MsgArg a, MsgArg b, MsgArg c) {
     msgWarning(n, a, b, c);
     exit(-1);
+}
+
+const char* msgActivity = "starting";
+
+void msgNoMemory(const char* what) {
+    static char text[600];
+    const char* format = "Out of memory while %s.\n";
+    // The message file's text only when it is at hand without allocating.
+    if (msgFile != nullptr) {
+        int i = msgFile->hfFind(MSG_ERR_NO_MEMORY);
+        if (i >= 0 && msgFile->hfIndex[i].length < msgFile->hfTextCap && msgFile->hfReadAt(i) == 0)
+            format = msgFile->hfText;
+    }
+    int n = snprintf(text, sizeof text, "ERROR(%d):", MSG_ERR_NO_MEMORY);
+    MsgArg arg(what ? what : "working");
+    msgFormat(text + n, sizeof text - static_cast<size_t>(n), format, &arg, 1);
+    fflush(stdout);
+    fputs(text, stderr);
+    fflush(stderr);
+    exit(-1);
+}
+
+void msgOnNoMemory() { msgNoMemory(msgActivity); }
+
+int msgFinishStdout() {
+    errno = 0;
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        if (errno == 0)
+            errno = EIO;
+        return -1;
+    }
+    if (close(STDOUT_FILENO) != 0 && errno != EBADF)
+        return -1;
+    return 0;
 }
 
 void msgSysError(int n, MsgArg a, MsgArg b, MsgArg c) {

@@ -75,6 +75,22 @@ void msgSysWarning(int n, int e, MsgArg a = {}, MsgArg b = {}, MsgArg c = {});
 // "ERROR(%d):", message n formatted with file, line, a, b, then "\n"; -1.
 [[noreturn]] void msgLocError(int n, const MsgLocation& loc, MsgArg a = {}, MsgArg b = {});
 
+// Out of memory: "ERROR(-5102):" and message -5102 ("Out of memory while
+// %s.") with what was being done, composed without the heap (the built-in
+// text when the message file cannot give it); exit status -1.
+constexpr int MSG_ERR_NO_MEMORY = -5102;
+[[noreturn]] void msgNoMemory(const char* what);
+// What the program is doing, for msgOnNoMemory: the routine that the
+// programs install with std::set_new_handler, so that an allocation that
+// fails says so instead of aborting.
+extern const char* msgActivity;
+[[noreturn]] void msgOnNoMemory();
+
+// Flushes the standard output and closes its descriptor, at the end of a
+// program whose output is its result: 0, or -1 with errno set when what
+// was written could not all be written (a full disk, a file-size limit).
+int msgFinishStdout();
+
 // Default internal-error routine: "INTERNAL ERROR:%s(%d).\n", exit -1.
 [[noreturn]] void defInternalError(const char* file, int line);
 

@@ -36,7 +36,7 @@ void* myAlloc(unsigned n) {
         unsigned b = blockSize(n);
         char* array = static_cast<char*>(malloc(POOL_REFILL * b));
         if (array == nullptr)
-            msgInternalError("u_alloc", 31);
+            msgNoMemory("allocating run-time objects");
         myAllocTotal += POOL_REFILL * b;
         // Pool memory lives as long as the process; the chunk list keeps it
         // reachable, so that leak checkers see it as held, not lost.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/file.h"
 #include "foundation/hash.h"
 #include "foundation/symbol.h"
 
@@ -88,17 +89,8 @@ void Res::resLoadText(const char* text, size_t len) {
 }
 
 int Res::resLoad(const char* path, int) {
-    FILE* f = path != nullptr ? fopen(path, "re") : nullptr;
-    if (f == nullptr)
-        return -1;
     std::string text;
-    char block[65536];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, f)) > 0)
-        text.append(block, n);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    if (failed)
+    if (File::readWhole(path, RES_MAX_FILE, text) != 0)
         return -1;
     resLoadText(text.data(), text.size());
     return 0;

@@ -28,10 +28,14 @@ public:
     void scan(const char* text, size_t len);
 };
 
+// Largest resource file read (a regular file, File::openRegular).
+constexpr long long RES_MAX_FILE = 256LL << 20;
+
 class Res {
 public:
-    // Scans one file into the table: 0, or -1 when it cannot be read. The
-    // int argument has no effect.
+    // Scans one file into the table: 0, or -1 when it cannot be read (errno
+    // tells why; EINVAL or EISDIR: not a regular file, EFBIG: larger than
+    // RES_MAX_FILE). The int argument has no effect.
     static int resLoad(const char* path, int flags = 0);
     // Scans a text as if it were the next file.
     static void resLoadText(const char* text, size_t len);

@@ -22,7 +22,7 @@ Chunk* newChunk(size_t need) {
     size_t size = need > CHUNK ? need : CHUNK;
     Chunk* c = static_cast<Chunk*>(calloc(1, offsetof(Chunk, bytes) + size));
     if (!c)
-        msgInternalError("p_arena", __LINE__);
+        msgNoMemory("loading p-code");
     c->size = size;
     c->next = chunks;
     chunks = c;

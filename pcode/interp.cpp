@@ -42,6 +42,17 @@ void (*repSetOpProc)(int) = repSetOpMissing;
 #define __has_feature(x) 0
 #endif
 
+// Under the address sanitizer the storage of ended activations is poisoned,
+// so that any use of a dead function's locals is reported.
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define FRAME_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define FRAME_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define FRAME_POISON(p, n) ((void)0)
+#define FRAME_UNPOISON(p, n) ((void)0)
+#endif
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -60,7 +71,10 @@ struct FrameChunk {
     alignas(16) char mem[];
 };
 
-FrameChunk* frameCur = nullptr;
+// The chain starts with an empty chunk, so that the current chunk always
+// exists: a fresh run asks for the next chunk at the first activation.
+FrameChunk frameHead = {nullptr, nullptr, 0, 0};
+FrameChunk* frameCur = &frameHead;
 size_t frameTotal = 0;
 
 struct FrameMark {
@@ -68,17 +82,11 @@ struct FrameMark {
     size_t used;
 };
 
-char* frameAlloc(size_t n, FrameMark& mark) {
-    n = (n + 15) & ~size_t(15);
+// The next chunk, when it is big enough for n bytes; else a new one in its
+// place.
+char* frameAllocNext(size_t n) {
     FrameChunk* c = frameCur;
-    mark = {c, c ? c->used : 0};
-    if (c && c->size - c->used >= n) {
-        char* p = c->mem + c->used;
-        c->used += n;
-        return p;
-    }
-    // The next chunk, when it is big enough; else a new one in its place.
-    FrameChunk* nx = c ? c->next : nullptr;
+    FrameChunk* nx = c->next;
     if (!nx || nx->size < n) {
         size_t size = n > FRAME_CHUNK ? n : FRAME_CHUNK;
         if (frameTotal + size > FRAME_TOTAL_MAX)
@@ -92,32 +100,42 @@ char* frameAlloc(size_t n, FrameMark& mark) {
         fresh->next = nx;
         if (nx)
             nx->prev = fresh;
-        if (c)
-            c->next = fresh;
+        c->next = fresh;
         nx = fresh;
     }
     nx->used = n;
     frameCur = nx;
+    FRAME_UNPOISON(nx->mem, n);
     return nx->mem;
 }
 
-inline void frameRelease(const FrameMark& mark) {
-    if (mark.chunk) {
-        frameCur = mark.chunk;
-        frameCur->used = mark.used;
-    } else if (frameCur) {
-        // Back to before the first chunk: rewind to its start.
-        while (frameCur->prev)
-            frameCur = frameCur->prev;
-        frameCur->used = 0;
+// n bytes, a multiple of 16, for an activation's block; mark tells where
+// to go back to.
+inline char* frameAlloc(size_t n, FrameMark& mark) {
+    FrameChunk* c = frameCur;
+    mark = {c, c->used};
+    if (__builtin_expect(c->size - c->used >= n, 1)) {
+        char* p = c->mem + c->used;
+        c->used += n;
+        FRAME_UNPOISON(p, n);
+        return p;
     }
+    return frameAllocNext(n);
+}
+
+inline void frameRelease(const FrameMark& mark) {
+    frameCur = mark.chunk;
+    frameCur->used = mark.used;
 }
 
 // ---------------------------------------------------------------------------
 // The machine stack: p-code calls nest on it, so its depth is checked
 // against the process's limit, leaving room for the builtins and the stop.
 
-char* stackFloor = nullptr;
+// Until the first activation sets it, every address lies below it, so that
+// one comparison per call serves both.
+char* const STACK_FLOOR_UNSET = reinterpret_cast<char*>(UINTPTR_MAX);
+char* stackFloor = STACK_FLOOR_UNSET;
 
 void setStackFloor(char* base) {
     struct rlimit rl;
@@ -130,47 +148,48 @@ void setStackFloor(char* base) {
 
 }  // namespace
 
-// The locals of a function as they start: the initialised storage and each
-// cell's offset and type. An activation copies the image and binds its
-// cells instead of building the record afresh (not for locals holding
-// BYTE or TEXT values, whose initialisation is the locators' own).
+// The locals of a function as they start: the block of an activation's
+// cells and storage as a fresh one holds it, each cell's data being its
+// offset from the block's start. An activation copies the image and moves
+// the cells onto its block instead of building the record afresh (not for
+// locals holding BYTE or TEXT values, whose initialisation is the
+// locators' own).
 struct FrameTemplate {
-    int nCells;         // cells with the record's own
-    size_t storeBytes;  // storage rounded up to 16
-    int32_t* offsets;
-    const FieldType** types;
+    int nCells;    // cells with the record's own
+    size_t bytes;  // cells and storage, a multiple of 16
     char* image;
 };
 
 namespace {
 
+// Bytes of an activation's block: the cells, then the storage rounded up.
+size_t frameBytes(const FunctionI* f) {
+    static_assert(sizeof(Field) % 16 == 0 || 16 % sizeof(Field) == 0);
+    size_t cellBytes = (size_t(f->locals.nCells) + 1) * sizeof(Field);
+    cellBytes = (cellBytes + 15) & ~size_t(15);
+    return cellBytes + ((size_t(f->locals.type.len) + 15) & ~size_t(15));
+}
+
 FrameTemplate* frameTemplate(FunctionI* f) {
     FrameTemplate* t = pcNew<FrameTemplate>();
     t->nCells = f->locals.nCells + 1;
-    t->storeBytes = (size_t(f->locals.type.len) + 15) & ~size_t(15);
-    t->image = static_cast<char*>(PcArena::alloc(t->storeBytes));
-    t->offsets = pcNew<int32_t>(size_t(t->nCells));
-    t->types = pcNew<const FieldType*>(size_t(t->nCells));
-    Field* cells = pcNew<Field>(size_t(t->nCells));
-    f->locals.type.ftInitField(cells, t->image);
-    for (int i = 0; i < t->nCells; i++) {
-        t->offsets[i] = int32_t(cells[i].data - t->image);
-        t->types[i] = cells[i].type;
-    }
+    t->bytes = frameBytes(f);
+    t->image = static_cast<char*>(PcArena::alloc(t->bytes));
+    Field* cells = reinterpret_cast<Field*>(t->image);
+    size_t cellBytes = (size_t(t->nCells) * sizeof(Field) + 15) & ~size_t(15);
+    f->locals.type.ftInitField(cells, t->image + cellBytes);
+    for (int i = 0; i < t->nCells; i++)
+        cells[i].data = reinterpret_cast<char*>(uintptr_t(cells[i].data - t->image));
     return t;
 }
 
-// Binds the cells of an activation's locals over mem.
-Field* frameBuild(FunctionI* f, char* mem) {
-    const FrameTemplate* t = f->frame;
+// The cells of an activation's locals over mem (t->bytes of it).
+inline Field* frameBuild(const FrameTemplate* t, char* mem) {
+    for (size_t k = 0; k < t->bytes; k += 16)
+        memcpy(mem + k, t->image + k, 16);
     Field* cells = reinterpret_cast<Field*>(mem);
-    char* store = mem + size_t(t->nCells) * sizeof(Field);
-    for (size_t k = 0; k < t->storeBytes; k += 16)
-        memcpy(store + k, t->image + k, 16);
-    for (int i = 0; i < t->nCells; i++) {
-        cells[i].data = store + t->offsets[i];
-        cells[i].type = t->types[i];
-    }
+    for (int i = 0; i < t->nCells; i++)
+        cells[i].data = mem + uintptr_t(cells[i].data);
     return cells;
 }
 
@@ -229,6 +248,17 @@ inline int callBuiltin(FunctionD* row, int nargs) {
 
 }  // namespace
 
+namespace {
+
+int activate(FunctionI* f, int nargs, int passed);
+
+// The values a call row hands to its p-code function: its count; a row of
+// any count (-1) hands none (the function then takes nothing of its
+// caller's).
+inline int passedBy(const FunctionD* row) { return row->nArgs; }
+
+}  // namespace
+
 int callRow(FunctionD* row, int nargs) {
     if (row->function)
         return fInterprete(row->function, nargs);
@@ -240,14 +270,20 @@ int doCall(FunctionD* row) {
         uint8_t step = run & RUN_STEP;
         if (!fdbStepInto)
             run &= uint8_t(~RUN_STEP);
-        int n = fInterprete(target, 0);
+        int n = activate(target, 0, passedBy(row));
         run = uint8_t((run & ~RUN_STEP) | step);
         return n;
     }
     return callBuiltin(row, row->nArgs);
 }
 
-int fInterprete(FunctionI* f, int nargs) {
+int fInterprete(FunctionI* f, int nargs) { return activate(f, nargs, nargs); }
+
+namespace {
+
+// One activation of f, which was passed the top `passed` values (nargs is
+// for report operations).
+int activate(FunctionI* f, int nargs, int passed) {
     char probe;
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
     // Locals may live on the sanitizer's own stack: take the frame itself.
@@ -256,10 +292,11 @@ int fInterprete(FunctionI* f, int nargs) {
 #else
     char* sp = &probe;
 #endif
-    if (__builtin_expect(sp < stackFloor, 0))
-        runError(PC_ERR_DEPTH);
-    if (!stackFloor)
+    if (__builtin_expect(sp < stackFloor, 0)) {
+        if (stackFloor != STACK_FLOOR_UNSET)
+            runError(PC_ERR_DEPTH);
         setStackFloor(sp);
+    }
     if (!f->code)
         f->fLoadDynamic();
 
@@ -270,20 +307,27 @@ int fInterprete(FunctionI* f, int nargs) {
     Field* cells = nullptr;
     FrameMark mark{};
     if (nCells) {
-        size_t cellBytes = (size_t(nCells) + 1) * sizeof(Field);
-        size_t storeBytes = (size_t(f->locals.type.len) + 15) & ~size_t(15);
-        char* mem = frameAlloc(cellBytes + storeBytes, mark);
         if (f->hasLocators) {
+            char* mem = frameAlloc(frameBytes(f), mark);
             cells = reinterpret_cast<Field*>(mem);
+            size_t cellBytes = ((size_t(nCells) + 1) * sizeof(Field) + 15) & ~size_t(15);
             f->locals.type.ftInitField(cells, mem + cellBytes);
         } else {
-            if (!f->frame)
-                f->frame = frameTemplate(f);
-            cells = frameBuild(f, mem);
+            const FrameTemplate* t = f->frame ? f->frame : (f->frame = frameTemplate(f));
+            cells = frameBuild(t, frameAlloc(t->bytes, mark));
         }
     }
     Field* loc = cells ? cells + 1 : nullptr;
 
+    // The caller's values below the arguments are out of reach.
+    Stack* floorNode = stack;
+    for (; passed > 0; passed--) {
+        floorNode = floorNode->lower;
+        if (__builtin_expect(floorNode == nullptr, 0))
+            stUnderflow();
+    }
+    Stack* floorBelow = floorNode->lower;
+    floorNode->lower = nullptr;
     uint8_t* savedIp = Load::ip;
     Module* savedModule = currModule;
     FunctionI* savedFunction = currFunction;
@@ -388,19 +432,24 @@ int fInterprete(FunctionI* f, int nargs) {
         goto* labels[op]; \
     } while (0)
 #define SYNC (Load::ip = ip, stack = top)
+    // The locals' block, which the values returned must not refer to.
+#define FRAME_RANGE                       \
+    reinterpret_cast<const char*>(cells), \
+        cells ? reinterpret_cast<const char*>(cells) + frameBytes(f) : nullptr
 #define RESUME (top = stack)
     // A p-code call: the callee must leave `results` values (-1: any).
-#define CALL(width, results)                                                                \
-    do {                                                                                    \
-        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                              \
-        ip += width;                                                                        \
-        SYNC;                                                                               \
-        int n = d->function && !(run & RUN_STEP) ? fInterprete(d->function, 0) : doCall(d); \
-        RESUME;                                                                             \
-        if (results >= 0 && n != results)                                                   \
-            resultCountError();                                                             \
-        lastCall = n;                                                                       \
-        NEXT;                                                                               \
+#define CALL(width, results)                                                                      \
+    do {                                                                                          \
+        FunctionD* d = &calls[width == 1 ? *ip : codeU16(ip)];                                    \
+        ip += width;                                                                              \
+        SYNC;                                                                                     \
+        int n =                                                                                   \
+            d->function && !(run & RUN_STEP) ? activate(d->function, 0, passedBy(d)) : doCall(d); \
+        RESUME;                                                                                   \
+        if (results >= 0 && n != results)                                                         \
+            resultCountError();                                                                   \
+        lastCall = n;                                                                             \
+        NEXT;                                                                                     \
     } while (0)
     // *jnz and *jpz: pop the condition; jump when its truth is `when`.
 #define JUMP_IF_TRUTH(width, when)                        \
@@ -628,15 +677,27 @@ oper_call:
 op_retAll8:
     SYNC;
     result = *ip;
-    op_retAlloc(result);
-    goto leave;
+    goto retAll;
 op_retAll16:
     SYNC;
     result = int(codeU16(ip));
-    op_retAlloc(result);
+retAll : {
+    op_retAlloc(result, FRAME_RANGE);
+    // Exactly the results may stay above the floor (stRetAlloc made sure
+    // they are there).
+    top = stack;
+    Stack* low = top->lower;
+    for (int i = 1; i < result; i++)
+        low = low->lower;
+    if (__builtin_expect(result == 0 ? top != floorNode : low != floorNode, 0))
+        stKeepTop(floorNode, result);
     goto leave;
+}
 op_ret:
     result = 0;
+    stack = top;
+    if (__builtin_expect(top != floorNode, 0))
+        stKeepTop(floorNode, 0);
     goto leave;
 op_goto8:
     ip += 1 + int8_t(*ip);
@@ -717,10 +778,8 @@ op_repSetOp:
     SYNC;
     repSetOpProc(nargs);
     RESUME;
-    if (exeptionClass) {
-        result = 0;
-        goto leave;
-    }
+    if (exeptionClass)
+        goto op_ret;
     NEXT;
 op_breakpoint : {
     // The debugger's stop, then the instruction the breakpoint replaced.
@@ -741,23 +800,37 @@ op_breakpoint : {
 #undef NEXT
 #undef NEXT_PLAIN
 #undef SYNC
+#undef FRAME_RANGE
 #undef RESUME
 #undef CALL
 #undef JUMP_IF_TRUTH
 
 leave:
-    stack = top;
+    floorNode->lower = floorBelow;
     Load::ip = savedIp;
     currModule = savedModule;
     currFunction = savedFunction;
     if (nCells) {
         if (f->hasLocators)
             currLocals->autoFree();
+        FRAME_POISON(cells, frameBytes(f));
         frameRelease(mark);
     }
     currLocals = savedLocals;
     f->depth--;
     return result;
+}
+
+}  // namespace
+
+void fInterpReset() {
+    frameCur = &frameHead;
+    currFunction = nullptr;
+    currModule = nullptr;
+    currLocals = nullptr;
+    currCallRow = nullptr;
+    Load::ip = nullptr;
+    stReset();
 }
 
 int currLine() {

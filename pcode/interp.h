@@ -30,6 +30,10 @@ int doCall(FunctionD* row);
 // arguments; an unbound row stops the program. Returns the number of
 // values left on the stack. For report calls and WHENEVER CALL.
 int callRow(FunctionD* row, int nargs);
+// Forgets every activation: the machine registers, the locals' storage and
+// the value stack start afresh (after a test or the fuzzer turned an error
+// stop into a C++ exception that left the interpreter).
+void fInterpReset();
 // Source line of the current instruction (0 without one).
 int currLine();
 const char* currSrcFile();

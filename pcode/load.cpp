@@ -1,6 +1,6 @@
 #include "pcode/load.h"
 
-#include <sys/mman.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -41,11 +41,12 @@ MsgArg textArg(const char* s) { return s ? MsgArg(s) : MsgArg(); }
     msgError(n, textArg(a), textArg(b), textArg(c));
 }
 
-// Files mapped or read by the loader, released only by reset().
+// Files read by the loader, released only by reset().
 struct Image {
     uint8_t* mem;
     int size;
-    bool mapped;
+    dev_t device;  // the file read (0 and 0 when it cannot be told)
+    ino_t inode;
 };
 std::vector<Image>& images() {
     static std::vector<Image> v;
@@ -708,9 +709,17 @@ void Load::loadImage(const char* name, uint8_t* mem, int size) {
 void Load::loadPCode(const char* name) {
     int size = 0;
     char* mem = mapFile(name, size);
-    if (!mem)
+    if (!mem) {
+        if (errno == EISDIR || errno == EINVAL)
+            lError(LOAD_ERR_NOT_REGULAR, name);
+        if (errno == EFBIG)
+            lError(LOAD_ERR_TOO_LARGE, name);
         lSysError(LOAD_ERR_OPEN, errno, name);
-    images().push_back({reinterpret_cast<uint8_t*>(mem), size, !mapFileDeny && size > 0});
+    }
+    struct stat st = {};
+    if (stat(name, &st) != 0)
+        st.st_dev = st.st_ino = 0;
+    images().push_back({reinterpret_cast<uint8_t*>(mem), size, st.st_dev, st.st_ino});
     loadImage(name, reinterpret_cast<uint8_t*>(mem), size);
 }
 
@@ -805,17 +814,20 @@ void Load::loadDeep() {
     }
 }
 
+bool Load::loadedFrom(unsigned long long device, unsigned long long inode) {
+    for (const Image& im : images())
+        if ((im.device || im.inode) && im.device == device && im.inode == inode)
+            return true;
+    return false;
+}
+
 void Load::reset() {
     Module::first = nullptr;
     FunctionI::first = nullptr;
     Glob::reset();
     moduleIndexReset();
-    for (const Image& im : images()) {
-        if (im.mapped)
-            munmap(im.mem, size_t(im.size));
-        else
-            free(im.mem);
-    }
+    for (const Image& im : images())
+        free(im.mem);
     images().clear();
     PcArena::reset();
     storageTotal = 0;

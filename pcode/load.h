@@ -1,4 +1,4 @@
-// The p-code loader: maps program and module files and turns their records
+// The p-code loader: reads program and module files and turns their records
 // into modules, functions, globals, constants and type tables. Everything a
 // file says is checked before it is used: counts, lengths, names, type
 // references, layouts, and every operand and jump target of the code.
@@ -27,6 +27,8 @@ constexpr int LOAD_ERR_NO_FUNCTION = -5007;  // module, function
 constexpr int LOAD_ERR_TWICE = -5008;        // module name
 constexpr int LOAD_ERR_MALFORMED = -5011;    // file name, detail
 constexpr int LOAD_ERR_CODE = -5012;         // module, function, detail
+constexpr int LOAD_ERR_NOT_REGULAR = -5017;  // file name (directory, device, FIFO)
+constexpr int LOAD_ERR_TOO_LARGE = -5018;    // file name (2 GB or more)
 // Largest member and element tree of one type or declaration list (it
 // bounds every walk over a type and the cells a variable needs).
 constexpr long long LOAD_MAX_WEIGHT = 1 << 20;
@@ -52,7 +54,7 @@ public:
     // The module file "name.pzm" along the program's directory,
     // TOVLDPATH and the install directory's "lib".
     static void loadModule(const char* name);
-    // Maps one file and reads all its images.
+    // Reads one file into memory and all its images.
     static void loadPCode(const char* fileName);
     // Reads the images of a file already in memory (kept in place).
     static void loadImage(const char* fileName, uint8_t* mem, int size);
@@ -64,6 +66,8 @@ public:
     // A fatal loader error with up to three texts.
     [[noreturn]] static void lError(int n, MsgArg a = {}, MsgArg b = {}, MsgArg c = {});
     [[noreturn]] static void lSysError(int n, int sysErrno, const char* name);
+    // True when a file on that device with that inode was read.
+    static bool loadedFrom(unsigned long long device, unsigned long long inode);
     // Forgets every module, function, global and image (tests only).
     static void reset();
 };

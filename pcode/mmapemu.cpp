@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "runtime/signals.h"
+
 void* mmapEmu(void*, size_t length, int, int, int fd, off_t offset) {
     if (length == 0 || offset < 0) {
         errno = EINVAL;
@@ -19,8 +21,10 @@ void* mmapEmu(void*, size_t length, int, int, int fd, off_t offset) {
     size_t done = 0;
     while (done < length) {
         ssize_t n = pread(fd, block + done, length - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
+            sigPoll();  // a stop is acted on first
             continue;
+        }
         if (n <= 0) {
             int e = n < 0 ? errno : EIO;  // an error, or the file ends early
             std::free(block);

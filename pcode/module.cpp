@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "foundation/file.h"
 #include "foundation/msg.h"
 #include "pcode/arena.h"
 #include "pcode/exception.h"
@@ -16,6 +17,9 @@ FunctionI* FunctionI::first = nullptr;
 Module* Module::first = nullptr;
 
 namespace {
+
+// Largest 4GL source read for the listing and the debugger.
+constexpr long long MODULE_MAX_SOURCE = 256LL << 20;
 
 std::unordered_map<std::string_view, FunctionI*>& functionIndex() {
     static std::unordered_map<std::string_view, FunctionI*> map;
@@ -128,18 +132,9 @@ void Module::mLoadSrc() {
     if (srcLines)
         return;
     const char* path = srcName(name);
-    FILE* fp = fopen(path, "r");
-    if (!fp)
-        Load::lSysError(LOAD_ERR_OPEN, errno, path);
     std::string text;
-    char buf[8192];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        text.append(buf, n);
-    bool failed = ferror(fp);
-    fclose(fp);
-    if (failed)
-        Load::lSysError(LOAD_ERR_OPEN, EIO, path);
+    if (File::readWhole(path, MODULE_MAX_SOURCE, text) != 0)
+        Load::lSysError(LOAD_ERR_OPEN, errno, path);
     int lines = 0;
     for (char c : text)
         lines += c == '\n';

@@ -74,44 +74,19 @@ std::vector<uint8_t> directoryImage(const std::vector<FunctionI*>& functions, co
     return out;
 }
 
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-// Writes the file under a temporary name beside it and renames it into
-// place: a runner that has the old file mapped keeps its copy intact, and
-// a failed write leaves the old file as it was.
+// Writes the file through a temporary name beside it, renamed into place:
+// a runner that has the old file loaded keeps its copy, and a failed write
+// leaves the old file as it was. The program file must not replace a file
+// the program is linked from (the module's code would be lost).
 void writeProgram(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::string tmp = name + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0)
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0 && Load::loadedFrom(st.st_dev, st.st_ino))
+        Load::lError(PLINK_ERR_SAME, name.c_str());
+    int r = File::writeReplace(name.c_str(), bytes.data(), bytes.size());
+    if (r == -1)
         Load::lSysError(LOAD_ERR_OPEN, errno, name.c_str());
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes.data(), bytes.size());
-    int err = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && rename(tmp.c_str(), name.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
-        Load::lSysError(PLINK_ERR_WRITE, err, name.c_str());
-    }
+    if (r != 0)
+        Load::lSysError(PLINK_ERR_WRITE, errno, name.c_str());
 }
 
 }  // namespace

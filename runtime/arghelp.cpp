@@ -214,7 +214,9 @@ void op_AssFGeneral() {
 void op_AssR() {
     Field* src = stPop();
     Field* dst = stPop();
-    if (src->type->len != dst->type->len)
+    // A list marker is no value (and has no storage).
+    if (src->type->len != dst->type->len || src->type->type == TY_List ||
+        dst->type->type == TY_List)
         msgInternalError("r_op", 1007);
     // Bytes are copied only between equal layouts without locators; any
     // other pair is converted value by value.

@@ -34,6 +34,9 @@ void op_popArg_ArgList(ArgList& list);
 // INTEGER is copied by the fast form, which takes the top node and returns
 // the new one (null when it leaves the work to the general form).
 inline Stack* op_popFunctionArgFast(Stack* s, Field* param) {
+    // (The bottom of the stack and an activation's floor hold a value, so
+    // cur is readable; without one below there is nothing to pop and the
+    // general form reports it.)
     const Field* v = s->cur;
     if (param->type->type == TY_INTEGER && v->type->type == TY_INTEGER && !s->block && s->lower) {
         fieldStore(param->data, fieldLoad<int32_t>(v->data));
@@ -126,7 +129,7 @@ inline void op_AssF() {
         op_AssFGeneral();
 }
 void op_AssR();
-inline void op_retAlloc(int n) {
+inline void op_retAlloc(int n, const char* frameLo = nullptr, const char* frameHi = nullptr) {
     // One INTEGER result, the common case, is copied here (a temporary
     // already held in the node stays).
     Stack* s = stack;
@@ -139,6 +142,6 @@ inline void op_retAlloc(int n) {
         s->cur = &s->cell;
         return;
     }
-    stRetAlloc(n);
+    stRetAlloc(n, frameLo, frameHi);
 }
 void op_retLoad(int n);

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "foundation/iopipe.h"
 #include "foundation/msg.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/progenv.h"
+#include "runtime/signals.h"
 #include "runtime/stack.h"
 #include "runtime/status.h"
 
@@ -73,6 +75,7 @@ int TovChannel::chaOpenFile(const char* path, const char* mode) {
         closeInput();
         input = in;
         flags &= ~flagEof;
+        record.longTail = false;
     }
     if (out) {
         closeOutput();
@@ -102,6 +105,7 @@ int TovChannel::chaOpenPipe(const char* command, const char* mode) {
     input = p->fromChild;
     output = p->toChild;
     flags = flagPipe;
+    record.longTail = false;
     return 0;
 }
 
@@ -131,45 +135,67 @@ int TovChannel::chaClose() {
 
 // --- writing ---------------------------------------------------------------------------
 
-void my_fputs(const char* text, FILE* out, char delimiter) {
+// Appends text with a backslash before each newline, backslash and
+// delimiter, then the delimiter (when not 0).
+static void putEscaped(std::string& out, const char* text, char delimiter) {
     const char special[] = {'\n', '\\', delimiter, '\0'};
     const char* p = text;
     for (;;) {
         size_t n = std::strcspn(p, special);
-        if (n)
-            std::fwrite(p, 1, n, out);
+        out.append(p, n);
         p += n;
         if (!*p)
             break;
-        putc_unlocked('\\', out);
-        putc_unlocked(*p, out);
-        p++;
+        out += '\\';
+        out += *p++;
     }
     if (delimiter)
-        putc_unlocked(delimiter, out);
+        out += delimiter;
+}
+
+void my_fputs(const char* text, FILE* out, char delimiter) {
+    std::string escaped;
+    putEscaped(escaped, text, delimiter);
+    std::fwrite(escaped.data(), 1, escaped.size(), out);
 }
 
 // A value's clipped text, a RECORD member by member.
-static void writeValue(const Field* value, FILE* out, char delimiter) {
+static void putValue(std::string& out, const Field* value, char delimiter) {
     if (value->type && value->type->type == TY_RECORD) {
         StructIter members(value);
         for (Field* m = members.current(); m; m = members.next())
-            writeValue(m, out, delimiter);
+            putValue(out, m, delimiter);
         return;
     }
-    my_fputs(value->tmpChar(0), out, delimiter);
+    putEscaped(out, value->tmpChar(0), delimiter);
+}
+
+// Writes the whole text and flushes it. A write broken by a signal is
+// resumed where it stopped, after a signal that ends the program has been
+// acted on; any other failure (a full disk, a command that has gone) is
+// false.
+static bool putRecord(FILE* out, const std::string& text) {
+    size_t done = 0;
+    for (;;) {
+        done += std::fwrite(text.data() + done, 1, text.size() - done, out);
+        if (done == text.size() && std::fflush(out) == 0)
+            return true;
+        if (!std::ferror(out) || errno != EINTR)
+            return false;
+        sigPoll();
+        std::clearerr(out);
+    }
 }
 
 int TovChannel::chaWriteL(ArgList& values) {
     if (!output)
         return CHA_ERR_NO_OUTPUT;
+    static std::string text;  // kept for its buffer
+    text.clear();
     for (; *values; ++values)
-        writeValue(*values, output, delimiter);
-    // A failure anywhere in the record (a full disk, a command that has
-    // gone) shows at the latest when the record is flushed.
-    bool ok = putc_unlocked('\n', output) != EOF;
-    ok = std::fflush(output) == 0 && ok && !std::ferror(output);
-    if (!ok) {
+        putValue(text, *values, delimiter);
+    text += '\n';
+    if (!putRecord(output, text)) {
         std::clearerr(output);
         return CHA_ERR_WRITE;
     }
@@ -178,13 +204,34 @@ int TovChannel::chaWriteL(ArgList& values) {
 
 // --- reading --------------------------------------------------------------------------
 
-// The next byte; a read broken by a signal is resumed.
+// The next byte; a read broken by a signal is resumed, after a signal that
+// ends the program has been acted on.
 static inline int getByte(FILE* in) {
     for (;;) {
         int c = getc_unlocked(in);
         if (c != EOF || !std::ferror(in) || errno != EINTR)
             return c;
+        sigPoll();
         std::clearerr(in);
+    }
+}
+
+// Skips the rest of a record that was too long, at most max bytes: 1 when
+// its end was reached, 0 at the end of the input, CHA_ERR_TOO_LONG when
+// more is left.
+static int skipLongTail(FILE* in, size_t max) {
+    for (size_t n = 0;; n++) {
+        if (n > max)
+            return CHA_ERR_TOO_LONG;
+        int c = getByte(in);
+        if (c == '\\' && (c = getByte(in)) != EOF) {
+            n++;
+            continue;  // an escaped newline continues the record
+        }
+        if (c == EOF)
+            return 0;
+        if (c == '\n')
+            return 1;
     }
 }
 
@@ -195,9 +242,26 @@ static inline void putByte(ChaRecord& rec, char c) {
     rec.text[rec.length++] = c;
 }
 
+// A record passed the limit: nothing of it is delivered, its rest is
+// skipped by the next read.
+static int tooLong(ChaRecord& rec) {
+    rec.length = 0;
+    rec.starts.clear();
+    rec.longTail = true;
+    return CHA_ERR_TOO_LONG;
+}
+
 int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
     rec.length = 0;
     rec.starts.clear();
+    if (rec.longTail) {
+        int r = skipLongTail(in, max);
+        if (r <= 0) {
+            rec.longTail = r < 0;
+            return r;
+        }
+        rec.longTail = false;
+    }
     size_t raw = 0;         // bytes of the record read so far
     size_t fieldStart = 0;  // where the current field's text starts
     size_t fieldRaw = 0;    // bytes of the current field as read
@@ -211,34 +275,28 @@ int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max) {
             break;
         }
         any = true;
-        raw++;
+        if (++raw > max)
+            return tooLong(rec);
         if (c == '\\') {
             int next = getByte(in);
             if (next != EOF) {
                 // An escaped newline continues the record on the next line.
                 c = next;
-                raw++;
+                if (++raw > max)
+                    return tooLong(rec);
             }
         } else if (c == delim) {
-            if (raw <= max) {
-                rec.starts.push_back(fieldStart);
-                putByte(rec, '\0');
-                fieldStart = rec.length;
-            }
+            rec.starts.push_back(fieldStart);
+            putByte(rec, '\0');
+            fieldStart = rec.length;
             fieldRaw = 0;
             continue;
         }
         fieldRaw++;
-        if (raw <= max)
-            putByte(rec, static_cast<char>(c));
+        putByte(rec, static_cast<char>(c));
     }
     if (!any)
         return 0;
-    if (raw > max) {
-        rec.length = 0;
-        rec.starts.clear();
-        return CHA_ERR_TOO_LONG;
-    }
     if (fieldRaw > 0) {
         rec.starts.push_back(fieldStart);
         putByte(rec, '\0');
@@ -265,7 +323,7 @@ static void assignFields(Field* var, const ChaRecord& rec, int& next) {
 int TovChannel::chaReadL(ArgList& variables) {
     if (!input)
         return CHA_ERR_NO_INPUT;
-    static ChaRecord rec;  // kept for its buffers
+    ChaRecord& rec = record;
     int r = chaReadRecord(input, delimiter, rec);
     if (r <= 0) {
         if (r == 0)

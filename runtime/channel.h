@@ -31,25 +31,30 @@ constexpr int CHA_ERR_NO_INPUT = -2006;   // read without an input stream
 constexpr int CHA_ERR_TOO_LONG = -2007;   // record longer than chaRecordMax
 
 // Longest record a read accepts, escapes and continuation lines counted.
-// A longer one is skipped up to its end and reported, never split.
+// A longer one is reported and skipped, never split; no read takes more
+// than this many bytes, so an endless line cannot hold the program.
 constexpr size_t chaRecordMax = size_t(16) << 20;
 
 // One record read from a stream: the unescaped fields, each NUL-terminated
-// inside text. The buffers are kept from record to record.
+// inside text. The buffers are kept from record to record, and so is what
+// the next read must know of the stream.
 struct ChaRecord {
     std::vector<char> text;  // length bytes in use
     size_t length = 0;
     std::vector<size_t> starts;  // offset of each field in text
+    bool longTail = false;       // the rest of a too long record comes first
 
     int count() const { return static_cast<int>(starts.size()); }
     const char* field(int i) const { return text.data() + starts[i]; }
 };
 
 // Reads one record: 1 when one was read (a last line without a newline
-// included), 0 at the end of the input, CHA_ERR_TOO_LONG for a record
-// longer than max (consumed up to its end). A field ends at each
-// delimiter (0: none); the text after the last delimiter is a field only
-// when it is not empty. Reads interrupted by a signal are resumed.
+// included), 0 at the end of the input, CHA_ERR_TOO_LONG once a record
+// passes max bytes; the reads after skip its rest (max bytes at a time,
+// each more also CHA_ERR_TOO_LONG) before they read the next one. A field
+// ends at each delimiter (0: none); the text after the last delimiter is a
+// field only when it is not empty. A read broken by a signal is resumed
+// once a signal that ends the program has been acted on.
 int chaReadRecord(FILE* in, char delimiter, ChaRecord& rec, size_t max = chaRecordMax);
 
 // Writes text with a backslash before each newline, backslash and
@@ -69,6 +74,7 @@ public:
     FILE* input = nullptr;
     FILE* output = nullptr;
     IOPipe* child = nullptr;  // the command of a pipe
+    ChaRecord record;         // the last record read, and the input's state
 
     // The channel of that name, created (at the head of the list) when
     // absent, with the default delimiter.

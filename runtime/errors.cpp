@@ -40,7 +40,11 @@ const char* getMessage() {
     return text;
 }
 
+void (*rtsErrStopTrap)(const char* module, int line) = nullptr;
+
 void rts_errStop(const char* module, int line) {
+    if (rtsErrStopTrap)
+        rtsErrStopTrap(module, line);
     rtsExit();
     rts_errLog(module, line);
     char head[1024];

@@ -14,6 +14,11 @@ constexpr int RTS_MSG_CFUNC_ERROR = -1312;  // a C function's error stop, with i
 // message -1314 with "<module>.4gl" and the line, the status text, exit -1.
 [[noreturn]] void rts_errStop(const char* module, int line);
 
+// When set (tests and the fuzzer), an error stop calls it first, with
+// status set, instead of ending the process; it must not return (it
+// throws).
+extern void (*rtsErrStopTrap)(const char* module, int line);
+
 // Sets status to code and stops at the current 4GL source line.
 [[noreturn]] void runError(int code);
 

@@ -1,7 +1,6 @@
 #include "runtime/ext.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -10,6 +9,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "foundation/file.h"
+#include "runtime/signals.h"
 
 int mapFileDeny = 0;
 
@@ -46,14 +48,17 @@ void Ext::reset() { index().clear(); }
 
 namespace {
 
-// Reads exactly size bytes; a file that shrinks meanwhile is an error.
+// Reads exactly size bytes; a file that shrinks meanwhile is an error. A
+// read broken by a signal is resumed once a stop has been acted on.
 bool readAll(int fd, char* buf, size_t size) {
     size_t done = 0;
     while (done < size) {
         ssize_t r = read(fd, buf + done, size - done);
         if (r < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
+                sigPoll();
                 continue;
+            }
             return false;
         }
         if (r == 0) {
@@ -68,49 +73,27 @@ bool readAll(int fd, char* buf, size_t size) {
 }  // namespace
 
 char* mapFile(const char* path, int& size) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    long long n = 0;
+    int fd = File::openRegular(path, INT_MAX, n);
     if (fd < 0)
         return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int e = errno;
+    // Read, not mapped: the runner owns every byte it checked, so that a
+    // file replaced, rewritten or cut short while the program runs (a new
+    // version installed) cannot change or fault the code under it.
+    char* mem = static_cast<char*>(malloc(n ? size_t(n) : 1));
+    if (!mem || !readAll(fd, mem, size_t(n))) {
+        int e = mem ? errno : ENOMEM;
+        free(mem);
         close(fd);
         errno = e;
         return nullptr;
     }
-    if (!S_ISREG(st.st_mode) || st.st_size > INT_MAX) {
-        close(fd);
-        errno = S_ISREG(st.st_mode) ? EFBIG : EINVAL;
-        return nullptr;
-    }
-    size_t n = size_t(st.st_size);
-    char* mem;
-    if (mapFileDeny || n == 0) {
-        // An empty file cannot be mapped; it gets a buffer of its own too.
-        mem = static_cast<char*>(malloc(n ? n : 1));
-        if (!mem || !readAll(fd, mem, n)) {
-            int e = mem ? errno : ENOMEM;
-            free(mem);
-            close(fd);
-            errno = e;
-            return nullptr;
-        }
-        // Like a mapping, the copy lives as long as the process; the list
-        // keeps it reachable for leak checkers (never destroyed: leak
-        // checks run after static destructors).
-        static std::vector<char*>& copies = *new std::vector<char*>;
-        copies.push_back(mem);
-    } else {
-        void* m = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-        if (m == MAP_FAILED) {
-            int e = errno;
-            close(fd);
-            errno = e;
-            return nullptr;
-        }
-        mem = static_cast<char*>(m);
-    }
     close(fd);
+    // The copy lives as long as the process; the list keeps it reachable
+    // for leak checkers (never destroyed: leak checks run after static
+    // destructors).
+    static std::vector<char*>& copies = *new std::vector<char*>;
+    copies.push_back(mem);
     size = int(n);
     return mem;
 }

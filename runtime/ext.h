@@ -1,5 +1,5 @@
 // The registry of compiled builtin tables that p-code calls by name, and
-// the mapping of whole p-code files into memory.
+// the reading of whole p-code files into memory of the runner's own.
 #pragma once
 
 // A builtin: pops its nargs arguments (last pushed first), pushes its
@@ -35,11 +35,14 @@ public:
     static void reset();
 };
 
-// When nonzero, files are read into memory instead of mapped (resource
-// "tovrun.mmapDisable").
+// Set from the resource "tovrun.mmapDisable"; files are read into memory
+// whatever it says.
 extern int mapFileDeny;
 
-// The whole file at path in memory, as a private copy-on-write mapping or
-// read into a buffer; size gets the file size. Null on every failure (errno
-// tells why). The memory stays until the process ends.
+// The whole file at path read into memory of the process's own, private
+// and writable (breakpoints patch it); size gets the file size. The file
+// must be a regular file below 2 GB (File::openRegular). Null on every
+// failure, errno telling why (EISDIR or EINVAL: not a regular file; EFBIG:
+// too large). The memory stays until the process ends (Load::reset frees
+// it in tests).
 char* mapFile(const char* path, int& size);

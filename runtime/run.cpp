@@ -13,6 +13,7 @@
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/init.h"
+#include "runtime/signals.h"
 
 static void putWindowId(int id) {
     char value[16];
@@ -20,19 +21,49 @@ static void putWindowId(int id) {
     setenv("TOVWINDOWID", value, 1);
 }
 
-// The runner ignores SIGPIPE for itself; a child must start with the
-// default, or a pipeline such as "producer | head" would see write errors
-// instead of ending quietly.
-static int runWaiting(const char* command) {
-    struct sigaction byDefault, saved;
+// What the runner ignores for itself (SIGPIPE, SIGXFSZ: it reports the
+// failing write instead) a child must start with by default, or a pipeline
+// such as "producer | head" would see write errors instead of ending
+// quietly. Only async-signal-safe calls: this runs between fork and exec.
+static void childSignals() {
+    struct sigaction byDefault = {};
     sigemptyset(&byDefault.sa_mask);
-    byDefault.sa_flags = 0;
     byDefault.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &byDefault, &saved);
+    sigaction(SIGPIPE, &byDefault, nullptr);
+    sigaction(SIGXFSZ, &byDefault, nullptr);
+}
+
+// RUN: the command through "sh -c", waited for as system() waits (SIGINT
+// and SIGQUIT, which the terminal sends the child too, are ignored here
+// meanwhile). A signal that ends the program still ends it at once.
+static int runWaiting(const char* command) {
     std::fflush(nullptr);
-    int rc = std::system(command);
-    sigaction(SIGPIPE, &saved, nullptr);
-    return rc;
+    struct sigaction ignore = {}, savedInt, savedQuit;
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &savedInt);
+    sigaction(SIGQUIT, &ignore, &savedQuit);
+    pid_t pid = fork();
+    if (pid == 0) {
+        sigaction(SIGINT, &savedInt, nullptr);
+        sigaction(SIGQUIT, &savedQuit, nullptr);
+        childSignals();
+        execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int ws = -1;
+    if (pid > 0) {
+        while (waitpid(pid, &ws, 0) < 0) {
+            if (errno != EINTR) {
+                ws = -1;
+                break;
+            }
+            sigPoll();
+        }
+    }
+    sigaction(SIGINT, &savedInt, nullptr);
+    sigaction(SIGQUIT, &savedQuit, nullptr);
+    return ws;
 }
 
 static int runBackground(const char* command) {
@@ -53,7 +84,7 @@ static int runBackground(const char* command) {
             _exit(0);
         signal(SIGINT, SIG_IGN);
         signal(SIGQUIT, SIG_IGN);
-        signal(SIGPIPE, SIG_DFL);
+        childSignals();
         int null = open("/dev/null", O_RDONLY);
         if (null >= 0 && null != STDIN_FILENO) {
             dup2(null, STDIN_FILENO);
@@ -63,8 +94,8 @@ static int runBackground(const char* command) {
         _exit(127);
     }
     int ws = 0;
-    while (waitpid(middle, &ws, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(middle, &ws, 0) < 0 && errno == EINTR)
+        sigPoll();
     return WIFEXITED(ws) && WEXITSTATUS(ws) == 0 ? 0 : -1;
 }
 

@@ -1,9 +1,10 @@
 // RUN and EXIT PROGRAM: running other programs through the shell.
 #pragma once
 
-// Runs a command for RUN. Waiting: through the shell of system(), with
-// TOVWINDOWID set to the front end's window id; returns the wait status
-// (exit code n reads as n * 256), or -1 when no shell could be started.
+// Runs a command for RUN. Waiting: through "sh -c" as system() runs it,
+// with TOVWINDOWID set to the front end's window id; returns the wait
+// status (exit code n reads as n * 256), or -1 when no shell could be
+// started. A signal that ends the program ends it while it waits.
 // Without waiting: the command is started once through the shell named by
 // SHELL (default "sh") as "shell -c command" in the background, with
 // TOVWINDOWID=0, standard input from /dev/null and SIGINT/SIGQUIT ignored

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "foundation/file.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
 #include "runtime/builtins.h"
@@ -87,6 +88,12 @@ void sigDefault() {
     sigInstall(SIGTERM, onStop);
     sigInstall(SIGQUIT, onStop);
     signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit a write fails (and is reported) instead of
+    // ending the program; children get the default back.
+    signal(SIGXFSZ, SIG_IGN);
+    // The loops of the lower layers that resume a broken call act on a
+    // stop too.
+    fileInterrupted = sigPollStop;
     sigInstall(SIGURG, onStop);
     sigInstall(SIGUSR1, onStop);
     if (sigOobValid())

@@ -18,7 +18,9 @@ extern int sigUseOob;
 // Interrupts received after DEFER INTERRUPT.
 extern volatile sig_atomic_t intrCount;
 
-// Installs the default handling; called once at start-up.
+// Installs the default handling; called once at start-up. SIGPIPE and
+// SIGXFSZ are ignored (the failing write is reported instead); the
+// foundation's loops that resume a broken call poll for a stop too.
 void sigDefault();
 
 // DEFER INTERRUPT: SIGINT, SIGURG, SIGUSR1 and the sigUseOob signal set

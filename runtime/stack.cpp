@@ -33,7 +33,7 @@ StrBlock* newBlock(size_t size) {
     StrBlock* b = new StrBlock;
     b->base = static_cast<char*>(malloc(size));
     if (!b->base)
-        msgInternalError("r_stack", __LINE__);
+        msgNoMemory("keeping the texts of the value stack");
     b->next = b->base;
     b->limit = b->base + size;
     b->nextBlock = nullptr;
@@ -105,6 +105,12 @@ void Stack::init() {
     if (bottom)
         return;
     bottom = new Stack(nullptr);
+    // The bottom stands for a NULL value, so that a value read (not
+    // popped) from an empty stack is one.
+    bottom->cell.data = bottom->store;
+    bottom->cell.type = &Field::FT_short;
+    fieldStore<int16_t>(bottom->store, NULL_SMALLINT);
+    bottom->cur = &bottom->cell;
     stack = bottom;
     firstBlock = newBlock(STR_BLOCK);
 }
@@ -158,6 +164,17 @@ int stDepth() {
     return n;
 }
 
+void stReset() {
+    if (!bottom)
+        return;
+    // The upward links are never cut: they lead through every node.
+    for (Stack *s = bottom->upper, *below = bottom; s; below = s, s = s->upper) {
+        s->lower = below;
+        nodeRelease(s);
+    }
+    stack = bottom;
+}
+
 void stPushChars(const char* text, int length) {
     Stack* s = stPush();
     nodeRelease(s);
@@ -173,7 +190,7 @@ void stPushChars(const char* text, int length) {
 
 void stPushChar(const char* text) { stPushChars(text, int(strlen(text))); }
 
-void stRetAlloc(int n) {
+void stRetAlloc(int n, const char* frameLo, const char* frameHi) {
     if (n <= 0)
         return;
     Stack* s = stack;
@@ -193,6 +210,10 @@ void stRetAlloc(int n) {
         int size;
         switch (t->type) {
             case TY_cChar:
+                // A constant stays in place; a variable declared with the
+                // type that lives in the ending frame is copied.
+                if (s->cur->data >= frameLo && s->cur->data < frameHi)
+                    s->dup();
                 continue;
             case TY_char:
             case TY_CHAR:
@@ -227,6 +248,35 @@ void stRetAlloc(int n) {
         s->cell.type = t;
         s->cur = &s->cell;
     }
+}
+
+void stKeepTop(Stack* node, int n) {
+    if (n <= 0) {
+        while (stack != node)
+            stDecr();
+        return;
+    }
+    // The values between the floor and the n kept ones give their string
+    // space back and are moved above the top, as free nodes.
+    Stack* top = stack;
+    Stack* keepLow = top;
+    for (int i = 1; i < n; i++)
+        keepLow = keepLow->lower;
+    Stack* junkLow = node->upper;
+    Stack* junkHigh = keepLow->lower;
+    for (Stack* s = junkLow;; s = s->upper) {
+        nodeRelease(s);
+        if (s == junkHigh)
+            break;
+    }
+    node->upper = keepLow;
+    keepLow->lower = node;
+    Stack* above = top->upper;
+    top->upper = junkLow;
+    junkLow->lower = top;
+    junkHigh->upper = above;
+    if (above)
+        above->lower = junkHigh;
 }
 
 // ---------------------------------------------------------------------------

@@ -33,7 +33,8 @@ public:
     int dup();
 };
 
-// The top node; the stack is empty when it is the bottom sentinel.
+// The top node; the stack is empty when it is the bottom sentinel (or the
+// floor of the running activation, see stKeepTop).
 extern Stack* stack;
 
 // The node that a push makes the top: the one above the top when there is
@@ -87,8 +88,12 @@ inline void stPop2(Field*& below, Field*& top) {
     }
     stack = l->lower;
 }
-// Number of values on the stack.
+// Number of values on the stack (above the running activation's floor).
 int stDepth();
+// Empties the whole stack and mends the floors of activations that were
+// left by a C++ exception (tests and the fuzzer turn error stops into
+// exceptions).
+void stReset();
 
 // Pushes a copy of a NUL-terminated text as a `char` temporary.
 void stPushChar(const char* text);
@@ -96,8 +101,21 @@ void stPushChar(const char* text);
 void stPushChars(const char* text, int length);
 // Stack error: internal error "r_stack" 118.
 [[noreturn]] void stError();
-// Makes the top n values independent of the frame that is about to end.
-void stRetAlloc(int n);
+// Makes the top n values independent of the frame that is about to end,
+// whose storage is [frameLo, frameHi) (texts of type cChar are constants,
+// left in place, unless they lie there).
+void stRetAlloc(int n, const char* frameLo = nullptr, const char* frameHi = nullptr);
+
+// The floor of an activation is the node just below the values it was
+// passed. While the activation runs, the floor's link downwards is cut, so
+// that it acts as the bottom of the stack: every pop, walk and argument
+// list that would reach below it is an underflow, and a function takes
+// only what its caller passed and what it pushed itself. When it returns,
+// stKeepTop leaves exactly its n results above the floor: whatever else it
+// left (after a WHENEVER GOTO, or from code that does not balance its
+// pushes) is dropped, since it may refer to the ending activation's locals.
+// The n values must be there (stRetAlloc checks).
+void stKeepTop(Stack* floor, int n);
 
 // The arguments of a builtin, walked from the lowest (pushed first) to the
 // highest. They are taken off the stack, but their nodes and texts stay

@@ -71,6 +71,10 @@ int Concat::putField(int width, const Field* value) {
 void Concat::setColumn(int column) {
     const char* nl = std::strrchr(buffer, '\n');
     int lineStart = nl ? static_cast<int>(nl - buffer) + 1 : 0;
+    if (column < 1)
+        column = 1;
+    if (column > MAX_COLUMN)
+        column = MAX_COLUMN;
     if (column > capacity - lineStart)
         column = capacity - lineStart;
     int want = lineStart + column - 1;
@@ -86,6 +90,8 @@ void Concat::ccConcat(const Field* value) {
         return;
     int room = capacity - length;
     int width = value->formatLen();
+    if (value->type->type == TY_Column)
+        width = width < 0 ? 0 : width > MAX_COLUMN ? MAX_COLUMN : width;
     if (!(flags & CC_FIXED) && room < width) {
         setSize(capacity + width);
         room = capacity - length;

@@ -13,6 +13,9 @@ public:
     };
     // Spare bytes beyond the capacity (and its NUL slot).
     static constexpr int SPARE = 2048;
+    // The farthest column that COLUMN pads to (a Column value holds any
+    // 32-bit number).
+    static constexpr int MAX_COLUMN = 65535;
 
     int flags;
     int capacity;   // characters

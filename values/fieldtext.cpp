@@ -218,7 +218,7 @@ char* ringText(int size) {
     if (r.capacity < size) {
         char* p = static_cast<char*>(std::realloc(r.text, static_cast<size_t>(size)));
         if (!p)
-            msgInternalError("r_field", 233);
+            msgNoMemory("formatting a value as text");
         r.text = p;
         r.capacity = size;
     }
@@ -252,7 +252,9 @@ char* Field::tmpChar(int unclipped) const {
         case TY_ScrFld:
             return const_cast<char*>(reinterpret_cast<const SF*>(data)->name);
         default: {
-            int size = formatLen() + 2;
+            // A Column's width is the column number it holds, which gives
+            // no text here: it gets the default room.
+            int size = type->type == TY_Column ? 0 : formatLen() + 2;
             if (size < TMP_VALUE_SIZE)
                 size = TMP_VALUE_SIZE;
             char* buf = ringText(size);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -190,14 +194,92 @@ TEST(FileWriteReplace, ReplacesWholeOrLeavesTheOldFile) {
     errno = 0;
     EXPECT_EQ(File::writeReplace((dir + "/no/such").c_str(), "x", 1), -1);
     EXPECT_EQ(errno, ENOENT);
-    // A target that cannot be replaced (a directory): the temporary file is
-    // removed again and the old contents stay.
+    // A target that is no regular file (a directory) is not replaced.
     std::filesystem::create_directories(dir + "/sub/keep");
     errno = 0;
-    EXPECT_EQ(File::writeReplace((dir + "/sub").c_str(), "x", 1), -2);
-    EXPECT_NE(errno, 0);
+    EXPECT_EQ(File::writeReplace((dir + "/sub").c_str(), "x", 1), -1);
+    EXPECT_EQ(errno, EISDIR);
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/sub/keep"));
+    // A write that fails (past the file-size limit, its signal ignored):
+    // the temporary file is removed again and the old contents stay.
+    ChildResult r = runChild([&] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit none = {0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        errno = 0;
+        int rc = File::writeReplace(path.c_str(), "longer contents", 15);
+        _exit(rc == -2 && errno == EFBIG ? 0 : 1);  // its output could not be written
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(readFile(path), "new");
     EXPECT_EQ(names(), (std::set<std::string>{"out", "fresh", "sub"}));
+    std::filesystem::remove_all(dir);
+}
+
+// Renaming over a file needs only the directory's permission: a file the
+// user could not write to as it stands, or no regular file, is refused
+// (checked as another user, since root may write anything).
+TEST(FileWriteReplace, RefusesWhatCouldNotBeWrittenDirectly) {
+    std::string dir = makeTempDir("foundation");
+    chmod(dir.c_str(), 0777);
+    std::string theirs = dir + "/theirs.cmg";
+    writeFile(theirs, "their contents");
+    chmod(theirs.c_str(), 0444);
+    ChildResult r = runChild([&] {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        errno = 0;
+        int rc = File::writeReplace(theirs.c_str(), "mine", 4);
+        printf("%d %d", rc, errno);
+    });
+    EXPECT_EQ(r.out, "-1 " + std::to_string(EACCES));
+    EXPECT_EQ(readFile(theirs), "their contents");
+    errno = 0;
+    EXPECT_EQ(File::writeReplace("/dev/null", "x", 1), -1);
+    EXPECT_EQ(errno, EINVAL);
+    std::filesystem::remove_all(dir);
+}
+
+// Files read as a whole: regular files only, opened without blocking, and
+// no larger than the reader takes.
+TEST(FileReadWhole, RegularFilesOfBoundedSizeOnly) {
+    std::string dir = makeTempDir("foundation");
+    std::string path = dir + "/data";
+    writeFile(path, "0123456789");
+    std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        long long max;
+        int rc;
+        int err;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a regular file", path, 10, 0, 0, "0123456789"},
+        {"larger than the limit", path, 9, -1, EFBIG, ""},
+        {"a FIFO that no one writes (must not block)", fifo, 100, -1, EINVAL, ""},
+        {"a device without end", "/dev/zero", 100, -1, EINVAL, ""},
+        {"a directory", dir, 100, -1, EISDIR, ""},
+        {"a missing file", dir + "/none", 100, -1, ENOENT, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "stale";
+        errno = 0;
+        EXPECT_EQ(File::readWhole(c.path.c_str(), c.max, out), c.rc) << c.what;
+        EXPECT_EQ(errno, c.err) << c.what;
+        if (c.rc == 0) {
+            EXPECT_EQ(out, c.text) << c.what;
+        }
+    }
+    long long size = 0;
+    int fd = File::openRegular(path.c_str(), 100, size);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(size, 10);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);  // blocking again
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    close(fd);
     std::filesystem::remove_all(dir);
 }
 

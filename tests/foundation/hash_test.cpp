@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,91 @@ TEST(Hash, GrowsBeforeItIsMoreThanHalfFull) {
     for (int i = 0; i < 1000; i++)
         ASSERT_EQ(h.get(keys[i].c_str()), &keys[i]) << i;
     EXPECT_EQ(slotOrder(h).size(), 1000u);
+}
+
+// The plain algorithm, as an oracle of the slots: PJW hash, first probe at
+// h mod S, a step of (h / S) mod S (1 for 0 or 1), then one slot at a time;
+// growth to the smallest 256 * 2^k holding twice the keys, reinserting in
+// the old slot order.
+class PlainTable {
+public:
+    std::vector<const char*> keys = std::vector<const char*>(256, nullptr);
+
+    void insert(const char* key) {
+        int count = 0;
+        for (const char* k : keys)
+            count += k != nullptr;
+        if (count + 1 > int(keys.size()) / 2) {
+            size_t size = 256;
+            while (int(size / 2) < count + 1)
+                size *= 2;
+            std::vector<const char*> old = keys;
+            keys.assign(size, nullptr);
+            for (const char* k : old)
+                if (k)
+                    keys[probe(k)] = k;
+        }
+        keys[probe(key)] = key;
+    }
+
+private:
+    size_t probe(const char* key) const {
+        uint32_t h = CHashBase::hashpjw(key), s = uint32_t(keys.size());
+        uint32_t slot = h % s, step = (h / s) % s;
+        if (step <= 1)
+            step = 1;
+        for (int i = 0; keys[slot] != nullptr; i++)
+            slot = (i == 0 ? slot + step : slot + 1) % s;
+        return slot;
+    }
+};
+
+// Keys that crowd under the PJW hash ("k1", "k2" ...) and others: every key
+// sits in the slot of the plain algorithm, so the walk order is its order.
+TEST(Hash, SlotsAreThoseOfThePlainAlgorithm) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 6000; i++)
+        texts.push_back("k" + std::to_string(i));
+    for (int i = 0; i < 3000; i++)
+        texts.push_back("gui." + std::to_string(i * 7919 % 100003) + ".x");
+    CHashBase h;
+    PlainTable plain;
+    for (const std::string& t : texts) {
+        h.insert(t.c_str(), nullptr);
+        plain.insert(t.c_str());
+    }
+    ASSERT_EQ(size_t(h.slots), plain.keys.size());
+    for (int i = 0; i < h.slots; i++)
+        ASSERT_EQ(h.states[i] ? h.keys[i] : nullptr, plain.keys[size_t(i)]) << "slot " << i;
+}
+
+// A resource file of many such keys ("k1 = 1" ...) loads in linear time;
+// the symbol table holds the keys and their values. Eight times the keys
+// may take at most 25 times as long (best of three runs each), which the
+// long probe runs of the plain algorithm exceed many times over.
+TEST(Hash, CrowdingKeysStayLinear) {
+    auto bestSeconds = [](int n) {
+        std::vector<std::string> keys;
+        for (int i = 0; i < n; i++) {
+            keys.push_back("k" + std::to_string(i));
+            keys.push_back(std::to_string(i));
+        }
+        double best = 1e9;
+        for (int run = 0; run < 3; run++) {
+            auto t0 = std::chrono::steady_clock::now();
+            CHashBase h;
+            for (const std::string& k : keys)
+                h.set(k.c_str(), nullptr);
+            for (const std::string& k : keys)
+                EXPECT_EQ(h.get(k.c_str()), nullptr);
+            best = std::min(
+                best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return best;
+    };
+    double small = bestSeconds(20000);
+    double large = bestSeconds(160000);
+    EXPECT_LT(large, 25 * small + 0.02) << small << " s for n, " << large << " s for 8n";
 }
 
 TEST(Symbols, EqualTextsShareOnePointer) {

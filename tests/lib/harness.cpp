@@ -105,7 +105,7 @@ void pcodeFreshState() {
     Ext::registerF(rtsFunctions);
     Ext::registerF(testTable);
     Stack::init();
-    stDecr(stDepth());
+    fInterpReset();
     run = 0;
     exeptionClass = 0;
     status = 0;

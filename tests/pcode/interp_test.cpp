@@ -378,6 +378,104 @@ TEST_F(InterpTest, ProgramsStopWithAClearError) {
     }
 }
 
+// A function reaches only what its caller passed and what it pushed
+// itself; what it leaves beside its results (after a WHENEVER GOTO, or from
+// code that does not balance) is dropped when it returns, since it may
+// refer to its locals. A text local of the constants' type (empty: it
+// cannot be assigned) is copied too.
+TEST_F(InterpTest, ActivationsKeepTheirOwnPartOfTheStack) {
+    EXPECT_EQ(output(R"(
+module m
+  function leaves 0 0
+    local y INTEGER
+    local w CHAR(4)
+    pushLoc w
+    pushLoc y
+    ret
+  end
+  function under 0 1
+    local y INTEGER
+    pushLoc y
+    pushLoc y
+    pushInt 3
+    retAll 1
+  end
+  function jumps 0 1
+    local y INTEGER
+    whenever ERROR GOTO out
+    pushLoc y
+    pushLoc y
+    pushInt 4
+    pushInt -1213
+    call0 t_raise
+    pushInt 99
+    retAll 1
+  out:
+    pushInt 5
+    retAll 1
+  end
+  function text 0 1
+    local c cChar(5)
+    pushLoc c
+    retAll 1
+  end
+  function clobber 0 0
+    local c CHAR(5)
+    pushLoc c
+    pushCon "zzzzz"
+    assF
+    ret
+  end
+  function P_main 0 0
+    local x INTEGER
+    pushLoc x
+    call0 leaves
+    pushInt 7
+    assF
+    pushLoc x
+    call0 t_out
+    call1 under
+    call0 t_out
+    call1 jumps
+    call0 t_out
+    call1 text
+    call0 clobber
+    call0 t_out
+    call1 t_depth
+    call0 t_out
+    ret
+  end
+end
+)"),
+              "7\n3\n5\nNULL\n0\n");
+}
+
+TEST_F(InterpTest, UnbalancedCodeStopsWithAnInternalError) {
+    const Stop stops[] = {
+        {"a return of more values than there are",
+         "module m\n function P_main 0 0\n  retAll 1\n end\nend\n", "r_stack(86)"},
+        {"a function of any argument count pops what it was not passed",
+         "module m\n function g -1 0\n  arg a INTEGER\n  popArg a\n  ret\n end\n"
+         " function P_main 0 0\n  call0 g -1 0\n  ret\n end\nend\n",
+         "r_stack(124)"},
+        {"a function pops a value of its caller",
+         "module m\n function g 0 0\n  local a INTEGER\n  popArg a\n  ret\n end\n"
+         " function P_main 0 0\n  pushInt 1\n  call0 g\n  ret\n end\nend\n",
+         "r_stack(124)"},
+        {"a function returns a value of its caller",
+         "module m\n function g 0 1\n  retAll 1\n end\n"
+         " function P_main 0 0\n  pushInt 1\n  call1 g\n  ret\n end\nend\n",
+         "r_stack(86)"},
+        {"a record assignment of list markers",
+         "module m\n function P_main 0 0\n  genList 0\n  genList 0\n  assR\n  ret\n end\nend\n",
+         "r_op(1007)"},
+    };
+    for (const Stop& s : stops) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EXIT(runAndExit(s.listing), ExitedWithCode(255), HasSubstr(s.output));
+    }
+}
+
 TEST_F(InterpTest, ModulesOfAProgramLoadWhenFirstCalled) {
     put("prog.pzx", "directory\n P_main main 0 0\n libf lib 1 1\n gone lib 0 0\nend\n");
     put("main.pzm",

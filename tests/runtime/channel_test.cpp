@@ -190,6 +190,35 @@ TEST(ChannelRecord, TooLongRecordIsReportedAndSkippedWhole) {
     EXPECT_EQ(readAll(text, '|', 6), (Records{{"12345"}, {"<-2007>"}, {"ok"}}));
 }
 
+// No read takes more than the limit (an endless line from /dev/zero must
+// not hold the program): each read of a record many times longer reports
+// it once more, and the record after it is read whole.
+TEST(ChannelRecord, EveryReadIsBounded) {
+    std::string text = std::string(35, 'x') + "\\\n" + std::string(20, 'y') + "\nok|\n";
+    FILE* in = fmemopen(text.data(), text.size(), "r");
+    ASSERT_NE(in, nullptr);
+    ChaRecord rec;
+    std::vector<std::string> results;
+    int r;
+    long before = 0;
+    // 58 bytes in all: 11 taken by the first read, 11 by each of the reads
+    // that skip the rest, and the last skip ends in the record after it.
+    while ((r = chaReadRecord(in, '|', rec, 10)) != 0) {
+        results.push_back(r < 0 ? std::to_string(r) : rec.field(0));
+        EXPECT_LE(std::ftell(in) - before, 11 + 4) << "one read took too much";
+        before = std::ftell(in);
+    }
+    std::fclose(in);
+    EXPECT_EQ(results,
+              (std::vector<std::string>{"-2007", "-2007", "-2007", "-2007", "-2007", "ok"}));
+
+    FILE* zero = std::fopen("/dev/zero", "r");
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(chaReadRecord(zero, '|', rec, 1 << 16), CHA_ERR_TOO_LONG);
+    EXPECT_EQ(chaReadRecord(zero, '|', rec, 1 << 16), CHA_ERR_TOO_LONG);
+    std::fclose(zero);
+}
+
 // Whatever values are written, they read back as written (the written
 // text is the clipped text of a value; NUL cannot be part of one).
 TEST(ChannelRecord, WrittenValuesReadBack) {

@@ -1,4 +1,7 @@
-// The builtin registry and the mapping of p-code files.
+// The builtin registry and the reading of whole p-code files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -57,11 +60,15 @@ protected:
     std::string path = std::string("/tmp/mapfile_test_") + std::to_string(getpid());
     void TearDown() override {
         unlink(path.c_str());
+        unlink((path + ".fifo").c_str());
         mapFileDeny = 0;
     }
 };
 
-TEST_P(MapFileTest, WholeFilePrivatelyOrRead) {
+// The file's bytes in memory of the process's own, whatever the resource
+// "tovrun.mmapDisable" says: patches stay in the process, and changes made
+// to the file afterwards (rewritten, cut short) do not reach the copy.
+TEST_P(MapFileTest, WholeFileReadIntoMemoryOfItsOwn) {
     mapFileDeny = GetParam();
     std::ofstream(path, std::ios::binary) << "Q&V\1abc";
     int size = -1;
@@ -73,8 +80,11 @@ TEST_P(MapFileTest, WholeFilePrivatelyOrRead) {
     std::ifstream in(path, std::ios::binary);
     std::string disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(disk, std::string("Q&V\1abc", 7));
+    std::ofstream(path, std::ios::binary | std::ios::in) << "zzzzzzz";
+    EXPECT_EQ(memcmp(mem, "Q&V\1Xbc", 7), 0);
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    EXPECT_EQ(memcmp(mem, "Q&V\1Xbc", 7), 0);  // a mapping would fault here
 
-    std::ofstream(path, std::ios::binary | std::ios::trunc);
     mem = mapFile(path.c_str(), size);
     ASSERT_NE(mem, nullptr);
     EXPECT_EQ(size, 0);
@@ -83,8 +93,13 @@ TEST_P(MapFileTest, WholeFilePrivatelyOrRead) {
     EXPECT_EQ(mapFile("/nonexistent/file.pzm", size), nullptr);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(mapFile("/tmp", size), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    // A FIFO nobody writes to must not block the open.
+    ASSERT_EQ(mkfifo((path + ".fifo").c_str(), 0600), 0);
+    EXPECT_EQ(mapFile((path + ".fifo").c_str(), size), nullptr);
+    EXPECT_EQ(errno, EINVAL);
 }
 
-INSTANTIATE_TEST_SUITE_P(MappedAndRead, MapFileTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(MmapDisabledOrNot, MapFileTest, ::testing::Values(0, 1));
 
 }  // namespace

@@ -140,6 +140,16 @@ class RoundTrip(Workdir):
         r = run(["-r", "hand.cmg"], cwd=self.dir)
         self.assertEqual(r.stdout, b".1\nno newline\n.2\nnext\n")
 
+    def test_nul_in_a_text_round_trips(self):
+        self.write("n.msg", b".1\nab\0cd\n.2\n\0\n")
+        first = self.compile(self.read("n.msg"), "a.cmg")
+        self.assertEqual(decode(first)[2][20], b"ab\0cd\n")
+        r = run(["-r", "a.cmg"], cwd=self.dir)
+        self.assertEqual((r.returncode, r.stdout), (0, b".1\nab\0cd\n.2\n\0\n"))
+        self.write("b.msg", r.stdout)
+        self.assertEqual(run(["b.msg", "b.cmg"], cwd=self.dir).returncode, 0)
+        self.assertEqual(self.read("b.cmg"), first)
+
     def test_decompile_follows_the_texts(self):
         self.compile(".9\nnine\n.-1\nminus one\n.9\nnine again\n.2\ntwo\n", "a.cmg")
         r = run(["-r", "a.cmg"], cwd=self.dir)
@@ -187,6 +197,65 @@ class Failures(Workdir):
         self.assertEqual(r.stderr, b"Output file could not be written.\n")
         self.assertEqual(self.read("out.cmg"), b"old contents")
         self.assertEqual(sorted(os.listdir(self.dir)), ["out.cmg", "src.msg"])
+
+    def test_file_size_limit_is_a_write_error(self):
+        # Without "trap '' XFSZ": the signal of the limit must not end it.
+        self.write("src.msg", ".1\nabc\n")
+        r = subprocess.run(["bash", "-c", "ulimit -f 0; exec \"$0\" src.msg out.cmg", TOVMKMSG],
+                           cwd=self.dir, capture_output=True)
+        self.assertEqual(r.returncode, 255, r.stderr)
+        self.assertEqual(r.stderr, b"Output file could not be written.\n")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["src.msg"])
+
+    def test_inputs_that_are_no_regular_files(self):
+        os.mkfifo(self.path("fifo"))
+        os.mkdir(self.path("dir"))
+        self.write("inc.msg", ".1\na\n.include fifo\n")
+        cases = [
+            ("/dev/zero", b"Input file '/dev/zero' is not a regular file.\n"),
+            ("fifo", b"Input file 'fifo' is not a regular file.\n"),
+            ("dir", b"Input file 'dir' is not a regular file.\n"),
+            ("inc.msg", b"Input file 'fifo' is not a regular file.\n"),
+        ]
+        for source, message in cases:
+            with self.subTest(source):
+                r = run([source, "out.cmg"], cwd=self.dir, timeout=20)
+                self.assertEqual((r.returncode, r.stderr), (255, message))
+                self.assertFalse(os.path.exists(self.path("out.cmg")))
+        # A FIFO where the product's message file belongs: the plain banner.
+        os.mkdir(self.path("msg"))
+        os.mkfifo(self.path("msg/product.cmg"))
+        r = run(["-V"], env=dict(os.environ, TOVDIR=self.dir), timeout=20)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.startswith(b"4GL Message Compiler Version "))
+
+    def test_standard_output_that_cannot_be_written(self):
+        self.write("src.msg", ".1\nabc\n")
+        self.assertEqual(run(["src.msg", "out.cmg"], cwd=self.dir).returncode, 0)
+        for args in (["-V"], ["-h"], ["-r", "out.cmg"], []):
+            with self.subTest(args=args):
+                with open("/dev/full", "wb") as full:
+                    r = subprocess.run([TOVMKMSG] + args, cwd=self.dir, stdout=full, stderr=subprocess.PIPE)
+                self.assertEqual(r.returncode, 255)
+                self.assertTrue(r.stderr.endswith(b"Output could not be written.\n"), r.stderr)
+
+    @unittest.skipUnless(os.geteuid() == 0, "needs another user to write as")
+    def test_output_the_user_could_not_write_stays(self):
+        # A read-only file of another user in a shared directory: renaming
+        # over it needs only the directory's permission, which must not do.
+        os.chmod(self.dir, 0o1777 & ~0o1000)
+        self.write("src.msg", ".1\nmine\n")
+        self.write("theirs.cmg", b"their contents")
+        os.chmod(self.path("theirs.cmg"), 0o444)
+
+        def nobody():
+            os.setgid(65534)
+            os.setuid(65534)
+        r = subprocess.run([TOVMKMSG, "src.msg", "theirs.cmg"], cwd=self.dir, capture_output=True,
+                           preexec_fn=nobody)
+        self.assertEqual((r.returncode, r.stderr), (255, b"Output file could not be opened.\n"))
+        self.assertEqual(self.read("theirs.cmg"), b"their contents")
+        self.assertEqual(sorted(os.listdir(self.dir)), ["src.msg", "theirs.cmg"])
 
     def test_decompile_refuses_damaged_files(self):
         good = struct.pack(">HHhHI", 0, 1, 1, 2, 12) + b"a\n\0"

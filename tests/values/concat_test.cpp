@@ -68,6 +68,14 @@ TEST_F(ConcatTest, ColumnsPadTheCurrentLine) {
     EXPECT_EQ(std::string(c.text()).substr(18), "xy     ");
     c.setColumn(-3);
     EXPECT_EQ(std::string(c.text()).substr(18), "xy     ");
+    // Columns at the ends of the 32-bit range: no overflow, no line of two
+    // thousand million blanks.
+    fieldStore<int32_t>(col.store, INT32_MIN + 1);
+    c.ccConcat(&col.f);
+    EXPECT_EQ(std::string(c.text()).substr(18), "xy     ");
+    fieldStore<int32_t>(col.store, INT32_MAX);
+    c.ccConcat(&col.f);
+    EXPECT_EQ(c.length, 18 + Concat::MAX_COLUMN - 1);
 }
 
 TEST_F(ConcatTest, FixedCapacityCutsAndStops) {

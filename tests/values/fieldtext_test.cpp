@@ -148,6 +148,15 @@ TEST_F(FieldText, SizesAndWidths) {
     }
 }
 
+// A Column has no text (the type stop), and its width, the column number
+// it holds, must not size the room asked for first (INT_MAX overflowed).
+TEST_F(FieldText, ColumnTextStopsWithoutSizingByItsWidth) {
+    Val column = typed(TY_Column, 4);
+    fieldStore<int32_t>(column.store, INT32_MAX);
+    EXPECT_EQ(column->formatLen(), INT32_MAX);
+    EXPECT_EXIT(column->tmpChar(0), ::testing::ExitedWithCode(255), "type=20");
+}
+
 TEST_F(FieldText, TextStores) {
     char buf[8];
     std::memset(buf, 'x', sizeof buf);

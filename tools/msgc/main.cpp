@@ -1,7 +1,9 @@
 // tovmkmsg: compiles a message source into a compiled message file, or with
 // -r turns a compiled file back into source on the standard output.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "foundation/file.h"
@@ -55,9 +57,22 @@ int compile(const char* input, const char* output) {
     return 0;
 }
 
+// The end of a run whose output is its result.
+int finishOutput(int rc) {
+    if (msgFinishStdout() == 0)
+        return rc;
+    fputs("Output could not be written.\n", stderr);
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(msgOnNoMemory);
+    msgActivity = "compiling messages";
+    // Past a file-size limit the write fails and is reported, and the
+    // temporary file is removed.
+    signal(SIGXFSZ, SIG_IGN);
     File::setTopDir("TOVDIR", "/usr/quant");
     Banner banner = readBanner();
     int c;
@@ -68,15 +83,15 @@ int main(int argc, char** argv) {
                 printf("%s Version %s\n", banner.title.c_str(), tovVersionText);
                 printf("Built %s %s\n", __DATE__, __TIME__);
                 printf("%s", banner.extra.c_str());
-                return 0;
+                return finishOutput(0);
             case 'h':
                 usage(banner);
-                return 0;
+                return finishOutput(0);
             case 'r': {
                 std::string error;
                 int result = msgcDecompile(optarg, stdout, error);
                 fputs(error.c_str(), stderr);
-                return result;
+                return result == 0 ? finishOutput(0) : result;
             }
             default:  // reported by the parser, otherwise ignored
                 break;
@@ -84,10 +99,7 @@ int main(int argc, char** argv) {
     }
     if (argc - optind != 2) {
         usage(banner);
-        return 1;
+        return finishOutput(1);
     }
-    int result = compile(argv[optind], argv[optind + 1]);
-    if (fflush(stdout) != 0)
-        return -1;
-    return result;
+    return compile(argv[optind], argv[optind + 1]);
 }

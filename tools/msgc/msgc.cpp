@@ -1,11 +1,14 @@
 #include "tools/msgc/msgc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/file.h"
 #include "foundation/helpfile.h"
 
 namespace {
@@ -40,9 +43,19 @@ private:
 };
 
 bool SourceReader::read(const char* path) {
-    FILE* f = fopen(path, "re");
+    long long size = 0;
+    int fd = File::openRegular(path, MSGC_MAX_SOURCE, size);
+    FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (f == nullptr) {
-        source.error = "Could not open input file '" + std::string(path) + "'.\n";
+        if (fd >= 0)
+            close(fd);
+        if (errno == EISDIR || errno == EINVAL)
+            source.error = "Input file '" + std::string(path) + "' is not a regular file.\n";
+        else if (errno == EFBIG)
+            source.error = "Input file '" + std::string(path) + "' is larger than " +
+                           std::to_string(MSGC_MAX_SOURCE) + " bytes.\n";
+        else
+            source.error = "Could not open input file '" + std::string(path) + "'.\n";
         return false;
     }
     bool ok = true;
@@ -194,8 +207,9 @@ int msgcDecompile(const char* path, FILE* out, std::string& error) {
             return -1;
         }
         fprintf(out, ".%d\n", hf.hfIndex[i].key);
-        size_t n = strlen(hf.hfText);
-        fputs(hf.hfText, out);
+        // The text as it stands, NUL bytes included.
+        size_t n = hf.hfIndex[i].length;
+        fwrite(hf.hfText, 1, n, out);
         // A text without a final newline would swallow the next directive.
         if (n > 0 && hf.hfText[n - 1] != '\n')
             fputc('\n', out);

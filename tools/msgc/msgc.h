@@ -15,6 +15,8 @@
 
 // Includes nest at most this deep.
 constexpr int MSGC_MAX_INCLUDE_DEPTH = 16;
+// Largest source file read (a regular file: a FIFO or device is refused).
+constexpr long long MSGC_MAX_SOURCE = 256LL << 20;
 
 struct MsgcMessage {
     int16_t number;

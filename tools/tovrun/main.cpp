@@ -1,6 +1,9 @@
 // tovrun: the runner's process entry.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "foundation/file.h"
@@ -22,6 +25,7 @@
 #include "tools/tovrun/rtsinit.h"
 
 constexpr int RUN_ERR_NO_PROGRAM = -5100;  // no program named on the command line
+constexpr int RUN_ERR_STDOUT = -5101;      // the standard output could not be written
 
 namespace {
 
@@ -77,13 +81,21 @@ void openMessageFile() {
     }
 }
 
+// The end of a mode whose output is its result: what could not be written
+// is reported, and the status is -1 then.
+int finishOutput(int rc) {
+    if (msgFinishStdout() != 0)
+        msgSysError(RUN_ERR_STDOUT);
+    return rc;
+}
+
 int printVersion() {
     msgPrintf(stdout, msgGetNonl(VERSION_MSG_RUNNER), tovVersionText);
     msgPrintf(stdout, msgGet(VERSION_MSG_VERSION), tovVersionText);
     msgPrintf(stdout, msgGet(VERSION_MSG_BUILT), __DATE__, __TIME__);
     msgPrintf(stdout, msgGet(VERSION_MSG_DATABASE), dbVersion);
     msgPrintf(stdout, msgGet(VERSION_MSG_PRODUCT));
-    return fflush(stdout) == 0 ? 0 : -1;
+    return finishOutput(0);
 }
 
 // Loads, links and runs the program (argv[0]) in the run and debugger
@@ -91,6 +103,7 @@ int printVersion() {
 int runProgram(const RunnerOptions& opt, int argc, char** argv) {
     const bool running = opt.mode == MODE_RUN || opt.mode == MODE_DEBUG;
     if (running) {
+        msgActivity = "reading the resource files";
         rtsInit(argc, argv);
         mapFileDeny = Res::resGetNum("tovrun.mmapDisable");
         // The library program comes first, so that the program's modules
@@ -99,12 +112,13 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv) {
         // over library functions of the same name.
         pLoadLibrary();
     }
+    msgActivity = "loading the program";
     Load::loadProgram(argv[0]);
     switch (opt.mode) {
         case MODE_SIZES:
-            return pSize(argv[0]);
+            return finishOutput(pSize(argv[0]));
         case MODE_LISTING:
-            return pReass();
+            return finishOutput(pReass());
         default:
             break;
     }
@@ -117,6 +131,7 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv) {
         if (fdbInit() != 0)
             return 1;
     }
+    msgActivity = "running the program";
     int rc = pRun();
     if (opt.memInfo)
         memInfo();
@@ -126,6 +141,10 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(msgOnNoMemory);
+    // Past a file-size limit a write fails and is reported (also in the
+    // modes that do not start the run-time, such as -l).
+    signal(SIGXFSZ, SIG_IGN);
     File::setTopDir("TOVDIR", "/usr/quant");
     RunnerOptions opt;
     if (!parseOptions(argc, argv, opt))
@@ -139,6 +158,7 @@ int main(int argc, char** argv) {
     if (opt.mode == MODE_LINK) {
         // The library program is loaded first so that calls into it bind;
         // the runner loads it itself, so its functions are not written.
+        msgActivity = "linking the modules";
         pLoadLibrary();
         return pLink(opt.outputFile, argc - optind, const_cast<const char**>(argv + optind));
     }
