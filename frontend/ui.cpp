@@ -130,16 +130,13 @@ void giInit() {
 // --- interface mode --------------------------------------------------------------
 
 int Ui::setCharTable(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
+    // A regular file that begins with the two tables (a FIFO or a device
+    // would block or never end).
+    std::string table;
+    if (File::readWhole(path, 1 << 20, table) != 0 || table.size() < 512)
         return UI_ERR_CHARTABLE;
-    unsigned char table[512];
-    size_t n = std::fread(table, 1, sizeof table, f);
-    std::fclose(f);
-    if (n != sizeof table)
-        return UI_ERR_CHARTABLE;
-    std::memcpy(charTableIn, table, 256);
-    std::memcpy(charTableOut, table + 256, 256);
+    std::memcpy(charTableIn, table.data(), 256);
+    std::memcpy(charTableOut, table.data() + 256, 256);
     charTableOut[uiFillByte] = static_cast<unsigned char>(uiFillChar);
     return 0;
 }

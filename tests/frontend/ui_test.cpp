@@ -209,7 +209,9 @@ TEST(InitGui, CharacterTableFromResource) {
     }
     writeFile(top + "/etc/mine.ct", table);
     writeFile(top + "/etc/short.ct", table.substr(0, 511));
-    for (const char* name : {"mine", "short"}) {
+    // A FIFO in the table's place must be refused at once, not block.
+    ASSERT_EQ(mkfifo((top + "/etc/fifo.ct").c_str(), 0600), 0);
+    for (const char* name : {"mine", "short", "fifo"}) {
         ChildResult r = runChild([&] {
             setenv("TOVDIR", top.c_str(), 1);
             File::setTopDir("TOVDIR", "/usr/quant");
