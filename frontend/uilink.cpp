@@ -128,18 +128,33 @@ void ms_sendClose() {
 using Clock = std::chrono::steady_clock;
 
 // Waits for input and appends what arrived to inBuf: the count read, or a
-// result of linkInterrupted, linkEnded, linkTimedOut.
+// result of linkInterrupted, linkEnded, linkTimedOut. A signal that came
+// before the wait began would not break it, so the wait goes in slices and
+// looks for a pending stop or a new deferred interrupt before each one.
 static long fill(Clock::time_point deadline, bool timed) {
-    if (timed) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    constexpr int sliceMs = 200;
+    sig_atomic_t interrupts = intrCount;
+    for (;;) {
+        sigPoll();
+        if (intrCount != interrupts)
+            return linkInterrupted;
+        int wait = sliceMs;
+        if (timed) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return linkTimedOut;
+            if (left.count() < wait)
+                wait = static_cast<int>(left.count());
+        }
         pollfd p{ifFdIn, POLLIN, 0};
-        int r = left.count() > 0 ? poll(&p, 1, static_cast<int>(left.count())) : 0;
+        int r = poll(&p, 1, wait);
         if (r < 0 && errno == EINTR) {
             sigPoll();
             return linkInterrupted;
         }
-        if (r == 0)
-            return linkTimedOut;
+        if (r != 0)
+            break;
     }
     char chunk[8192];
     ssize_t n = onSocket ? recv(ifFdIn, chunk, sizeof chunk, 0) : read(ifFdIn, chunk, sizeof chunk);
