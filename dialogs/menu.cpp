@@ -1,5 +1,6 @@
 #include "dialogs/menu.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -374,7 +375,7 @@ void DialogMenu::menuDisplay() {
                 mf->displayMenuField(this, mf == currOption, column, menuLine, room);
                 if (mf == currOption)
                     holdsCurrent = true;
-                column += w;
+                column += std::min(w, room);
             }
             if (holdsCurrent || !mf)
                 break;
