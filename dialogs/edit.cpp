@@ -914,8 +914,9 @@ void EditF::lfSetStatus(int on) {
         local = words.find(" -nolocaledit ") == std::string::npos;
     }
     std::string status;
-    int t = var.type->type;
     if (on && local) {
+        // Switching off reads nothing of the variable.
+        int t = var.type->type;
         char letter = 0;
         bool textType = t == TY_char || t == TY_CHAR || t == TY_sChar || t == TY_VARCHAR;
         if (textType) {

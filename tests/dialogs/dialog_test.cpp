@@ -16,6 +16,7 @@
 #include "dialogs/input.h"
 #include "foundation/res.h"
 #include "pcode/interp.h"
+#include "screen/window.h"
 #include "terminal/keycodes.h"
 #include "terminal/ttyinkey.h"
 
@@ -523,6 +524,57 @@ TEST_F(Input, FrontEndJumpsWalkFieldByField) {
     Dialog::fieldOrder = 0;
     EXPECT_EQ(f->but1Commands(f->fields), coAutoNext);
     EXPECT_EQ(f->targetField, f->fields);
+}
+
+TEST_F(Input, NoFieldToEnterEndsTheStatementAlsoWithWrap) {
+    sent([] { optionsSet(OPT_INPUT_WRAP, 1); });
+    clearException();
+    op_pushV(handle.f());
+    list({d.f()});
+    op_pushV(k(Sm("0")));
+    list({k(Txt("d"))});
+    list({k(Sm("1")), k(Txt("d")), k(Sm("6")), k(Txt("d")), k(Sm("3")), k(Sm("8"))});
+    list({});
+    sent([] { rts_input(6); });
+    ASSERT_EQ(status, 0);
+    // No key is read: the only field is NOENTRY.
+    EXPECT_THAT(run(""), ElementsAre("BI d", "BF d", "AI d", "exit"));
+}
+
+TEST_F(Input, DisplayToAndTheKeyBuiltins) {
+    uint32_t objects = PoolCounted<Obj>::cNew - PoolCounted<Obj>::cDelete;
+    uint32_t edits = PoolCounted<Edit>::cNew - PoolCounted<Edit>::cDelete;
+    clearException();
+    list({k(Txt("hi")), k(In("42"))});
+    list({k(Txt("a")), k(Txt("c"))});
+    list({});
+    sent([] { rts_displayTo(3); });
+    EXPECT_EQ(status, 0);
+    sent([] { windowRefresh(); });
+    EXPECT_EQ(row(2).substr(4, 5), "hi   ");
+    EXPECT_EQ(row(3).substr(4, 5), "   42");
+    EXPECT_EQ(PoolCounted<Obj>::cNew - PoolCounted<Obj>::cDelete, objects);
+    EXPECT_EQ(PoolCounted<Edit>::cNew - PoolCounted<Edit>::cDelete, edits);
+    // An unknown field: raised, nothing shown.
+    list({k(Txt("x"))});
+    list({k(Txt("nosuch"))});
+    list({});
+    sent([] { rts_displayTo(3); });
+    EXPECT_EQ(status, FORM_ERR_NO_FIELD);
+
+    op_pushV(k(Txt("F1")));
+    sent([] { tov_keyval(1); });
+    EXPECT_EQ(stPop()->the_short(), KC_F1);
+    op_pushV(k(Txt("nosuch")));
+    sent([] { tov_keyval(1); });
+    EXPECT_TRUE(stPop()->isNull());
+    Dialog::dialogLastKey = KC_TAB;
+    sent([] { tov_lastkey(0); });
+    EXPECT_EQ(stPop()->the_short(), KC_TAB);
+    sent([] { tov_getcursor(0); });
+    EXPECT_EQ(stPop()->the_short(), -1);  // no dialog
+    sent([] { dialog_F_fieldname(0); });
+    EXPECT_TRUE(stPop()->isNull());
 }
 
 }  // namespace

@@ -383,6 +383,7 @@ TEST_F(FrontEnd, KeyLabelsFollowTheField) {
     Dialog* input = (*handle.f()->the_ObjectP())->castDialog();
     EXPECT_EQ(input->keys.okDisplay(0), 0);
     EXPECT_THAT(sentLines(), ElementsAre());
+    sent([&] { dialogDestroyHandle(handle.f()->the_ObjectP()); });  // before its variables
     std::string none = "key.f1.text = \"\"\n";
     Res::resLoadText(none.data(), none.size());
     KeyVal::init();
