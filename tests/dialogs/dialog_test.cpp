@@ -526,6 +526,31 @@ TEST_F(Input, FrontEndJumpsWalkFieldByField) {
     EXPECT_EQ(f->targetField, f->fields);
 }
 
+TEST_F(Input, TheStatementsAttributeAndHelp) {
+    clearException();
+    op_pushV(handle.f());
+    list({a.f(), b.f()});
+    op_pushV(k(Sm("0")));
+    list({k(Txt("a")), k(Txt("b"))});
+    list({});
+    // ATTRIBUTE (REVERSE, UNDERLINE) in two code-3 pairs, HELP 42, and a
+    // code the list does not know.
+    list({k(Sm("3")), k(Sm("16")), k(Sm("7")), k(Sm("3")), k(Sm("32")), k(Sm("5")), k(Sm("42"))});
+    sent([] { rts_input(6); });
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(dialog()->attribute, 0x30);
+    EXPECT_EQ(dialog()->helpNumber, 42);
+    DialogF* f = fieldDialog();
+    EXPECT_EQ(f->fields->entry->attribute, 0x30);
+    // With a HELP number the help key gets a label.
+    bool help = false;
+    for (Onkey* o = dialog()->keys.first; o; o = o->next)
+        help |= o->key == KC_HELP && o->event == -1;
+    EXPECT_TRUE(help);
+    ArgList none;
+    EXPECT_EQ(getAttr(none, 16), 16);
+}
+
 TEST_F(Input, NoFieldToEnterEndsTheStatementAlsoWithWrap) {
     sent([] { optionsSet(OPT_INPUT_WRAP, 1); });
     clearException();
