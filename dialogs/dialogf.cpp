@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/construct.h"
 #include "dialogs/edit.h"
 #include "forms/form.h"
 #include "foundation/res.h"
@@ -329,6 +330,7 @@ void DialogF::setFocus() {
     }
     keys.okDisplay(0);
     TovWindow* w = currWindow;
+    queryFocus(currField);
     bool overflow = w && w->query.edit != nullptr;
     ScreenField* sf = currField ? currField->screenField() : nullptr;
     if ((dialogFlags & DF_INPUT_MODE) && sf && !overflow)

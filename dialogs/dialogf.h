@@ -112,6 +112,9 @@ public:
 
     // Registration (setup builtins).
     void registerTarget(Field* var);
+    // The same with a CONSTRUCT editor for a query column (null: the
+    // field gives no condition).
+    void registerColumn(const char* column);
     void insertFF(Edit* edit);
     int registerFormField(const char* name, int line, int last);
     int registerBefore(const char* field, int event);

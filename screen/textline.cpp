@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "forms/form.h"
 #include "foundation/res.h"
 #include "screen/window.h"
 #include "terminal/screen.h"
@@ -183,4 +184,77 @@ void errorLineReset() {
     errorImage = nullptr;
     errorShown = false;
     errorLine = -1;
+}
+
+// --- CONSTRUCT's overflow editor -------------------------------------------------------
+
+void WQuery::qxSet(Edit* field, const QueryView* view) {
+    if (field != edit)
+        changed = 0;
+    if (!field || !view) {
+        if (edit) {
+            QueryView last;
+            last.name = name.c_str();
+            last.row = row;
+            giQuery(GiCmd::QueryDestroy, last);
+        }
+        edit = nullptr;
+        return;
+    }
+    int length = textLength(view->text);
+    if (field != edit && length <= view->width) {
+        if (edit)
+            giQuery(GiCmd::QueryDestroy, *view);
+        edit = nullptr;
+        return;
+    }
+    if (!edit) {
+        line = optionsGet(OPT_COMMENT_LINE);
+        edit = field;
+        giQuery(GiCmd::QueryCreate, *view);
+    }
+    edit = field;
+    name = view->name ? view->name : "";
+    row = view->row;
+    if (view->width < view->cursor)
+        changed = 1;
+    giQuery(GiCmd::QueryEdit, *view);
+}
+
+int WQuery::giQuery(GiCmd command, const QueryView& view) {
+    if (wndGui()) {
+        int rc = giExpand(giGetCap(command), [&](char code) -> int {
+            switch (code) {
+                case 'I':
+                    return giPutInt(view.cursor);
+                case 'i':
+                    return giPutInt(view.row);
+                case 'n':
+                    return giPutIde(view.name);
+                case 'v':
+                    return giPutStr(view.text);
+                case 'y':
+                    return giPutInt(line);
+                default:
+                    return 0;
+            }
+        });
+        return rc != 0 ? rc : giSendCmd();
+    }
+    if (line < 0)
+        return 0;
+    wndErase(line, 1);
+    // Closing leaves the line blank; the comment line is shown again by
+    // the dialog when it is its line.
+    if (command == GiCmd::QueryDestroy)
+        return 0;
+    Form* f = currWindow ? currWindow->form : nullptr;
+    const char* d = f && !f->delimiters.isNull() ? f->delimiters.get() : "";
+    if (std::strlen(d) == 2) {
+        wndDisplayField(line, 0, 1, 0, d, 1);
+        wndDisplayField(line, view.size + 1, 1, 0, d + 1, 1);
+    }
+    wndDisplayField(line, 1, view.size, 0, view.text, textLength(view.text));
+    wndSetCursor(line, view.cursor + 1);
+    return 0;
 }

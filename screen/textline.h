@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/buffer.h"
 #include "frontend/gicmd.h"
@@ -49,16 +50,41 @@ public:
     static void lDestroyAll(Label*& list);
 };
 
+// What CONSTRUCT's overflow editor shows of the field being edited: the
+// field's name and row, its width on the form, and the edit in progress
+// (the shared edit buffer, its cursor and its capacity).
+struct QueryView {
+    const char* name = "";
+    int row = 0;
+    int width = 0;
+    const char* text = "";
+    int cursor = 0;
+    int size = 0;
+};
+
 // CONSTRUCT's overflow editor of a window: the field whose query text is
-// edited on the editor line, or none.
+// edited on the editor line, or none. A query text longer than its field
+// is edited there, on the comment line, as wide as the window.
 class WQuery {
 public:
     Edit* edit = nullptr;
     int line = -1;
-    int16_t changed = 0;
+    int16_t changed = 0;  // the cursor went beyond the field's width
 
+    // The field being edited (null when leaving): the editor opens when
+    // the field's text is longer than the field, follows every edit while
+    // it is open, and closes when another field's text fits.
+    void qxSet(Edit* field, const QueryView* view);
+    // One command of the editor: the front end's template, or on the
+    // terminal the editor line drawn (blanked for QueryDestroy).
+    int giQuery(GiCmd command, const QueryView& view);
     // The editor forgets its field.
     void qxForget() { edit = nullptr; }
+
+private:
+    // The last view shown, for the command that closes the editor.
+    std::string name;
+    int row = 0;
 };
 
 // DISPLAY ... AT in the current window; attribute 0x8000 takes the

@@ -140,10 +140,17 @@ def termcap_file(directory, lines, cols):
 
 class Run(TmuxPane):
     """The staged runner (-M) on a listing in a pane of lines x cols, its
-    forms compiled in the work directory."""
+    forms compiled in the work directory; runner names another staged
+    runner (tovrun-sqlite), env adds variables, setup(directory) prepares
+    the work directory (a database) before the runner starts."""
 
-    def __init__(self, test, listing, forms, lines=24, cols=80):
+    def __init__(self, test, listing, forms, lines=24, cols=80, runner="tovrun", env=None,
+                 setup=None):
+        extra = env or {}
+
         def command(d):
+            if setup:
+                setup(d)
             with open(os.path.join(d, "prog.lst"), "w") as f:
                 f.write(listing)
             subprocess.run([TOVASM, os.path.join(d, "prog.lst"), os.path.join(d, "prog.pzx")],
@@ -156,10 +163,11 @@ class Run(TmuxPane):
                 assert p.returncode == 0, p.stdout + p.stderr
             env = {"TERM": "tmux-sized", "TERMCAP": termcap_file(d, lines, cols), "TOVDIR": STAGE,
                    "DBPATH": d}
+            env.update(extra)
             exports = " ".join("%s='%s'" % kv for kv in env.items())
             return ("stty -g >{d}/before; cd {d}; env {e} {run} -M prog.pzx 2>{d}/err; "
                     "echo $? >{d}/rc; stty -g >{d}/after; exec sleep 600").format(
-                        d=d, e=exports, run=os.path.join(STAGE, "bin", "tovrun"))
+                        d=d, e=exports, run=os.path.join(STAGE, "bin", runner))
         TmuxPane.__init__(self, test, command, lines, cols, prefix="tov-dialogs-")
         self.test = test
 

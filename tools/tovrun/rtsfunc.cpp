@@ -2,10 +2,13 @@
 
 #include <iterator>
 
+#include "dialogs/array.h"
+#include "dialogs/construct.h"
 #include "dialogs/dbuiltins.h"
 #include "dialogs/dialog.h"
 #include "dialogs/input.h"
 #include "dialogs/menu.h"
+#include "dialogs/prompt.h"
 #include "operators/opfor.h"
 #include "operators/optext.h"
 #include "pcode/debug.h"
@@ -112,9 +115,9 @@ const UsrFunction rtsFunctions[] = {
     {"sql_F_getsqltype", sql_F_getsqltype, 1, 1},
     {"sql_F_getsqlvalue", sql_F_getsqlvalue, 1, 1},
     {"tov_lastkey", tov_lastkey, 0, 1},
-    {"arr_count", rtsNotAvailable, 0, 1},
-    {"arr_curr", rtsNotAvailable, 0, 1},
-    {"scr_line", rtsNotAvailable, 0, 1},
+    {"arr_count", arr_count, 0, 1},
+    {"arr_curr", arr_curr, 0, 1},
+    {"scr_line", scr_line, 0, 1},
     {"length", length, 1, 1},
     {"tov_getenv", tov_getenv, 1, 1},
     {"tov_keyval", tov_keyval, 1, 1},
@@ -155,10 +158,10 @@ const UsrFunction rtsFunctions[] = {
     {"channel_F_close", channel_F_close, 1, 0},
     {"channel_F_write", channel_F_write, 2, 0},
     {"rts_input", rts_input, 6, 0},
-    {"rts_construct", rtsNotAvailable, 6, 0},
-    {"rts_displayArray", rtsNotAvailable, 5, 0},
+    {"rts_construct", rts_construct, 6, 0},
+    {"rts_displayArray", rts_displayArray, 5, 0},
     {"rts_formDisplay", rts_formDisplay, 2, 0},
-    {"rts_inputArray", rtsNotAvailable, 6, 0},
+    {"rts_inputArray", rts_inputArray, 6, 0},
     {"rts_dialogDoit", rts_dialogDoit, 1, 0},
     {"rts_dialogDestroy", rts_dialogDestroy, 1, 0},
     {"rts_dialogNextFieldNext", rts_dialogNextFieldNext, 1, 0},
@@ -177,7 +180,7 @@ const UsrFunction rtsFunctions[] = {
     {"rts_menuShowOption", rts_menuShowOption, 2, 0},
     {"rts_menuShowOptionAll", rts_menuShowOptionAll, 1, 0},
     {"rts_menuHideOptionAll", rts_menuHideOptionAll, 1, 0},
-    {"rts_prompt", rtsNotAvailable, 6, 0},
+    {"rts_prompt", rts_prompt, 6, 0},
     {"rts_menu", rts_menu, 3, 0},
     {"rts_menuNextOption", rts_menuNextOption, 2, 0},
     {"tov_keysetlabel", tov_keysetlabel, 2, 0},
@@ -271,7 +274,7 @@ const UsrFunction rtsFunctions[] = {
     {"sql_F_setwarn", sql_F_setwarn, 2, 0},
     {"sql_F_setwarn2", sql_F_setwarn2, 3, 0},
     {"sql_F_setwarnall", sql_F_setwarnall, 1, 0},
-    {"set_count", rtsNotAvailable, 1, 0},
+    {"set_count", set_count, 1, 0},
     {"err_print", err_print, 1, 0},
     {"rts_sleep", rts_sleep, 1, 0},
     {"showhelp", showhelp, 1, 0},

@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Array dialogs, CONSTRUCT and PROMPT as p-code programs in the staged
+runner in a tmux pane (the harness of dialogs_tmux.py): keys from
+send-keys, the screen read where the program waits, the events and the
+final values the handlers wrote to a channel file. CONSTRUCT's texts run
+as WHERE clauses in the database runner against a SQLite table, the rows
+compared with the same criteria applied by Python.
+
+    arrays_tmux.py TOVASM STAGE GROUP       (GROUP: a test class or method)
+"""
+import datetime
+import decimal
+import fnmatch
+import os
+import shutil
+import sqlite3
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dialogs_tmux as dt  # noqa: E402
+from dialogs_tmux import (COUNTED, FIELD, INT_FLAG, LASTKEY, Raw, Run, call, exit_dialog,  # noqa: E402
+                          loc, log, loop, open_window, program, result, show_form)
+
+ARR_CURR = result("arr_curr")
+ARR_COUNT = result("arr_count")
+SCR_LINE = result("scr_line")
+
+
+def element(arr, index, member):
+    """arr[index].member as a variable (index a local's name or a number)."""
+    idx = ["pushLoc %s" % index] if isinstance(index, str) else ["pushCon int %d" % index]
+    return Raw(["pushLoc %s" % arr] + idx + ["arrSub", "member %d" % member])
+
+
+def let(target, value):
+    return list(target) + dt.push(value) + ["assF"]
+
+
+def cat(target, values):
+    """LET target = values joined (rts_doCat)."""
+    return list(target) + dt.push(values) + ["call0 rts_doCat"]
+
+
+def for_rows(var, last, body, label):
+    """FOR var = 1 TO last (a number or a local): body."""
+    limit = ["pushLoc %s" % last] if isinstance(last, str) else ["pushCon int %d" % last]
+    return (let(loc(var), 1) + ["%s:" % label, "pushLoc %s" % var] + limit +
+            ["oper rts_Op2Gt", "*jnz %s_done" % label] + body +
+            ["pushLoc %s" % var, "pushLoc %s" % var, "pushInt 1", "oper rts_Op2Pl", "assF",
+             "*goto %s" % label, "%s_done:" % label])
+
+
+def fill(arr, rows, label="F"):
+    """Row i gets the number i * 10 and the name "row<i>" (the program
+    needs a local s CHAR(8))."""
+    body = (let(element(arr, "i", 0), Raw(["pushLoc i", "pushInt 10", "oper rts_Op2Mu"])) +
+            let(loc("s"), loc("i")) +
+            cat(element(arr, "i", 1), ["row", Raw(["pushLoc s", "oper rts_Op1Clipp"])]))
+    return for_rows("i", rows, body, label)
+
+
+def dump(arr, count, label="D"):
+    """Every row up to count written as "row|n|name"."""
+    return for_rows("i", count, log("row", element(arr, "i", 0), element(arr, "i", 1)), label)
+
+
+# A screen array of 5 lines of a number and a name.
+ARRAY_FORM = r"""DATABASE formonly
+SCREEN
+{
+ Num    Name
+[n    ] [nm      ]
+[n    ] [nm      ]
+[n    ] [nm      ]
+[n    ] [nm      ]
+[n    ] [nm      ]
+}
+END
+ATTRIBUTES
+n = formonly.n TYPE INTEGER;
+nm = formonly.nm TYPE CHAR;
+END
+INSTRUCTIONS
+SCREEN RECORD sa[5] (formonly.n, formonly.nm)
+END
+"""
+
+ROW = "RECORD(n INTEGER, nm CHAR(8))"
+
+
+def screen_rows(rows, first=3):
+    """The five lines of the screen array as (number, name) texts."""
+    out = []
+    for r in rows[first:first + 5]:
+        out.append((r[3:8].strip(), r[11:19].strip()))
+    return out
+
+
+def shown(first, count=5, last=None):
+    """What the lines show for the rows first.. (1-based), blank past last."""
+    out = []
+    for k in range(first, first + count):
+        out.append(("", "") if last is not None and k > last else (str(k * 10), "row%d" % k))
+    return out
+
+
+# DISPLAY ARRAY's actions: BEFORE DISPLAY, BEFORE ROW, AFTER ROW, AFTER
+# DISPLAY, ON KEY (F5).
+DA_ACTIONS = [3, 4, 9, 8, 0, "F5"]
+BD, BR, AR, AD, DKEY = 1, 2, 3, 4, 5
+
+
+class Arrays(unittest.TestCase):
+    maxDiff = None
+
+    def display_array(self, size, rows):
+        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (size, ROW)), ("i", "INTEGER"),
+                   ("s", "CHAR(8)")]
+        handlers = {
+            BD: log("BD", ARR_COUNT),
+            BR: log("BR", ARR_CURR, SCR_LINE, ARR_COUNT),
+            AR: log("AR", ARR_CURR),
+            AD: log("AD", ARR_CURR, SCR_LINE) + exit_dialog("h", "L"),
+            DKEY: log("KEY", ARR_CURR, LASTKEY),
+        }
+        body = (call("rts_deferInterrupt") + fill("arr", rows) + call("set_count", rows) +
+                open_window("w", 2, 3, 12, 40) + show_form("arr") +
+                call("rts_displayArray", loc("h"), loc("arr"), "sa.*", DA_ACTIONS, []) +
+                loop("h", "L", handlers) + log("after", ARR_CURR, ARR_COUNT) +
+                call("window_F_close", "w") + log("closed"))
+        return Run(self, program(locals_, body), {"arr": ARRAY_FORM})
+
+    def test_display_array_scrolls_by_row_and_page(self):
+        run = self.display_array(50, 50)
+        # The window's form starts on its line 3: the screen array's lines
+        # are rows 4 to 8 of the terminal (the window's first line is 2).
+        rows = run.waitRow(4, "row1")
+        self.assertEqual(screen_rows(rows, 4), shown(1))
+        self.assertEqual(run.cursor(), (4, 3))
+        self.assertEqual(run.waitEvents(2), ["BR|1|1|50", "BD|50"])
+        run.type("Down", "Down", "Down", "Down", "Down")  # the sixth row scrolls in
+        rows = run.waitRow(8, "row6")
+        self.assertEqual(screen_rows(rows, 4), shown(2))
+        self.assertEqual(run.cursor(), (8, 3))
+        run.type("NPage")  # a page down: rows 7 to 11, the current row 11
+        rows = run.waitRow(4, "row7")
+        self.assertEqual(screen_rows(rows, 4), shown(7))
+        run.type("Up", "PPage", "F5")
+        rows = run.waitRow(4, "row2 ")
+        self.assertEqual(screen_rows(rows, 4), shown(2))
+        for _ in range(9):  # page by page to the last rows
+            run.type("NPage")
+        rows = run.waitRow(7, "row50")
+        self.assertEqual(screen_rows(rows, 4), shown(47, last=50))
+        self.assertEqual(run.cursor(), (7, 3))
+        run.type("NPage", "Down")  # nothing further
+        run.waitRow(23, "There are no more rows in that direction.")
+        run.type("Escape")
+        events = run.waitEvents(44)
+        run.finish()
+        self.assertEqual(events[:16], [
+            "BR|1|1|50", "BD|50", "AR|1", "BR|2|2|50", "AR|2", "BR|3|3|50", "AR|3", "BR|4|4|50",
+            "AR|4", "BR|5|5|50", "AR|5", "BR|6|5|50", "AR|6", "BR|11|5|50", "AR|11",
+            "BR|10|4|50"])
+        # F5 is an ON KEY: DISPLAY ARRAY keeps its keys to itself.
+        self.assertEqual(events[16:22], ["AR|10", "BR|5|4|50", "KEY|5|0", "AR|5", "BR|10|4|50",
+                                         "AR|10"])
+        # The refused moves leave the row where it was.
+        self.assertEqual(events[-8:], ["BR|50|4|50", "AR|50", "BR|50|4|50", "AR|50", "AD|50|4",
+                                       "after|50|50", "closed", "end"])
+        run.balanced(*COUNTED)
+
+
+# INPUT ARRAY's actions: BEFORE INPUT, BEFORE ROW, AFTER ROW, BEFORE
+# INSERT, AFTER INSERT, BEFORE DELETE, AFTER DELETE, AFTER INPUT, ON KEY
+# (F5).
+IA_ACTIONS = [3, 4, 9, 5, 10, 2, 7, 8, 0, "F5"]
+BI, IBR, IAR, BINS, AINS, BDEL, ADEL, AI, IKEY = range(1, 10)
+
+
+def input_array_handlers(handle, label, **changes):
+    handlers = {
+        BI: log("BI", ARR_COUNT),
+        IBR: log("BR", ARR_CURR, SCR_LINE, ARR_COUNT),
+        IAR: log("AR", ARR_CURR, ARR_COUNT),
+        BINS: log("BINS", ARR_CURR, ARR_COUNT),
+        AINS: log("AINS", ARR_CURR, ARR_COUNT),
+        BDEL: log("BDEL", ARR_CURR, ARR_COUNT),
+        ADEL: log("ADEL", ARR_CURR, ARR_COUNT),
+        AI: log("AI", ARR_CURR, ARR_COUNT) + exit_dialog(handle, label),
+        IKEY: log("KEY", ARR_CURR, FIELD),
+    }
+    for name, body in changes.items():
+        handlers[int(name[1:])] = body
+    return handlers
+
+
+class InputArray(unittest.TestCase):
+    maxDiff = None
+
+    def run_input_array(self, size, rows, without_defaults, handlers=None):
+        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (size, ROW)), ("i", "INTEGER"),
+                   ("s", "CHAR(8)"), ("n", "INTEGER")]
+        body = (call("rts_deferInterrupt") + fill("arr", rows) + call("set_count", rows) +
+                open_window("w", 2, 3, 12, 40) + show_form("arr") +
+                call("rts_inputArray", loc("h"), loc("arr"), without_defaults, "sa.*", IA_ACTIONS,
+                     []) +
+                loop("h", "L", handlers or input_array_handlers("h", "L")) +
+                let(loc("n"), ARR_COUNT) + log("after", ARR_CURR, loc("n")) + dump("arr", "n") +
+                call("window_F_close", "w") + log("closed"))
+        return Run(self, program(locals_, body), {"arr": ARRAY_FORM})
+
+    def test_rows_typed_into_an_empty_array(self):
+        run = self.run_input_array(50, 0, 0)
+        self.assertEqual(run.waitEvents(3), ["BR|1|1|0", "BINS|1|1", "BI|1"])
+        run.type("5", "Tab", *"abc")
+        run.type("Tab")  # from the last field: the next row, appended
+        run.waitEvents(7)
+        run.type("7", "Down")
+        run.waitEvents(11)
+        run.type("Up")  # the untouched new last row is dropped
+        run.waitEvents(13)
+        run.type("F1", "6", "Tab", *"ins")  # a row inserted before the second
+        run.waitRow(5, "ins")
+        run.type("Escape")
+        events = run.waitEvents(23)
+        run.finish()
+        self.assertEqual(events, [
+            "BR|1|1|0", "BINS|1|1", "BI|1",
+            "AINS|1|1", "AR|1|1", "BR|2|2|1", "BINS|2|2",
+            "AINS|2|2", "AR|2|2", "BR|3|3|2", "BINS|3|3",
+            "AR|3|2", "BR|2|2|2",
+            "AR|2|2", "BINS|2|3",
+            "AINS|2|3", "AR|2|3", "AI|2|3",
+            "after|2|3", "row|5|abc", "row|6|ins", "row|7", "closed", "end"])
+        run.balanced(*COUNTED)
+
+if __name__ == "__main__":
+    dt.TOVASM, dt.STAGE = sys.argv[1], sys.argv[2]
+    del sys.argv[1:3]
+    if not shutil.which("tmux"):
+        print("tmux is not installed: skipped")
+        sys.exit(0)
+    unittest.main(verbosity=2)
