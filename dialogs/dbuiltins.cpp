@@ -290,9 +290,10 @@ int dialog_X_fieldorder(int nargs) {
 
 int dialog_X_setcurrline(int nargs) {
     builtinArgs(nargs, 3, "r_ext", __LINE__);
-    int16_t row = 0, line = 0;
-    op_popArg_short(row);
-    op_popArg_short(line);
+    // Rows are 32-bit: an array may have more rows than a SMALLINT holds.
+    int32_t row = 0, line = 0;
+    op_popArg_long(row);
+    op_popArg_long(line);
     Dialog* d = quietDialog(popHandle());
     if (DialogF* f = d ? d->castDialogF() : nullptr)
         f->setCurrLine(line, row);

@@ -33,6 +33,11 @@ def element(arr, index, member):
     return Raw(["pushLoc %s" % arr] + idx + ["arrSub", "member %d" % member])
 
 
+def big(n):
+    """An INTEGER constant (pushInt takes 16 bits)."""
+    return Raw(["pushCon int %d" % n])
+
+
 def let(target, value):
     return list(target) + dt.push(value) + ["assF"]
 
@@ -42,10 +47,10 @@ def cat(target, values):
     return list(target) + dt.push(values) + ["call0 rts_doCat"]
 
 
-def for_rows(var, last, body, label):
-    """FOR var = 1 TO last (a number or a local): body."""
+def for_rows(var, last, body, label, first=1):
+    """FOR var = first TO last (a number or a local): body."""
     limit = ["pushLoc %s" % last] if isinstance(last, str) else ["pushCon int %d" % last]
-    return (let(loc(var), 1) + ["%s:" % label, "pushLoc %s" % var] + limit +
+    return (let(loc(var), Raw(["pushCon int %d" % first])) + ["%s:" % label, "pushLoc %s" % var] + limit +
             ["oper rts_Op2Gt", "*jnz %s_done" % label] + body +
             ["pushLoc %s" % var, "pushLoc %s" % var, "pushInt 1", "oper rts_Op2Pl", "assF",
              "*goto %s" % label, "%s_done:" % label])
@@ -60,21 +65,22 @@ def fill(arr, rows, label="F"):
     return for_rows("i", rows, body, label)
 
 
-def dump(arr, count, label="D"):
-    """Every row up to count written as "row|n|name"."""
-    return for_rows("i", count, log("row", element(arr, "i", 0), element(arr, "i", 1)), label)
+def dump(arr, count, label="D", first=1):
+    """Every row from first up to count written as "row|n|name"."""
+    return for_rows("i", count, log("row", element(arr, "i", 0), element(arr, "i", 1)), label,
+                    first)
 
 
 # A screen array of 5 lines of a number and a name.
 ARRAY_FORM = r"""DATABASE formonly
 SCREEN
 {
- Num    Name
-[n    ] [nm      ]
-[n    ] [nm      ]
-[n    ] [nm      ]
-[n    ] [nm      ]
-[n    ] [nm      ]
+ Num      Name
+[n      ] [nm      ]
+[n      ] [nm      ]
+[n      ] [nm      ]
+[n      ] [nm      ]
+[n      ] [nm      ]
 }
 END
 ATTRIBUTES
@@ -93,7 +99,7 @@ def screen_rows(rows, first=3):
     """The five lines of the screen array as (number, name) texts."""
     out = []
     for r in rows[first:first + 5]:
-        out.append((r[3:8].strip(), r[11:19].strip()))
+        out.append((r[3:10].strip(), r[13:21].strip()))
     return out
 
 
@@ -234,6 +240,149 @@ class InputArray(unittest.TestCase):
             "AR|2|2", "BINS|2|3",
             "AINS|2|3", "AR|2|3", "AI|2|3",
             "after|2|3", "row|5|abc", "row|6|ins", "row|7", "closed", "end"])
+        run.balanced(*COUNTED)
+
+# A screen array of a number and a TEXT.
+TEXT_FORM = r"""DATABASE formonly
+SCREEN
+{
+[n      ] [t         ]
+[n      ] [t         ]
+[n      ] [t         ]
+}
+END
+ATTRIBUTES
+n = formonly.n TYPE INTEGER;
+t = formonly.t TYPE TEXT;
+END
+INSTRUCTIONS
+SCREEN RECORD st[3] (formonly.n, formonly.t)
+END
+"""
+
+
+class LargeObjects(unittest.TestCase):
+    maxDiff = None
+
+    def test_text_members_move_with_their_rows(self):
+        # Six rows of a number and a TEXT in memory, four in use: the
+        # second is deleted and a row inserted before the first; each
+        # TEXT stays with its row, and every locator is freed once when
+        # the program ends.
+        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[6] OF RECORD(n INTEGER, t TEXT)"),
+                   ("i", "INTEGER"), ("n", "INTEGER")]
+        # SELECT "text" || i INTO arr[i].t
+        make = (call("rts_locateInMemory", element("arr", "i", 1)) +
+                let(element("arr", "i", 0), loc("i")) +
+                dt.push([element("arr", "i", 1)]) + ["call1 sql_F_intovars", "call0 rts_OpPop"] +
+                dt.push([loc("i")]) + ["call1 sql_F_usevars", "call0 rts_OpPop"] +
+                call("sql_F_select", "select 'text' || ? from one", 1, 1))
+        handlers = input_array_handlers("h", "L")
+        handlers[IBR] = handlers[IAR] = []
+        body = (call("rts_deferInterrupt") + call("sql_F_database", "lo", 0, 0) +
+                for_rows("i", 6, make, "M") + call("set_count", 4) +
+                open_window("w", 2, 3, 10, 40) + show_form("texts") +
+                call("rts_inputArray", loc("h"), loc("arr"), 1, "st.*", IA_ACTIONS, []) +
+                loop("h", "L", handlers) + let(loc("n"), ARR_COUNT) +
+                log("after", ARR_CURR, loc("n")) + dump("arr", 6) +
+                call("window_F_close", "w") + log("closed"))
+        def database(d):
+            with sqlite3.connect(os.path.join(d, "lo.db")) as db:
+                db.execute("create table one (x integer)")
+                db.execute("insert into one values (1)")
+        run = Run(self, program(locals_, body), {"texts": TEXT_FORM}, runner="tovrun-sqlite",
+                  setup=database)
+        rows = run.waitRow(3, "text1")
+        self.assertEqual(rows[4][2:24], "[      2] [text2     ]")
+        run.type("Down", "F2")
+        run.waitRow(4, "text3")
+        run.type("Up", "F1", "9")
+        rows = run.waitRow(3, "9")
+        self.assertEqual([r[2:24] for r in rows[3:6]], [
+            "[9      ] [          ]", "[      1] [text1     ]", "[      3] [text3     ]"])
+        run.type("Down", "Down", "Down")
+        rows = run.waitRow(5, "text4")
+        self.assertEqual([r[2:24] for r in rows[3:6]], [
+            "[      1] [text1     ]", "[      3] [text3     ]", "[      4] [text4     ]"])
+        run.type("Escape")
+        events = run.waitEvents(15)
+        run.finish()
+        # The deleted row's element is the one the insert took in.
+        self.assertEqual(events, [
+            "BI|4", "BDEL|2|4", "ADEL|2|3", "BINS|1|4", "AINS|1|4", "AI|4|4", "after|4|4",
+            "row|9", "row|1", "row|3", "row|4", "row|5", "row|6", "closed", "end"])
+        run.balanced(*(COUNTED + ("Locator",)))
+
+class BigArrays(unittest.TestCase):
+    """40,000 rows: more than a 16-bit counter holds."""
+    maxDiff = None
+
+    ROWS = 40000
+
+    def program(self, statement, handlers, dump_first):
+        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (self.ROWS, ROW)),
+                   ("i", "INTEGER"), ("s", "CHAR(8)"), ("n", "INTEGER")]
+        body = (call("rts_deferInterrupt") + fill("arr", self.ROWS) + call("set_count", big(self.ROWS)) +
+                open_window("w", 2, 3, 12, 40) + show_form("arr") + statement +
+                loop("h", "L", handlers) + let(loc("n"), ARR_COUNT) +
+                log("after", ARR_CURR, loc("n")) + dump("arr", "n", first=dump_first) +
+                call("window_F_close", "w") + log("closed"))
+        return Run(self, program(locals_, body), {"arr": ARRAY_FORM})
+
+    def test_display_array_near_the_end(self):
+        handlers = {
+            # BEFORE DISPLAY puts row 39998 on the second line.
+            BD: log("BD", ARR_COUNT) + call("dialog_X_setcurrline", loc("h"), 2, big(39998)) +
+            log("set", ARR_CURR, SCR_LINE, ARR_COUNT),
+            BR: log("BR", ARR_CURR, SCR_LINE, ARR_COUNT),
+            AR: [],
+            AD: log("AD", ARR_CURR, SCR_LINE) + exit_dialog("h", "L"),
+            DKEY: [],
+        }
+        statement = call("rts_displayArray", loc("h"), loc("arr"), "sa.*", DA_ACTIONS, [])
+        run = self.program(statement, handlers, 40001)
+        rows = run.waitRow(5, "row39998")
+        self.assertEqual(screen_rows(rows, 4), shown(39997, last=40000))
+        self.assertEqual(run.cursor(), (5, 3))
+        run.type("Down", "Down")
+        run.wait(lambda r: run.cursor() == (7, 3), "the last row current")
+        run.type("Down")  # past the last row: refused
+        run.waitRow(23, "There are no more rows in that direction.")
+        run.type("PPage")
+        rows = run.waitRow(4, "row39992")
+        self.assertEqual(screen_rows(rows, 4), shown(39992))
+        run.type("Up", "Escape")
+        events = run.waitEvents(10)
+        run.finish()
+        self.assertEqual(events, ["BR|1|1|40000", "BD|40000", "set|39998|2|40000",
+                                  "BR|39999|3|40000", "BR|40000|4|40000", "BR|40000|4|40000",
+                                  "BR|39995|4|40000", "BR|39994|3|40000", "AD|39994|3",
+                                  "after|39994|40000", "closed", "end"])
+        run.balanced(*COUNTED)
+
+    def test_input_array_deletes_and_inserts_near_the_end(self):
+        handlers = input_array_handlers("h", "L")
+        handlers[BI] = (log("BI", ARR_COUNT) + call("dialog_X_setcurrline", loc("h"), 2, big(39998)) +
+                        log("set", ARR_CURR, SCR_LINE, ARR_COUNT))
+        handlers[IBR] = handlers[IAR] = []
+        statement = call("rts_inputArray", loc("h"), loc("arr"), 1, "sa.*", IA_ACTIONS, [])
+        run = self.program(statement, handlers, 39996)
+        rows = run.waitRow(5, "row39998")
+        self.assertEqual(run.cursor(), (5, 3))
+        run.type("F2")  # the row goes; the rows after it move up
+        rows = run.waitRow(5, "row39999")
+        self.assertEqual(screen_rows(rows, 4), [("399970", "row39997"), ("399990", "row39999"),
+                                                ("400000", "row40000"), ("", ""), ("", "")])
+        run.type("F1", "1", "Tab", *"new")
+        run.waitRow(5, "new")
+        run.type("Escape")
+        events = run.waitEvents(12)
+        run.finish()
+        self.assertEqual(events, [
+            "BI|40000", "set|39998|2|40000", "BDEL|39998|40000", "ADEL|39998|39999",
+            "BINS|39998|40000", "AINS|39998|40000", "AI|39998|40000", "after|39998|40000",
+            "row|399960|row39996", "row|399970|row39997", "row|1|new", "row|399990|row39999",
+            "row|400000|row40000", "closed", "end"])
         run.balanced(*COUNTED)
 
 if __name__ == "__main__":
