@@ -183,7 +183,7 @@ int DialogPrompt::giPrompt(GiCmd cmd) {
     }
     wndErase(promptLine, 1);
     if (cmd == GiCmd::PromptDestroy)
-        return 0;
+        return windowRefresh();  // the line is gone from the terminal too
     int question = static_cast<int>(promptText.size());
     wndDisplayField(promptLine, 0, question, textAttribute, promptText.c_str(), question);
     wndDisplayField(promptLine, question, eBuffSize, attribute, invisible ? "" : eBuff,

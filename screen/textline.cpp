@@ -191,21 +191,22 @@ void errorLineReset() {
 void WQuery::qxSet(Edit* field, const QueryView* view) {
     if (field != edit)
         changed = 0;
-    if (!field || !view) {
+    // The command that closes the editor names the field it held.
+    auto close = [this] {
         if (edit) {
-            QueryView last;
-            last.name = name.c_str();
-            last.row = row;
-            giQuery(GiCmd::QueryDestroy, last);
+            QueryView held;
+            held.name = name.c_str();
+            held.row = row;
+            giQuery(GiCmd::QueryDestroy, held);
         }
         edit = nullptr;
+    };
+    if (!field || !view) {
+        close();
         return;
     }
-    int length = textLength(view->text);
-    if (field != edit && length <= view->width) {
-        if (edit)
-            giQuery(GiCmd::QueryDestroy, *view);
-        edit = nullptr;
+    if (field != edit && textLength(view->text) <= view->width) {
+        close();
         return;
     }
     if (!edit) {

@@ -385,6 +385,144 @@ class BigArrays(unittest.TestCase):
             "row|400000|row40000", "closed", "end"])
         run.balanced(*COUNTED)
 
+# CONSTRUCT over a table of every kind of column.
+QUERY_FORM = r"""DATABASE formonly
+SCREEN
+{
+ Name  [name      ]  Qty    [qty  ]
+ Price [price   ]    Born   [born      ]
+ Amt   [amt     ]    F      [f       ]
+}
+END
+ATTRIBUTES
+name = formonly.name TYPE CHAR;
+qty = formonly.qty TYPE SMALLINT;
+price = formonly.price TYPE DECIMAL(8,2);
+born = formonly.born TYPE DATE;
+amt = formonly.amt TYPE MONEY(8,2);
+f = formonly.f TYPE FLOAT;
+END
+"""
+QUERY_COLUMNS = ["name", "qty", "price", "born", "amt", "f"]
+
+D = decimal.Decimal
+DAY = datetime.date.fromisoformat
+# id, name, qty, price, born, amt, f
+TABLE = [
+    (1, "Anna", 5, D("2.50"), DAY("2024-01-15"), D("10.00"), 1.5),
+    (2, "Bob", 12, D("13.99"), DAY("2023-12-31"), D("0.50"), -2.25),
+    (3, "Carla", None, D("7.00"), None, D("100.00"), 0.0),
+    (4, None, 5, D("0.99"), DAY("2024-02-29"), None, 3.75),
+    (5, 'O"Neil', 40, D("120.00"), DAY("2024-03-01"), D("2.50"), 1000.0),
+    (6, "Ann*", 0, D("2.50"), DAY("2024-01-15"), None, None),
+    (7, "anna", 7, None, DAY("2022-06-30"), D("5.25"), -0.5),
+    (8, "Zed", 12, D("99.99"), DAY("2024-01-31"), D("10.00"), 2.5),
+]
+
+
+def sql_value(v):
+    if v is None:
+        return "null"
+    if isinstance(v, str):
+        return "'%s'" % v
+    if isinstance(v, datetime.date):
+        return "'%s'" % v.isoformat()
+    return str(v)
+
+
+def between(lo, hi):
+    return lambda v: v is not None and lo <= v <= hi
+
+
+# Each case: the criteria typed per column, the query text, and the same
+# filter in Python over TABLE's rows (as a dict of the columns).
+QUERY_CASES = [
+    ({}, " 1=1", lambda r: True),
+    ({"name": "A*"}, 'name matches "A*"',
+     lambda r: r["name"] is not None and fnmatch.fnmatchcase(r["name"], "A*")),
+    ({"name": "="}, "name is null", lambda r: r["name"] is None),
+    ({"name": "<>"}, 'name<>" "', lambda r: r["name"] not in (None, " ")),
+    ({"name": 'O"Neil'}, 'name="O""Neil"', lambda r: r["name"] == 'O"Neil'),
+    ({"name": "anna|Bob"}, 'name in ("anna","Bob")', lambda r: r["name"] in ("anna", "Bob")),
+    ({"name": "B..C"}, 'name between "B" and "C"', lambda r: r["name"] is not None and
+     "B" <= r["name"] <= "C"),
+    ({"name": "Ann*|Bob"}, 'name matches "Ann*|Bob"', lambda r: False),
+    ({"qty": "5|12|040"}, 'qty in ("5","12","40")', lambda r: r["qty"] in (5, 12, 40)),
+    ({"qty": "3:12"}, 'qty between "3" and "12"', lambda r: between(3, 12)(r["qty"])),
+    ({"qty": ">=7", "price": "<100"}, 'qty>="7" and price<"100.0"',
+     lambda r: r["qty"] is not None and r["qty"] >= 7 and r["price"] is not None and
+     r["price"] < 100),
+    ({"price": "2.5"}, 'price="2.5"', lambda r: r["price"] == D("2.5")),
+    ({"price": "1..20"}, 'price between "1.0" and "20.0"', lambda r: between(1, 20)(r["price"])),
+    ({"born": "2024-01-01:2024-02-29"}, 'born between "2024-01-01" and "2024-02-29"',
+     lambda r: between(DAY("2024-01-01"), DAY("2024-02-29"))(r["born"])),
+    ({"born": ">2024-1-31"}, 'born>"2024-01-31"',
+     lambda r: r["born"] is not None and r["born"] > DAY("2024-01-31")),
+    ({"amt": "10"}, 'amt="10.00"', lambda r: r["amt"] == D("10")),
+    ({"amt": "<=2.5", "f": "<0"}, 'amt<="2.50" and f<"0.0"',
+     lambda r: r["amt"] is not None and r["amt"] <= D("2.5") and r["f"] is not None and
+     r["f"] < 0),
+    ({"f": "1e3"}, 'f="1000.0"', lambda r: r["f"] == 1000.0),
+]
+
+
+class Construct(unittest.TestCase):
+    maxDiff = None
+
+    def test_query_texts_select_the_rows_the_criteria_name(self):
+        names = ["id", "name", "qty", "price", "born", "amt", "f"]
+        body = (call("sql_F_execute", "create database shop") +
+                call("sql_F_execute", "create table t (id integer, name char(10), qty smallint,"
+                     " price decimal(8,2), born date, amt money(8,2), f float)"))
+        for row in TABLE:
+            body += call("sql_F_execute",
+                         "insert into t values (%s)" % ", ".join(sql_value(v) for v in row))
+        body += open_window("w", 2, 3, 10, 60) + show_form("query")
+        for k in range(len(QUERY_CASES)):
+            label = "Q%d" % k
+            body += (call("rts_construct", loc("h"), loc("q"), QUERY_COLUMNS, QUERY_COLUMNS, [],
+                          []) + loop("h", label, {}) + log("Q", loc("q")) +
+                     cat(loc("sel"), ["select id from t where ", loc("q"), " order by id"]) +
+                     call("rts_cursorPrepare", loc("st"), "st", loc("sel")) +
+                     call("rts_cursorDeclareForStmt", loc("c"), "c", 0, 0, loc("st")) +
+                     call("rts_cursorOpen", loc("c"), 0) +
+                     ["%s_top:" % label] + dt.push([loc("id")]) +
+                     ["call1 sql_F_intovars", "call0 rts_OpPop"] +
+                     dt.push(loc("c")) + ["pushInt 1", "call1 rts_cursorFetchForeach",
+                                          "*jpz %s_done" % label] +
+                     log("ID", loc("id")) + ["*goto %s_top" % label, "%s_done:" % label] +
+                     call("rts_cursorClose", loc("c")) + log("END", Raw(["pushGlb status"])))
+        body += call("window_F_close", "w") + log("closed")
+        locals_ = [("h", "ObjectP"), ("q", "CHAR(300)"), ("sel", "CHAR(400)"), ("c", "ObjectP"),
+                   ("st", "ObjectP"), ("id", "INTEGER")]
+        listing = program(locals_, body).replace("  global int_flag INTEGER",
+                                                 "  global int_flag INTEGER\n  global status INTEGER")
+        run = Run(self, listing, {"query": QUERY_FORM}, runner="tovrun-sqlite",
+                  env={"DBDATE": "Y4MD-"})
+        for k, (criteria, _, _) in enumerate(QUERY_CASES):
+            run.waitRow(3, "Name")
+            for n, column in enumerate(QUERY_COLUMNS):
+                if n:
+                    run.keys("Tab")
+                if column in criteria:
+                    run.hexkeys(criteria[column].encode("latin-1"))
+            run.type("Escape")
+            run.wait(lambda r: run.read("events").count("END") > k, "the rows of case %d" % k)
+        run.finish()
+        events = run.events()
+        got = []
+        for line in events:
+            if line.startswith("Q|"):
+                got.append([line[2:].replace("\\|", "|"), []])  # the channel's escape
+            elif line.startswith("ID|"):
+                got[-1][1].append(int(line[3:]))
+            elif line.startswith("END"):
+                self.assertEqual(line, "END|0")
+        rows = [dict(zip(names, r)) for r in TABLE]
+        want = [[text, [r["id"] for r in rows if where(r)]] for _, text, where in QUERY_CASES]
+        self.assertEqual(got, want)
+        run.balanced(*COUNTED)
+
 if __name__ == "__main__":
     dt.TOVASM, dt.STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
