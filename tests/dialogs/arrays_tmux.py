@@ -523,6 +523,53 @@ class Construct(unittest.TestCase):
         self.assertEqual(got, want)
         run.balanced(*COUNTED)
 
+def prompt(question, var, for_char=0, actions=(), label="P"):
+    """PROMPT question FOR [CHAR] var; the event it ended with logged as
+    "P|value|how" (how: key n, or done)."""
+    out = call("rts_prompt", [question], [], for_char, loc(var), [], list(actions))
+    for ev in (1, 2):
+        out.append("jpe %d %s_key%d" % (ev, label, ev))
+    out += log("P", loc(var), "done") + ["goto %s_end" % label]
+    for ev in (1, 2):
+        out += ["%s_key%d:" % (label, ev)] + log("P", loc(var), "key%d" % ev) + [
+            "goto %s_end" % label]
+    return out + ["%s_end:" % label]
+
+
+class Prompt(unittest.TestCase):
+    maxDiff = None
+
+    def test_prompt_on_a_plain_line_then_in_a_window(self):
+        body = (call("rts_deferInterrupt") +
+                prompt("Name? ", "name", label="A") + prompt("Sure? ", "yn", 1, label="B") +
+                open_window("w", 3, 5, 8, 50) +
+                prompt("Quantity: ", "qty", label="C") +
+                prompt("Say: ", "name", 0, [0, "F5", 0, "F6"], label="D") +
+                call("window_F_close", "w") + log("closed"))
+        locals_ = [("name", "CHAR(10)"), ("yn", "CHAR(1)"), ("qty", "INTEGER")]
+        run = Run(self, program(locals_, body), {})
+        run.waitRow(0, "Name? ")
+        run.type("a", "b", "x", "BSpace", "c")
+        run.waitRow(0, "Name? abc")
+        run.type("Enter")
+        run.waitRow(1, "Sure? ")
+        run.type("y")
+        # In the window: the question on its first line, the answer after it.
+        rows = run.waitRow(2, "Quantity:")
+        self.assertEqual(rows[2][:16], "    Quantity:   ")
+        self.assertEqual(run.cursor(), (2, 14))
+        run.type("1", "x", "Enter")  # no number: said, and asked again
+        run.waitRow(23, "The text is not a number.")
+        run.type("4", "2")
+        rows = run.waitRow(2, "Quantity: 42")
+        run.type("Enter")
+        run.waitRow(2, "Say:")
+        run.type("h", "i", "F6")
+        events = run.waitEvents(6)
+        run.finish()
+        self.assertEqual(events, ["P|abc|done", "P|y|done", "P|42|done", "P|hi|key2", "closed",
+                                  "end"])
+
 if __name__ == "__main__":
     dt.TOVASM, dt.STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
