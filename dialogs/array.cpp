@@ -66,6 +66,10 @@ namespace {
 
 const char* const SRC = "i_array";
 
+// A row number from a sum that may leave the 32-bit range (numbers from
+// the program or the front end), kept inside it.
+int rowOf(long long n) { return static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX)); }
+
 // The storage of element i of an array (i within its count).
 char* elementData(const Field& array, int32_t i) {
     return array.data + static_cast<ptrdiff_t>(i) * array.type->elem->len;
@@ -291,7 +295,7 @@ int DialogDisplayArray::setArrOffs(int offset) {
     int32_t wanted = offset < 0 ? last : std::min(offset, rowCount - 1);
     wanted = std::max(wanted, 0);
     int32_t old = rowOffset;
-    currRow += wanted - old;
+    currRow = rowOf(static_cast<long long>(currRow) + wanted - old);
     currRow = std::clamp(currRow, 0, std::max(rowCount - 1, 0));
     rowOffset = wanted;
     if (rowOffset != old && fields && pageSize > 0)
@@ -303,8 +307,8 @@ int DialogDisplayArray::setArrOffs(int offset) {
 }
 
 int DialogDisplayArray::setCurrLine(int line, int row) {
-    setArrOffs(row - line);
-    if (int rc = setArrCurr(row - 1))
+    setArrOffs(rowOf(static_cast<long long>(row) - line));
+    if (int rc = setArrCurr(rowOf(static_cast<long long>(row) - 1)))
         return rc;
     if (currRow >= rowCount)
         rowCount = currRow + 1;
@@ -315,7 +319,7 @@ int DialogDisplayArray::setCurrLine(int line, int row) {
 }
 
 const int* DialogDisplayArray::arrBut1Commands(Edit* target) {
-    if (rowOffset + Ui::nextLine == currRow)
+    if (static_cast<long long>(rowOffset) + Ui::nextLine == currRow)
         return but1Commands(target);
     targetField = target;
     return coIaButtonFL;
@@ -434,10 +438,10 @@ int DialogDisplayArray::interprete() {
             setArrCurr(currRow - 1);
             break;
         case CA_NEXT_PAGE:
-            setArrOffs(rowOffset + pageSize);
+            setArrOffs(rowOf(static_cast<long long>(rowOffset) + pageSize));
             break;
         case CA_PREV_PAGE:
-            setArrOffs(rowOffset - pageSize);
+            setArrOffs(rowOf(static_cast<long long>(rowOffset) - pageSize));
             break;
         case CA_BEFORE_DELETE:
             currentEvent = events[ACT_BEFORE_DELETE];
@@ -474,7 +478,7 @@ int DialogDisplayArray::interprete() {
             break;
         case CA_CLICK:
         case CA_CLICK_FIELD:
-            setArrCurr(rowOffset + Ui::nextLine);
+            setArrCurr(rowOf(static_cast<long long>(rowOffset) + Ui::nextLine));
             break;
         case CA_ROW_LEFT:
             currentEvent = events[ACT_ROW_LEFT];
@@ -762,7 +766,8 @@ int DialogInputArray::enterKey() {
                         target = e;
                 if (!target || !enterable(target))
                     continue;
-                if (target == currField && rowOffset + Ui::nextLine == currRow) {
+                if (target == currField &&
+                    static_cast<long long>(rowOffset) + Ui::nextLine == currRow) {
                     eCol = std::clamp(Ui::nextICur, 0, eLen());
                     continue;
                 }
