@@ -322,4 +322,47 @@ TEST_F(Arrays, NextFieldAtARowEventKeepsTheRowsProgram) {
     EXPECT_EQ(arr.b(1), "z2");
 }
 
+TEST_F(Arrays, AFrontEndJumpOverMoreFieldsThanTheOldAreaHeldWalksEveryOne) {
+    // 200 fields, ten to a line: a jump from the first to the last passes
+    // 199 of them, four codes each (the old shared area held 127).
+    auto tag = [](int n) {
+        char t[16];
+        std::snprintf(t, sizeof t, "f%03d", n);
+        return std::string(t);
+    };
+    std::string source = "DATABASE formonly\nSCREEN\n{\n";
+    for (int l = 0; l < 20; l++) {
+        for (int c = 0; c < 10; c++)
+            source += "[" + tag(l * 10 + c) + "] ";
+        source += "\n";
+    }
+    source += "}\nEND\nATTRIBUTES\n";
+    for (int n = 0; n < 200; n++)
+        source += tag(n) + " = formonly." + tag(n) + " TYPE CHAR;\n";
+    source += "END\n";
+    showForm("many", source);
+    std::vector<std::unique_ptr<Var>> vars;
+    DialogF d;
+    for (int n = 0; n < 200; n++) {
+        vars.push_back(std::make_unique<Var>(Ch(4, nullptr)));
+        d.registerTarget(vars.back()->f());
+    }
+    d.currField = d.fields;
+    for (int n = 0; n < 200; n++)
+        ASSERT_EQ(d.registerFormField(tag(n).c_str(), 0, n == 199), 0);
+    d.currField = d.fields;
+    Dialog::fieldOrder = 1;
+    const int* p = d.but1Commands(d.lastEditor());
+    ASSERT_NE(p, nullptr);
+    std::vector<int> codes;
+    for (; *p; p++)
+        codes.push_back(*p);
+    std::vector<int> want;
+    for (int n = 0; n < 199; n++)
+        want.insert(want.end(), {CO_LEAVE, CO_NEXT, CO_ENTER, CO_DISPLAY});
+    want.push_back(CO_FRONT_CURSOR);
+    EXPECT_EQ(codes, want);
+    Dialog::fieldOrder = 0;
+}
+
 }  // namespace

@@ -523,6 +523,33 @@ class Construct(unittest.TestCase):
         self.assertEqual(got, want)
         run.balanced(*COUNTED)
 
+    def test_a_long_criterion_and_a_text_longer_than_its_variable(self):
+        # A criterion longer than its field is edited on the comment line of
+        # the window; a query text longer than the variable stops the
+        # program (no WHENEVER) instead of cutting the condition.
+        body = (open_window("w", 2, 3, 10, 60) + show_form("query") +
+                call("rts_construct", loc("h"), loc("q"), QUERY_COLUMNS, QUERY_COLUMNS, [], []) +
+                loop("h", "L", {}) + log("Q", loc("q")) + call("window_F_close", "w") +
+                log("closed"))
+        run = Run(self, program([("h", "ObjectP"), ("q", "CHAR(30)")], body),
+                  {"query": QUERY_FORM})
+        run.waitRow(3, "Name")
+        run.hexkeys(b"aaaa|bbbb|cccc")
+        # The comment line: OPTIONS COMMENT LINE of the window.
+        rows = run.wait(lambda r: any("[aaaa|bbbb|cccc" in x for x in r[4:]), "the editor")
+        line = next(n for n in range(4, 24) if "[aaaa|bbbb|cccc" in rows[n])
+        self.assertEqual(rows[line][2:62], "[aaaa|bbbb|cccc" + " " * 44 + "]")
+        self.assertEqual(rows[3][9:21], "[aaaa|bbbb|]")  # the field shows its width
+        self.assertEqual(run.cursor(), (line, 17))
+        run.keys("Tab")
+        run.wait(lambda r: "aaaa|" not in r[line], "the comment line again")
+        run.hexkeys(b"1:5")
+        run.type("Escape")
+        err = run.finish(255)
+        self.assertIn("-1150", err)
+        self.assertIn("(58 > 30 characters)", err)
+        self.assertEqual(run.events(), [])
+
 def prompt(question, var, for_char=0, actions=(), label="P"):
     """PROMPT question FOR [CHAR] var; the event it ended with logged as
     "P|value|how" (how: key n, or done)."""
