@@ -596,6 +596,7 @@ class Prompt(unittest.TestCase):
         run.finish()
         self.assertEqual(events, ["P|abc|done", "P|y|done", "P|42|done", "P|hi|key2", "closed",
                                   "end"])
+        run.balanced(*COUNTED)
 
 if __name__ == "__main__":
     dt.TOVASM, dt.STAGE = sys.argv[1], sys.argv[2]
