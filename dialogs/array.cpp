@@ -904,8 +904,6 @@ int scr_line(int nargs) {
 
 int set_count(int nargs) {
     builtinArgs(nargs, 1, "r_sys", 45);
-    int32_t n = 0;
-    op_popArg_long(n);
-    DialogDisplayArray::glbArrCount = n;
+    DialogDisplayArray::glbArrCount = op_popArg_int();
     return 0;
 }
