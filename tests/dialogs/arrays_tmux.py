@@ -242,21 +242,22 @@ class InputArray(unittest.TestCase):
             "after|2|3", "row|5|abc", "row|6|ins", "row|7", "closed", "end"])
         run.balanced(*COUNTED)
 
-# A screen array of a number and a TEXT.
+# A screen array of a number, a TEXT and a BYTE.
 TEXT_FORM = r"""DATABASE formonly
 SCREEN
 {
-[n      ] [t         ]
-[n      ] [t         ]
-[n      ] [t         ]
+[n      ] [t         ] [b         ]
+[n      ] [t         ] [b         ]
+[n      ] [t         ] [b         ]
 }
 END
 ATTRIBUTES
 n = formonly.n TYPE INTEGER;
 t = formonly.t TYPE TEXT;
+b = formonly.b TYPE BYTE;
 END
 INSTRUCTIONS
-SCREEN RECORD st[3] (formonly.n, formonly.t)
+SCREEN RECORD st[3] (formonly.n, formonly.t, formonly.b)
 END
 """
 
@@ -265,18 +266,26 @@ class LargeObjects(unittest.TestCase):
     maxDiff = None
 
     def test_text_members_move_with_their_rows(self):
-        # Six rows of a number and a TEXT in memory, four in use: the
-        # second is deleted and a row inserted before the first; each
-        # TEXT stays with its row, and every locator is freed once when
-        # the program ends.
-        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[6] OF RECORD(n INTEGER, t TEXT)"),
+        # Six rows of a number, a TEXT and a BYTE in memory, four in use:
+        # the second is deleted and a row inserted before the first; each
+        # TEXT and BYTE stays with its row (the rows after ACCEPT are
+        # written to a table and read with the sqlite3 module), and every
+        # locator is freed once when the program ends.
+        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[6] OF RECORD(n INTEGER, t TEXT, b BYTE)"),
                    ("i", "INTEGER"), ("n", "INTEGER")]
-        # SELECT "text" || i INTO arr[i].t
+        # SELECT "text" || i, x'00ff' || i INTO arr[i].t, arr[i].b
         make = (call("rts_locateInMemory", element("arr", "i", 1)) +
+                call("rts_locateInMemory", element("arr", "i", 2)) +
                 let(element("arr", "i", 0), loc("i")) +
-                dt.push([element("arr", "i", 1)]) + ["call1 sql_F_intovars", "call0 rts_OpPop"] +
-                dt.push([loc("i")]) + ["call1 sql_F_usevars", "call0 rts_OpPop"] +
-                call("sql_F_select", "select 'text' || ? from one", 1, 1))
+                dt.push([element("arr", "i", 1), element("arr", "i", 2)]) +
+                ["call1 sql_F_intovars", "call0 rts_OpPop"] +
+                dt.push([loc("i"), loc("i")]) + ["call1 sql_F_usevars", "call0 rts_OpPop"] +
+                call("sql_F_select", "select 'text' || ?, x'00ff' || ? from one", 1, 1))
+        # INSERT INTO kept VALUES (i, arr[i].n, arr[i].t, arr[i].b)
+        keep = (dt.push([loc("i"), element("arr", "i", 0), element("arr", "i", 1),
+                         element("arr", "i", 2)]) +
+                ["call1 sql_F_usevars", "call0 rts_OpPop"] +
+                call("sql_F_insert", "insert into kept values (?, ?, ?, ?)", 1))
         handlers = input_array_handlers("h", "L")
         handlers[IBR] = handlers[IAR] = []
         body = (call("rts_deferInterrupt") + call("sql_F_database", "lo", 0, 0) +
@@ -284,12 +293,13 @@ class LargeObjects(unittest.TestCase):
                 open_window("w", 2, 3, 10, 40) + show_form("texts") +
                 call("rts_inputArray", loc("h"), loc("arr"), 1, "st.*", IA_ACTIONS, []) +
                 loop("h", "L", handlers) + let(loc("n"), ARR_COUNT) +
-                log("after", ARR_CURR, loc("n")) + dump("arr", 6) +
+                log("after", ARR_CURR, loc("n")) + dump("arr", 6) + for_rows("i", 6, keep, "K") +
                 call("window_F_close", "w") + log("closed"))
         def database(d):
             with sqlite3.connect(os.path.join(d, "lo.db")) as db:
                 db.execute("create table one (x integer)")
                 db.execute("insert into one values (1)")
+                db.execute("create table kept (i integer, n integer, t text, b blob)")
         run = Run(self, program(locals_, body), {"texts": TEXT_FORM}, runner="tovrun-sqlite",
                   setup=database)
         rows = run.waitRow(3, "text1")
@@ -311,6 +321,15 @@ class LargeObjects(unittest.TestCase):
         self.assertEqual(events, [
             "BI|4", "BDEL|2|4", "ADEL|2|3", "BINS|1|4", "AINS|1|4", "AI|4|4", "after|4|4",
             "row|9", "row|1", "row|3", "row|4", "row|5", "row|6", "closed", "end"])
+        # The inserted row's locators are the deleted row's element,
+        # cleared; the others hold their own values.
+        with sqlite3.connect(os.path.join(run.dir, "lo.db")) as db:
+            kept = db.execute("select i, n, t, b from kept order by i").fetchall()
+        self.assertEqual([(i, n) for i, n, _, _ in kept], [(1, 9), (2, 1), (3, 3), (4, 4), (5, 5),
+                                                           (6, 6)])
+        for i, n, t, b in kept[1:]:
+            self.assertEqual((t, bytes(b)), ("text%d" % n, b"\x00\xff" + str(n).encode()))
+        self.assertEqual(kept[0][2:], (None, None))
         run.balanced(*(COUNTED + ("Locator",)))
 
 class BigArrays(unittest.TestCase):
