@@ -205,7 +205,7 @@ def input_array_handlers(handle, label, **changes):
 class InputArray(unittest.TestCase):
     maxDiff = None
 
-    def run_input_array(self, size, rows, without_defaults, handlers=None):
+    def run_input_array(self, size, rows, without_defaults, handlers=None, dumped=("n", 1)):
         locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (size, ROW)), ("i", "INTEGER"),
                    ("s", "CHAR(8)"), ("n", "INTEGER")]
         body = (call("rts_deferInterrupt") + fill("arr", rows) + call("set_count", rows) +
@@ -213,9 +213,36 @@ class InputArray(unittest.TestCase):
                 call("rts_inputArray", loc("h"), loc("arr"), without_defaults, "sa.*", IA_ACTIONS,
                      []) +
                 loop("h", "L", handlers or input_array_handlers("h", "L")) +
-                let(loc("n"), ARR_COUNT) + log("after", ARR_CURR, loc("n")) + dump("arr", "n") +
-                call("window_F_close", "w") + log("closed"))
+                let(loc("n"), ARR_COUNT) + log("after", ARR_CURR, loc("n")) +
+                dump("arr", dumped[0], first=dumped[1]) + call("window_F_close", "w") +
+                log("closed"))
         return Run(self, program(locals_, body), {"arr": ARRAY_FORM})
+
+    def test_pages_of_fifty_rows_and_a_delete(self):
+        run = self.run_input_array(50, 50, 1, dumped=(7, 4))
+        run.waitRow(4, "row1")
+        run.type("NPage", "NPage")  # rows 11 to 15, the current row 11
+        rows = run.waitRow(4, "row11")
+        self.assertEqual(screen_rows(rows, 4), shown(11))
+        run.type("Up")  # the page follows the row up
+        rows = run.waitRow(4, "row10")
+        self.assertEqual(screen_rows(rows, 4), shown(10))
+        run.type("PPage")  # rows 5 to 9, the current row 5
+        rows = run.waitRow(4, "row5 ")
+        self.assertEqual(run.cursor(), (4, 3))
+        run.type("F2")  # row 5 goes, the rows after it move up
+        rows = run.waitRow(4, "row6")
+        self.assertEqual(screen_rows(rows, 4), shown(6))
+        run.type("Escape")
+        events = run.waitEvents(23)
+        run.finish()
+        self.assertEqual(events, [
+            "BR|1|1|50", "BI|50", "AR|1|50", "BR|6|1|50", "AR|6|50", "BR|11|1|50",
+            "AR|11|50", "BR|10|1|50", "AR|10|50", "BR|5|1|50",
+            "BDEL|5|50", "ADEL|5|49", "AR|5|49", "BR|5|1|49", "AR|5|49", "AI|5|49",
+            "after|5|49", "row|40|row4", "row|60|row6", "row|70|row7", "row|80|row8", "closed",
+            "end"])
+        run.balanced(*COUNTED)
 
     def test_rows_typed_into_an_empty_array(self):
         run = self.run_input_array(50, 0, 0)
