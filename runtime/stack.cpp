@@ -1,6 +1,8 @@
 #include "runtime/stack.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -40,25 +42,31 @@ StrBlock* newBlock(size_t size) {
     return b;
 }
 
-// n bytes for node s from the first block that has room.
-char* strAlloc(Stack* s, int n) {
+// n bytes for node s from the first block that has room, starting at a
+// multiple of `align` (the padding before them is borrowed with them).
+char* strAlloc(Stack* s, int n, size_t align = 1) {
     size_t need = n > 0 ? size_t(n) : 1;
+    auto padFor = [align](const char* at) {
+        return size_t(-reinterpret_cast<uintptr_t>(at)) & (align - 1);
+    };
     StrBlock* b = firstBlock;
     StrBlock* last = nullptr;
     for (; b; last = b, b = b->nextBlock)
-        if (size_t(b->limit - b->next) >= need)
+        if (size_t(b->limit - b->next) >= need + padFor(b->next))
             break;
     if (!b) {
-        // A text longer than a block gets a block of its own size.
+        // A text longer than a block gets a block of its own size (malloc's
+        // alignment covers every value type).
         b = newBlock(std::max(need, size_t(STR_BLOCK)));
         last->nextBlock = b;
     }
-    char* p = b->next;
-    b->next += need;
+    char* start = b->next;
+    size_t pad = padFor(start);
+    b->next += pad + need;
     s->block = b;
-    s->strStart = p;
-    s->strLen = int(need);
-    return p;
+    s->strStart = start;
+    s->strLen = int(pad + need);
+    return start + pad;
 }
 
 void strRelease(StrBlock* b, char* start, int len) {
@@ -120,7 +128,9 @@ int Stack::dup() {
         return 0;
     Field v = *cur;
     int n = v.type->len > 0 ? v.type->len : 1;
-    char* p = strAlloc(this, n);
+    // A DECIMAL, DATETIME or FLOAT copied here is read in place, so it must
+    // not follow a text of odd length at an odd address.
+    char* p = strAlloc(this, n, alignof(std::max_align_t));
     memcpy(p, v.data, size_t(v.type->len > 0 ? v.type->len : 0));
     if (v.type->len <= 0)
         *p = 0;

@@ -1,5 +1,7 @@
 // The value stack: node reuse, string space in stack order, copies made for
 // returned values, and argument lists that survive the builtin's pushes.
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -110,6 +112,34 @@ TEST_F(StackTest, ReturnedScalarsCopyOnlyTheirOwnBytes) {
     EXPECT_EQ(fieldLoad<int16_t>(stack->cur->data), 12);
     EXPECT_EQ(memcmp(stack->lower->cur->data, &dec0, DECIMAL_SIZE), 0);
     stDecr(2);
+}
+
+TEST_F(StackTest, CopiedValuesAreAlignedAfterTextsOfOddLength) {
+    // A DECIMAL, FLOAT or DATETIME copied into string space is read in
+    // place: after a text of odd length it must not start at an odd address.
+    decimal dv = dec0;
+    double fv = 2.5;
+    Field d{reinterpret_cast<char*>(&dv), &Field::FT_decimal};
+    Field f{reinterpret_cast<char*>(&fv), &Field::FT_double};
+    for (const char* text : {"a", "abc", "abcdefg"}) {
+        stPushChar(text);
+        char* after = stack->cur->data + strlen(text) + 1;
+        stPushRef(&d);
+        stack->dup();
+        stPushRef(&f);
+        stack->dup();
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(stack->lower->cur->data) % alignof(std::max_align_t),
+                  0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(stack->cur->data) % alignof(std::max_align_t), 0u);
+        EXPECT_EQ(memcmp(stack->lower->cur->data, &dec0, DECIMAL_SIZE), 0);
+        EXPECT_EQ(fieldLoad<double>(stack->cur->data), 2.5);
+        stDecr(3);
+        // The padding went back with the values: the next text starts where
+        // the first one did.
+        stPushChar("x");
+        EXPECT_EQ(stack->cur->data, after - strlen(text) - 1);
+        stDecr();
+    }
 }
 
 TEST_F(StackTest, RetAllocOfMoreValuesThanTheStackHoldsIsAnInternalError) {
