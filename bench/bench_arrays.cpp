@@ -149,12 +149,7 @@ std::string repeat(const std::string& key, int n) {
 
 template <class F>
 void measure(benchmark::State& state, int keys, F step) {
-    long long before = pty().settle();
-    for (auto _ : state)
-        step();
-    long long after = pty().settle();
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
+    termbench::measure(state, step);
     state.counters["keys"] = keys;
 }
 

@@ -33,6 +33,7 @@
 #include "terminal/termcap.h"
 #include "values/field.h"
 
+using termbench::measure;
 using termbench::pty;
 
 namespace {
@@ -113,16 +114,6 @@ void runKeys(DialogInput* d, const std::string& keys) {
         std::fprintf(stderr, "the dialog did not hand back its event\n");
         std::exit(1);
     }
-}
-
-template <class F>
-void measure(benchmark::State& state, F step) {
-    long long before = pty().settle();
-    for (auto _ : state)
-        step();
-    long long after = pty().settle();
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Typing(benchmark::State& state) {

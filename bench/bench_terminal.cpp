@@ -18,6 +18,7 @@
 #include "terminal/tcread.h"
 #include "terminal/termcap.h"
 
+using termbench::measure;
 using termbench::pty;
 
 namespace {
@@ -53,18 +54,6 @@ void show(Wnd* top, Wnd* under = nullptr) {
     if (under)
         twRefresh(under);
     twRefresh(nullptr);
-}
-
-// Runs the loop and reports the bytes per iteration.
-template <class F>
-void measure(benchmark::State& state, F step) {
-    long long before = pty().settle();
-    int64_t n = 0;
-    for (auto _ : state)
-        step(n++);
-    long long after = pty().settle();
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TypeCharInField(benchmark::State& state) {

@@ -26,6 +26,7 @@
 #include "terminal/termcap.h"
 #include "windowbench.h"
 
+using termbench::measure;
 using termbench::pty;
 
 namespace {
@@ -65,17 +66,6 @@ void startScreen() {
     }
     currWindow->wDisplayForm("cust", WND_ATTR_NONE);
     windowRefresh();
-}
-
-template <class F>
-void measure(benchmark::State& state, F step) {
-    long long before = pty().settle();
-    int64_t n = 0;
-    for (auto _ : state)
-        step(n++);
-    long long after = pty().settle();
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_WindowOverForm(benchmark::State& state) {

@@ -8,11 +8,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace termbench {
 
@@ -77,6 +81,23 @@ public:
 inline Pty& pty() {
     static Pty p;
     return p;
+}
+
+// Runs the benchmark loop and reports the bytes written to the terminal
+// per iteration; a step that takes an argument gets the iteration number.
+template <class F>
+void measure(benchmark::State& state, F step) {
+    long long before = pty().settle();
+    int64_t n = 0;
+    for (auto _ : state) {
+        if constexpr (std::is_invocable_v<F, int64_t>)
+            step(n++);
+        else
+            step();
+    }
+    long long after = pty().settle();
+    state.counters["bytes"] =
+        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
 
 // The text of row y of a screen full of text (cols wide).

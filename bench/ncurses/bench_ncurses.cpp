@@ -11,6 +11,7 @@
 
 #include "termbench.h"
 
+using termbench::measure;
 using termbench::pty;
 
 namespace {
@@ -40,17 +41,6 @@ void background() {
         std::string row = termbench::backgroundRow(y, COLS);
         mvaddnstr(y, 0, row.c_str(), COLS);
     }
-}
-
-template <class F>
-void measure(benchmark::State& state, F step) {
-    long long before = pty().settle();
-    int64_t n = 0;
-    for (auto _ : state)
-        step(n++);
-    long long after = pty().settle();
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_TypeCharInField(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "dialogbench.h"
 #include "termbench.h"
 
+using termbench::measure;
 using termbench::pty;
 
 namespace {
@@ -86,16 +87,6 @@ void runKeys(const std::string& keys) {
         else
             form_driver(form, ch);
     }
-}
-
-template <class F>
-void measure(benchmark::State& state, F step) {
-    long long before = pty().settle();
-    for (auto _ : state)
-        step();
-    long long after = pty().settle();
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Typing(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include "termbench.h"
 #include "windowbench.h"
 
+using termbench::measure;
 using termbench::pty;
 
 namespace {
@@ -43,17 +44,6 @@ void startScreen() {
     clear();
     drawForm();
     refresh();
-}
-
-template <class F>
-void measure(benchmark::State& state, F step) {
-    long long before = pty().settle();
-    int64_t n = 0;
-    for (auto _ : state)
-        step(n++);
-    long long after = pty().settle();
-    state.counters["bytes"] =
-        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_WindowOverForm(benchmark::State& state) {
