@@ -38,6 +38,7 @@
 #include "terminal/tcout.h"
 #include "terminal/termcap.h"
 #include "terminal/ttyinkey.h"
+#include "tests/fuzz/fuzzinput.h"
 
 namespace {
 
@@ -65,19 +66,7 @@ const char* const keys[] = {"\t",      "\r",      "\x1bOA", "\x1bOB", "\x1bOC", 
                             "\x1b[6~", "\x1b[5~", "\x1bOP", "\x1bOQ", "\x1bOT",  "\x1b",
                             "\x08",    "\x01",    "\x04",   "\x18",   "\x1b[3~", "\x12"};
 
-class Input {
-public:
-    const uint8_t* p;
-    size_t left;
-
-    uint8_t byte() {
-        if (left == 0)
-            return 0;
-        left--;
-        return *p++;
-    }
-    int32_t word() { return static_cast<int16_t>(byte() | (byte() << 8)); }
-};
+using Input = FuzzInput;
 
 // ARRAY[size] OF RECORD(n INTEGER, c CHAR(5)).
 struct Array {

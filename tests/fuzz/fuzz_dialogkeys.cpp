@@ -31,6 +31,7 @@
 #include "terminal/screen.h"
 #include "terminal/tcout.h"
 #include "terminal/termcap.h"
+#include "tests/fuzz/fuzzinput.h"
 
 namespace {
 
@@ -79,19 +80,7 @@ const char entry[] =
     "f:am:xn:bs:co#80:li#24:cm=\\E[%i%d;%dH:cl=\\E[H\\E[2J:ce=\\E[K:so=\\E[7m:me=\\E[0m:"
     "ku=\\EOA:kd=\\EOB:kl=\\EOD:kr=\\EOC:kh=\\E[1~:@7=\\E[4~:kD=\\E[3~:k0=\\EOP:k1=\\EOQ:kb=^H:";
 
-class Input {
-public:
-    const uint8_t* p;
-    size_t left;
-
-    uint8_t byte() {
-        if (left == 0)
-            return 0;
-        left--;
-        return *p++;
-    }
-    int16_t word() { return static_cast<int16_t>(byte() | (byte() << 8)); }
-};
+using Input = FuzzInput;
 
 // Terminal bytes for keyDecode: as many as the input gives for one key.
 struct Bytes {

@@ -20,6 +20,7 @@
 #include "terminal/screen.h"
 #include "terminal/tcout.h"
 #include "terminal/termcap.h"
+#include "tests/fuzz/fuzzinput.h"
 
 namespace {
 
@@ -44,18 +45,8 @@ const char* const windowNames[] = {"screen", "a", "b", "c", "d"};
 const char* const fieldNames[] = {"name", "city", "qty", "sr.qty", "sr.*", "formonly.*",
                                   "*",    "sr*",  ".*",  "nosuch", ""};
 
-class Input {
+class Input : public FuzzInput {
 public:
-    const uint8_t* p;
-    size_t left;
-
-    uint8_t byte() {
-        if (left == 0)
-            return 0;
-        left--;
-        return *p++;
-    }
-    int16_t word() { return static_cast<int16_t>(byte() | (byte() << 8)); }
     // Small numbers mostly, now and then any 16-bit value.
     int number() {
         uint8_t b = byte();
@@ -121,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         rtsSetSearchPaths(dir.c_str());
     }
-    Input in{data, size};
+    Input in{{data, size}};
     // A terminal of 1 to 64 lines and 1 to 255 columns.
     int lines = in.byte() % 64 + 1, cols = in.byte() % 255 + 1;
     std::string entry = "f:am:xn:bs:co#" + std::to_string(cols) + ":li#" + std::to_string(lines) +
