@@ -20,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
+from listing import quote  # noqa: E402
 
 TOVASM = STAGE = None
 
@@ -31,15 +32,7 @@ class Raw(list):
 
 
 def con(text):
-    out = ""
-    for ch in text:
-        if ch in '"\\':
-            out += "\\" + ch
-        elif ord(ch) < 32 or ord(ch) > 126:
-            out += "\\x%02x" % ord(ch)
-        else:
-            out += ch
-    return 'pushCon "%s"' % out
+    return "pushCon " + quote(text)
 
 
 def push(value):

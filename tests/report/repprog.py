@@ -26,7 +26,12 @@ INTEGER, ("col", n) COLUMN n, ("sp", n) n SPACES, ("using", item, picture),
 ("clip", item), ("agg", index), ("pageno",), ("lineno",), ("ascii", n),
 ("gt", item, item) the comparison item > item.
 """
+import os
+import sys
 from decimal import Decimal
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from listing import quote  # noqa: E402
 
 FIRST_HEADER, PAGE_HEADER, EVERY_ROW, TRAILER, LAST_ROW, ROW_BEFORE = 13, 14, 15, 16, 17, 11
 
@@ -39,20 +44,6 @@ def after(n):
     return 512 + n
 
 
-def quote(text):
-    out = []
-    for ch in text:
-        if ch in '"\\':
-            out.append("\\" + ch)
-        elif ch == "\n":
-            out.append("\\n")
-        elif ch == "\t":
-            out.append("\\t")
-        elif ord(ch) < 32 or ord(ch) > 126:
-            out.append("\\x%02x" % ord(ch))
-        else:
-            out.append(ch)
-    return '"' + "".join(out) + '"'
 
 
 def constant(value):

@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, dumps, screen_mismatch  # noqa: E402
+from listing import quote  # noqa: E402
 
 TOVASM = STAGE = None
 
@@ -25,17 +26,7 @@ TOVASM = STAGE = None
 
 def con(text):
     """A text constant of the listing."""
-    out = ""
-    for ch in text:
-        if ch in '"\\':
-            out += "\\" + ch
-        elif ch == "\n":
-            out += "\\n"
-        elif ord(ch) < 32 or ord(ch) > 126:
-            out += "\\x%02x" % ord(ch)
-        else:
-            out += ch
-    return 'pushCon "%s"' % out
+    return "pushCon " + quote(text)
 
 
 class Raw(str):

@@ -15,6 +15,11 @@ Each statement gets its own source line (1, 2, ...), so that an error stop
 names it. The program writes with p.out() to channel "out" on the standard
 output, "|" after each value.
 """
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from listing import quote  # noqa: E402
 
 
 class V:
@@ -39,24 +44,6 @@ SQLCA = ("RECORD(sqlcode INTEGER, sqlerrm VARCHAR(71), sqlerrp char(8), "
 
 DIRECTIONS = {"next": 1, "prior": 2, "first": 3, "last": 4, "current": 5, "absolute": 6,
               "relative": 7}
-
-
-def quote(text):
-    out = []
-    for ch in text:
-        if ch == "\\":
-            out.append("\\\\")
-        elif ch == '"':
-            out.append('\\"')
-        elif ch == "\n":
-            out.append("\\n")
-        elif ch == "\t":
-            out.append("\\t")
-        elif ord(ch) < 32 or ord(ch) > 126:
-            out.append("\\x%02x" % ord(ch))
-        else:
-            out.append(ch)
-    return '"' + "".join(out) + '"'
 
 
 def push(value):
