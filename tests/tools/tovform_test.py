@@ -2,7 +2,6 @@
 error listings byte for byte, messages, exit statuses and output files."""
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -11,27 +10,13 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 import pzf  # noqa: E402
+import tovtest  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 TOVFORM = os.path.join(STAGE, "bin", "tovform")
 FIXTURES = os.path.join(HERE, "formc")
 SCHEMA = os.path.join(FIXTURES, "schema")
-
-
-def messages():
-    """{number: text} of the staged tovform.cmg (big-endian header and
-    index, texts at their offsets)."""
-    with open(os.path.join(STAGE, "msg", "tovform.cmg"), "rb") as f:
-        data = f.read()
-    (count,) = struct.unpack_from(">H", data, 2)
-    texts = {}
-    for i in range(count):
-        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
-        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
-    return texts
-
-
-MSG = messages()
+MSG = tovtest.messages(os.path.join(STAGE, "msg", "tovform.cmg"))
 
 
 def text(number, *args):
