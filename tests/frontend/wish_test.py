@@ -8,8 +8,8 @@ first runner starts itself, or over the runner's standard streams.
 The widget tree that the script dumps shows what the runners sent; a
 screenshot of the display (xwd, turned into PNG here) is kept under the
 build tree's test-artefacts/."""
+import fcntl
 import os
-import select
 import shutil
 import socket
 import struct
@@ -19,6 +19,9 @@ import tempfile
 import time
 import unittest
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
@@ -40,17 +43,8 @@ class Display:
     """An Xvfb server on a display number it chooses itself."""
 
     def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp",
-                                      "-screen", "0", "1024x768x24"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(w)
-        ready, _, _ = select.select([r], [], [], 20)
-        assert ready, "Xvfb did not start"
-        self.number = int(os.read(r, 32).decode().strip())
-        os.close(r)
-        self.name = ":%d" % self.number
+        self.proc, self.name = start_xvfb()
+        assert self.proc, "Xvfb did not start"
 
     def screenshot(self, path):
         """The whole screen as a PNG file (xwd's dump, decoded here)."""
@@ -59,8 +53,7 @@ class Display:
         write_png(path, *decode_xwd(data))
 
     def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
+        stop_xvfb(self.proc)
 
 
 def decode_xwd(data):
@@ -93,10 +86,37 @@ def write_png(path, width, height, rows):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-def free_number():
-    r = subprocess.run([os.path.join(BIN, "tovX11d"), "-a"], capture_output=True, text=True,
-                       env=dict(os.environ, TOVDIR=STAGE), check=True)
-    return int(r.stdout)
+def free_number(start=0):
+    """The first daemon number from start on whose port is free."""
+    r = subprocess.run([os.path.join(BIN, "tovX11d"), "-a", "-s", str(6400 + start)],
+                       capture_output=True, text=True, env=dict(os.environ, TOVDIR=STAGE), check=True)
+    return start + int(r.stdout)
+
+
+def reserve_number():
+    """A daemon number of this test alone, and the open file that holds it.
+
+    A free number is only free until its daemon binds the port, and every
+    test that asks tovX11d -a at the same time gets the same one (also the
+    tests of other builds on the machine): each number is locked (flock)
+    in a file of its own while a test uses it, and a locked one is passed
+    over. The lock goes with the file's closing or the process's end."""
+    locks = os.path.join(tempfile.gettempdir(), "tov-display-numbers")
+    os.makedirs(locks, exist_ok=True)
+    n = free_number()
+    while n < 1000:
+        held = open(os.path.join(locks, str(n)), "w")
+        try:
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            held.close()
+            n = free_number(n + 1)
+            continue
+        if free_number(n) == n:  # still free now that it is held
+            return n, held
+        held.close()
+        n = free_number(n + 1)
+    raise AssertionError("no daemon number could be reserved")
 
 
 def daemon_listening(number):
@@ -119,7 +139,8 @@ class FrontEnd(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="tov-wish-")
         self.addCleanup(shutil.rmtree, self.dir, True)
         # The runner's DISPLAY names a daemon number of its own.
-        self.number = free_number()
+        self.number, held = reserve_number()
+        self.addCleanup(held.close)
         profile = os.path.join(self.dir, "profile")
         with open(profile, "w") as f:
             f.write('tovrun.server.%d = "%s"\n' % (self.number, self.x.name))

@@ -2,6 +2,7 @@
 stand-in for its interpreter (fake_interp.py) that logs what it reads:
 relay order, partial lines, routing of answers and of the out-of-band
 byte, -A, -e, -a, -h, -V, failures, many clients and clients that die."""
+import errno
 import os
 import random
 import select
@@ -52,29 +53,76 @@ def free_number(base):
     return int(r.stdout)
 
 
+def listeners(pid):
+    """The loopback ports at which process pid listens (its own sockets,
+    matched by inode in /proc/net/tcp)."""
+    inodes = set()
+    try:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            try:
+                target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                inodes.add(target[8:-1])
+    except OSError:
+        return set()
+    with open("/proc/net/tcp") as f:
+        rows = [l.split() for l in f.readlines()[1:]]
+    return {int(r[1].split(":")[1], 16) for r in rows
+            if r[3] == "0A" and r[9] in inodes and r[1].startswith("0100007F:")}
+
+
+def refusing_number(base):
+    """A socket bound, not listening, at base plus a number, and that number."""
+    for n in range(200):
+        s = socket.socket()
+        try:
+            s.bind(("127.0.0.1", base + n))
+            return s, n
+        except OSError:
+            s.close()
+    raise AssertionError("no port could be bound")
+
+
 class Daemon:
-    """A daemon on a free display number with the fake interpreter."""
+    """A daemon on a free display number with the fake interpreter.
+
+    The number is free when chosen, but another program may bind its port
+    before the daemon does (tests run side by side): the daemon then ends
+    with EADDRINUSE and a new number is tried. It is ready once the
+    daemon process itself listens at the port."""
 
     def __init__(self, *options, env=None, base=BASE, interp=FAKE, sigint_ignored=False):
         self.dir = tempfile.mkdtemp(prefix="tovx11d-")
         self.log = os.path.join(self.dir, "log")
-        open(self.log, "wb").close()
         self.base = base
-        self.number = free_number(base)
-        self.port = base + self.number
         e = dict(os.environ, TOVDIR=STAGE, FAKE_LOG=self.log)
         e.update(env or {})
         self.stderr_path = os.path.join(self.dir, "err")
-        self.err_file = open(self.stderr_path, "wb")
 
         def prepare():
             if sigint_ignored:
                 signal.signal(signal.SIGINT, signal.SIG_IGN)
-        self.proc = subprocess.Popen(
-            [DAEMON, "-s", str(base), "-n", str(self.number), "-w", interp,
-             "-f", "/some dir/front end.tcl"] + list(options),
-            stdout=subprocess.PIPE, stderr=self.err_file, env=e, preexec_fn=prepare)
-        assert wait_for(self.listening), "daemon does not listen"
+        for _ in range(20):
+            open(self.log, "wb").close()
+            self.err_file = open(self.stderr_path, "wb")
+            self.number = free_number(base)
+            self.port = base + self.number
+            self.proc = subprocess.Popen(
+                [DAEMON, "-s", str(base), "-n", str(self.number), "-w", interp,
+                 "-f", "/some dir/front end.tcl"] + list(options),
+                stdout=subprocess.PIPE, stderr=self.err_file, env=e, preexec_fn=prepare)
+            if wait_for(lambda: self.port in listeners(self.proc.pid) or self.proc.poll() is not None):
+                if self.proc.poll() is None:
+                    return
+            if self.proc.poll() is None:
+                self.proc.kill()
+            code = self.proc.wait(timeout=5)
+            self.proc.stdout.close()
+            self.err_file.close()
+            assert code == errno.EADDRINUSE, "daemon does not listen: %d %s" % (code, self.err())
+        raise AssertionError("no free display number could be bound")
 
     def listening(self):
         """A listening socket at the port (looked up without connecting,
@@ -85,9 +133,18 @@ class Daemon:
                        for l in f.readlines()[1:])
 
     def client(self):
+        """A connection that the daemon has accepted. The daemon listens
+        with a backlog of 5: connections made faster than it accepts them
+        overflow the queue, and the kernel drops their handshake for a
+        second or more; so each one waits for its "sockOpen"."""
+        opened = self.opened()
         s = socket.create_connection(("127.0.0.1", self.port), timeout=5)
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        assert wait_for(lambda: self.opened() > opened), "the daemon did not accept"
         return s
+
+    def opened(self):
+        return sum(l.startswith("sockOpen ") for l in self.lines())
 
     def lines(self):
         with open(self.log, "rb") as f:
@@ -379,8 +436,11 @@ class CommandLine(unittest.TestCase):
             s.close()
 
     def test_fatal_errors_name_their_place_and_never_exit_0(self):
-        n = free_number(BASE + 1200)
+        # A port that this test holds bound without listening: the stop
+        # request is refused whatever else runs on the machine.
+        held, n = refusing_number(BASE + 1200)
         r = self.run_daemon("-s", str(BASE + 1200), "-e", str(n))
+        held.close()
         self.assertEqual(r.stderr, MSG[-6500] % n + "\nERROR:tovX11d(298):111,Connection refused\n")
         self.assertEqual(r.returncode, 111)
         r = self.run_daemon("-s", "no-such-service", "-w", FAKE)
