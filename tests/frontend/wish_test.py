@@ -10,6 +10,7 @@ screenshot of the display (xwd, turned into PNG here) is kept under the
 build tree's test-artefacts/."""
 import fcntl
 import os
+import select
 import shutil
 import socket
 import struct
@@ -166,6 +167,23 @@ class FrontEnd(unittest.TestCase):
                                 stdout=kw.pop("stdout", subprocess.PIPE),
                                 stderr=subprocess.PIPE, **kw)
 
+    def log_until(self, p, text, timeout=30):
+        """What driver p logged up to the first line that begins with text
+        (or all of it when p ends or the time is up); the rest stays for
+        communicate()."""
+        got = b""
+        end = time.time() + timeout
+        fd = p.stderr.fileno()
+        while not any(l.startswith(text) for l in got.split(b"\n")[:-1]):
+            left = end - time.time()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                break
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                break
+            got += chunk
+        return got
+
     def run_driver(self, name, lines, env=None, timeout=30):
         p = self.start(name, lines, env)
         out, err = p.communicate(timeout=timeout)
@@ -250,10 +268,12 @@ class FrontEnd(unittest.TestCase):
             "sleep 1500",
             "exit 0",
         ])
-        time.sleep(1.0)
+        # Shown once the retrieve is answered; the runner stays 1.5 s more.
+        early = self.log_until(p, b"retrieve ")
         png = os.path.join(ARTEFACTS, "frontend-wish.png")
         self.x.screenshot(png)
         out, err = p.communicate(timeout=30)
+        err = early + err
         self.assertEqual(p.returncode, 0, err)
         with open(png, "rb") as f:
             data = f.read()
@@ -268,12 +288,15 @@ class FrontEnd(unittest.TestCase):
                                      "display DisplayAt 0 0 0x8000 first runner",
                                      "retrieve tovScriptVersion", "sleep 1500", "exit 0"])
         self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
-        time.sleep(0.5)  # the first runner connects within 0.1 s of that
+        # The first runner's windows are shown (its retrieve is answered)
+        # before the second one connects.
+        early = self.log_until(first, b"retrieve ")
         code, err = self.run_driver("second", [
             "connect", "send WindowOpen n:Str:two y:Int:1 x:Int:1 Y:Int:5 X:Int:20",
             "display DisplayAt 0 0 0x8000 second runner"] + dump + ["exit 0"])
         self.assertEqual(code, 0, err)
         out, err1 = first.communicate(timeout=30)
+        err1 = early + err1
         self.assertEqual(first.returncode, 0, err1)
         tree = self.tree(path)
         self.assertIn("c1 Toplevel", tree)
@@ -284,7 +307,9 @@ class FrontEnd(unittest.TestCase):
         # Stopped by number: the script answers the daemon's exit line.
         p = self.start("hold", ["connect", "sleep 20000", "exit 0"])
         self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
-        time.sleep(0.5)
+        # Connected: the stop request is not the daemon's only client, whose
+        # leaving would end it (-A) before the script answers.
+        self.assertIn(b"connect 0", self.log_until(p, b"connect "))
         r = subprocess.run([os.path.join(BIN, "tovX11d"), "-e", str(self.number)], env=self.env,
                            capture_output=True, text=True, timeout=10)
         self.assertEqual(r.returncode, 0)
