@@ -106,6 +106,7 @@ class Daemon:
                 signal.signal(signal.SIGINT, signal.SIG_IGN)
         for _ in range(20):
             open(self.log, "wb").close()
+            self.log_read, self.open_count = 0, 0
             self.err_file = open(self.stderr_path, "wb")
             self.number = free_number(base)
             self.port = base + self.number
@@ -144,7 +145,15 @@ class Daemon:
         return s
 
     def opened(self):
-        return sum(l.startswith("sockOpen ") for l in self.lines())
+        """The count of "sockOpen" lines logged so far (the log read on
+        from where the last count stopped)."""
+        with open(self.log, "rb") as f:
+            f.seek(self.log_read)
+            data = f.read()
+        whole = data[:data.rfind(b"\n") + 1]
+        self.log_read += len(whole)
+        self.open_count += sum(l.startswith(b"sockOpen ") for l in whole.split(b"\n"))
+        return self.open_count
 
     def lines(self):
         with open(self.log, "rb") as f:
@@ -421,9 +430,9 @@ class CommandLine(unittest.TestCase):
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
                 s.bind(("127.0.0.1", port))
+                s.listen(1)
             except OSError:
-                pass
-            s.listen(1)
+                pass  # another program has it: taken all the same
             taken.append(s)
         r = self.run_daemon("-a", "-s", str(base))
         self.assertEqual(r.returncode, 0)
@@ -463,10 +472,23 @@ class Stress(unittest.TestCase):
         self.addCleanup(d.stop)
         rng = random.Random(7)
         plans = [rng.randrange(5) for _ in range(1000)]
+        lock = threading.Lock()
+        connected = [0]
+
+        def connect():
+            # At most four connections wait to be accepted: the daemon
+            # listens with a backlog of 5, and on a full queue the kernel
+            # drops handshakes (a client reset in that state never reaches
+            # the daemon at all).
+            with lock:
+                wait_for(lambda: connected[0] - d.opened() < 4, timeout=10)
+                s = socket.create_connection(("127.0.0.1", d.port), timeout=10)
+                connected[0] += 1
+                return s
 
         def one(plan):
             try:
-                s = socket.create_connection(("127.0.0.1", d.port), timeout=10)
+                s = connect()
             except OSError:
                 return
             if plan == 1:
