@@ -5,6 +5,9 @@ side never share one.
 Xvfb writes the number and its newline in two writes and ends with a fatal
 error when the second finds the pipe closed: the number is read up to the
 newline (or the end of the pipe), never closed after a first short read.
+It runs with -noreset: by default the server resets when its last client
+leaves (a front end that ended), and a client that connects during the
+reset (the next wish, xwd) is dropped: "unable to open display".
 
 Scripts find this module relative to their own path:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
@@ -20,7 +23,7 @@ def start_xvfb(screen="1024x768x24", timeout=20.0):
     (None, None) when it did not tell its number in time (it is killed)."""
     r, w = os.pipe()
     try:
-        proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp",
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset",
                                  "-screen", "0", screen], pass_fds=(w,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     finally:
