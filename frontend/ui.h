@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class Dialog;
+
 // Error numbers of the front end.
 constexpr int UI_ERR_SOCKET = -1400;              // the socket cannot be opened
 constexpr int UI_ERR_SEND = -1401;                // a send failed
@@ -81,6 +83,13 @@ public:
     static void sendChar(char c);
     static void sendString(const char* text);
     static void sendCommand(const char* text);
+    // The next key of a dialog (null: none), from the terminal or the
+    // front end; an error shown is removed, and Control-J, -H, -K and -L
+    // become down, left, up and right. Every dialog reads its keys here
+    // (dialogs/keyinput.cpp).
+    static int inkey(Dialog* dialog);
+    // The bell: TaskBell on the front end, the terminal's bell otherwise.
+    static void bell();
     // Sends a front-end script file as command lines: 1, or -1406.
     static int sendSource(const char* path);
     // The value of a front-end variable (empty when the front end answers

@@ -423,7 +423,9 @@ void fLoad(FunctionI* f, Module* m) {
             }
             case 3:
                 dLoad(f->locals, m, int(rdU16()), false);
-                f->hasLocators = typeHasLocator(&f->locals.type);
+                // Locals that hold locators or handles are released on return.
+                f->hasLocators =
+                    typeHasLocator(&f->locals.type) || typeHasHandle(&f->locals.type);
                 break;
             case 4: {
                 int n = int(rdU16());

@@ -58,7 +58,7 @@ struct FunctionI {
     void* symbols;  // the debugger's
     int depth;      // activations running
     Module* module;
-    bool hasLocators;      // locals own BYTE/TEXT values: free them on return
+    bool hasLocators;      // locals own BYTE/TEXT values or handles: free them on return
     FrameTemplate* frame;  // the locals as initialised, copied per activation
 
     static FunctionI* first;

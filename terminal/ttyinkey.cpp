@@ -6,15 +6,20 @@
 #include "terminal/screen.h"
 
 const unsigned char* ttyCharTableIn = nullptr;
+int ttyEndOfInput = 0;
 
 int ttyInkey() {
     int count = intrCount;
+    ttyEndOfInput = 0;
     for (;;) {
         int k = twInkey();
         if (k < 0) {
             if (keyInterrupted && intrCount == count)
                 continue;
-            return intrCount != count ? KC_INTERRUPT : 0;
+            if (intrCount != count)
+                return KC_INTERRUPT;
+            ttyEndOfInput = keyInterrupted ? 0 : 1;
+            return 0;
         }
         if (k == KC_REDRAW) {
             twRedraw();

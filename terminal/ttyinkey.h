@@ -13,3 +13,6 @@ extern const unsigned char* ttyCharTableIn;
 // go through ttyCharTableIn; terminal key codes become the 4GL code of
 // their row in the key-name table, or 0.
 int ttyInkey();
+// 1 when the last 0 of ttyInkey came from an end of input (the next one
+// ends the program: the terminal is gone).
+extern int ttyEndOfInput;

@@ -298,8 +298,27 @@ int typeHasLocator(const FieldType* t) {
     }
 }
 
-// Releases the locators a value holds; arrays too, so that an ARRAY of
-// BYTE or of records with TEXT members leaks nothing.
+void (*fieldHandleFree)(Obj** handle) = nullptr;
+
+int typeHasHandle(const FieldType* t) {
+    switch (t->type) {
+        case TY_ObjectP:
+            return 1;
+        case TY_ARRAY:
+            return t->elem && typeHasHandle(t->elem);
+        case TY_RECORD:
+            for (int i = 0; i < t->qual; i++)
+                if (typeHasHandle(t->members[i].type))
+                    return 1;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+// Releases the locators a value holds, and the objects of its handles
+// through fieldHandleFree; arrays too, so that an ARRAY of BYTE or of
+// records with TEXT members leaks nothing.
 void Field::autoFree() {
     if (!data)
         return;
@@ -308,12 +327,16 @@ void Field::autoFree() {
         case TY_TEXT:
             fieldLocatorOps.autoFree(d_Locator());
             break;
+        case TY_ObjectP:
+            if (fieldHandleFree)
+                fieldHandleFree(reinterpret_cast<Obj**>(data));
+            break;
         case TY_RECORD:
             for (StructIter it(this); it.cur; it.next())
                 it.cur->autoFree();
             break;
         case TY_ARRAY:
-            if (type->elem && typeHasLocator(type->elem)) {
+            if (type->elem && (typeHasLocator(type->elem) || typeHasHandle(type->elem))) {
                 for (int i = 0; i < type->qual; i++) {
                     Field el{data + static_cast<ptrdiff_t>(i) * type->elem->len, type->elem};
                     el.autoFree();

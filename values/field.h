@@ -265,6 +265,12 @@ struct StructIter {
 // 1 when values of the type hold BYTE or TEXT locators (directly, or in
 // members or elements): such values are never copied byte by byte.
 int typeHasLocator(const FieldType* t);
+// 1 when values of the type hold object handles (ObjectP), directly or in
+// members or elements: autoFree hands them to fieldHandleFree.
+int typeHasHandle(const FieldType* t);
+// What autoFree does with a handle whose variable ends (a local of a
+// returning function); null: handles are left alone.
+extern void (*fieldHandleFree)(Obj** handle);
 // Cells a value of the type occupies: 1, plus the members of a RECORD.
 long long typeCells(const FieldType* t);
 // Structural equality of two types (code, size, qualifier, members and

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dialogs/dbuiltins.h"
 #include "foundation/file.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
@@ -63,6 +64,7 @@ void rtsInit(int argc, char** argv) {
     rtsAtExit(windowExit);
     reportInit();
     rtsScreenRelease = Ui::setTerm;
+    dialogsInit();
     std::atexit(rtsExit);
     arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
     const char* fill = Res::resGet("Dialog.fillChar");

@@ -1,0 +1,565 @@
+#!/usr/bin/env python3
+"""Dialog programs (p-code listings assembled by the test assembler) driven
+the way compiled 4GL drives them: a setup builtin builds the dialog into a
+handle, the program loops on rts_dialogDoit and branches on the event with
+jpe, each handler jumping back. They run in the staged tovrun in a tmux
+pane; the test types with send-keys, looks at the pane where the program
+waits for keys, and reads the events the handlers wrote to a channel file
+(the order is what is under test). Every program ends with CLOSE WINDOW of
+the dialog's window and the object counts of option -M.
+
+    dialogs_tmux.py TOVASM STAGE GROUP       (GROUP: a test class or method)
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from tmuxpane import TmuxPane  # noqa: E402
+
+TOVASM = STAGE = None
+
+# --- listings ---------------------------------------------------------------------------
+
+
+class Raw(list):
+    """Instructions that push one value (a variable, a builtin's result)."""
+
+
+def con(text):
+    out = ""
+    for ch in text:
+        if ch in '"\\':
+            out += "\\" + ch
+        elif ord(ch) < 32 or ord(ch) > 126:
+            out += "\\x%02x" % ord(ch)
+        else:
+            out += ch
+    return 'pushCon "%s"' % out
+
+
+def push(value):
+    if isinstance(value, Raw):
+        return list(value)
+    if isinstance(value, list):
+        out = []
+        for item in value:
+            out += push(item)
+        return out + ["genList %d" % len(value)]
+    if isinstance(value, int):
+        return ["pushInt %d" % value]
+    return [con(value)]
+
+
+def call(name, *args):
+    out = []
+    for a in args:
+        out += push(a)
+    return out + ["call0 %s" % name]
+
+
+def result(name, *args):
+    out = []
+    for a in args:
+        out += push(a)
+    return Raw(out + ["call1 %s" % name])
+
+
+def loc(name):
+    return Raw(["pushLoc %s" % name])
+
+
+FIELD = result("dialog_F_fieldname")
+LASTKEY = result("tov_lastkey")
+INT_FLAG = Raw(["pushGlb int_flag"])
+
+
+def log(*values):
+    """A line of the event file: the values separated by "|"."""
+    return call("channel_F_write", "ev", list(values))
+
+
+def fieldbuf(handle):
+    return result("rts_dialogGetFieldBuffer", loc(handle), FIELD)
+
+
+def loop(handle, label, handlers):
+    """The dialog loop: rts_dialogDoit, then the handler of the event
+    (jpe), which jumps back; an event without a handler ends the loop."""
+    out = ["%s:" % label, "pushLoc %s" % handle, "call0 rts_dialogDoit"]
+    for ev in sorted(handlers):
+        out.append("jpe %d %s_%d" % (ev, label, ev))
+    out.append("goto %s_end" % label)
+    for ev, body in sorted(handlers.items()):
+        out.append("%s_%d:" % (label, ev))
+        out += body
+        out.append("goto %s" % label)
+    out.append("%s_end:" % label)
+    return out
+
+
+def exit_dialog(handle, label):
+    """EXIT INPUT / EXIT MENU."""
+    return ["pushLoc %s" % handle, "call0 rts_dialogDestroy", "goto %s_end" % label]
+
+
+def open_window(name, line, col, h, w):
+    return call("window_F_open", name, line, col, h, w, [])
+
+
+def show_form(name):
+    return call("rts_formOpen", name, name) + call("rts_formDisplay", name, [])
+
+
+def program(locals_, body, functions=""):
+    lines = ["version 5", "module prog", "  global int_flag INTEGER", "  function P_main 0 0"]
+    lines += ["    local %s %s" % kv for kv in locals_]
+    lines += ["    " + s for s in call("channel_F_open_file", "ev", "events", "w")]
+    lines += ["    " + s for s in body]
+    lines += ["    " + s for s in log("end") + call("channel_F_close", "ev")]
+    lines += ["    ret", "  end", functions, "end", ""]
+    return "\n".join(lines)
+
+
+# --- running ---------------------------------------------------------------------------------
+
+
+def termcap_file(directory, lines, cols):
+    path = os.path.join(directory, "termcap")
+    with open(os.path.join(STAGE, "etc", "termcap")) as f:
+        staged = f.read()
+    with open(path, "w") as f:
+        f.write("tmux-sized|tmux at another size:co#%d:li#%d:tc=tmux:\n" % (cols, lines))
+        f.write(staged)
+    return path
+
+
+class Run(TmuxPane):
+    """The staged runner (-M) on a listing in a pane of lines x cols, its
+    forms compiled in the work directory."""
+
+    def __init__(self, test, listing, forms, lines=24, cols=80):
+        def command(d):
+            with open(os.path.join(d, "prog.lst"), "w") as f:
+                f.write(listing)
+            subprocess.run([TOVASM, os.path.join(d, "prog.lst"), os.path.join(d, "prog.pzx")],
+                           check=True)
+            for name, text in forms.items():
+                with open(os.path.join(d, name + ".per"), "w") as f:
+                    f.write(text)
+                p = subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", name + ".per"],
+                                   cwd=d, env=dict(os.environ, TOVDIR=STAGE), capture_output=True)
+                assert p.returncode == 0, p.stdout + p.stderr
+            env = {"TERM": "tmux-sized", "TERMCAP": termcap_file(d, lines, cols), "TOVDIR": STAGE,
+                   "DBPATH": d}
+            exports = " ".join("%s='%s'" % kv for kv in env.items())
+            return ("stty -g >{d}/before; cd {d}; env {e} {run} -M prog.pzx 2>{d}/err; "
+                    "echo $? >{d}/rc; stty -g >{d}/after; exec sleep 600").format(
+                        d=d, e=exports, run=os.path.join(STAGE, "bin", "tovrun"))
+        TmuxPane.__init__(self, test, command, lines, cols, prefix="tov-dialogs-")
+        self.test = test
+
+    def events(self):
+        return [line.rstrip("|") for line in self.read("events").splitlines()]
+
+    def wait(self, check, what, timeout=10):
+        """Waits until check(screen rows) holds; the rows."""
+        end = time.time() + timeout
+        rows = self.text()
+        while time.time() < end:
+            rows = self.text()
+            if check(rows):
+                time.sleep(0.05)
+                return self.text()
+            if self.read("rc"):
+                break
+            time.sleep(0.02)
+        self.test.fail("no %s:\n%s\nevents: %s\nerr: %s" % (what, "\n".join(rows), self.events(),
+                                                             self.read("err")))
+
+    def waitRow(self, row, text, timeout=10):
+        return self.wait(lambda rows: text in rows[row], "%r on row %d" % (text, row), timeout)
+
+    def waitEvents(self, n, timeout=10):
+        end = time.time() + timeout
+        while time.time() < end:
+            if len(self.events()) >= n or self.read("rc"):
+                break
+            time.sleep(0.02)
+        events = self.events()
+        self.test.assertGreaterEqual(len(events), n, "events: %s\nerr: %s" % (events, self.read("err")))
+        time.sleep(0.05)
+        return events
+
+    def type(self, *keys):
+        for k in keys:
+            self.keys(k)
+            if k == "Escape":
+                time.sleep(0.6)  # ESC alone: the decoder waits half a second for more
+
+    def finish(self, rc=0):
+        status = self.waitFile("rc", context=self.read("err")).strip()
+        self.test.assertEqual(status, str(rc), self.read("err"))
+        self.test.assertEqual(self.waitFile("after"), self.waitFile("before"))
+        return self.read("err")
+
+    def counts(self):
+        """The object counts that -M printed after the run: {name: (made, gone)}."""
+        raw = self.tmux("capture-pane", "-p", "-S", "-200").decode("latin-1")
+        counts = {}
+        for m in re.finditer(r"^(\w+(?:\[\])?):?\s+(\d{4}) (\d{4})\s*$", raw, re.M):
+            counts.setdefault(m.group(1), (int(m.group(2)), int(m.group(3))))
+        return counts
+
+    def balanced(self, *names):
+        counts = self.counts()
+        for name in names:
+            self.test.assertIn(name, counts, "no count of %s: %s" % (name, counts))
+            made, gone = counts[name]
+            self.test.assertEqual(made, gone, "%s: %d made, %d destroyed" % (name, made, gone))
+        return counts
+
+
+COUNTED = ("Edit", "Obj", "Onkey", "MenuField", "TovWindow", "Form")
+
+# --- forms ---------------------------------------------------------------------------------
+
+EDIT_FORM = r"""DATABASE formonly
+SCREEN
+{
+ Name   [name      ]  Code   [code ]
+ Qty    [qty  ]       Price  [price   ]
+ Notes  [notes     ]
+        [notes     ]
+ City   [city      ]  Secret [sec  ]
+ Kind   [kind ]       Ref    [ref  ]
+}
+END
+ATTRIBUTES
+name = formonly.name TYPE CHAR, UPSHIFT, COMMENTS = "Name in capitals";
+code = formonly.code TYPE CHAR, PICTURE = "##-##", AUTONEXT;
+qty = formonly.qty TYPE INTEGER, REQUIRED, INCLUDE = (1 TO 99);
+price = formonly.price TYPE DECIMAL(8,2), FORMAT = "###.##", DEFAULT = "2.5";
+notes = formonly.notes TYPE CHAR, WORDWRAP;
+city = formonly.city TYPE CHAR, DOWNSHIFT, DEFAULT = "Paris";
+sec = formonly.sec TYPE INTEGER, VERIFY;
+kind = formonly.kind TYPE CHAR, NOENTRY, DEFAULT = "fixed";
+ref = formonly.ref TYPE INTEGER, REQUIRED;
+END
+"""
+
+GRID_FORM = r"""DATABASE formonly
+SCREEN
+{
+ A [a    ]        B [b    ]
+ C [c    ]        D [d    ]
+ E [e    ]
+}
+END
+ATTRIBUTES
+a = formonly.a TYPE CHAR;
+b = formonly.b TYPE CHAR;
+c = formonly.c TYPE CHAR;
+d = formonly.d TYPE CHAR;
+e = formonly.e TYPE CHAR, NOENTRY;
+END
+"""
+
+# The events of the INPUT programs: the action list (BEFORE INPUT, BEFORE
+# FIELD, AFTER FIELD, AFTER INPUT, then ON KEY clauses) numbers them 1 to 4,
+# then 5, 6 ... for the keys.
+BI, BF, AF, AI, KEY = 1, 2, 3, 4, 5
+
+
+def input_statement(handle, targets, fields, names, onkeys=("F1",), without_defaults=0):
+    actions = [3, 1, names, 6, names, 8]
+    for keys in onkeys:
+        actions += [0, keys]
+    return call("rts_input", loc(handle), [loc(t) for t in targets], without_defaults, fields,
+                actions, [])
+
+
+def input_handlers(handle, label, **changes):
+    """A handler for every event of input_statement: each logs the event
+    and the field; AFTER INPUT leaves the statement."""
+    handlers = {
+        BI: log("BI"),
+        BF: log("BF", FIELD),
+        AF: log("AF", FIELD, fieldbuf(handle)),
+        AI: log("AI") + exit_dialog(handle, label),
+        KEY: log("KEY", FIELD, LASTKEY),
+    }
+    for name, body in changes.items():
+        handlers[int(name[1:])] = body
+    return handlers
+
+
+class Input(unittest.TestCase):
+    maxDiff = None
+
+    def test_editing_a_form(self):
+        targets = ["name", "code", "qty", "price", "notes", "city", "sec", "kind"]
+        locals_ = [("h", "ObjectP"), ("name", "CHAR(10)"), ("code", "CHAR(5)"),
+                   ("qty", "INTEGER"), ("price", "DECIMAL(8,2)"), ("notes", "CHAR(20)"),
+                   ("city", "CHAR(10)"), ("sec", "INTEGER"), ("kind", "CHAR(5)")]
+        body = (call("rts_deferInterrupt") + open_window("w", 2, 3, 14, 70) + show_form("ed") +
+                input_statement("h", targets, targets, " ".join(targets)) +
+                loop("h", "L", input_handlers(
+                    "h", "L", e4=log("AI", *[loc(t) for t in targets]) + exit_dialog("h", "L"))) +
+                call("window_F_close", "w") + log("closed"))
+        run = Run(self, program(locals_, body), {"ed": EDIT_FORM})
+        # The form in the window from its line 3; defaults shown; the
+        # comment of the first field on the window's last line.
+        rows = run.waitRow(14, "Name in capitals")
+        self.assertEqual(rows[3][2:40], " Name   [          ]  Code   [     ]  ")
+        self.assertEqual(rows[4][2:41], " Qty    [     ]       Price  [    2.50]")
+        self.assertEqual(rows[7][2:40], " City   [Paris     ]  Secret [     ]  ")
+        self.assertEqual(rows[8][2:38], " Kind   [fixed]       Ref    [     ]")
+        self.assertEqual(run.cursor(), (3, 11))
+        # Typing with overtype and insert (Home is Control-A), BackSpace
+        # and Delete.
+        run.type("a", "b", "c", "d", "Left", "Left", "Home", "z", "Home", "q", "BSpace", "DC")
+        run.waitRow(3, "[ABZ  ")
+        run.wait(lambda r: run.cursor() == (3, 14), "the cursor after ABZ")
+        # End is no editing key: the field is stored, the cursor goes home.
+        run.type("End")
+        run.wait(lambda r: run.cursor() == (3, 11), "the cursor at the field's start")
+        run.type("Tab", "1", "2", "3", "4")  # a full PICTURE field with AUTONEXT moves on
+        run.waitEvents(6)
+        rows = run.wait(lambda r: run.cursor() == (4, 11), "the cursor in Qty")
+        self.assertIn("Code   [12-34]", rows[3])
+        # A value outside the INCLUDE list is refused with a message.
+        run.type("1", "5", "0", "Tab")
+        run.waitRow(23, "The value is not among the values this field accepts.")
+        run.type("5", "Tab", "Tab")  # at column 0 the 5 replaces the text
+        run.waitEvents(10)
+        run.type(*"hello wide world")
+        rows = run.waitRow(6, "wide world")
+        self.assertEqual(rows[5][2:21], " Notes  [hello     ")
+        run.type("Tab", "X", "Tab")  # overtype with DOWNSHIFT
+        run.waitEvents(14)
+        # VERIFY: the value is typed twice.
+        run.type("7", "Tab")
+        rows = run.waitRow(23, "Enter the value again to verify it.")
+        self.assertIn("Secret [     ]", rows[7])
+        run.type("8", "Tab")
+        run.waitRow(23, "The two entries differ: enter the value again.")
+        run.type("7", "Tab")
+        run.waitRow(23, "Enter the value again to verify it.")
+        run.type("7", "Tab")  # NOENTRY Kind is passed over: the statement ends
+        events = run.waitEvents(18)
+        run.finish()
+        self.assertEqual(events, [
+            "BI", "BF|name", "AF|name|ABZ", "BF|code", "AF|code|12-34", "BF|qty",
+            "AF|qty|    5", "BF|price", "AF|price|    2.50", "BF|notes",
+            "AF|notes|hello     wide world", "BF|city", "AF|city|xaris", "BF|sec", "AF|sec|    7",
+            "AI|ABZ|12-34|5|2.50|hello     wide world|xaris|7|fixed", "closed", "end"])
+        run.balanced(*COUNTED)
+
+    def test_required_fields_on_accept(self):
+        targets = ["name", "code", "ref"]
+        locals_ = [("h", "ObjectP"), ("name", "CHAR(10)"), ("code", "CHAR(5)"),
+                   ("ref", "INTEGER")]
+        body = (open_window("w", 1, 1, 14, 70) + show_form("ed") +
+                input_statement("h", targets, targets, " ".join(targets)) +
+                loop("h", "L", input_handlers(
+                    "h", "L", e4=log("AI", *[loc(t) for t in targets]) + exit_dialog("h", "L"))) +
+                call("window_F_close", "w") + log("closed"))
+        run = Run(self, program(locals_, body), {"ed": EDIT_FORM})
+        run.waitRow(13, "Name in capitals")
+        run.type("x", "Escape")  # accept: Ref is REQUIRED and empty
+        run.waitRow(23, "A value must be entered in this field.")
+        run.wait(lambda r: run.cursor() == (7, 30), "the cursor in Ref")
+        run.type("4", "Escape")
+        events = run.waitEvents(7)
+        run.finish()
+        # Validation makes Ref current without BEFORE FIELD.
+        self.assertEqual(events, ["BI", "BF|name", "AF|name|X", "AF|ref|    4", "AI|X||4", "closed",
+                                  "end"])
+        run.balanced(*COUNTED)
+
+    def test_moving_between_fields(self):
+        names = ["a", "b", "c", "d", "e"]
+        locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
+        first = input_handlers("h", "L1")
+        # F2: NEXT FIELD NEXT; F3: NEXT FIELD "a".
+        second = input_handlers(
+            "h", "L2",
+            e5=log("KEY", FIELD, LASTKEY) + call("rts_dialogNextFieldNext", loc("h")),
+            e6=log("KEY", FIELD, LASTKEY) + call("rts_dialogNextField", loc("h"), "a"))
+        body = (open_window("w", 1, 1, 10, 60) + show_form("grid") +
+                input_statement("h", names, names, "a b c d e", ("F2", "F3")) +
+                loop("h", "L1", first) +
+                call("rts_optionsSet", [14, 1, 16, 0]) +  # INPUT WRAP, FIELD ORDER 0
+                input_statement("h", names, names, "a b c d e", ("F2", "F3")) +
+                loop("h", "L2", second) +
+                call("window_F_close", "w") + log("closed"))
+        run = Run(self, program(locals_, body), {"grid": GRID_FORM})
+        run.waitEvents(2)
+        # Default options: down and up are next and previous; Return and
+        # Tab move on; the NOENTRY field is passed; after the last field
+        # the statement ends.
+        run.type("Down", "Up", "Enter", "Tab", "Tab")
+        run.waitEvents(12)
+        run.type("Tab")
+        run.waitEvents(16)
+        # FIELD ORDER 0: the nearest field below and above; the right arrow
+        # at the end of a full field; left at the start; INPUT WRAP; ON KEY
+        # with NEXT FIELD.
+        run.type("Down", "Right", "Right", "Right", "Right", "Right", "Right", "Up", "Left")
+        run.waitEvents(24)
+        run.type("Tab", "Tab", "F2", "F3", "Escape")
+        events = run.waitEvents(36)
+        run.finish()
+        self.assertEqual(events, [
+            "BI", "BF|a", "AF|a", "BF|b", "AF|b", "BF|a", "AF|a", "BF|b", "AF|b", "BF|c",
+            "AF|c", "BF|d", "AF|d", "AI",
+            "BI", "BF|a", "AF|a", "BF|c", "AF|c", "BF|d", "AF|d", "BF|b", "AF|b", "BF|a",
+            "AF|a", "BF|b", "AF|b", "BF|c", "KEY|c|3001", "BF|d", "KEY|d|3002", "BF|a",
+            "AF|a", "AI", "closed", "end"])
+        run.balanced(*COUNTED)
+
+
+# The events of the MENU programs: BEFORE MENU, the options in order, then
+# ON KEY.
+def menu_statement(handle, title, options, onkeys=()):
+    """options: (name, comment) or (keys, name, comment) for COMMAND KEY."""
+    items = [0]
+    for o in options:
+        items += ([2] + list(o) + [0]) if len(o) == 2 else ([3] + list(o) + [0])
+    for keys in onkeys:
+        items += [1, keys]
+    return call("rts_menu", loc(handle), title, items)
+
+
+def reverse_span(run, row):
+    """The text of the reverse cells of a row."""
+    return "".join(ch for ch, look in run.cells()[row] if look[1]).strip()
+
+
+class Menu(unittest.TestCase):
+    maxDiff = None
+
+    def test_choosing_options(self):
+        options = [("Add", "Add a row"), ("Alter", "Alter a row"), ("Browse", "Browse rows"),
+                   ("F5 x", "Exit", "Leave")]
+        wide = [("Alpha", "first"), ("Beta", "second"), ("Gamma", "third"), ("Delta", "fourth"),
+                ("Epsilon", "fifth")]
+        handlers = {
+            1: log("BM"),
+            2: log("C", "Add"),
+            3: log("C", "Alter"),
+            4: log("C", "Browse") + call("rts_menuHideOption", loc("h"), ["Alter"]),
+            5: log("C", "Exit", INT_FLAG) + exit_dialog("h", "M1"),
+            6: log("KEY", LASTKEY) + call("rts_menuShowOption", loc("h"), ["Alter"]) +
+            call("rts_menuNextOption", loc("h"), "Alter"),
+        }
+        pages = {1: log("BM")}
+        for n, (name, _) in enumerate(wide):
+            pages[n + 2] = log("C", name) + (exit_dialog("h", "M2") if name == "Delta" else [])
+        body = (call("rts_deferInterrupt") + open_window("w", 2, 3, 10, 60) +
+                menu_statement("h", "Main", options, ["F1"]) + loop("h", "M1", handlers) +
+                open_window("n", 14, 3, 4, 30) + menu_statement("h", "Pages", wide) +
+                loop("h", "M2", pages) +
+                call("window_F_close", "n") + call("window_F_close", "w") + log("closed"))
+        run = Run(self, program([("h", "ObjectP")], body), {})
+        rows = run.waitRow(1, "Main:")
+        self.assertEqual(rows[1][2:40].rstrip(), "Main:   Add  Alter  Browse  Exit")
+        self.assertEqual(rows[2][2:40].rstrip(), "Add a row")
+        self.assertEqual(reverse_span(run, 1), "Add")
+        self.assertEqual(run.cursor(), (1, 7))  # after the title's colon
+        run.type("b")  # one option starts with b: chosen; its command hides Alter
+        rows = run.wait(lambda r: "Alter" not in r[1], "Alter hidden")
+        self.assertEqual(rows[1][2:40].rstrip(), "Main:   Add  Browse  Exit")
+        run.type("a")  # Alter is hidden: Add is the only one
+        run.waitEvents(3)
+        run.type("F1")  # shows Alter again and makes it the next option
+        run.wait(lambda r: reverse_span(run, 1) == "Alter", "Alter highlighted")
+        self.assertEqual(run.text()[2][2:40].rstrip(), "Alter a row")
+        run.type("a")  # Add and Alter: the first is highlighted, nothing chosen
+        run.wait(lambda r: reverse_span(run, 1) == "Add", "Add highlighted")
+        run.type("l")
+        run.waitEvents(5)
+        run.type("C-c", "Right")  # the interrupt does nothing in a menu
+        run.wait(lambda r: reverse_span(run, 1) == "Browse", "Browse highlighted")
+        run.type("X")  # COMMAND KEY (x) in either case
+        # The second menu in a window of 30 columns shows pages.
+        rows = run.waitRow(13, "Pages:")
+        self.assertEqual(rows[13][2:32], "Pages:   Alpha  Beta   ...    ")
+        run.type("Right", "Right")
+        rows = run.waitRow(13, "Gamma")
+        self.assertEqual(rows[13][2:32], "Pages:   ...  Gamma   ...     ")
+        self.assertEqual(rows[14][2:32].rstrip(), "third")
+        run.type("Right")
+        rows = run.waitRow(13, "Delta")
+        self.assertEqual(rows[13][2:32], "Pages:   ...  Delta  Epsilon  ")
+        run.type("Left", "Left", "Left", "Enter")
+        rows = run.waitRow(13, "Alpha")
+        run.type("Right", "Right", "Right", "Enter")
+        events = run.waitEvents(11)
+        run.finish()
+        self.assertEqual(events, ["BM", "C|Browse", "C|Add", "KEY|3000", "C|Alter", "C|Exit|1",
+                                  "BM", "C|Alpha", "C|Delta", "closed", "end"])
+        run.balanced(*COUNTED)
+
+    def test_interrupt_without_defer_ends_the_program(self):
+        body = (open_window("w", 2, 3, 10, 60) +
+                menu_statement("h", "Main", [("Add", "Add a row")]) +
+                loop("h", "M", {1: log("BM"), 2: log("C", "Add")}) + log("after"))
+        run = Run(self, program([("h", "ObjectP")], body), {})
+        run.waitRow(1, "Main:")
+        run.type("C-c")
+        run.finish(1)
+        self.assertEqual(run.events(), ["BM"])
+
+
+class Handles(unittest.TestCase):
+    maxDiff = None
+
+    def test_a_dialog_left_in_a_returning_function(self):
+        # The function returns from inside its BEFORE FIELD block: the
+        # dialog in its local handle goes, and the window can be closed.
+        ask = "\n".join([
+            "  function ask 0 0",
+            "    local h ObjectP",
+            "    local a CHAR(5)",
+        ] + ["    " + line for line in (
+            call("rts_input", loc("h"), [loc("a")], 0, ["a"], [1, "a"], []) +
+            ["L:", "pushLoc h", "call0 rts_dialogDoit", "jpe 1 B", "goto E", "B:"] +
+            log("BF", FIELD) + ["ret", "E:"])] + ["    ret", "  end"])
+        body = (open_window("w", 2, 3, 10, 60) + show_form("grid") + ["call0 ask"] +
+                call("window_F_close", "w") + log("closed"))
+        run = Run(self, program([], body, ask), {"grid": GRID_FORM})
+        events = run.waitEvents(3)
+        run.finish()
+        self.assertEqual(events, ["BF|a", "closed", "end"])
+        run.balanced(*COUNTED)
+
+    def test_interrupt_in_input(self):
+        names = ["a", "b"]
+        body = (call("rts_deferInterrupt") + open_window("w", 2, 3, 10, 60) + show_form("grid") +
+                call("rts_input", loc("h"), [loc("a"), loc("b")], 0, ["a", "b"],
+                     [1, "a b", 6, "a b"], []) +
+                loop("h", "L", {1: log("BF", FIELD), 2: log("AF", FIELD)}) +
+                log("over", INT_FLAG, loc("a")) + call("window_F_close", "w") + log("closed"))
+        run = Run(self, program([("h", "ObjectP")] + [(n, "CHAR(5)") for n in names], body),
+                  {"grid": GRID_FORM})
+        run.waitEvents(1)
+        run.type("x", "Tab", "y", "C-c")  # no AFTER INPUT handler: the interrupt ends it
+        events = run.waitEvents(6)
+        run.finish()
+        self.assertEqual(events, ["BF|a", "AF|a", "BF|b", "over|1|x", "closed", "end"])
+        run.balanced(*COUNTED)
+
+
+if __name__ == "__main__":
+    TOVASM, STAGE = sys.argv[1], sys.argv[2]
+    del sys.argv[1:3]
+    if not shutil.which("tmux"):
+        print("tmux is not installed: skipped")
+        sys.exit(0)
+    unittest.main(verbosity=2)
