@@ -265,39 +265,45 @@ class FrontEnd(unittest.TestCase):
             "display DisplayAt 1 2 0x8000 Hello from the 4GL runner",
             "display DisplayAt 3 2 0x13 Red and reverse",
             "retrieve tovScriptVersion",
-            "sleep 1500",
+            "await",
             "exit 0",
-        ])
-        # Shown once the retrieve is answered; the runner stays 1.5 s more.
+        ], stdin=subprocess.PIPE)
+        # Shown once the retrieve is answered; the runner stays (and with it
+        # its windows) until the screenshot is taken.
         early = self.log_until(p, b"retrieve ")
         png = os.path.join(ARTEFACTS, "frontend-wish.png")
         self.x.screenshot(png)
-        out, err = p.communicate(timeout=30)
+        out, err = p.communicate(b"go\n", timeout=30)
         err = early + err
         self.assertEqual(p.returncode, 0, err)
+        self.assertIn(b"retrieve 1.00", err)
         with open(png, "rb") as f:
             data = f.read()
         self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
-        width, height, rows = decode_xwd(subprocess.run(
-            ["xwd", "-root", "-display", self.x.name, "-silent"], capture_output=True).stdout)
-        self.assertEqual((width, height), (1024, 768))
+        # The PNG's own header: the whole screen.
+        self.assertEqual(struct.unpack_from(">II", data, 16), (1024, 768))
 
     def test_two_runners_share_the_daemon_and_stop_by_number(self):
         dump, path = self.dump("tree2")
+        # The first runner starts the daemon (-A) and stays connected until
+        # the end: the second one finds the daemon running, and the stop by
+        # number finds a daemon with a runner (a daemon whose last runner
+        # left would end on its own, before or while it is asked to stop).
         first = self.start("first", ["connect", "send WindowOpen n:Str:one y:Int:1 x:Int:1 Y:Int:5 X:Int:20",
                                      "display DisplayAt 0 0 0x8000 first runner",
-                                     "retrieve tovScriptVersion", "sleep 1500", "exit 0"])
-        self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
-        # The first runner's windows are shown (its retrieve is answered)
-        # before the second one connects.
+                                     "retrieve tovScriptVersion", "await", "exit 0"],
+                           stdin=subprocess.PIPE)
+        self.addCleanup(self.end, first)
+        # Its windows are shown once its retrieve is answered.
         early = self.log_until(first, b"retrieve ")
+        self.assertIn(b"connect 0", early)
+        self.assertIn(b"retrieve 1.00", early)
+        self.assertTrue(daemon_listening(self.number))
         code, err = self.run_driver("second", [
             "connect", "send WindowOpen n:Str:two y:Int:1 x:Int:1 Y:Int:5 X:Int:20",
             "display DisplayAt 0 0 0x8000 second runner"] + dump + ["exit 0"])
         self.assertEqual(code, 0, err)
-        out, err1 = first.communicate(timeout=30)
-        err1 = early + err1
-        self.assertEqual(first.returncode, 0, err1)
+        self.assertIn("connect 0", err)
         tree = self.tree(path)
         self.assertIn("c1 Toplevel", tree)
         self.assertIn("c2 Toplevel", tree)
@@ -305,16 +311,16 @@ class FrontEnd(unittest.TestCase):
         self.assertIn("text={second runner}", tree)
         self.assertLess(tree.index("w_one"), tree.index("c2 Toplevel"))
         # Stopped by number: the script answers the daemon's exit line.
-        p = self.start("hold", ["connect", "sleep 20000", "exit 0"])
-        self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
-        # Connected: the stop request is not the daemon's only client, whose
-        # leaving would end it (-A) before the script answers.
-        self.assertIn(b"connect 0", self.log_until(p, b"connect "))
         r = subprocess.run([os.path.join(BIN, "tovX11d"), "-e", str(self.number)], env=self.env,
-                           capture_output=True, text=True, timeout=10)
+                           capture_output=True, text=True, timeout=30)
         self.assertEqual(r.returncode, 0)
         self.assertIn("has stopped", r.stderr)
-        p.kill()
+        self.assertTrue(wait_for(lambda: not daemon_listening(self.number)))
+
+    def end(self, p):
+        """Ends a runner that still awaits the test, and reaps it."""
+        if p.poll() is None:
+            p.kill()
         p.communicate()
 
     def test_interrupt_from_the_front_end_reaches_the_runner(self):
@@ -364,6 +370,7 @@ class FrontEnd(unittest.TestCase):
         # The runner's end closes the script's input: wish ends.
         self.assertEqual(wish.wait(timeout=10), 0)
         self.assertNoTclErrors(wish.stderr.read().decode())
+        wish.stderr.close()
 
     def test_script_sent_by_the_runner_on_init(self):
         # A daemon whose script only asks for the real one.
@@ -389,6 +396,7 @@ class FrontEnd(unittest.TestCase):
         self.stop_daemon()
         daemon.wait(timeout=10)
         self.assertNoTclErrors(daemon.stderr.read().decode())
+        daemon.stderr.close()
 
 
 if __name__ == "__main__":

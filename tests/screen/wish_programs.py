@@ -113,12 +113,15 @@ def main():
         for raw in runner.stdout:
             line = raw.decode("latin-1")
             if line.startswith("TaskClose"):
-                wish.stdin.write(("tovDumpTree {%s}\n" % tree).encode())
+                # The tree is written under another name and then renamed:
+                # the file that appears is whole (the dump creates its file
+                # first and fills it later).
+                wish.stdin.write(("tovDumpTree {%s.part}; file rename -force {%s.part} {%s}\n"
+                                  % (tree, tree, tree)).encode())
                 wish.stdin.flush()
-                end = time.time() + 10
-                while time.time() < end and not os.path.exists(tree):
+                end = time.time() + 30
+                while time.time() < end and not os.path.exists(tree) and wish.poll() is None:
                     time.sleep(0.05)
-                time.sleep(0.2)
             sent.append(line)
             wish.stdin.write(raw)
             wish.stdin.flush()

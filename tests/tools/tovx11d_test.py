@@ -35,8 +35,15 @@ def messages():
 
 MSG = messages()
 
+# How long a step may take before the test gives up on it. Every wait ends
+# as soon as what it waits for has happened; the limit only bounds a
+# failure, and with sanitizers on a loaded machine (the suite runs side by
+# side, other builds too) a step that takes milliseconds alone can take
+# seconds.
+PATIENCE = 20.0
 
-def wait_for(cond, timeout=5.0):
+
+def wait_for(cond, timeout=PATIENCE):
     end = time.time() + timeout
     while time.time() < end:
         v = cond()
@@ -119,7 +126,7 @@ class Daemon:
                     return
             if self.proc.poll() is None:
                 self.proc.kill()
-            code = self.proc.wait(timeout=5)
+            code = self.proc.wait(timeout=PATIENCE)
             self.proc.stdout.close()
             self.err_file.close()
             assert code == errno.EADDRINUSE, "daemon does not listen: %d %s" % (code, self.err())
@@ -139,7 +146,7 @@ class Daemon:
         overflow the queue, and the kernel drops their handshake for a
         second or more; so each one waits for its "sockOpen"."""
         opened = self.opened()
-        s = socket.create_connection(("127.0.0.1", self.port), timeout=5)
+        s = socket.create_connection(("127.0.0.1", self.port), timeout=PATIENCE)
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         assert wait_for(lambda: self.opened() > opened), "the daemon did not accept"
         return s
@@ -172,11 +179,11 @@ class Daemon:
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
-        self.proc.wait(timeout=5)
+        self.proc.wait(timeout=PATIENCE)
         self.err_file.close()
 
 
-def recv_all(sock, want, timeout=5.0):
+def recv_all(sock, want, timeout=PATIENCE):
     """Bytes from sock until want bytes have come (or the time is up)."""
     data = b""
     end = time.time() + timeout
@@ -253,10 +260,10 @@ class Relay(unittest.TestCase):
         a.sendall(b"say 1 interrupt at once\\n\n")
         # Urgent data shows as an exceptional condition, not as input (and
         # is gone once normal reading passes it, so it is read first).
-        self.assertTrue(select.select([], [], [a], 5)[2])
+        self.assertTrue(select.select([], [], [a], PATIENCE)[2])
         a.settimeout(None)  # a timed recv would wait for normal input
         self.assertEqual(a.recv(1, socket.MSG_OOB), b"\0")
-        a.settimeout(5)
+        a.settimeout(PATIENCE)
         a.sendall(b"say 1 after\\n\n")
         self.assertEqual(recv_all(a, 6), b"after\n")
 
@@ -330,7 +337,7 @@ class Lifetime(unittest.TestCase):
         recv_all(a, 2)
         self.assertIsNone(d.proc.poll())
         a.close()
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
         self.assertFalse(d.listening())
 
     def test_without_auto_exit_it_stays(self):
@@ -345,10 +352,10 @@ class Lifetime(unittest.TestCase):
         d = Daemon()
         self.addCleanup(d.stop)
         r = subprocess.run([DAEMON, "-s", str(d.base), "-e", str(d.number)], capture_output=True,
-                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=10)
+                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=PATIENCE + 5)
         self.assertEqual(r.returncode, 0)
         self.assertEqual(r.stderr, MSG[-6500] % d.number + MSG[-6501] % d.number)
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
         self.assertTrue(any(l.startswith("tovX11dExit ") for l in d.lines()))
 
     def test_stop_without_answer_times_out(self):
@@ -356,7 +363,7 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         start = time.time()
         r = subprocess.run([DAEMON, "-s", str(d.base), "-e", str(d.number)], capture_output=True,
-                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=10)
+                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=PATIENCE + 5)
         self.assertEqual(r.returncode, 0)
         self.assertGreaterEqual(time.time() - start, 4.5)
         self.assertEqual(r.stderr, MSG[-6500] % d.number + MSG[-6502] % d.number)
@@ -367,7 +374,7 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         a = d.client()
         a.sendall(b"quit\n")
-        self.assertEqual(d.proc.wait(timeout=5), 1)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 1)
         self.assertEqual(d.err(), MSG[-6505])
         self.assertEqual(recv_all(a, 1), b"")
 
@@ -376,13 +383,13 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         a = d.client()
         a.sendall(b"say DAEMON_EXIT 00000000\\n\n")
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
 
     def test_sigterm_ends_it(self):
         d = Daemon()
         self.addCleanup(d.stop)
         d.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
 
     def test_background_start_gets_a_session_of_its_own(self):
         d = Daemon(sigint_ignored=True)
@@ -406,7 +413,7 @@ class Lifetime(unittest.TestCase):
 
 class CommandLine(unittest.TestCase):
     def run_daemon(self, *args, tovdir=STAGE):
-        return subprocess.run([DAEMON] + list(args), capture_output=True, text=True, timeout=10,
+        return subprocess.run([DAEMON] + list(args), capture_output=True, text=True, timeout=PATIENCE,
                               env=dict(os.environ, TOVDIR=tovdir))
 
     def test_help_version_and_usage_errors(self):
