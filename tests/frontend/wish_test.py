@@ -12,6 +12,7 @@ import fcntl
 import os
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -30,7 +31,10 @@ BIN = os.path.join(STAGE, "bin")
 ARTEFACTS = os.path.join(os.environ.get("TOV_BINARY_DIR", tempfile.gettempdir()), "test-artefacts")
 
 
-def wait_for(cond, timeout=10.0):
+def wait_for(cond, timeout=30.0):
+    """cond's first true value, polled until the time is up. The limit only
+    bounds a failure: with sanitizers on a loaded machine a daemon or wish
+    may take seconds to start or end."""
     end = time.time() + timeout
     while time.time() < end:
         v = cond()
@@ -48,10 +52,14 @@ class Display:
         assert self.proc, "Xvfb did not start"
 
     def screenshot(self, path):
-        """The whole screen as a PNG file (xwd's dump, decoded here)."""
+        """The whole screen as a PNG file (xwd's dump, decoded here). The
+        file is written under a name of its own and then renamed: a reader
+        (or a test run beside this one) never sees it half written."""
         data = subprocess.run(["xwd", "-root", "-display", self.name, "-silent"],
                               capture_output=True, check=True).stdout
-        write_png(path, *decode_xwd(data))
+        part = "%s.%d.part" % (path, os.getpid())
+        write_png(part, *decode_xwd(data))
+        os.replace(part, path)
 
     def stop(self):
         stop_xvfb(self.proc)
@@ -87,7 +95,13 @@ def write_png(path, width, height, rows):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-def free_number(start=0):
+# The daemon numbers of these tests: 100 to 899 (ports 6500 to 7299), away
+# from the lowest numbers that tovX11d -a hands to any program that asks,
+# and from the ports of the other daemon tests.
+NUMBERS = range(100, 900)
+
+
+def free_number(start):
     """The first daemon number from start on whose port is free."""
     r = subprocess.run([os.path.join(BIN, "tovX11d"), "-a", "-s", str(6400 + start)],
                        capture_output=True, text=True, env=dict(os.environ, TOVDIR=STAGE), check=True)
@@ -101,23 +115,40 @@ def reserve_number():
     test that asks tovX11d -a at the same time gets the same one (also the
     tests of other builds on the machine): each number is locked (flock)
     in a file of its own while a test uses it, and a locked one is passed
-    over. The lock goes with the file's closing or the process's end."""
+    over. The search begins at a place of this process's own in the range,
+    so that runs side by side seldom meet (also runs that know no lock).
+    The lock goes with the file's closing or the process's end."""
     locks = os.path.join(tempfile.gettempdir(), "tov-display-numbers")
     os.makedirs(locks, exist_ok=True)
-    n = free_number()
-    while n < 1000:
+    first = os.getpid() % len(NUMBERS)
+    for i in range(len(NUMBERS)):
+        n = NUMBERS[(first + i) % len(NUMBERS)]
         held = open(os.path.join(locks, str(n)), "w")
         try:
             fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except BlockingIOError:
             held.close()
-            n = free_number(n + 1)
             continue
-        if free_number(n) == n:  # still free now that it is held
+        if free_number(n) == n:  # free now that it is held
             return n, held
         held.close()
-        n = free_number(n + 1)
     raise AssertionError("no daemon number could be reserved")
+
+
+def started_with(env_name, value):
+    """The processes whose environment holds env_name=value."""
+    want = ("%s=%s" % (env_name, value)).encode()
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if want in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
 
 
 def daemon_listening(number):
@@ -142,9 +173,12 @@ class FrontEnd(unittest.TestCase):
         # The runner's DISPLAY names a daemon number of its own.
         self.number, held = reserve_number()
         self.addCleanup(held.close)
+        self.addCleanup(self.end_strays)
         profile = os.path.join(self.dir, "profile")
         with open(profile, "w") as f:
-            f.write('tovrun.server.%d = "%s"\n' % (self.number, self.x.name))
+            # The runner looks through the numbers below tovrun.server.number.
+            f.write('tovrun.server.number = %d\ntovrun.server.%d = "%s"\n'
+                    % (NUMBERS[-1] + 1, self.number, self.x.name))
         self.env = dict(os.environ, TOVDIR=STAGE, TOVGUI="1", DISPLAY=self.x.name, TOVPROFILE=profile,
                         PATH=BIN + ":" + os.environ["PATH"], USERNAME="tester")
         for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR"):
@@ -154,7 +188,20 @@ class FrontEnd(unittest.TestCase):
     def stop_daemon(self):
         if daemon_listening(self.number):
             subprocess.run([os.path.join(BIN, "tovX11d"), "-e", str(self.number)], env=self.env,
-                           capture_output=True, timeout=10)
+                           capture_output=True, timeout=30)
+
+    def end_strays(self):
+        """Ends what this test started and left behind before the number is
+        given back: a daemon that a runner started but gave up waiting
+        for comes up later and, with no runner ever, stays; the next test
+        on the number would find it. Found by the test's own profile in
+        their environment."""
+        for pid in started_with("TOVPROFILE", self.env["TOVPROFILE"]):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        self.assertTrue(wait_for(lambda: not started_with("TOVPROFILE", self.env["TOVPROFILE"])))
 
     def script(self, name, lines):
         path = os.path.join(self.dir, name)
