@@ -89,6 +89,17 @@ void op_popArg_Date(int32_t& out) { out = stPop()->the_Date(); }
 void op_popArg_CharP(char*& out) { out = stPop()->tmpChar(0); }
 void op_popArg_charP(char*& out) { out = stPop()->tmpChar(1); }
 void op_popArg_FieldP(Field*& out) { out = stPop(); }
+
+std::string op_popArg_text(TextWidth width) {
+    char* text = stPop()->tmpChar(width == TextWidth::Full ? 1 : 0);
+    return text ? text : "";
+}
+
+int32_t op_popArg_int() {
+    int32_t v = 0;
+    op_popArg_long(v);
+    return v;
+}
 void op_popArg_ObjectPP(Obj**& out) { out = stPop()->the_ObjectP(); }
 void op_popArg_SFP(SF*& out) { out = stPop()->the_SF(); }
 void op_popArg_ArgList(ArgList& list) { list.init(); }

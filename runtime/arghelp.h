@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "runtime/stack.h"
 #include "values/field.h"
@@ -23,6 +24,13 @@ void op_popArg_Date(int32_t& out);
 // The text without trailing blanks / at full width, in a temporary buffer.
 void op_popArg_CharP(char*& out);
 void op_popArg_charP(char*& out);
+// The text copied out of the shared temporary buffer, so that several
+// arguments can be held at once: without trailing blanks, or at full width
+// where blanks are characters to the caller. NULL gives "".
+enum class TextWidth { Clipped, Full };
+std::string op_popArg_text(TextWidth width = TextWidth::Clipped);
+// The top value as an INTEGER (NULL gives 0).
+int32_t op_popArg_int();
 // The popped value itself (valid until the next push).
 void op_popArg_FieldP(Field*& out);
 void op_popArg_ObjectPP(Obj**& out);

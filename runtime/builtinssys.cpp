@@ -12,8 +12,10 @@
 
 const char* errGetMessage(int n) {
     static char text[4096];
-    // The null back-end has no message text of its own.
-    MsgArg sqlText[1] = {""};
+    // The back-end's parameter of its last error (none with the null
+    // back-end) fills the message's first conversion.
+    const char* parameter = dbSqlParameterHook ? dbSqlParameterHook() : nullptr;
+    MsgArg sqlText[1] = {parameter ? parameter : ""};
     msgFormat(text, sizeof text, msgGet(n), sqlText, 1);
     return text;
 }

@@ -350,45 +350,35 @@ static void chaResult(int rc) {
         exeptionRaise(EXC_ERROR, rc);
 }
 
-// The text of the popped value, clipped or at full width.
-static std::string popText(bool full = false) {
-    char* text = nullptr;
-    if (full)
-        op_popArg_charP(text);
-    else
-        op_popArg_CharP(text);
-    return text ? text : "";
-}
-
 int channel_F_set_delimiter(int nargs) {
     builtinArgs(nargs, 2, "r_cha", 323);
-    std::string delim = popText(true);  // a blank is a delimiter too
-    std::string name = popText();
+    std::string delim = op_popArg_text(TextWidth::Full);  // a blank is a delimiter too
+    std::string name = op_popArg_text();
     TovChannel::getChannel(name.c_str())->delimiter = delim.empty() ? '\0' : delim[0];
     return 0;
 }
 
 int channel_F_open_file(int nargs) {
     builtinArgs(nargs, 3, "r_cha", 328);
-    std::string mode = popText();
-    std::string path = popText();
-    std::string name = popText();
+    std::string mode = op_popArg_text();
+    std::string path = op_popArg_text();
+    std::string name = op_popArg_text();
     chaResult(TovChannel::getChannel(name.c_str())->chaOpenFile(path.c_str(), mode.c_str()));
     return 0;
 }
 
 int channel_F_open_pipe(int nargs) {
     builtinArgs(nargs, 3, "r_cha", 333);
-    std::string mode = popText();
-    std::string command = popText();
-    std::string name = popText();
+    std::string mode = op_popArg_text();
+    std::string command = op_popArg_text();
+    std::string name = op_popArg_text();
     chaResult(TovChannel::getChannel(name.c_str())->chaOpenPipe(command.c_str(), mode.c_str()));
     return 0;
 }
 
 int channel_F_close(int nargs) {
     builtinArgs(nargs, 1, "r_cha", 338);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     chaResult(TovChannel::getChannel(name.c_str())->chaClose());
     return 0;
 }
@@ -397,7 +387,7 @@ int channel_F_write(int nargs) {
     builtinArgs(nargs, 2, "r_cha", 343);
     ArgList values;
     op_popArg_ArgList(values);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     chaResult(TovChannel::getChannel(name.c_str())->chaWriteL(values));
     return 0;
 }
@@ -406,7 +396,7 @@ int channel_F_read(int nargs) {
     builtinArgs(nargs, 2, "r_cha", 348);
     ArgList variables;
     op_popArg_ArgList(variables);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int r = TovChannel::getChannel(name.c_str())->chaReadL(variables);
     chaResult(r < 0 ? r : 0);
     op_pushVal_long(r > 0 ? 1 : 0);

@@ -16,6 +16,7 @@ int dbPutenv(const char* assignment) {
 
 const char* (*dbSqlMessageHook)(int code) = nullptr;
 void (*dbSetDebugHook)(int level) = nullptr;
+const char* (*dbSqlParameterHook)() = nullptr;
 
 const char* dbSqlMessage(int32_t code) {
     return dbSqlMessageHook ? dbSqlMessageHook(code) : nullptr;

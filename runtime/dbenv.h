@@ -25,3 +25,8 @@ void dbSetDebug(int level);
 // it has none) and its trace switch.
 extern const char* (*dbSqlMessageHook)(int code);
 extern void (*dbSetDebugHook)(int level);
+
+// Set by the SQL layer: the back-end's parameter text of its last error
+// (the table or column it names), or null; the first argument when
+// errGetMessage formats a message.
+extern const char* (*dbSqlParameterHook)();

@@ -40,6 +40,30 @@ struct SqlcaBinding {
 constexpr int SQLCA_CELLS = 6;
 extern const SqlcaBinding rts_sqlca[SQLCA_CELLS];
 
+// The one layout every back-end binds: a program's SQLCA must load under
+// every runner (the loader holds a global to one layout). sqlerrp and
+// sqlwarn are eight characters without a terminator slot: a CHAR(8) would
+// write its terminator into sqlerrd[0] and, for sqlwarn, past the end.
+inline constexpr FieldType sqlcaCodeType = {TY_INTEGER, 4, 0, nullptr, nullptr};
+inline constexpr FieldType sqlcaErrmType = {TY_VARCHAR, 72, 0, nullptr, nullptr};
+inline constexpr FieldType sqlcaChar8Type = {TY_char, 8, 0, nullptr, nullptr};
+inline constexpr FieldType sqlcaErrdType = {TY_ARRAY, 24, 6, &sqlcaCodeType, nullptr};
+inline constexpr Member sqlcaMembers[] = {
+    {offsetof(Sqlca, sqlcode), &sqlcaCodeType, "sqlcode"},
+    {offsetof(Sqlca, sqlerrm), &sqlcaErrmType, "sqlerrm"},
+    {offsetof(Sqlca, sqlerrp), &sqlcaChar8Type, "sqlerrp"},
+    {offsetof(Sqlca, sqlerrd), &sqlcaErrdType, "sqlerrd"},
+    {offsetof(Sqlca, sqlwarn), &sqlcaChar8Type, "sqlwarn"},
+};
+inline constexpr FieldType sqlcaRecordType = {TY_RECORD, sizeof(Sqlca), 5, nullptr, sqlcaMembers};
+// A back-end defines rts_sqlca as exactly these cells.
+#define SQLCA_BINDING_CELLS                                                    \
+    {                                                                          \
+        {&sqlca, &sqlcaRecordType}, {&sqlca.sqlcode, &sqlcaCodeType},          \
+            {sqlca.sqlerrm, &sqlcaErrmType}, {sqlca.sqlerrp, &sqlcaChar8Type}, \
+            {sqlca.sqlerrd, &sqlcaErrdType}, {sqlca.sqlwarn, &sqlcaChar8Type}, \
+    }
+
 // The back-end's version text, printed by option -V.
 extern const char* const dbVersion;
 

@@ -8,19 +8,6 @@
 
 static const char* const SRC = "r_sql";
 
-static int popInt() {
-    int32_t v = 0;
-    op_popArg_long(v);
-    return v;
-}
-
-// The text at full width: blanks given to the setters are characters too.
-static std::string popText() {
-    char* p = nullptr;
-    op_popArg_charP(p);
-    return p ? std::string(p) : std::string();
-}
-
 int sql_F_getcode(int nargs) {
     builtinArgs(nargs, 0, SRC, 500);
     op_pushVal_long(SqlBack::getCode());
@@ -41,14 +28,14 @@ int sql_F_geterrp(int nargs) {
 
 int sql_F_geterrd(int nargs) {
     builtinArgs(nargs, 1, SRC, 530);
-    int i = popInt();
+    int i = op_popArg_int();
     op_pushVal_long(SqlBack::getErrd(i - 1));
     return 1;
 }
 
 int sql_F_getwarn(int nargs) {
     builtinArgs(nargs, 1, SRC, 540);
-    int i = popInt();
+    int i = op_popArg_int();
     char text[2] = {SqlBack::getWarn(i - 1), 0};
     op_pushVal_char(text);
     return 1;
@@ -56,8 +43,8 @@ int sql_F_getwarn(int nargs) {
 
 int sql_F_getwarn2(int nargs) {
     builtinArgs(nargs, 2, SRC, 550);
-    int b = popInt();
-    int a = popInt();
+    int b = op_popArg_int();
+    int a = op_popArg_int();
     op_pushVal_char(SqlBack::getWarn2(a - 1, b - 1));
     return 1;
 }
@@ -70,49 +57,49 @@ int sql_F_getwarnall(int nargs) {
 
 int sql_F_setcode(int nargs) {
     builtinArgs(nargs, 1, SRC, 600);
-    SqlBack::setCode(popInt());
+    SqlBack::setCode(op_popArg_int());
     return 0;
 }
 
 int sql_F_seterrm(int nargs) {
     builtinArgs(nargs, 1, SRC, 610);
-    SqlBack::setErrm(popText().c_str());
+    SqlBack::setErrm(op_popArg_text(TextWidth::Full).c_str());
     return 0;
 }
 
 int sql_F_seterrp(int nargs) {
     builtinArgs(nargs, 1, SRC, 620);
-    SqlBack::setErrp(popText().c_str());
+    SqlBack::setErrp(op_popArg_text(TextWidth::Full).c_str());
     return 0;
 }
 
 int sql_F_seterrd(int nargs) {
     builtinArgs(nargs, 2, SRC, 630);
-    int n = popInt();
-    int i = popInt();
+    int n = op_popArg_int();
+    int i = op_popArg_int();
     SqlBack::setErrd(i - 1, n);
     return 0;
 }
 
 int sql_F_setwarn(int nargs) {
     builtinArgs(nargs, 2, SRC, 640);
-    std::string text = popText();
-    int i = popInt();
+    std::string text = op_popArg_text(TextWidth::Full);
+    int i = op_popArg_int();
     SqlBack::setWarn(i - 1, text.empty() ? ' ' : text[0]);
     return 0;
 }
 
 int sql_F_setwarn2(int nargs) {
     builtinArgs(nargs, 3, SRC, 650);
-    std::string text = popText();
-    int b = popInt();
-    int a = popInt();
+    std::string text = op_popArg_text(TextWidth::Full);
+    int b = op_popArg_int();
+    int a = op_popArg_int();
     SqlBack::setWarn2(a - 1, b - 1, text.c_str());
     return 0;
 }
 
 int sql_F_setwarnall(int nargs) {
     builtinArgs(nargs, 1, SRC, 660);
-    SqlBack::setWarnAll(popText().c_str());
+    SqlBack::setWarnAll(op_popArg_text(TextWidth::Full).c_str());
     return 0;
 }

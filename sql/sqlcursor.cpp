@@ -53,18 +53,6 @@ int cursorCount() {
     return n;
 }
 
-static std::string popText() {
-    char* p = nullptr;
-    op_popArg_CharP(p);
-    return p ? std::string(p) : std::string();
-}
-
-static int popInt() {
-    int32_t v = 0;
-    op_popArg_long(v);
-    return v;
-}
-
 static Cursor* popCursor() {
     Field* f = nullptr;
     op_popArg_FieldP(f);
@@ -73,13 +61,13 @@ static Cursor* popCursor() {
 
 int rts_cursorDeclare(int nargs) {
     builtinArgs(nargs, 8, SRC, 320);
-    int into = popInt();
-    int use = popInt();
-    std::string text = popText();
-    int hold = popInt();
-    popInt();  // a SMALLINT the compiler passes and nothing reads
-    int scroll = popInt();
-    std::string name = popText();
+    int into = op_popArg_int();
+    int use = op_popArg_int();
+    std::string text = op_popArg_text();
+    int hold = op_popArg_int();
+    op_popArg_int();  // a SMALLINT the compiler passes and nothing reads
+    int scroll = op_popArg_int();
+    std::string name = op_popArg_text();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuDeclare(name.c_str(), scroll, use ? useVars : nullptr, into ? intoVars : nullptr,
@@ -92,9 +80,9 @@ int rts_cursorDeclareForStmt(int nargs) {
     Field* stmtVar = nullptr;
     op_popArg_FieldP(stmtVar);
     Cursor* stmt = idToCursor(stmtVar);
-    int hold = popInt();
-    int scroll = popInt();
-    std::string name = popText();
+    int hold = op_popArg_int();
+    int scroll = op_popArg_int();
+    std::string name = op_popArg_text();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuDeclarePrepared(name.c_str(), scroll, stmt, hold));
@@ -103,8 +91,8 @@ int rts_cursorDeclareForStmt(int nargs) {
 
 int rts_cursorDeclareDynamic(int nargs) {
     builtinArgs(nargs, 3, SRC, 340);
-    std::string text = popText();
-    std::string name = popText();
+    std::string text = op_popArg_text();
+    std::string name = op_popArg_text();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuDeclareDynamic(name.c_str(), text.c_str()));
@@ -113,8 +101,8 @@ int rts_cursorDeclareDynamic(int nargs) {
 
 int rts_cursorPrepare(int nargs) {
     builtinArgs(nargs, 3, SRC, 350);
-    std::string text = popText();
-    std::string name = popText();
+    std::string text = op_popArg_text();
+    std::string name = op_popArg_text();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuPrepareStmt(name.c_str(), text.c_str()));
@@ -123,7 +111,7 @@ int rts_cursorPrepare(int nargs) {
 
 int sql_F_executestmt(int nargs) {
     builtinArgs(nargs, 2, SRC, 360);
-    int use = popInt();
+    int use = op_popArg_int();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuExecuteStmt(use ? useVars : nullptr));
@@ -132,7 +120,7 @@ int sql_F_executestmt(int nargs) {
 
 int rts_cursorOpen(int nargs) {
     builtinArgs(nargs, 2, SRC, 370);
-    int use = popInt();
+    int use = op_popArg_int();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuOpen(use ? useVars : nullptr, 0));
@@ -141,8 +129,8 @@ int rts_cursorOpen(int nargs) {
 
 int rts_cursorOpen3(int nargs) {
     builtinArgs(nargs, 3, SRC, 380);
-    int reoptimize = popInt();
-    int use = popInt();
+    int reoptimize = op_popArg_int();
+    int use = op_popArg_int();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuOpen(use ? useVars : nullptr, reoptimize));
@@ -151,10 +139,10 @@ int rts_cursorOpen3(int nargs) {
 
 int rts_cursorFetch(int nargs) {
     builtinArgs(nargs, 4, SRC, 390);
-    int into = popInt();
+    int into = op_popArg_int();
     Cursor* c = popCursor();
-    int value = popInt();
-    int direction = popInt();
+    int value = op_popArg_int();
+    int direction = op_popArg_int();
     status = 0;
     sqlDoneFetch(c->cuFetch(into ? intoVars : nullptr, direction, value));
     return 0;
@@ -162,7 +150,7 @@ int rts_cursorFetch(int nargs) {
 
 int rts_cursorFetchForeach(int nargs) {
     builtinArgs(nargs, 2, SRC, 400);
-    int into = popInt();
+    int into = op_popArg_int();
     Cursor* c = popCursor();
     status = 0;
     int rc = sqlDone(c->cuFetch(into ? intoVars : nullptr, FETCH_NEXT, 0));
@@ -172,7 +160,7 @@ int rts_cursorFetchForeach(int nargs) {
 
 int rts_cursorPut(int nargs) {
     builtinArgs(nargs, 2, SRC, 410);
-    int use = popInt();
+    int use = op_popArg_int();
     Cursor* c = popCursor();
     status = 0;
     sqlDone(c->cuPut(use ? useVars : nullptr));

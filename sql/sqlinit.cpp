@@ -12,6 +12,8 @@ static const char* sqlMessage(int code) { return SqlBack::getSqlMessage(code); }
 
 static void sqlDebug(int level) { SqlBack::debug = level; }
 
+static const char* sqlParameter() { return SqlBack::sqlMessage; }
+
 // The end of the run: the connection is closed (an open transaction rolls
 // back) and the cursor objects are destroyed. sqlca is kept as it was, for
 // the error stop that may be printing its status next.
@@ -39,6 +41,7 @@ void sqlInit() {
     sqlLocatorHooks();
     dbSqlMessageHook = sqlMessage;
     dbSetDebugHook = sqlDebug;
+    dbSqlParameterHook = sqlParameter;
     memInfoBackEnd = sqlMemInfo;
     rtsAtExit(sqlAtExit);
 }

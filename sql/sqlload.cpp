@@ -14,11 +14,11 @@
 #include "runtime/errors.h"
 #include "runtime/progenv.h"
 #include "runtime/status.h"
-#include "values/dfield.h"
 #include "sql/sqlback.h"
 #include "sql/sqlerrors.h"
 #include "sql/sqlstmt.h"
 #include "values/decimal.h"
+#include "values/dfield.h"
 #include "values/mydec.h"
 
 // --- the line reader ---------------------------------------------------------------
@@ -469,17 +469,11 @@ int sqlUnload(const char* file, const char* delimiter, const char* statement, Sq
 
 static const char* const SRC = "r_sql";
 
-static std::string popText() {
-    char* p = nullptr;
-    op_popArg_CharP(p);
-    return p ? std::string(p) : std::string();
-}
-
 int sql_F_load(int nargs) {
     builtinArgs(nargs, 3, SRC, 800);
-    std::string statement = popText();
-    std::string delimiter = popText();
-    std::string file = popText();
+    std::string statement = op_popArg_text();
+    std::string delimiter = op_popArg_text();
+    std::string file = op_popArg_text();
     status = 0;
     sqlDone(sqlLoad(file.c_str(), delimiter.c_str(), statement.c_str()));
     return 0;
@@ -489,9 +483,9 @@ int sql_F_unload(int nargs) {
     builtinArgs(nargs, 4, SRC, 810);
     int32_t use = 0;
     op_popArg_long(use);
-    std::string statement = popText();
-    std::string delimiter = popText();
-    std::string file = popText();
+    std::string statement = op_popArg_text();
+    std::string delimiter = op_popArg_text();
+    std::string file = op_popArg_text();
     status = 0;
     sqlDone(sqlUnload(file.c_str(), delimiter.c_str(), statement.c_str(), use ? useVars : nullptr));
     return 0;

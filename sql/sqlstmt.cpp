@@ -46,19 +46,6 @@ int rts_sqlWarning() {
     return w;
 }
 
-// A text argument, copied (the pop's temporary buffer is shared).
-static std::string popText() {
-    char* p = nullptr;
-    op_popArg_CharP(p);
-    return p ? std::string(p) : std::string();
-}
-
-static int popInt() {
-    int32_t v = 0;
-    op_popArg_long(v);
-    return v;
-}
-
 // Fills a shared list from a variable list, skipping the skip-th variable
 // (from 1; 0 skips none); pushes the number bound.
 static int bindList(SqlVars* (*make)(int), SqlVars*& slot, ArgList& list, int skip) {
@@ -95,15 +82,15 @@ int sql_F_usevarsexcept(int nargs) {
     // The list is on top; the position lies below it.
     ArgList list;
     op_popArg_ArgList(list);
-    int skip = popInt();
+    int skip = op_popArg_int();
     return bindList(newUseVars, useVars, list, skip);
 }
 
 int sql_F_select(int nargs) {
     builtinArgs(nargs, 3, SRC, 100);
-    int into = popInt();
-    int use = popInt();
-    std::string text = popText();
+    int into = op_popArg_int();
+    int use = op_popArg_int();
+    std::string text = op_popArg_text();
     status = 0;
     sqlDoneFetch(SqlBack::select(text.c_str(), use ? useVars : nullptr, into ? intoVars : nullptr));
     return 0;
@@ -111,9 +98,9 @@ int sql_F_select(int nargs) {
 
 int sql_F_database(int nargs) {
     builtinArgs(nargs, 3, SRC, 110);
-    int use = popInt();
-    int exclusive = popInt();
-    std::string name = popText();
+    int use = op_popArg_int();
+    int exclusive = op_popArg_int();
+    std::string name = op_popArg_text();
     status = 0;
     sqlDone(SqlBack::database(name.c_str(), use ? useVars : nullptr, exclusive));
     return 0;
@@ -122,8 +109,8 @@ int sql_F_database(int nargs) {
 // INSERT, UPDATE, DELETE and EXECUTE with a USING flag.
 static int executeUsing(int nargs, int line) {
     builtinArgs(nargs, 2, SRC, line);
-    int use = popInt();
-    std::string text = popText();
+    int use = op_popArg_int();
+    std::string text = op_popArg_text();
     status = 0;
     sqlDone(SqlBack::execute(text.c_str(), use ? useVars : nullptr));
     return 0;
@@ -136,7 +123,7 @@ int sql_F_executeuse(int nargs) { return executeUsing(nargs, 123); }
 
 int sql_F_execute(int nargs) {
     builtinArgs(nargs, 1, SRC, 130);
-    std::string text = popText();
+    std::string text = op_popArg_text();
     status = 0;
     sqlDone(SqlBack::execute(text.c_str(), nullptr));
     return 0;
@@ -161,8 +148,8 @@ int sql_F_sqlexit(int nargs) {
 
 int tov_inetlogin(int nargs) {
     builtinArgs(nargs, 2, SRC, 160);
-    std::string value = popText();
-    std::string name = popText();
+    std::string value = op_popArg_text();
+    std::string name = op_popArg_text();
     SqlBack::inetLogin(name.c_str(), value.c_str());
     return 0;
 }
@@ -177,14 +164,14 @@ int sql_F_getsqlcount(int nargs) {
 
 int sql_F_getsqllength(int nargs) {
     builtinArgs(nargs, 1, SRC, 210);
-    int i = popInt();
+    int i = op_popArg_int();
     op_pushVal_short(static_cast<int16_t>(SqlBack::getSqlLength(i - 1)));
     return 1;
 }
 
 int sql_F_getsqlname(int nargs) {
     builtinArgs(nargs, 1, SRC, 220);
-    int i = popInt();
+    int i = op_popArg_int();
     const char* name = SqlBack::getSqlName(i - 1);
     op_pushVal_char(name ? name : "");
     return 1;
@@ -192,7 +179,7 @@ int sql_F_getsqlname(int nargs) {
 
 int sql_F_getsqltype(int nargs) {
     builtinArgs(nargs, 1, SRC, 230);
-    int i = popInt();
+    int i = op_popArg_int();
     const char* name = SqlBack::getSqlType(i - 1);
     op_pushVal_char(name ? name : "");
     return 1;
@@ -200,7 +187,7 @@ int sql_F_getsqltype(int nargs) {
 
 int sql_F_getsqlvalue(int nargs) {
     builtinArgs(nargs, 1, SRC, 240);
-    int i = popInt();
+    int i = op_popArg_int();
     Field* value = SqlBack::getSqlValue(i - 1);
     op_pushVal_char(value ? value->tmpChar(0) : "");
     return 1;

@@ -17,25 +17,7 @@
 
 const char* const dbVersion = "INFORMIX GENERIC INTERFACE VERSION 1.00";
 
-namespace {
-const FieldType ftCode = {TY_INTEGER, 4, 0, nullptr, nullptr};
-const FieldType ftErrm = {TY_VARCHAR, 72, 0, nullptr, nullptr};
-// Eight characters without a terminator slot: a CHAR(8) would write its
-// terminator into sqlerrd[0] and, for sqlwarn, past the end of sqlca.
-const FieldType ftChar8 = {TY_char, 8, 0, nullptr, nullptr};
-const FieldType ftErrd = {TY_ARRAY, 24, 6, &ftCode, nullptr};
-char* const base = reinterpret_cast<char*>(&sqlca);
-const Member members[] = {
-    {0, &ftCode, "sqlcode"},  {4, &ftErrm, "sqlerrm"},    {76, &ftChar8, "sqlerrp"},
-    {84, &ftErrd, "sqlerrd"}, {108, &ftChar8, "sqlwarn"},
-};
-const FieldType ftRecord = {TY_RECORD, 116, 5, nullptr, members};
-}  // namespace
-
-const SqlcaBinding rts_sqlca[SQLCA_CELLS] = {
-    {base, &ftRecord},     {base, &ftCode},      {base + 4, &ftErrm},
-    {base + 76, &ftChar8}, {base + 84, &ftErrd}, {base + 108, &ftChar8},
-};
+const SqlcaBinding rts_sqlca[SQLCA_CELLS] = SQLCA_BINDING_CELLS;
 
 int SqlBack::debug = 0;
 const char* SqlBack::sqlMessage = sqlca.sqlerrm;

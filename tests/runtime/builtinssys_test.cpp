@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/builtinssys.h"
+#include "runtime/dbenv.h"
 #include "runtime/progenv.h"
 #include "tests/operators/opkit.h"
 
@@ -56,6 +57,19 @@ TEST_F(OpTest, ErrorTextsAreFormattedSafely) {
     EXPECT_THAT(text, ::testing::Not(HasSubstr("%s")));
     EXPECT_THAT(builtin(err_get, none).text, HasSubstr("-32000"));
     EXPECT_EQ(std::string(errGetMessage(-1332)), msgGet(-1332));
+}
+
+TEST_F(OpTest, ErrorTextsNameTheBackEndsParameter) {
+    // A back-end's parameter of its last error (a column of a duplicate
+    // row) fills the first conversion; without one the text stays empty.
+    static const char* parameter = nullptr;
+    dbSqlParameterHook = [] { return parameter; };
+    Var path(Sm("-1903"));
+    parameter = "customer.id";
+    EXPECT_THAT(builtin(err_get, path).text, HasSubstr("customer.id"));
+    parameter = nullptr;
+    EXPECT_THAT(builtin(err_get, path).text, ::testing::Not(HasSubstr("customer.id")));
+    dbSqlParameterHook = nullptr;
 }
 
 TEST_F(OpTest, ErrQuitEndsTheProgramWithTheMessage) {

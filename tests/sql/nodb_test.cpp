@@ -32,11 +32,6 @@ protected:
         status = 0;
         warning = 0;
     }
-    static std::string popText() {
-        char* p = nullptr;
-        op_popArg_CharP(p);
-        return p ? p : "";
-    }
 };
 
 }  // namespace
@@ -127,7 +122,7 @@ TEST_F(NullBackEnd, SqlcaReadsZerosAndBlanks) {
     op_popArg_long(code);
     EXPECT_EQ(code, 0);
     sql_F_geterrm(0);
-    EXPECT_EQ(popText(), "");
+    EXPECT_EQ(op_popArg_text(), "");
     op_pushVal_short(3);
     sql_F_geterrd(1);
     op_popArg_long(code);

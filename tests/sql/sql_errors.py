@@ -70,6 +70,8 @@ def program(name, case, catch):
     case[1](p)
     line = p.line
     p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrm"))
+    # err_get(sqlca.sqlcode): the message with the back-end's parameter.
+    p.statement('pushCon "out"', "pushGlb sqlca.sqlcode", "call1 err_get", "genList 1", "call0 channel_F_write")
     return p, line
 
 
@@ -85,14 +87,18 @@ for k, case in enumerate(CASES):
         holder.execute("begin immediate")
     p, line = program("catch%d" % k, case, True)
     got_code, out, err = run(p)
+    caught, _, text = out.partition("|\n")
     if parameter is None:
         # The cursor's back-end name: cu and a number.
-        fields = out.split("|")
+        fields = caught.split("|")
         check(name + " caught", (got_code, fields[:2], fields[2].startswith("cu"), err),
               (0, [str(code), str(code)], True, ""))
         parameter = fields[2]
     else:
-        check(name + " caught", (got_code, out, err), (0, "%d|%d|%s|\n" % (code, code, parameter), ""))
+        check(name + " caught", (got_code, caught, err), (0, "%d|%d|%s" % (code, code, parameter), ""))
+    # The channel writes a newline of a value with a backslash before it.
+    want = msg(code, parameter) if "%s" in msg(code) else msg(code)
+    check(name + " err_get", text, want.replace("\n", "\\\n") + "|\n")
     p, line = program("stop%d" % k, case, False)
     got_code, out, err = run(p)
     text = msg(code, parameter) if "%s" in msg(code) else msg(code)

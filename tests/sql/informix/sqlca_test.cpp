@@ -23,11 +23,6 @@ protected:
         std::memset(sqlca.sqlwarn, ' ', sizeof sqlca.sqlwarn);
     }
     void TearDown() override { EXPECT_EQ(stDepth(), 0); }
-    static std::string popText() {
-        char* p = nullptr;
-        op_popArg_charP(p);
-        return p ? p : "";
-    }
     static void setWarn(int i, const char* c) {
         op_pushVal_short(static_cast<int16_t>(i));
         op_pushVal_char(c);
@@ -35,7 +30,7 @@ protected:
     }
     static std::string warnAll() {
         sql_F_getwarnall(0);
-        return popText();
+        return op_popArg_text(TextWidth::Full);
     }
 };
 
@@ -47,15 +42,15 @@ TEST_F(SqlcaTest, WarningCharacters) {
     EXPECT_EQ(warnAll(), "W  W    ");  // all eight characters
     op_pushVal_short(9);
     sql_F_getwarn(1);
-    EXPECT_EQ(popText(), " ");
+    EXPECT_EQ(op_popArg_text(TextWidth::Full), " ");
     op_pushVal_short(3);
     op_pushVal_short(2);
     sql_F_getwarn2(2);
-    EXPECT_EQ(popText(), "");
+    EXPECT_EQ(op_popArg_text(TextWidth::Full), "");
     op_pushVal_short(2);
     op_pushVal_short(4);
     sql_F_getwarn2(2);
-    EXPECT_EQ(popText(), "  W");
+    EXPECT_EQ(op_popArg_text(TextWidth::Full), "  W");
     // A short text: the positions after it become blanks.
     op_pushVal_char("WW");
     sql_F_setwarnall(1);
@@ -70,11 +65,11 @@ TEST_F(SqlcaTest, TextsAreCut) {
     op_pushVal_char(eighty.c_str());
     sql_F_seterrm(1);
     sql_F_geterrm(0);
-    EXPECT_EQ(popText(), std::string(71, 'e'));
+    EXPECT_EQ(op_popArg_text(TextWidth::Full), std::string(71, 'e'));
     op_pushVal_char("0123456789");
     sql_F_seterrp(1);
     sql_F_geterrp(0);
-    EXPECT_EQ(popText(), "0123456");
+    EXPECT_EQ(op_popArg_text(TextWidth::Full), "0123456");
     EXPECT_EQ(sqlca.sqlerrd[0], 0);  // sqlerrp kept to its 8 bytes
     op_pushVal_short(3);
     op_pushVal_long(42);
