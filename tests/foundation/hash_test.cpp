@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "foundation/hash.h"
 #include "foundation/symbol.h"
+#include "tests/lib/cputime.h"
 
 namespace {
 
@@ -150,14 +150,13 @@ TEST(Hash, CrowdingKeysStayLinear) {
         }
         double best = 1e9;
         for (int run = 0; run < 3; run++) {
-            auto t0 = std::chrono::steady_clock::now();
+            double t0 = threadCpuSeconds();
             CHashBase h;
             for (const std::string& k : keys)
                 h.set(k.c_str(), nullptr);
             for (const std::string& k : keys)
                 EXPECT_EQ(h.get(k.c_str()), nullptr);
-            best = std::min(
-                best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            best = std::min(best, threadCpuSeconds() - t0);
         }
         return best;
     };

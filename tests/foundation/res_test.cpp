@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/res.h"
 #include "tests/lib/child.h"
+#include "tests/lib/cputime.h"
 
 namespace {
 
@@ -101,11 +101,10 @@ TEST(Resources, ScannerStaysLinearOnPathologicalInput) {
     auto bestSeconds = [](const std::string& text) {
         double best = 1e9;
         for (int run = 0; run < 3; run++) {
-            auto t0 = std::chrono::steady_clock::now();
+            double t0 = threadCpuSeconds();
             ResScanner s([](const std::string&, const char*, size_t, void*) {}, nullptr);
             s.scan(text.data(), text.size());
-            best = std::min(
-                best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            best = std::min(best, threadCpuSeconds() - t0);
         }
         return best;
     };

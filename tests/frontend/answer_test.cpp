@@ -14,6 +14,7 @@
 #include "frontend/answer.h"
 #include "frontend/ui.h"
 #include "frontend/uilink.h"
+#include "runtime/signals.h"
 #include "tests/frontend/peer.h"
 #include "tests/lib/child.h"
 
@@ -126,6 +127,24 @@ TEST_F(Answers, SignalBreaksTheReadAsAnInterrupt) {
     });
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "5\n");
+}
+
+// A stop signal (here the daemon's out-of-band interrupt, not deferred)
+// that came before the runner began to wait: no signal will break the wait
+// any more, yet the read acts on it instead of waiting for an answer that
+// may never come. The alarm ends a read that waits.
+TEST(AnswersSignals, StopThatCameBeforeTheWaitEndsTheProgram) {
+    ChildResult r = runChild([] {
+        Peer peer;
+        peer.open();
+        sigDefault();
+        raise(SIGURG);
+        signal(SIGALRM, SIG_DFL);
+        alarm(5);
+        std::printf("%d\n", ifRead(0));
+    });
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(AnswersUnconnected, ReadingStopsTheProgram) {

@@ -8,9 +8,11 @@ first runner starts itself, or over the runner's standard streams.
 The widget tree that the script dumps shows what the runners sent; a
 screenshot of the display (xwd, turned into PNG here) is kept under the
 build tree's test-artefacts/."""
+import fcntl
 import os
 import select
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -20,13 +22,19 @@ import time
 import unittest
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
 BIN = os.path.join(STAGE, "bin")
 ARTEFACTS = os.path.join(os.environ.get("TOV_BINARY_DIR", tempfile.gettempdir()), "test-artefacts")
 
 
-def wait_for(cond, timeout=10.0):
+def wait_for(cond, timeout=30.0):
+    """cond's first true value, polled until the time is up. The limit only
+    bounds a failure: with sanitizers on a loaded machine a daemon or wish
+    may take seconds to start or end."""
     end = time.time() + timeout
     while time.time() < end:
         v = cond()
@@ -40,27 +48,21 @@ class Display:
     """An Xvfb server on a display number it chooses itself."""
 
     def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp",
-                                      "-screen", "0", "1024x768x24"],
-                                     pass_fds=(w,), stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        os.close(w)
-        ready, _, _ = select.select([r], [], [], 20)
-        assert ready, "Xvfb did not start"
-        self.number = int(os.read(r, 32).decode().strip())
-        os.close(r)
-        self.name = ":%d" % self.number
+        self.proc, self.name = start_xvfb()
+        assert self.proc, "Xvfb did not start"
 
     def screenshot(self, path):
-        """The whole screen as a PNG file (xwd's dump, decoded here)."""
+        """The whole screen as a PNG file (xwd's dump, decoded here). The
+        file is written under a name of its own and then renamed: a reader
+        (or a test run beside this one) never sees it half written."""
         data = subprocess.run(["xwd", "-root", "-display", self.name, "-silent"],
                               capture_output=True, check=True).stdout
-        write_png(path, *decode_xwd(data))
+        part = "%s.%d.part" % (path, os.getpid())
+        write_png(part, *decode_xwd(data))
+        os.replace(part, path)
 
     def stop(self):
-        self.proc.terminate()
-        self.proc.wait(timeout=10)
+        stop_xvfb(self.proc)
 
 
 def decode_xwd(data):
@@ -93,10 +95,60 @@ def write_png(path, width, height, rows):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-def free_number():
-    r = subprocess.run([os.path.join(BIN, "tovX11d"), "-a"], capture_output=True, text=True,
-                       env=dict(os.environ, TOVDIR=STAGE), check=True)
-    return int(r.stdout)
+# The daemon numbers of these tests: 100 to 899 (ports 6500 to 7299), away
+# from the lowest numbers that tovX11d -a hands to any program that asks,
+# and from the ports of the other daemon tests.
+NUMBERS = range(100, 900)
+
+
+def free_number(start):
+    """The first daemon number from start on whose port is free."""
+    r = subprocess.run([os.path.join(BIN, "tovX11d"), "-a", "-s", str(6400 + start)],
+                       capture_output=True, text=True, env=dict(os.environ, TOVDIR=STAGE), check=True)
+    return start + int(r.stdout)
+
+
+def reserve_number():
+    """A daemon number of this test alone, and the open file that holds it.
+
+    A free number is only free until its daemon binds the port, and every
+    test that asks tovX11d -a at the same time gets the same one (also the
+    tests of other builds on the machine): each number is locked (flock)
+    in a file of its own while a test uses it, and a locked one is passed
+    over. The search begins at a place of this process's own in the range,
+    so that runs side by side seldom meet (also runs that know no lock).
+    The lock goes with the file's closing or the process's end."""
+    locks = os.path.join(tempfile.gettempdir(), "tov-display-numbers")
+    os.makedirs(locks, exist_ok=True)
+    first = os.getpid() % len(NUMBERS)
+    for i in range(len(NUMBERS)):
+        n = NUMBERS[(first + i) % len(NUMBERS)]
+        held = open(os.path.join(locks, str(n)), "w")
+        try:
+            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            held.close()
+            continue
+        if free_number(n) == n:  # free now that it is held
+            return n, held
+        held.close()
+    raise AssertionError("no daemon number could be reserved")
+
+
+def started_with(env_name, value):
+    """The processes whose environment holds env_name=value."""
+    want = ("%s=%s" % (env_name, value)).encode()
+    found = []
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit() or int(pid) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if want in f.read().split(b"\0"):
+                    found.append(int(pid))
+        except OSError:
+            pass
+    return found
 
 
 def daemon_listening(number):
@@ -119,10 +171,14 @@ class FrontEnd(unittest.TestCase):
         self.dir = tempfile.mkdtemp(prefix="tov-wish-")
         self.addCleanup(shutil.rmtree, self.dir, True)
         # The runner's DISPLAY names a daemon number of its own.
-        self.number = free_number()
+        self.number, held = reserve_number()
+        self.addCleanup(held.close)
+        self.addCleanup(self.end_strays)
         profile = os.path.join(self.dir, "profile")
         with open(profile, "w") as f:
-            f.write('tovrun.server.%d = "%s"\n' % (self.number, self.x.name))
+            # The runner looks through the numbers below tovrun.server.number.
+            f.write('tovrun.server.number = %d\ntovrun.server.%d = "%s"\n'
+                    % (NUMBERS[-1] + 1, self.number, self.x.name))
         self.env = dict(os.environ, TOVDIR=STAGE, TOVGUI="1", DISPLAY=self.x.name, TOVPROFILE=profile,
                         PATH=BIN + ":" + os.environ["PATH"], USERNAME="tester")
         for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR"):
@@ -132,7 +188,20 @@ class FrontEnd(unittest.TestCase):
     def stop_daemon(self):
         if daemon_listening(self.number):
             subprocess.run([os.path.join(BIN, "tovX11d"), "-e", str(self.number)], env=self.env,
-                           capture_output=True, timeout=10)
+                           capture_output=True, timeout=30)
+
+    def end_strays(self):
+        """Ends what this test started and left behind before the number is
+        given back: a daemon that a runner started but gave up waiting
+        for comes up later and, with no runner ever, stays; the next test
+        on the number would find it. Found by the test's own profile in
+        their environment."""
+        for pid in started_with("TOVPROFILE", self.env["TOVPROFILE"]):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        self.assertTrue(wait_for(lambda: not started_with("TOVPROFILE", self.env["TOVPROFILE"])))
 
     def script(self, name, lines):
         path = os.path.join(self.dir, name)
@@ -144,6 +213,23 @@ class FrontEnd(unittest.TestCase):
         return subprocess.Popen([DRIVER, self.script(name, lines)], env=env or self.env,
                                 stdout=kw.pop("stdout", subprocess.PIPE),
                                 stderr=subprocess.PIPE, **kw)
+
+    def log_until(self, p, text, timeout=30):
+        """What driver p logged up to the first line that begins with text
+        (or all of it when p ends or the time is up); the rest stays for
+        communicate()."""
+        got = b""
+        end = time.time() + timeout
+        fd = p.stderr.fileno()
+        while not any(l.startswith(text) for l in got.split(b"\n")[:-1]):
+            left = end - time.time()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                break
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                break
+            got += chunk
+        return got
 
     def run_driver(self, name, lines, env=None, timeout=30):
         p = self.start(name, lines, env)
@@ -226,34 +312,45 @@ class FrontEnd(unittest.TestCase):
             "display DisplayAt 1 2 0x8000 Hello from the 4GL runner",
             "display DisplayAt 3 2 0x13 Red and reverse",
             "retrieve tovScriptVersion",
-            "sleep 1500",
+            "await",
             "exit 0",
-        ])
-        time.sleep(1.0)
+        ], stdin=subprocess.PIPE)
+        # Shown once the retrieve is answered; the runner stays (and with it
+        # its windows) until the screenshot is taken.
+        early = self.log_until(p, b"retrieve ")
         png = os.path.join(ARTEFACTS, "frontend-wish.png")
         self.x.screenshot(png)
-        out, err = p.communicate(timeout=30)
+        out, err = p.communicate(b"go\n", timeout=30)
+        err = early + err
         self.assertEqual(p.returncode, 0, err)
+        self.assertIn(b"retrieve 1.00", err)
         with open(png, "rb") as f:
             data = f.read()
         self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
-        width, height, rows = decode_xwd(subprocess.run(
-            ["xwd", "-root", "-display", self.x.name, "-silent"], capture_output=True).stdout)
-        self.assertEqual((width, height), (1024, 768))
+        # The PNG's own header: the whole screen.
+        self.assertEqual(struct.unpack_from(">II", data, 16), (1024, 768))
 
     def test_two_runners_share_the_daemon_and_stop_by_number(self):
         dump, path = self.dump("tree2")
+        # The first runner starts the daemon (-A) and stays connected until
+        # the end: the second one finds the daemon running, and the stop by
+        # number finds a daemon with a runner (a daemon whose last runner
+        # left would end on its own, before or while it is asked to stop).
         first = self.start("first", ["connect", "send WindowOpen n:Str:one y:Int:1 x:Int:1 Y:Int:5 X:Int:20",
                                      "display DisplayAt 0 0 0x8000 first runner",
-                                     "retrieve tovScriptVersion", "sleep 1500", "exit 0"])
-        self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
-        time.sleep(0.5)  # the first runner connects within 0.1 s of that
+                                     "retrieve tovScriptVersion", "await", "exit 0"],
+                           stdin=subprocess.PIPE)
+        self.addCleanup(self.end, first)
+        # Its windows are shown once its retrieve is answered.
+        early = self.log_until(first, b"retrieve ")
+        self.assertIn(b"connect 0", early)
+        self.assertIn(b"retrieve 1.00", early)
+        self.assertTrue(daemon_listening(self.number))
         code, err = self.run_driver("second", [
             "connect", "send WindowOpen n:Str:two y:Int:1 x:Int:1 Y:Int:5 X:Int:20",
             "display DisplayAt 0 0 0x8000 second runner"] + dump + ["exit 0"])
         self.assertEqual(code, 0, err)
-        out, err1 = first.communicate(timeout=30)
-        self.assertEqual(first.returncode, 0, err1)
+        self.assertIn("connect 0", err)
         tree = self.tree(path)
         self.assertIn("c1 Toplevel", tree)
         self.assertIn("c2 Toplevel", tree)
@@ -261,14 +358,16 @@ class FrontEnd(unittest.TestCase):
         self.assertIn("text={second runner}", tree)
         self.assertLess(tree.index("w_one"), tree.index("c2 Toplevel"))
         # Stopped by number: the script answers the daemon's exit line.
-        p = self.start("hold", ["connect", "sleep 20000", "exit 0"])
-        self.assertTrue(wait_for(lambda: daemon_listening(self.number)))
-        time.sleep(0.5)
         r = subprocess.run([os.path.join(BIN, "tovX11d"), "-e", str(self.number)], env=self.env,
-                           capture_output=True, text=True, timeout=10)
+                           capture_output=True, text=True, timeout=30)
         self.assertEqual(r.returncode, 0)
         self.assertIn("has stopped", r.stderr)
-        p.kill()
+        self.assertTrue(wait_for(lambda: not daemon_listening(self.number)))
+
+    def end(self, p):
+        """Ends a runner that still awaits the test, and reaps it."""
+        if p.poll() is None:
+            p.kill()
         p.communicate()
 
     def test_interrupt_from_the_front_end_reaches_the_runner(self):
@@ -318,6 +417,7 @@ class FrontEnd(unittest.TestCase):
         # The runner's end closes the script's input: wish ends.
         self.assertEqual(wish.wait(timeout=10), 0)
         self.assertNoTclErrors(wish.stderr.read().decode())
+        wish.stderr.close()
 
     def test_script_sent_by_the_runner_on_init(self):
         # A daemon whose script only asks for the real one.
@@ -343,6 +443,7 @@ class FrontEnd(unittest.TestCase):
         self.stop_daemon()
         daemon.wait(timeout=10)
         self.assertNoTclErrors(daemon.stderr.read().decode())
+        daemon.stderr.close()
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ what the windows and the form became.
     wish_programs.py TOVASM STAGE
 """
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -19,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-screen-wish-")
@@ -84,21 +84,6 @@ end
 """
 
 
-def xvfb():
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-screen", "0",
-                             "1024x768x24"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(w)
-    ready, _, _ = select.select([r], [], [], 20)
-    if not ready:
-        proc.kill()
-        return None, None
-    number = int(os.read(r, 32).decode().strip())
-    os.close(r)
-    return proc, ":%d" % number
-
-
 def main():
     if not shutil.which("Xvfb") or not shutil.which("wish"):
         print("Xvfb or wish is not installed: skipped")
@@ -110,7 +95,7 @@ def main():
     subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", "cust.per"], cwd=forms,
                    env=environment(), check=True, capture_output=True)
     prog = assemble_text("shown", PROGRAM)
-    server, display = xvfb()
+    server, display = start_xvfb()
     if not server:
         fail("Xvfb did not start")
         return
@@ -128,12 +113,15 @@ def main():
         for raw in runner.stdout:
             line = raw.decode("latin-1")
             if line.startswith("TaskClose"):
-                wish.stdin.write(("tovDumpTree {%s}\n" % tree).encode())
+                # The tree is written under another name and then renamed:
+                # the file that appears is whole (the dump creates its file
+                # first and fills it later).
+                wish.stdin.write(("tovDumpTree {%s.part}; file rename -force {%s.part} {%s}\n"
+                                  % (tree, tree, tree)).encode())
                 wish.stdin.flush()
-                end = time.time() + 10
-                while time.time() < end and not os.path.exists(tree):
+                end = time.time() + 30
+                while time.time() < end and not os.path.exists(tree) and wish.poll() is None:
                     time.sleep(0.05)
-                time.sleep(0.2)
             sent.append(line)
             wish.stdin.write(raw)
             wish.stdin.flush()
@@ -147,8 +135,7 @@ def main():
                 fail("wish: %s" % tcl_errors)
                 break
     finally:
-        server.terminate()
-        server.wait(timeout=10)
+        stop_xvfb(server)
     if not os.path.exists(tree):
         fail("no widget tree; the runner sent:\n" + "".join(sent))
         return

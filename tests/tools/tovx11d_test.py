@@ -2,6 +2,7 @@
 stand-in for its interpreter (fake_interp.py) that logs what it reads:
 relay order, partial lines, routing of answers and of the out-of-band
 byte, -A, -e, -a, -h, -V, failures, many clients and clients that die."""
+import errno
 import os
 import random
 import select
@@ -34,8 +35,15 @@ def messages():
 
 MSG = messages()
 
+# How long a step may take before the test gives up on it. Every wait ends
+# as soon as what it waits for has happened; the limit only bounds a
+# failure, and with sanitizers on a loaded machine (the suite runs side by
+# side, other builds too) a step that takes milliseconds alone can take
+# seconds.
+PATIENCE = 20.0
 
-def wait_for(cond, timeout=5.0):
+
+def wait_for(cond, timeout=PATIENCE):
     end = time.time() + timeout
     while time.time() < end:
         v = cond()
@@ -52,29 +60,77 @@ def free_number(base):
     return int(r.stdout)
 
 
+def listeners(pid):
+    """The loopback ports at which process pid listens (its own sockets,
+    matched by inode in /proc/net/tcp)."""
+    inodes = set()
+    try:
+        for fd in os.listdir("/proc/%d/fd" % pid):
+            try:
+                target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                inodes.add(target[8:-1])
+    except OSError:
+        return set()
+    with open("/proc/net/tcp") as f:
+        rows = [l.split() for l in f.readlines()[1:]]
+    return {int(r[1].split(":")[1], 16) for r in rows
+            if r[3] == "0A" and r[9] in inodes and r[1].startswith("0100007F:")}
+
+
+def refusing_number(base):
+    """A socket bound, not listening, at base plus a number, and that number."""
+    for n in range(200):
+        s = socket.socket()
+        try:
+            s.bind(("127.0.0.1", base + n))
+            return s, n
+        except OSError:
+            s.close()
+    raise AssertionError("no port could be bound")
+
+
 class Daemon:
-    """A daemon on a free display number with the fake interpreter."""
+    """A daemon on a free display number with the fake interpreter.
+
+    The number is free when chosen, but another program may bind its port
+    before the daemon does (tests run side by side): the daemon then ends
+    with EADDRINUSE and a new number is tried. It is ready once the
+    daemon process itself listens at the port."""
 
     def __init__(self, *options, env=None, base=BASE, interp=FAKE, sigint_ignored=False):
         self.dir = tempfile.mkdtemp(prefix="tovx11d-")
         self.log = os.path.join(self.dir, "log")
-        open(self.log, "wb").close()
         self.base = base
-        self.number = free_number(base)
-        self.port = base + self.number
         e = dict(os.environ, TOVDIR=STAGE, FAKE_LOG=self.log)
         e.update(env or {})
         self.stderr_path = os.path.join(self.dir, "err")
-        self.err_file = open(self.stderr_path, "wb")
 
         def prepare():
             if sigint_ignored:
                 signal.signal(signal.SIGINT, signal.SIG_IGN)
-        self.proc = subprocess.Popen(
-            [DAEMON, "-s", str(base), "-n", str(self.number), "-w", interp,
-             "-f", "/some dir/front end.tcl"] + list(options),
-            stdout=subprocess.PIPE, stderr=self.err_file, env=e, preexec_fn=prepare)
-        assert wait_for(self.listening), "daemon does not listen"
+        for _ in range(20):
+            open(self.log, "wb").close()
+            self.log_read, self.open_count = 0, 0
+            self.err_file = open(self.stderr_path, "wb")
+            self.number = free_number(base)
+            self.port = base + self.number
+            self.proc = subprocess.Popen(
+                [DAEMON, "-s", str(base), "-n", str(self.number), "-w", interp,
+                 "-f", "/some dir/front end.tcl"] + list(options),
+                stdout=subprocess.PIPE, stderr=self.err_file, env=e, preexec_fn=prepare)
+            if wait_for(lambda: self.port in listeners(self.proc.pid) or self.proc.poll() is not None):
+                if self.proc.poll() is None:
+                    return
+            if self.proc.poll() is None:
+                self.proc.kill()
+            code = self.proc.wait(timeout=PATIENCE)
+            self.proc.stdout.close()
+            self.err_file.close()
+            assert code == errno.EADDRINUSE, "daemon does not listen: %d %s" % (code, self.err())
+        raise AssertionError("no free display number could be bound")
 
     def listening(self):
         """A listening socket at the port (looked up without connecting,
@@ -85,9 +141,26 @@ class Daemon:
                        for l in f.readlines()[1:])
 
     def client(self):
-        s = socket.create_connection(("127.0.0.1", self.port), timeout=5)
+        """A connection that the daemon has accepted. The daemon listens
+        with a backlog of 5: connections made faster than it accepts them
+        overflow the queue, and the kernel drops their handshake for a
+        second or more; so each one waits for its "sockOpen"."""
+        opened = self.opened()
+        s = socket.create_connection(("127.0.0.1", self.port), timeout=PATIENCE)
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        assert wait_for(lambda: self.opened() > opened), "the daemon did not accept"
         return s
+
+    def opened(self):
+        """The count of "sockOpen" lines logged so far (the log read on
+        from where the last count stopped)."""
+        with open(self.log, "rb") as f:
+            f.seek(self.log_read)
+            data = f.read()
+        whole = data[:data.rfind(b"\n") + 1]
+        self.log_read += len(whole)
+        self.open_count += sum(l.startswith(b"sockOpen ") for l in whole.split(b"\n"))
+        return self.open_count
 
     def lines(self):
         with open(self.log, "rb") as f:
@@ -106,11 +179,11 @@ class Daemon:
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
-        self.proc.wait(timeout=5)
+        self.proc.wait(timeout=PATIENCE)
         self.err_file.close()
 
 
-def recv_all(sock, want, timeout=5.0):
+def recv_all(sock, want, timeout=PATIENCE):
     """Bytes from sock until want bytes have come (or the time is up)."""
     data = b""
     end = time.time() + timeout
@@ -187,10 +260,10 @@ class Relay(unittest.TestCase):
         a.sendall(b"say 1 interrupt at once\\n\n")
         # Urgent data shows as an exceptional condition, not as input (and
         # is gone once normal reading passes it, so it is read first).
-        self.assertTrue(select.select([], [], [a], 5)[2])
+        self.assertTrue(select.select([], [], [a], PATIENCE)[2])
         a.settimeout(None)  # a timed recv would wait for normal input
         self.assertEqual(a.recv(1, socket.MSG_OOB), b"\0")
-        a.settimeout(5)
+        a.settimeout(PATIENCE)
         a.sendall(b"say 1 after\\n\n")
         self.assertEqual(recv_all(a, 6), b"after\n")
 
@@ -264,7 +337,7 @@ class Lifetime(unittest.TestCase):
         recv_all(a, 2)
         self.assertIsNone(d.proc.poll())
         a.close()
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
         self.assertFalse(d.listening())
 
     def test_without_auto_exit_it_stays(self):
@@ -279,10 +352,10 @@ class Lifetime(unittest.TestCase):
         d = Daemon()
         self.addCleanup(d.stop)
         r = subprocess.run([DAEMON, "-s", str(d.base), "-e", str(d.number)], capture_output=True,
-                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=10)
+                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=PATIENCE + 5)
         self.assertEqual(r.returncode, 0)
         self.assertEqual(r.stderr, MSG[-6500] % d.number + MSG[-6501] % d.number)
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
         self.assertTrue(any(l.startswith("tovX11dExit ") for l in d.lines()))
 
     def test_stop_without_answer_times_out(self):
@@ -290,7 +363,7 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         start = time.time()
         r = subprocess.run([DAEMON, "-s", str(d.base), "-e", str(d.number)], capture_output=True,
-                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=10)
+                           text=True, env=dict(os.environ, TOVDIR=STAGE), timeout=PATIENCE + 5)
         self.assertEqual(r.returncode, 0)
         self.assertGreaterEqual(time.time() - start, 4.5)
         self.assertEqual(r.stderr, MSG[-6500] % d.number + MSG[-6502] % d.number)
@@ -301,7 +374,7 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         a = d.client()
         a.sendall(b"quit\n")
-        self.assertEqual(d.proc.wait(timeout=5), 1)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 1)
         self.assertEqual(d.err(), MSG[-6505])
         self.assertEqual(recv_all(a, 1), b"")
 
@@ -310,13 +383,13 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         a = d.client()
         a.sendall(b"say DAEMON_EXIT 00000000\\n\n")
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
 
     def test_sigterm_ends_it(self):
         d = Daemon()
         self.addCleanup(d.stop)
         d.proc.send_signal(signal.SIGTERM)
-        self.assertEqual(d.proc.wait(timeout=5), 0)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
 
     def test_background_start_gets_a_session_of_its_own(self):
         d = Daemon(sigint_ignored=True)
@@ -340,7 +413,7 @@ class Lifetime(unittest.TestCase):
 
 class CommandLine(unittest.TestCase):
     def run_daemon(self, *args, tovdir=STAGE):
-        return subprocess.run([DAEMON] + list(args), capture_output=True, text=True, timeout=10,
+        return subprocess.run([DAEMON] + list(args), capture_output=True, text=True, timeout=PATIENCE,
                               env=dict(os.environ, TOVDIR=tovdir))
 
     def test_help_version_and_usage_errors(self):
@@ -364,9 +437,9 @@ class CommandLine(unittest.TestCase):
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
                 s.bind(("127.0.0.1", port))
+                s.listen(1)
             except OSError:
-                pass
-            s.listen(1)
+                pass  # another program has it: taken all the same
             taken.append(s)
         r = self.run_daemon("-a", "-s", str(base))
         self.assertEqual(r.returncode, 0)
@@ -379,8 +452,11 @@ class CommandLine(unittest.TestCase):
             s.close()
 
     def test_fatal_errors_name_their_place_and_never_exit_0(self):
-        n = free_number(BASE + 1200)
+        # A port that this test holds bound without listening: the stop
+        # request is refused whatever else runs on the machine.
+        held, n = refusing_number(BASE + 1200)
         r = self.run_daemon("-s", str(BASE + 1200), "-e", str(n))
+        held.close()
         self.assertEqual(r.stderr, MSG[-6500] % n + "\nERROR:tovX11d(298):111,Connection refused\n")
         self.assertEqual(r.returncode, 111)
         r = self.run_daemon("-s", "no-such-service", "-w", FAKE)
@@ -403,10 +479,23 @@ class Stress(unittest.TestCase):
         self.addCleanup(d.stop)
         rng = random.Random(7)
         plans = [rng.randrange(5) for _ in range(1000)]
+        lock = threading.Lock()
+        connected = [0]
+
+        def connect():
+            # At most four connections wait to be accepted: the daemon
+            # listens with a backlog of 5, and on a full queue the kernel
+            # drops handshakes (a client reset in that state never reaches
+            # the daemon at all).
+            with lock:
+                wait_for(lambda: connected[0] - d.opened() < 4, timeout=10)
+                s = socket.create_connection(("127.0.0.1", d.port), timeout=10)
+                connected[0] += 1
+                return s
 
         def one(plan):
             try:
-                s = socket.create_connection(("127.0.0.1", d.port), timeout=10)
+                s = connect()
             except OSError:
                 return
             if plan == 1:

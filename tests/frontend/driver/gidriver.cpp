@@ -13,6 +13,8 @@
 //   flush                            Ui::flushinterface
 //   disconnect                       guiDisconnect
 //   sleep ms
+//   await                            reads a line from the standard input:
+//                                    the test says when to go on
 //   exit code
 #include <unistd.h>
 #include <cstdio>
@@ -143,6 +145,10 @@ int main(int argc, char** argv) {
             log("disconnected\n");
         } else if (verb == "sleep") {
             usleep(static_cast<useconds_t>(std::atoi(rest.c_str())) * 1000);
+        } else if (verb == "await") {
+            char go[64];
+            if (!std::fgets(go, sizeof go, stdin))
+                clearerr(stdin);
         } else if (verb == "exit") {
             std::exit(std::atoi(rest.c_str()));
         } else if (!verb.empty() && verb[0] != '#') {
