@@ -10,30 +10,21 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import threading
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import tovtest  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DAEMON = os.path.join(STAGE, "bin", "tovX11d")
 FAKE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fake_interp.py")
 BASE = 7300 + os.getpid() % 500 * 2  # base ports of this run
 
-
-def messages():
-    """{number: text} of the staged message file (its own decoder)."""
-    with open(os.path.join(STAGE, "msg", "tovrts.cmg"), "rb") as f:
-        data = f.read()
-    (count,) = struct.unpack_from(">H", data, 2)
-    texts = {}
-    for i in range(count):
-        key, length, offset = struct.unpack_from(">hHI", data, 4 + 8 * i)
-        texts.setdefault(key, data[offset:offset + length].decode("latin-1"))
-    return texts
-
-
-MSG = messages()
+MSG = tovtest.messages(os.path.join(STAGE, "msg", "tovrts.cmg"))
 
 # How long a step may take before the test gives up on it. Every wait ends
 # as soon as what it waits for has happened; the limit only bounds a
