@@ -1,6 +1,7 @@
 #include "dialogs/prompt.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -54,27 +55,15 @@ const char* letterOf(int t) {
 }
 
 // The attribute codes of a front-end template: f b r u h a n for one
-// attribute word.
+// attribute word, the codes of the display commands in lower case with f
+// for the colour.
 int putAttribute(char code, int attribute) {
-    int low = attribute & 0xFF;
-    switch (code) {
-        case 'f':
-            return giPutColor(attribute & 7);
-        case 'b':
-            return giPutInt((attribute >> 3) & 1);
-        case 'r':
-            return giPutInt((attribute >> 4) & 1);
-        case 'u':
-            return giPutInt((attribute >> 5) & 1);
-        case 'h':
-            return giPutInt(low >= 0x40 ? 1 : 0);
-        case 'a':
-            return giPutInt(low > 7 ? 1 : 0);
-        case 'n':
-            return giPutInt((attribute >> 8) & 1);
-        default:
-            return 0;
-    }
+    if (code == 'f')
+        return giPutAttribute('c', attribute);
+    if (code != 0 && std::strchr("bruhan", code))
+        return giPutAttribute(static_cast<char>(std::toupper(static_cast<unsigned char>(code))),
+                              attribute);
+    return 0;
 }
 
 }  // namespace

@@ -94,6 +94,27 @@ int giPutChar(char c) { return ms_send(&c, 1); }
 
 int giPutColor(int n) { return giPutIde(giColorName(n)); }
 
+int giPutAttribute(char code, int attribute) {
+    switch (code) {
+        case 'c':
+            return giPutColor(attribute & 7);
+        case 'B':
+            return giPutInt((attribute >> 3) & 1);
+        case 'R':
+            return giPutInt((attribute >> 4) & 1);
+        case 'U':
+            return giPutInt((attribute >> 5) & 1);
+        case 'N':
+            return giPutInt((attribute >> 8) & 1);
+        case 'H':
+            return giPutInt((attribute & 0xC0) != 0);
+        case 'A':
+            return giPutInt((attribute & 0xF8) != 0);
+        default:
+            return 0;
+    }
+}
+
 // Bytes that Tcl reads as syntax inside a word or a quoted text.
 static bool tclSyntax(unsigned char c) {
     switch (c) {
@@ -198,26 +219,7 @@ int giDisplay(GiCmd cmd, const char* text, int line, int column, int attribute, 
             default:
                 break;
         }
-        if (!given)
-            return 0;
-        switch (code) {
-            case 'c':
-                return giPutColor(attribute & 7);
-            case 'B':
-                return giPutInt((attribute >> 3) & 1);
-            case 'R':
-                return giPutInt((attribute >> 4) & 1);
-            case 'U':
-                return giPutInt((attribute >> 5) & 1);
-            case 'N':
-                return giPutInt((attribute >> 8) & 1);
-            case 'H':
-                return giPutInt((attribute & 0xC0) != 0);
-            case 'A':
-                return giPutInt((attribute & 0xF8) != 0);
-            default:
-                return 0;
-        }
+        return given ? giPutAttribute(code, attribute) : 0;
     });
 }
 

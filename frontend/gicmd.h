@@ -111,6 +111,10 @@ int giPutInt(int n);
 int giPutDbl(double d);
 int giPutChar(char c);
 int giPutColor(int n);
+// The attribute codes of a text or an entry from a 4GL attribute word: c
+// the colour name, B blink, R reverse, U underline, N the no-attribute bit,
+// H highlight, A any attribute; another code puts nothing and gives 0.
+int giPutAttribute(char code, int attribute);
 // An identifier: each byte as it is, with a backslash before the bytes
 // that Tcl would read as syntax or a word break; a newline is left out; a
 // null or empty text is a backslash and a blank.

@@ -628,19 +628,13 @@ int giEntryFront(Entry& e, GiCmd command, int cursor) {
             case 'V':
                 return giPutStr((" " + text + " ").c_str());
             case 'c':
-                return giPutColor(attribute & 7);
             case 'A':
-                return giPutInt((attribute & 0xF8) != 0);
             case 'B':
-                return giPutInt((attribute >> 3) & 1);
             case 'R':
-                return giPutInt((attribute >> 4) & 1);
             case 'U':
-                return giPutInt((attribute >> 5) & 1);
             case 'N':
-                return giPutInt((attribute >> 8) & 1);
             case 'H':
-                return giPutInt((attribute & 0xC0) != 0);
+                return giPutAttribute(code, attribute);
             case 'e':
                 return giPutInt(enabled);
             case 'E':
