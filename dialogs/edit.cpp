@@ -522,13 +522,17 @@ int colorCondition(const char* code, const Field& value) {
                 stack.emplace_back().f = value;
                 break;
             case 's': {
-                const char* end = std::strchr(p, '%');
-                size_t n = end ? static_cast<size_t>(end - p) : std::strlen(p);
+                // The text runs to the next single '%'; the form compiler
+                // doubles a '%' of the text itself.
                 CondValue& v = stack.emplace_back();
-                v.text.assign(p, n);
+                for (; *p && !(*p == '%' && p[1] != '%'); p++) {
+                    v.text += *p;
+                    if (*p == '%')
+                        p++;
+                }
+                size_t n = v.text.size();
                 v.textType = FieldType{TY_char, static_cast<int32_t>(n), 0, nullptr, nullptr};
                 v.f = Field{v.text.data(), &v.textType};
-                p += n;
                 break;
             }
             case 'd': {

@@ -336,6 +336,12 @@ TEST_F(Editor, ColourConditions) {
     // The first true condition decides.
     EXPECT_EQ(colorCondition("%V%d20%g%C1%V%d10%g%C3", *eleven.f()), 3);
     EXPECT_THROW(colorCondition("%V%x", *five.f()), InternalError);
+    // The form compiler doubles a '%' inside a text: "50%", "%" and "a%b".
+    Var percent(Ch(5, "50%")), lone(Ch(3, "%")), inner(Ch(5, "a%b"));
+    EXPECT_EQ(colorCondition("%V%s50%%%=%C4", *percent.f()), 4);
+    EXPECT_EQ(colorCondition("%V%s%%%=%C4", *lone.f()), 4);
+    EXPECT_EQ(colorCondition("%V%sa%%b%=%C4", *inner.f()), 4);
+    EXPECT_EQ(colorCondition("%V%sa%%b%=%C4", *percent.f()), 0);
 }
 
 TEST_F(Editor, TheBufferHoldsEveryField) {
