@@ -694,28 +694,15 @@ int DialogInputArray::enterKey() {
         }
         if (testUserKey(dialogLastKey))
             return 0;
-        int rc = currField->lfEdit(key);
-        if (rc == ED_USED || rc == ED_CHANGED) {
-            if (rc == ED_CHANGED) {
-                fieldTouched = 1;
-                rowFlags |= ROW_TOUCHED;
-            }
-            ScreenField* sf = currField->screenField();
-            if (eCol == eBuffSize && sf && (sf->flags & SF_AUTONEXT)) {
-                program = coIaInputNext;
-                return 0;
-            }
-            continue;
+        bool changed = false;
+        EditStep step = editStep(key, &changed);
+        if (changed)
+            rowFlags |= ROW_TOUCHED;
+        if (step == EditStep::AutoNext) {
+            program = coIaInputNext;
+            return 0;
         }
-        if (rc == ED_REFUSED || rc == ED_FULL) {
-            Ui::bell();
-            continue;
-        }
-        if (rc < 0) {
-            error(rc);
-            continue;
-        }
-        if (rc != ED_NOT_MINE)
+        if (step == EditStep::NextKey)
             continue;
         switch (dialogLastKey) {
             case KC_TAB:
@@ -759,12 +746,8 @@ int DialogInputArray::enterKey() {
                 program = coIaScroll;
                 return 0;
             case KC_NEXTFIELD: {
-                Edit* target = nullptr;
-                for (Edit* e = fields; e && !target; e = e->next)
-                    if (e->formField && Ui::nextField && !e->formField->name.isNull() &&
-                        std::strcmp(e->formField->name.get(), Ui::nextField) == 0)
-                        target = e;
-                if (!target || !enterable(target))
+                Edit* target = frontEndField();
+                if (!target)
                     continue;
                 if (target == currField &&
                     static_cast<long long>(rowOffset) + Ui::nextLine == currRow) {

@@ -415,6 +415,36 @@ int DialogF::infield(const char* name) {
 
 // --- programs ------------------------------------------------------------------------
 
+Edit* DialogF::frontEndField() {
+    if (!Ui::nextField)
+        return nullptr;
+    for (Edit* e = fields; e; e = e->next)
+        if (e->formField && !e->formField->name.isNull() &&
+            std::strcmp(e->formField->name.get(), Ui::nextField) == 0)
+            return enterable(e) ? e : nullptr;
+    return nullptr;
+}
+
+DialogF::EditStep DialogF::editStep(int key, bool* changed) {
+    int rc = currField->lfEdit(key);
+    if (rc == ED_USED || rc == ED_CHANGED) {
+        if (rc == ED_CHANGED) {
+            fieldTouched = 1;
+            if (changed)
+                *changed = true;
+        }
+        ScreenField* sf = currField->screenField();
+        if (eCol == eBuffSize && sf && (sf->flags & SF_AUTONEXT))
+            return EditStep::AutoNext;
+        return EditStep::NextKey;
+    }
+    if (rc == ED_REFUSED || rc == ED_FULL)
+        Ui::bell();
+    else if (rc < 0)
+        error(rc);
+    return rc == ED_NOT_MINE ? EditStep::NotMine : EditStep::NextKey;
+}
+
 const int* DialogF::but1Commands(Edit* target) {
     if (Dialog::fieldOrder == 0) {
         targetField = target;

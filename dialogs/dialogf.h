@@ -136,6 +136,16 @@ public:
     static int infield(const char* name);
     // The program of a front-end jump to another field, or null.
     const int* but1Commands(Edit* target);
+    // The enterable editor of the field that the front end jumped to
+    // (Ui::nextField), or null.
+    Edit* frontEndField();
+    // What the current field's editor made of a key in a key step.
+    enum class EditStep { NextKey, AutoNext, NotMine };
+    // Hands the key to the current field's editor: a change marks the field
+    // touched (and sets *changed), a refused key rings the bell, an error is
+    // shown; AutoNext when the key left the cursor at the end of an AUTONEXT
+    // field, NotMine when the dialog must act on the key itself.
+    EditStep editStep(int key, bool* changed = nullptr);
     // The run of a form dialog: programs until an event, key steps
     // between.
     int runFields();

@@ -95,27 +95,15 @@ int DialogInput::enterKey() {
         }
         if (testUserKey(dialogLastKey))
             return 0;
-        int rc = currField->lfEdit(key);
-        if (rc == ED_USED || rc == ED_CHANGED) {
-            if (rc == ED_CHANGED)
-                fieldTouched = 1;
-            ScreenField* sf = currField->screenField();
-            if (eCol == eBuffSize && sf && (sf->flags & SF_AUTONEXT)) {
+        switch (editStep(key)) {
+            case EditStep::AutoNext:
                 program = coInputNext;
                 return 0;
-            }
-            continue;
+            case EditStep::NextKey:
+                continue;
+            case EditStep::NotMine:
+                break;
         }
-        if (rc == ED_REFUSED || rc == ED_FULL) {
-            Ui::bell();
-            continue;
-        }
-        if (rc < 0) {
-            error(rc);
-            continue;
-        }
-        if (rc != ED_NOT_MINE)
-            continue;
         switch (dialogLastKey) {
             case KC_TAB:
             case KC_RETURN:
@@ -140,12 +128,8 @@ int DialogInput::enterKey() {
                 program = coInputAccept;
                 return 0;
             case KC_NEXTFIELD: {
-                Edit* target = nullptr;
-                for (Edit* e = fields; e && !target; e = e->next)
-                    if (e->formField && Ui::nextField && !e->formField->name.isNull() &&
-                        std::strcmp(e->formField->name.get(), Ui::nextField) == 0)
-                        target = e;
-                if (!target || !enterable(target))
+                Edit* target = frontEndField();
+                if (!target)
                     continue;
                 targetField = nullptr;
                 if (target != currField) {
