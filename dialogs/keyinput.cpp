@@ -17,6 +17,7 @@
 #include "frontend/answer.h"
 #include "frontend/gicmd.h"
 #include "frontend/ui.h"
+#include "frontend/uilink.h"
 #include "runtime/signals.h"
 #include "runtime/status.h"
 #include "screen/formscreen.h"
@@ -91,7 +92,9 @@ int frontEndKey(Dialog* dialog) {
             if (int rc = giSimple(GiCmd::TaskWait, nullptr))
                 return rc;
         }
+        linkInterruptsSince(noted);
         int code = ifRead(0);
+        linkInterruptsSince(-1);
         if (code < 0)
             return code;
         const char* value = Ui::uiAnswerValue;

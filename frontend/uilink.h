@@ -47,6 +47,11 @@ constexpr int linkInterrupted = -2;  // a signal broke the wait
 constexpr int linkEnded = -1;        // end of input or a read error
 constexpr int linkTimedOut = -3;     // nothing came within the time-out
 
+// Interrupts counted from count on break the next line read (count < 0:
+// from the read's own start). A key read notes the count before it asks
+// the front end for a key, so that an interrupt between the two is seen.
+void linkInterruptsSince(long count);
+
 // One line without its newline into line: its length, or one of the
 // results above. timeoutMs < 0 waits without end.
 int linkReadLine(std::string& line, int timeoutMs);

@@ -73,16 +73,11 @@ class Arrays(unittest.TestCase):
         run.type("Escape")
         events = run.waitEvents(44)
         run.finish()
-        self.assertEqual(events[:16], [
-            "BR|1|1|50", "BD|50", "AR|1", "BR|2|2|50", "AR|2", "BR|3|3|50", "AR|3", "BR|4|4|50",
-            "AR|4", "BR|5|5|50", "AR|5", "BR|6|5|50", "AR|6", "BR|11|5|50", "AR|11",
-            "BR|10|4|50"])
+        self.assertEqual(events[:16], DA_SCROLL_EVENTS[0])
         # F5 is an ON KEY: DISPLAY ARRAY keeps its keys to itself.
-        self.assertEqual(events[16:22], ["AR|10", "BR|5|4|50", "KEY|5|0", "AR|5", "BR|10|4|50",
-                                         "AR|10"])
+        self.assertEqual(events[16:22], DA_SCROLL_EVENTS[1])
         # The refused moves leave the row where it was.
-        self.assertEqual(events[-8:], ["BR|50|4|50", "AR|50", "BR|50|4|50", "AR|50", "AD|50|4",
-                                       "after|50|50", "closed", "end"])
+        self.assertEqual(events[-8:], DA_SCROLL_EVENTS[2])
         run.balanced(*COUNTED)
 
 

@@ -452,6 +452,15 @@ def display_array(size, rows):
     return program(locals_, body), {"arr": ARRAY_FORM}
 
 
+# DISPLAY ARRAY of 50 rows scrolled by row and page: the first events, those
+# around the ON KEY, the last ones.
+DA_SCROLL_EVENTS = (
+    ["BR|1|1|50", "BD|50", "AR|1", "BR|2|2|50", "AR|2", "BR|3|3|50", "AR|3", "BR|4|4|50",
+     "AR|4", "BR|5|5|50", "AR|5", "BR|6|5|50", "AR|6", "BR|11|5|50", "AR|11", "BR|10|4|50"],
+    ["AR|10", "BR|5|4|50", "KEY|5|0", "AR|5", "BR|10|4|50", "AR|10"],
+    ["BR|50|4|50", "AR|50", "BR|50|4|50", "AR|50", "AD|50|4", "after|50|50", "closed", "end"])
+
+
 def input_array(size, rows, without_defaults, handlers=None, dumped=("n", 1)):
     """INPUT ARRAY over rows filled rows of an array of size rows; the
     rows from dumped[1] to dumped[0] are logged at the end."""

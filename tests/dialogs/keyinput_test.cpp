@@ -199,6 +199,7 @@ TEST_F(KeyRoad, TheEndOfTheFrontEndIsAnError) {
 // child of its own (signal handlers are process-wide).
 TEST(KeyRoadInterrupt, OutOfBandInterruptLosesNoAwaitedAnswer) {
     ChildResult r = runChild([] {
+        KeyVal::init();
         Peer peer;
         peer.open(true);
         sigDeferInterrupt();

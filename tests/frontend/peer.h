@@ -101,6 +101,12 @@ public:
     // Everything the runner has sent so far (after flushing its buffer).
     std::string sent() {
         EXPECT_EQ(ms_flush(), 0);
+        return received();
+    }
+
+    // What has arrived from the runner (without touching its buffer: for a
+    // peer thread beside the runner's).
+    std::string received() {
         std::string out;
         char buf[65536];
         for (;;) {
@@ -124,11 +130,11 @@ public:
     }
 
     // Reads what the runner sends until a line that begins with text (or
-    // 10 seconds passed); what was read.
+    // 10 seconds passed); what was read. For a peer thread.
     std::string sentUntil(const std::string& text) {
         std::string out;
         for (int i = 0; i < 1000; i++) {
-            out += sent();
+            out += received();
             size_t at = out.rfind("\n" + text);
             if (out.compare(0, text.size(), text) == 0 || at != std::string::npos)
                 return out;
