@@ -1,6 +1,5 @@
 #include "frontend/uilink.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -127,13 +126,18 @@ void ms_sendClose() {
 
 using Clock = std::chrono::steady_clock;
 
+static long interruptMark = -1;
+
+void linkInterruptsSince(long count) { interruptMark = count; }
+
 // Waits for input and appends what arrived to inBuf: the count read, or a
 // result of linkInterrupted, linkEnded, linkTimedOut. A signal that came
 // before the wait began would not break it, so the wait goes in slices and
-// looks for a pending stop or a new deferred interrupt before each one.
-static long fill(Clock::time_point deadline, bool timed) {
+// looks for a pending stop or a new deferred interrupt (the count differs
+// from interrupts) before each one.
+
+static long fill(Clock::time_point deadline, bool timed, long interrupts) {
     constexpr int sliceMs = 200;
-    sig_atomic_t interrupts = intrCount;
     for (;;) {
         sigPoll();
         if (intrCount != interrupts)
@@ -169,6 +173,10 @@ static long fill(Clock::time_point deadline, bool timed) {
         inPos = 0;
     }
     inBuf.append(chunk, static_cast<size_t>(n));
+    // An interrupt that came with the bytes broke the wait all the same;
+    // the bytes stay for the next read.
+    if (intrCount != interrupts)
+        return linkInterrupted;
     return n;
 }
 
@@ -178,6 +186,8 @@ static Clock::time_point deadlineOf(int timeoutMs) {
 
 int linkReadLine(std::string& line, int timeoutMs) {
     Clock::time_point deadline = deadlineOf(timeoutMs);
+    long interrupts = interruptMark >= 0 ? interruptMark : intrCount;
+    interruptMark = -1;
     size_t scanned = inPos;
     for (;;) {
         size_t nl = inBuf.find('\n', scanned);
@@ -199,7 +209,7 @@ int linkReadLine(std::string& line, int timeoutMs) {
             inPos = 0;
         }
         size_t unread = inBuf.size() - inPos;  // holds no newline
-        long r = fill(deadline, timeoutMs >= 0);
+        long r = fill(deadline, timeoutMs >= 0, interrupts);
         if (r < 0)
             return static_cast<int>(r);
         scanned = inPos + unread;
@@ -216,21 +226,40 @@ long linkReadBytes(std::string& out, size_t n, int timeoutMs) {
         inPos += take;
         if (out.size() == n)
             return static_cast<long>(n);
-        long r = fill(deadline, timeoutMs >= 0);
-        if (r < 0)
+        long r = fill(deadline, timeoutMs >= 0, intrCount);
+        if (r < 0 && r != linkInterrupted)
             return r;
     }
 }
 
-void linkDiscardInput() {
-    if (!onSocket || !ifConnected)
+void linkDiscardInput(bool (*keep)(const char* line, size_t n)) {
+    if (!ifConnected)
         return;
-    inBuf.clear();
-    inPos = 0;
-    int flags = fcntl(ifFdIn, F_GETFL);
-    fcntl(ifFdIn, F_SETFL, flags | O_NONBLOCK);
-    char chunk[4096];
-    while (recv(ifFdIn, chunk, sizeof chunk, 0) > 0) {
+    char chunk[8192];
+    for (;;) {
+        // The whole lines buffered so far.
+        for (;;) {
+            size_t nl = inBuf.find('\n', inPos);
+            if (nl == std::string::npos)
+                break;
+            if (!discardingLine && keep(inBuf.data() + inPos, nl - inPos))
+                return;
+            discardingLine = false;
+            inPos = nl + 1;
+        }
+        if (inBuf.size() - inPos > answerLineMax) {  // the start of a line too long
+            discardingLine = true;
+            inPos = inBuf.size();
+        }
+        pollfd p{ifFdIn, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+            return;
+        ssize_t n =
+            onSocket ? recv(ifFdIn, chunk, sizeof chunk, 0) : read(ifFdIn, chunk, sizeof chunk);
+        if (n <= 0)
+            return;  // an end or an error is found by the next read
+        inBuf.erase(0, inPos);
+        inPos = 0;
+        inBuf.append(chunk, static_cast<size_t>(n));
     }
-    fcntl(ifFdIn, F_SETFL, flags);
 }

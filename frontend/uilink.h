@@ -47,10 +47,19 @@ constexpr int linkInterrupted = -2;  // a signal broke the wait
 constexpr int linkEnded = -1;        // end of input or a read error
 constexpr int linkTimedOut = -3;     // nothing came within the time-out
 
+// Interrupts counted from count on break the next line read (count < 0:
+// from the read's own start). A key read notes the count before it asks
+// the front end for a key, so that an interrupt between the two is seen.
+void linkInterruptsSince(long count);
+
 // One line without its newline into line: its length, or one of the
 // results above. timeoutMs < 0 waits without end.
 int linkReadLine(std::string& line, int timeoutMs);
-// Exactly n bytes (those already buffered first): n, or a result above.
+// Exactly n bytes (those already buffered first): n, or linkEnded or
+// linkTimedOut. A signal does not break it: a block is read whole, so that
+// the line after it is found.
 long linkReadBytes(std::string& out, size_t n, int timeoutMs);
-// Drops the input that has arrived and not been read.
-void linkDiscardInput();
+// Drops the whole lines that have arrived and not been read, up to the
+// first one that keep(line, length) wants kept; that line, what follows it
+// and a line not yet complete stay to be read. Nothing waits.
+void linkDiscardInput(bool (*keep)(const char* line, size_t n));

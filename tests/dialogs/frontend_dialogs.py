@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""The dialog programs of the terminal tests (dialogprograms.py) run by the
+staged runner on a graphical front end played by Python (frontpeer.py):
+over the runner's standard streams (TOVGUI=2) and through the display
+daemon tovX11d, where the peer stands in the interpreter's place. The
+front end answers each TaskWait with the next key, field, option, row,
+field text or value block, and interrupts as a front end does (mode 2: the
+runner's SIGUSR1; the daemon: its out-of-band byte). The events and final
+values are those the terminal tests see for the same keys; hostile
+numbers from the front end change nothing but the answer they come with.
+
+    frontend_dialogs.py TOVASM STAGE GROUP     (GROUP: Streams or Daemon)
+"""
+import json
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
+from dialogprograms import *  # noqa: E402,F401,F403 (the programs and their events)
+from frontpeer import INTERRUPT, FrontEnd  # noqa: E402
+
+TOVASM = STAGE = None
+PEER = os.path.join(HERE, "frontpeer.py")
+LIMIT = 60  # seconds a program may take (sanitizers on a loaded machine)
+
+
+def keys(*names):
+    return ["key " + n for n in names]
+
+
+class Runs:
+    """The cases; a subclass says how the runner meets its front end
+    (launch(listing, forms, answers) -> (rc, events, err, lines))."""
+    maxDiff = None
+
+    def prepare(self, listing, forms):
+        d = tempfile.mkdtemp(prefix="tov-frontdlg-")
+        self.addCleanup(shutil.rmtree, d, True)
+        with open(os.path.join(d, "prog.lst"), "w") as f:
+            f.write(listing)
+        subprocess.run([TOVASM, os.path.join(d, "prog.lst"), os.path.join(d, "prog.pzx")],
+                       check=True)
+        for name, text in forms.items():
+            with open(os.path.join(d, name + ".per"), "w") as f:
+                f.write(text)
+            p = subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", name + ".per"],
+                               cwd=d, env=dict(os.environ, TOVDIR=STAGE), capture_output=True)
+            assert p.returncode == 0, p.stdout + p.stderr
+        profile = os.path.join(d, "profile")
+        with open(profile, "w") as f:
+            f.write("gui.local.edit = 1\n")
+        env = dict(os.environ, TOVDIR=STAGE, DBPATH=d, TOVPROFILE=profile, USERNAME="tester")
+        for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR", "DISPLAY"):
+            env.pop(name, None)
+        return d, env
+
+    @staticmethod
+    def events(d):
+        path = os.path.join(d, "events")
+        if not os.path.exists(path):
+            return []
+        with open(path, encoding="latin-1") as f:
+            return [line.rstrip("\n").rstrip("|") for line in f]
+
+    def check(self, program, answers, want, rc=0):
+        code, events, err, lines = self.launch(*program, answers)
+        self.assertEqual(code, rc, err)
+        self.assertEqual(events, want, err)
+        return events, err, lines
+
+    # --- the cases ---------------------------------------------------------------------
+
+    def test_menu_by_keys(self):
+        answers = keys("b", "a", "F1", "a", "l", "Control-c", "Right", "X", "Right", "Right",
+                       "Right", "Left", "Left", "Left", "Return", "Right", "Right", "Right",
+                       "Return")
+        self.check(menu_choosing_options(), answers, MENU_EVENTS)
+
+    def test_menu_by_clicks_and_hostile_numbers(self):
+        # Options by their event: Browse (hides Alter), the hidden Alter and
+        # options that do not exist do nothing.
+        answers = (["nextoption 4", "nextoption 3", "nextoption 99999999999",
+                    "menuenter -99999999999", "nextoption -1", "arraygoto 7",
+                    "nextfield x_1_2 99999999999"] + keys("F1") +
+                   ["nextoption 3"] + keys("Control-c") + ["nextoption 5",
+                                                           "menuenter 3", "key Return",
+                                                           "nextoption 5"])
+        self.check(menu_choosing_options(), answers,
+                   ["BM", "C|Browse", "KEY|3000", "C|Alter", "C|Exit|1", "BM", "C|Beta",
+                    "C|Delta", "closed", "end"])
+
+    def test_input_moving_between_fields(self):
+        answers = keys("Down", "Up", "Return", "Tab", "Tab", "Tab", "Down", "Right", "Right",
+                       "Right", "Right", "Right", "Right", "Up", "Left", "Tab", "Tab", "F2",
+                       "F3", "Escape")
+        self.check(input_moving_between_fields(), answers, MOVING_EVENTS)
+
+    def test_input_with_field_texts_from_the_front_end(self):
+        # The texts the front end edited itself: the same values as typed.
+        self.check(input_required_fields(), ["buffer 1 X", "key Escape", "buffer 1 4",
+                                             "key Escape"], REQUIRED_EVENTS)
+
+    def test_input_with_client_edit_and_hostile_positions(self):
+        answers = ["clientEdit ref_7 4", "buffer 99999999999 X", "buffer -5 X",
+                   "nextfield name_1_-99999999999 -99999999999",
+                   "nextfield name_1_99999999999 99999999999", "nextfield nothing_1_0 0",
+                   "key Escape"]
+        self.check(input_required_fields(), answers,
+                   ["BI", "BF|name", "AF|name|X", "AI|X||4", "closed", "end"])
+
+    def test_input_with_a_multipart_block(self):
+        answers = [["mime", [["fname_1", "x"], ["fref_7", "4"], ["bEscape", ""]]]]
+        self.check(input_required_fields(), answers,
+                   ["BI", "BF|name", "AF|name|X", "AI|X||4", "closed", "end"])
+
+    def test_input_interrupted_by_the_front_end(self):
+        self.check(input_interrupt(), ["buffer 1 x", "key Tab", "buffer 1 y", INTERRUPT],
+                   INTERRUPT_EVENTS)
+
+    def test_input_interrupt_key(self):
+        self.check(input_interrupt(), keys("x", "Tab", "y", "Control-c"), INTERRUPT_EVENTS)
+
+    def test_display_array_scrolls_by_row_and_page(self):
+        answers = keys("Down", "Down", "Down", "Down", "Down", "Next", "Up", "Prior", "F5",
+                       *["Next"] * 9, "Next", "Down", "Escape")
+        code, events, err, _ = self.launch(*display_array(50, 50), answers)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(events[:16], DA_SCROLL_EVENTS[0])
+        self.assertEqual(events[16:22], DA_SCROLL_EVENTS[1])
+        self.assertEqual(events[-8:], DA_SCROLL_EVENTS[2])
+
+    def test_display_array_with_hostile_rows(self):
+        answers = ["arraygoto 99999999999", "arraygoto -99999999999", "arraygoto 2147483647",
+                   "nextfield n_4_2147483647 -5", "nextfield nm_4_-99999999999 99999999999",
+                   "nextfield n_4_3 0", "key Escape"]
+        code, events, err, _ = self.launch(*display_array(50, 8), answers)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(events[-3:-2][0].split("|")[0], "after", events)
+        self.assertEqual(events[-2:], ["closed", "end"])
+
+    def test_input_array_rows_typed(self):
+        answers = keys("5", "Tab", "a", "b", "c", "Tab", "7", "Down", "Up", "F1", "6", "Tab",
+                       "i", "n", "s", "Escape")
+        self.check(input_array(50, 0, 0), answers, ROWS_TYPED_EVENTS)
+
+    def test_input_array_with_hostile_rows_and_positions(self):
+        answers = ["arraygoto -99999999999", "arraygoto 99999999999",
+                   "nextfield nm_4_99999999999 99999999999", "nextfield nm_4_-3 -3",
+                   "buffer 2147483647 zz", "nextfield nm_4_1 2147483647", "key Escape"]
+        code, events, err, _ = self.launch(*input_array(10, 3, 1), answers)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(events[-2:], ["closed", "end"])
+
+    def test_construct_text_longer_than_its_variable(self):
+        answers = keys(*"aaaa|bbbb|cccc") + keys("Tab", "1", ":", "5", "Escape")
+        code, events, err, _ = self.launch(*construct_long_criterion(), answers)
+        self.assertEqual(code, 255, err)
+        self.assertIn("-1150", err)
+        self.assertIn("(58 > 30 characters)", err)
+        self.assertEqual(events, [])
+
+
+class Streams(Runs, unittest.TestCase):
+    """The runner's standard streams are the front end's (TOVGUI=2)."""
+
+    def launch(self, listing, forms, answers):
+        d, env = self.prepare(listing, forms)
+        env["TOVGUI"] = "2"
+        p = subprocess.Popen([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], cwd=d, env=env,
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        def send(data):
+            try:
+                p.stdin.write(data)
+                p.stdin.flush()
+            except BrokenPipeError:
+                pass
+
+        front = FrontEnd(answers, send, lambda: os.kill(p.pid, signal.SIGUSR1))
+        end = time.time() + LIMIT
+        pending = b""
+        fd = p.stdout.fileno()
+        while time.time() < end:
+            if not select.select([fd], [], [], 1)[0]:
+                continue
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                break
+            pending += chunk
+            *lines, pending = pending.split(b"\n")
+            for line in lines:
+                front.line(line.decode("latin-1"))
+        else:
+            p.kill()
+        p.stdin.close()
+        err = p.stderr.read().decode("latin-1")
+        p.stdout.close()
+        p.stderr.close()
+        return p.wait(timeout=10), self.events(d), err, front.lines
+
+
+class Daemon(Runs, unittest.TestCase):
+    """Through the display daemon, the peer in the interpreter's place."""
+
+    def launch(self, listing, forms, answers):
+        from wish_test import daemon_listening, reserve_number
+        d, env = self.prepare(listing, forms)
+        number, held = reserve_number()
+        self.addCleanup(held.close)
+        with open(os.path.join(d, "answers.json"), "w") as f:
+            json.dump(answers, f)
+        denv = dict(env, TOV_PEER_ANSWERS=os.path.join(d, "answers.json"),
+                    TOV_PEER_LOG=os.path.join(d, "peer.log"))
+        daemon = subprocess.Popen([os.path.join(STAGE, "bin", "tovX11d"), "-n", str(number),
+                                   "-w", PEER, "-f", os.devnull], env=denv,
+                                  stderr=subprocess.PIPE)
+        try:
+            end = time.time() + LIMIT
+            while not daemon_listening(number) and time.time() < end:
+                time.sleep(0.02)
+            env.update(TOVGUI="1", TOVSERVER="localhost:%d" % number)
+            p = subprocess.run([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], cwd=d,
+                               env=env, capture_output=True, timeout=LIMIT)
+        finally:
+            subprocess.run([os.path.join(STAGE, "bin", "tovX11d"), "-e", str(number)], env=env,
+                           capture_output=True, timeout=30)
+            try:
+                daemon.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                daemon.kill()  # its interpreter ends with its input
+                daemon.wait()
+            daemon.stderr.close()
+        with open(os.path.join(d, "peer.log"), encoding="latin-1") as f:
+            lines = f.read().splitlines()
+        return p.returncode, self.events(d), p.stderr.decode("latin-1"), lines
+
+
+if __name__ == "__main__":
+    TOVASM, STAGE = sys.argv[1], sys.argv[2]
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
