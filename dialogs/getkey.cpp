@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "dialogs/keyinput.h"
 #include "foundation/res.h"
-#include "frontend/ui.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 
@@ -20,6 +20,10 @@ int tov_getkey(int nargs) {
         d->keys.okDisplay(0);
         delete d;
     }
-    op_pushVal_short(static_cast<int16_t>(Ui::inkey(nullptr)));
+    // A failing front end gives its error as the code, and raises it.
+    int key = uiInkey();
+    op_pushVal_short(static_cast<int16_t>(key));
+    if (key < 0)
+        builtinRaise(key);
     return 1;
 }

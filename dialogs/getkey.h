@@ -1,5 +1,7 @@
-// tov_getkey: one key read outside any dialog, with the key labels of the
-// resource "Getkey.defKeys" shown on the front end while it waits.
+// tov_getkey: one key read outside any dialog (from the terminal or the
+// front end's answers, as the dialogs read them but without their
+// mapping of control keys), with the key labels of the resource
+// "Getkey.defKeys" shown on the front end while it waits.
 #pragma once
 
 #include "dialogs/dialog.h"

@@ -49,12 +49,12 @@ TEST_F(GetkeyTest, KeysAsTheDialogsReadThem) {
     KeyVal::init();
     uint32_t objects = PoolCounted<Obj>::cNew - PoolCounted<Obj>::cDelete;
     uint32_t keys = PoolCounted<Onkey>::cNew - PoolCounted<Onkey>::cDelete;
-    // Control-J comes as the down key, as in every dialog; the end of
-    // input as an interrupt.
+    // Control-J comes as it is (the dialogs take it as the down key); the
+    // end of input as an interrupt.
     type("a\x1bOP\n");
     EXPECT_EQ(getkey(), 'a');
     EXPECT_EQ(getkey(), KC_F1);
-    EXPECT_EQ(getkey(), KC_DOWN);
+    EXPECT_EQ(getkey(), 10);
     EXPECT_EQ(getkey(), KC_INTERRUPT);
     // The dialog that carried the labels is gone, and nothing shows them.
     EXPECT_EQ(PoolCounted<Obj>::cNew - PoolCounted<Obj>::cDelete, objects);

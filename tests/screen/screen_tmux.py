@@ -421,7 +421,8 @@ class Keys(unittest.TestCase):
 
     def test_getkey_with_default_key_labels(self):
         # The labels of Getkey.defKeys are buttons of the front end: the
-        # terminal shows nothing of them, and the keys come as in dialogs.
+        # terminal shows nothing of them; Control-J is not mapped to a
+        # cursor key as in the dialogs.
         def profile(d, env):
             path = os.path.join(d, "profile")
             with open(path, "w") as f:
@@ -436,7 +437,7 @@ class Keys(unittest.TestCase):
         for key in ("F2", "C-j", "z"):
             run.keys(key)
         t = run.checkpoint(3, "122")
-        self.assertEqual([t[r].strip() for r in range(1, 4)], ["3001", "2001", "122"])
+        self.assertEqual([t[r].strip() for r in range(1, 4)], ["3001", "10", "122"])
         self.assertEqual([r.strip() for r in t[4:]], [""] * 20)
         run.go()
         run.finish()
