@@ -12,17 +12,12 @@
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/status.h"
+#include "screen/extbuiltins.h"
 #include "screen/formscreen.h"
 #include "screen/window.h"
 #include "terminal/keyval.h"
 
 namespace {
-
-std::string popText() {
-    char* text = nullptr;
-    op_popArg_CharP(text);
-    return text ? text : "";
-}
 
 // A field argument: a screen-field reference or a name.
 std::string nameOf(Field* f) {
@@ -185,7 +180,7 @@ int tov_lastkey(int nargs) {
 
 int tov_keyval(int nargs) {
     builtinArgs(nargs, 1, "r_tov", __LINE__);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int code = KeyVal::keyval(name.c_str());
     op_pushVal_short(code == 0 ? NULL_SMALLINT : static_cast<int16_t>(code));
     return 1;
@@ -193,8 +188,8 @@ int tov_keyval(int nargs) {
 
 int tov_keysetlabel(int nargs) {
     builtinArgs(nargs, 2, "r_ext", __LINE__);
-    std::string label = popText();
-    std::string name = popText();
+    std::string label = op_popArg_text();
+    std::string name = op_popArg_text();
     KeyValEntry* row = KeyVal::findTovName(name.c_str());
     if (!row)
         return 0;
@@ -217,7 +212,7 @@ int dialog_F_fieldname(int nargs) {
 
 int formfield_F_getoption(int nargs) {
     builtinArgs(nargs, 1, "r_ext", __LINE__);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     DialogF* d = currentFieldDialog();
     FormField* ff = d && d->currField ? d->currField->formField : nullptr;
     const char* value = ff ? ffGetOption(ff, name.c_str()) : nullptr;
@@ -245,8 +240,8 @@ int tov_getcursor(int nargs) {
 
 int dialog_X_keysetlabel(int nargs) {
     builtinArgs(nargs, 3, "r_ext", __LINE__);
-    std::string label = popText();
-    std::string name = popText();
+    std::string label = op_popArg_text();
+    std::string name = op_popArg_text();
     Dialog* d = quietDialog(popHandle());
     int code = KeyVal::keyval(name.c_str());
     if (d && code > 0)
@@ -256,8 +251,8 @@ int dialog_X_keysetlabel(int nargs) {
 
 int dialog_F_setkeylabel(int nargs) {
     builtinArgs(nargs, 2, "r_ext", __LINE__);
-    std::string label = popText();
-    std::string name = popText();
+    std::string label = op_popArg_text();
+    std::string name = op_popArg_text();
     int code = KeyVal::keyval(name.c_str());
     if (currentDialog && code > 0)
         currentDialog->setKeyLabel(code, label.c_str());
@@ -315,11 +310,26 @@ int dialog_X_getbuffer(int nargs) {
 
 int dialog_X_setbuffer(int nargs) {
     builtinArgs(nargs, 2, "r_ext", __LINE__);
-    std::string text = popText();
+    std::string text = op_popArg_text();
     Dialog* d = quietDialog(popHandle());
     DialogF* f = d ? d->castDialogF() : nullptr;
     if (f && f->currField && f->currField->formField)
         ffBufferSet(*f->currField->formField, text.c_str(), f->currField->row);
+    return 0;
+}
+
+// --- the front end's lists ---------------------------------------------------------------
+
+int tov_listbox_enable(int nargs) {
+    builtinArgs(nargs, 2, "r_ext", __LINE__);
+    int32_t flag = op_popArg_int();
+    std::string name = op_popArg_text();
+    ScreenRecord* record = nullptr;
+    int rc = windowRecord(name.c_str(), record);
+    if (rc == 0)
+        for (FormField* ff = record->members; ff; ff = ff->next)
+            ffActivate(ff, flag != 0 ? 2 : 0);
+    builtinRaise(rc);
     return 0;
 }
 

@@ -2,7 +2,7 @@
 // FIELD, FIELD_TOUCHED, GET_FLDBUF, INFIELD, DISPLAY ... TO), the last key
 // and key codes by name, and the extension builtins that reach the
 // running dialog: its current field, edit buffer and cursor, key labels
-// and the field order.
+// and the field order, and the enabling of a screen record's lists.
 #pragma once
 
 class Obj;
@@ -31,6 +31,10 @@ int dialog_X_fieldorder(int nargs);
 int dialog_X_setcurrline(int nargs);
 int dialog_X_getbuffer(int nargs);
 int dialog_X_setbuffer(int nargs);
+
+// The entries or list boxes of a screen record's fields enabled (flag not
+// 0) or disabled on the front end.
+int tov_listbox_enable(int nargs);
 
 // Start-up of the dialogs: the window layer's hooks, the field order of
 // the resources, the release of dialogs left in handles of ended frames.

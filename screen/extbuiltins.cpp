@@ -5,29 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/res.h"
+#include "forms/form.h"
 #include "frontend/ui.h"
-#include "pcode/exception.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
+#include "runtime/errors.h"
 #include "runtime/run.h"
 #include "runtime/status.h"
+#include "screen/formscreen.h"
 #include "screen/window.h"
 #include "terminal/screen.h"
-#include "terminal/ttyinkey.h"
 
 namespace {
 
 constexpr int16_t SMALLINT_NULL = static_cast<int16_t>(0x8000);
-
-std::string popText(bool unclipped = false) {
-    char* text = nullptr;
-    if (unclipped)
-        op_popArg_charP(text);
-    else
-        op_popArg_CharP(text);
-    return text ? text : "";
-}
 
 // A geometry number of the current window, NULL without one.
 int pushGeometry(int nargs, int line, int (*of)(const TovWindow&)) {
@@ -44,6 +35,17 @@ void uiUser(int code) {
 }
 
 }  // namespace
+
+int windowRecord(const char* name, ScreenRecord*& out) {
+    out = nullptr;
+    Form* form = nullptr;
+    int rc = windowConnect();
+    if (rc == 0)
+        rc = windowGetForm(form);
+    if (rc == 0 && (rc = form->lookupSR(out, Ident(name))) != 0)
+        rtsSetFormMsg(name);
+    return rc;
+}
 
 int drawLinePiece(const char* kind) {
     if (!kind || !*kind || *kind == '-')
@@ -72,7 +74,7 @@ std::string strToSend(const char* text) {
 
 int window_F_getoption(int nargs) {
     builtinArgs(nargs, 1, "r_ext", __LINE__);
-    std::string key = popText();
+    std::string key = op_popArg_text();
     const char* value = currWindow ? currWindow->wGetOption(key.c_str()) : nullptr;
     if (value && *value)
         stPushChar(value);
@@ -101,17 +103,14 @@ int tov_drawline(int nargs) {
     builtinArgs(nargs, 5, "r_ext", __LINE__);
     int16_t attribute = 0, length = 0, column = 0, line = 0;
     op_popArg_short(attribute);
-    std::string kind = popText(true);
+    std::string kind = op_popArg_text(TextWidth::Full);
     op_popArg_short(length);
     op_popArg_short(column);
     op_popArg_short(line);
     int rc = windowConnect();
     if (rc == 0)
         wndDrawLine(line - 1, column - 1, length, drawLinePiece(kind.c_str()), attribute);
-    if (rc != 0) {
-        status = rc;
-        exeptionRaise(EXC_ERROR, rc);
-    }
+    builtinRaise(rc);
     return 0;
 }
 
@@ -123,7 +122,7 @@ int tov_refresh(int nargs) {
 
 int tov_system(int nargs) {
     builtinArgs(nargs, 1, "r_ext", __LINE__);
-    std::string command = popText();
+    std::string command = op_popArg_text();
     uiUser(0);
     status = tovRun(command.c_str(), 0);
     uiUser(1);
@@ -138,19 +137,19 @@ int tov_getpid(int nargs) {
 
 int tov_strtosend(int nargs) {
     builtinArgs(nargs, 1, "r_ext", __LINE__);
-    std::string text = popText();
+    std::string text = op_popArg_text();
     stPushChar(strToSend(text.c_str()).c_str());
     return 1;
 }
 
-// One key from the terminal; with local editing the screen is brought up
-// to date first. The front end's keys come with the dialogs' key input.
-int tov_getkey(int nargs) {
-    builtinArgs(nargs, 0, "r_ext", __LINE__);
-    if (Ui::gui != 0)
-        builtinMissing();
-    if (Res::resGetNum("gui.local.edit") != 0)
-        windowRefresh();
-    op_pushVal_short(static_cast<int16_t>(ttyInkey()));
-    return 1;
+int tov_scrollbar(int nargs) {
+    builtinArgs(nargs, 4, "r_ext", __LINE__);
+    int32_t c = op_popArg_int(), b = op_popArg_int(), a = op_popArg_int();
+    std::string name = op_popArg_text();
+    ScreenRecord* record = nullptr;
+    int rc = windowRecord(name.c_str(), record);
+    if (rc == 0)
+        srSetSB(*record, a, c, b);
+    builtinRaise(rc);
+    return 0;
 }

@@ -19,12 +19,6 @@ void finish(int rc) {
         exeptionRaise(EXC_ERROR, rc);
 }
 
-std::string popText() {
-    char* text = nullptr;
-    op_popArg_CharP(text);
-    return text ? text : "";
-}
-
 int16_t popShort() {
     int16_t v = 0;
     op_popArg_short(v);
@@ -159,7 +153,7 @@ int window_F_open(int nargs) {
     ArgList attributes;
     op_popArg_ArgList(attributes);
     int width = popShort(), height = popShort(), column = popShort(), line = popShort();
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int rc = windowConnect();
     if (rc == 0) {
         bool made;
@@ -179,9 +173,9 @@ int window_F_openwithform(int nargs) {
     builtinArgs(nargs, 5, "r_window", __LINE__);
     ArgList attributes;
     op_popArg_ArgList(attributes);
-    std::string file = popText();
+    std::string file = op_popArg_text();
     int column = popShort(), line = popShort();
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int rc = windowConnect();
     Form* form = nullptr;
     if (rc == 0)
@@ -202,7 +196,7 @@ int window_F_openwithform(int nargs) {
 
 int window_F_clear(int nargs) {
     builtinArgs(nargs, 1, "r_window", __LINE__);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int rc = windowConnect();
     if (rc == 0)
         rc = windowClear(name.c_str());
@@ -214,7 +208,7 @@ int window_F_clear(int nargs) {
 
 int window_F_current(int nargs) {
     builtinArgs(nargs, 1, "r_window", __LINE__);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int rc = windowConnect();
     if (rc == 0)
         rc = windowCurrent(name.c_str());
@@ -224,7 +218,7 @@ int window_F_current(int nargs) {
 
 int window_F_close(int nargs) {
     builtinArgs(nargs, 1, "r_window", __LINE__);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int rc = windowConnect();
     if (rc == 0)
         rc = windowClose(name.c_str());
@@ -258,8 +252,8 @@ int rts_wndClearWindowScreen(int nargs) {
 
 int rts_formOpen(int nargs) {
     builtinArgs(nargs, 2, "r_window", __LINE__);
-    std::string file = popText();
-    std::string name = popText();
+    std::string file = op_popArg_text();
+    std::string name = op_popArg_text();
     Form* form;
     finish(openForm(form, name.c_str(), file.c_str()));
     return 0;
@@ -289,7 +283,7 @@ int rts_formDisplay(int nargs) {
     ArgList attributes;
     op_popArg_ArgList(attributes);
     int attribute = attributeOf(attributes, WND_ATTR_NONE);
-    std::string name = popText();
+    std::string name = op_popArg_text();
     int rc = windowConnect();
     if (rc == 0)
         rc = currWindow->wDisplayForm(name.c_str(), attribute);

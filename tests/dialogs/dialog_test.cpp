@@ -602,4 +602,87 @@ TEST_F(Input, DisplayToAndTheKeyBuiltins) {
     EXPECT_TRUE(stPop()->isNull());
 }
 
+// The extension builtins on the running dialog, called from its event
+// blocks as a program would.
+TEST_F(Input, ExtensionBuiltinsReachTheCurrentField) {
+    auto text = [&](int (*fn)(int), std::initializer_list<Field*> args) {
+        clearException();
+        for (Field* f : args)
+            op_pushV(f);
+        sent([&] { EXPECT_EQ(fn(static_cast<int>(args.size())), 1); });
+        Field* r = stPop();
+        return r->isNull() ? std::string("NULL") : std::string(r->tmpChar(0));
+    };
+    auto none = [&](int (*fn)(int), std::initializer_list<Field*> args) {
+        clearException();
+        for (Field* f : args)
+            op_pushV(f);
+        sent([&] { EXPECT_EQ(fn(static_cast<int>(args.size())), 0); });
+        EXPECT_EQ(stDepth(), 0);
+    };
+    // Outside any dialog.
+    EXPECT_EQ(text(formfield_F_getoption, {k(Txt("color"))}), "NULL");
+    EXPECT_EQ(text(tov_buffertouched, {}), "0");
+    none(dialog_F_setkeylabel, {k(Txt("F1")), k(Txt("ignored"))});
+
+    ASSERT_EQ(input(), 0);
+    std::vector<std::string> seen;
+    std::vector<std::string> log = run("xy" + TAB + "z" + ESC, [&](int ev) {
+        if (ev != EV_BF && ev != EV_AF)
+            return;
+        std::string at = (ev == EV_BF ? "BF " : "AF ") + fieldName();
+        seen.push_back(at + " touched " + text(tov_buffertouched, {}));
+        if (at != "BF b")
+            return;
+        // The field's options, items "name=value" separated by "^".
+        ScreenField* sf = fieldDialog()->currField->screenField();
+        sf->options = Ident("color=red^width=3");
+        EXPECT_EQ(text(formfield_F_getoption, {k(Txt("width"))}), "3");
+        EXPECT_EQ(text(formfield_F_getoption, {k(Txt("nosuch"))}), "NULL");
+        // The edit buffer set and read back; the cursor placed in it.
+        none(dialog_X_setbuffer, {handle.f(), k(Txt("set"))});
+        EXPECT_EQ(text(dialog_X_getbuffer, {handle.f()}), "set");
+        none(dialog_X_setcursor, {handle.f(), k(Sm("3"))});
+        EXPECT_EQ(text(tov_getcursor, {}), "3");
+        none(dialog_X_setcursor, {handle.f(), k(Sm("1"))});  // 1 and below: unchanged
+        EXPECT_EQ(text(tov_getcursor, {}), "3");
+        // A key's label on the current dialog, and by handle.
+        none(dialog_F_setkeylabel, {k(Txt("F1")), k(Txt("Help"))});
+        none(dialog_X_keysetlabel, {handle.f(), k(Txt("nosuch")), k(Txt("x"))});
+        Onkey* f1 = dialog()->keys.first;
+        while (f1 && f1->key != KC_F1)
+            f1 = f1->next;
+        ASSERT_NE(f1, nullptr);
+        EXPECT_STREQ(f1->text, "Help");
+        none(dialog_X_fieldorder, {handle.f(), k(Sm("1"))});
+        EXPECT_EQ(Dialog::fieldOrder, 1);
+    });
+    EXPECT_THAT(log, ElementsAre("BI a", "BF a", "AF a", "BF b", "AF b", "AI b", "exit"));
+    // The changed flag follows the typing in each field.
+    EXPECT_THAT(
+        seen, ElementsAre("BF a touched 0", "AF a touched 1", "BF b touched 0", "AF b touched 1"));
+}
+
+// tov_keysetlabel changes the key table's label that later dialogs take.
+TEST_F(Input, KeyTableLabels) {
+    auto setLabel = [&](const char* key, const char* label) {
+        clearException();
+        op_pushV(k(Txt(key)));
+        op_pushV(k(Txt(label)));
+        sent([] { EXPECT_EQ(tov_keysetlabel(2), 0); });
+        EXPECT_EQ(stDepth(), 0);
+    };
+    setLabel("f7", "first");
+    setLabel("f7", "Second label");  // the first copy is given back
+    setLabel("nosuch", "ignored");
+    EXPECT_STREQ(KeyVal::findTovName("f7")->label, "Second label");
+    ASSERT_EQ(input("F7"), 0);
+    Onkey* f7 = dialog()->keys.first;
+    while (f7 && f7->key != kcFunction(7))
+        f7 = f7->next;
+    ASSERT_NE(f7, nullptr);
+    EXPECT_STREQ(f7->text, "Second label");
+    KeyVal::init();
+}
+
 }  // namespace

@@ -7,13 +7,15 @@ built and parsed by Python's email package, and the end of the front end.
 import email
 import email.policy
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
 from email.encoders import encode_noop
 from email.mime.application import MIMEApplication
 from email.mime.multipart import MIMEMultipart
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from frontpeer import FrontEndPeer  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
@@ -40,11 +42,12 @@ class Streams(unittest.TestCase):
         path = os.path.join(self.dir, "script")
         with open(path, "w") as f:
             f.write("\n".join(lines) + "\n")
-        env = dict(os.environ, TOVDIR=STAGE, TOVGUI="2", TOVWINDOWID="77", USERNAME="tester")
+        env = dict(os.environ, TOVDIR=STAGE, TOVWINDOWID="77", USERNAME="tester")
         for name in ("TOVPROFILE", "TOVSERVER", "TOVRESDIR"):
             env.pop(name, None)
-        return subprocess.Popen([DRIVER, path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=env)
+        peer = FrontEndPeer([DRIVER, path], env)
+        self.addCleanup(peer.kill)
+        return peer.proc
 
     def test_announcements_queue_multipart_and_end(self):
         p = self.start(["connect", "retrieve tovScriptVersion"] + ["answer"] * 5)

@@ -419,6 +419,29 @@ class Keys(unittest.TestCase):
         run.go()
         run.finish()
 
+    def test_getkey_with_default_key_labels(self):
+        # The labels of Getkey.defKeys are buttons of the front end: the
+        # terminal shows nothing of them; Control-J is not mapped to a
+        # cursor key as in the dialogs.
+        def profile(d, env):
+            path = os.path.join(d, "profile")
+            with open(path, "w") as f:
+                f.write('Getkey.defKeys = "F1, nosuch, F2"\nkey.f1.text = "Help"\n')
+            env["TOVPROFILE"] = path
+        steps = [display_at("ready", 1, 1)]
+        for n in range(3):
+            steps.append(display_at([result("tov_getkey")], 2 + n, 1))
+        steps.append(CHECKPOINT)
+        run = Run(self, steps, setup=profile)
+        run.waitText(0, "ready")
+        for key in ("F2", "C-j", "z"):
+            run.keys(key)
+        t = run.checkpoint(3, "122")
+        self.assertEqual([t[r].strip() for r in range(1, 4)], ["3001", "10", "122"])
+        self.assertEqual([r.strip() for r in t[4:]], [""] * 20)
+        run.go()
+        run.finish()
+
 
 def main():
     global TOVASM, STAGE

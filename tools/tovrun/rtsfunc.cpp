@@ -6,6 +6,7 @@
 #include "dialogs/construct.h"
 #include "dialogs/dbuiltins.h"
 #include "dialogs/dialog.h"
+#include "dialogs/getkey.h"
 #include "dialogs/input.h"
 #include "dialogs/menu.h"
 #include "dialogs/prompt.h"
@@ -15,8 +16,8 @@
 #include "pcode/exception.h"
 #include "pcode/help.h"
 #include "report/repgroup.h"
-#include "report/reppage.h"
 #include "report/report.h"
+#include "report/reppage.h"
 #include "runtime/builtinsdate.h"
 #include "runtime/builtinsinit.h"
 #include "runtime/builtinssys.h"
@@ -26,6 +27,7 @@
 #include "runtime/run.h"
 #include "runtime/signals.h"
 #include "screen/extbuiltins.h"
+#include "screen/febuiltins.h"
 #include "screen/options.h"
 #include "screen/wbuiltins.h"
 #include "sql/sqlcabuiltins.h"
@@ -58,11 +60,11 @@ const UsrFunction rtsFunctions[] = {
     {"help_F_read", help_F_read, 0, 1},
     {"tov_getpid", tov_getpid, 0, 1},
     {"tov_getkey", tov_getkey, 0, 1},
-    {"tov_uiretrieve", rtsNotAvailable, 1, 1},
-    {"tov_scrollbarcurr", rtsNotAvailable, 0, 1},
-    {"tov_button_x", rtsNotAvailable, 0, 1},
-    {"tov_button_y", rtsNotAvailable, 0, 1},
-    {"tov_button_field", rtsNotAvailable, 0, 1},
+    {"tov_uiretrieve", tov_uiretrieve, 1, 1},
+    {"tov_scrollbarcurr", tov_scrollbarcurr, 0, 1},
+    {"tov_button_x", tov_button_x, 0, 1},
+    {"tov_button_y", tov_button_y, 0, 1},
+    {"tov_button_field", tov_button_field, 0, 1},
     {"tov_getwin_x", tov_getwin_x, 0, 1},
     {"tov_getwin_y", tov_getwin_y, 0, 1},
     {"tov_getwin_width", tov_getwin_width, 0, 1},
@@ -184,8 +186,8 @@ const UsrFunction rtsFunctions[] = {
     {"rts_menu", rts_menu, 3, 0},
     {"rts_menuNextOption", rts_menuNextOption, 2, 0},
     {"tov_keysetlabel", tov_keysetlabel, 2, 0},
-    {"tov_scrollbar", rtsNotAvailable, 4, 0},
-    {"tov_listbox_enable", rtsNotAvailable, 2, 0},
+    {"tov_scrollbar", tov_scrollbar, 4, 0},
+    {"tov_listbox_enable", tov_listbox_enable, 2, 0},
     {"dialog_X_keysetlabel", dialog_X_keysetlabel, 3, 0},
     {"dialog_F_setkeylabel", dialog_F_setkeylabel, 2, 0},
     {"dialog_X_setcursor", dialog_X_setcursor, 2, 0},
@@ -193,13 +195,13 @@ const UsrFunction rtsFunctions[] = {
     {"dialog_X_setcurrline", dialog_X_setcurrline, 3, 0},
     {"dialog_X_setbuffer", dialog_X_setbuffer, 2, 0},
     {"tov_system", tov_system, 1, 0},
-    {"tov_uisendcommand", rtsNotAvailable, 1, 0},
-    {"tov_uisendsource", rtsNotAvailable, 1, 0},
-    {"button_F_create", rtsNotAvailable, 2, 0},
-    {"button_F_init", rtsNotAvailable, 0, 0},
+    {"tov_uisendcommand", tov_uisendcommand, 1, 0},
+    {"tov_uisendsource", tov_uisendsource, 1, 0},
+    {"button_F_create", button_F_create, 2, 0},
+    {"button_F_init", button_F_init, 0, 0},
     {"tov_refresh", tov_refresh, 0, 0},
-    {"tov_setsize", rtsNotAvailable, 2, 0},
-    {"tov_settitle", rtsNotAvailable, 1, 0},
+    {"tov_setsize", tov_setsize, 2, 0},
+    {"tov_settitle", tov_settitle, 1, 0},
     {"tov_drawline", tov_drawline, 5, 0},
     {"rts_initNull", rts_initNull, 1, 0},
     {"rts_validateLike", rts_validateLike, 2, 0},
