@@ -422,7 +422,9 @@ KeyLabel* findKl(KeyLabel* list, int key) {
 // --- word wrap ---------------------------------------------------------------------
 
 void wwSetYX(int line, int column) {
-    eCol = std::clamp(column + line * eWidth, 0, eLen());
+    // The front end's line and column may be any numbers.
+    long long at = static_cast<long long>(line) * eWidth + column;
+    eCol = static_cast<int>(std::clamp<long long>(at, 0, eLen()));
     backOverFillers();
 }
 

@@ -10,6 +10,7 @@
 #include "frontend/ui.h"
 #include "frontend/uilink.h"
 #include "runtime/errors.h"
+#include "runtime/signals.h"
 
 // The answer words in the order they are searched.
 static const struct {
@@ -109,11 +110,37 @@ int ifRead(int mode) {
         if (code < 0 || code == static_cast<int>(UiAnswer::Retrieve) ||
             code == static_cast<int>(UiAnswer::Error))
             return code;
-        if (code == static_cast<int>(UiAnswer::Interrupt) || queue.size() >= answerQueueMax)
+        if (code == static_cast<int>(UiAnswer::Interrupt)) {
+            // The front end's interrupt: what it sent before goes, but not
+            // the answer awaited.
+            if (sigTakeFlushRequest())
+                flushInput();
+            continue;
+        }
+        if (queue.size() >= answerQueueMax)
             continue;
         const char* v = Ui::uiAnswerValue;
         queue.push_back(Answer{code, v != nullptr, v ? std::string(v) : std::string()});
     }
+}
+
+int uiLostFocus = 0;
+
+// The lines that an interrupt does not discard: a multipart block's
+// announcement (the block follows it) and the answers a read awaits.
+static bool keptByFlush(const char* line, size_t n) {
+    auto is = [&](const char* word) {
+        size_t len = std::strlen(word);
+        return n >= len && std::memcmp(line, word, len) == 0 && (n == len || line[len] == ' ');
+    };
+    return is("mime") || is("retrieve") || is("error");
+}
+
+void flushInput() {
+    if (Ui::gui != 1 || !ifConnected)
+        return;
+    queue.clear();
+    linkDiscardInput(keptByFlush);
 }
 
 const char* Ui::retrieve(const char* name) {

@@ -49,6 +49,17 @@ int ifGetAnswer();
 // Retrieve, Error or an error; the others are queued (Interrupt dropped).
 int ifRead(int mode);
 
+// Discards the front end's input that waits to be read (on the daemon's
+// connection): the queued answers and the whole lines that have arrived.
+// A "mime" answer and what follows it stay (its block is read whole), as
+// does a line not yet complete. Taken outside the signal handler, where
+// no answer is awaited; nothing on the standard streams.
+void flushInput();
+
+// Set when the runner gave the terminal away (Ui::setTerm): the next key
+// read on the front end first asks for the focus again (TaskSelect).
+extern int uiLostFocus;
+
 // Reads wait at most this long (milliseconds; -1 without end). The
 // connection's handshake sets it.
 void ifSetReadTimeout(int ms);

@@ -23,6 +23,7 @@
 #include "runtime/progenv.h"
 #include "runtime/run.h"
 #include "runtime/signals.h"
+#include "terminal/screen.h"
 
 int Ui::gui = 0;
 int32_t Ui::taskId = 0;
@@ -172,12 +173,18 @@ void Ui::setFillChar(char c) {
 
 void Ui::setTerm() {
     if (gui != 0) {
+        uiLostFocus = 1;
         if (guiRelease)
             guiRelease();
     } else if (termRelease) {
         termRelease();
     }
     uiWindowMode = 0;
+}
+
+void Ui::uiUser(int code) {
+    if (gui != 0)
+        twUser(code);
 }
 
 void Ui::exitGui() {

@@ -67,8 +67,12 @@ public:
     // Sets the fill character of dialogs (also what charTableOut gives for
     // byte 25).
     static void setFillChar(char c);
-    // Hands the terminal back for a child program (RUN, pipes).
+    // Hands the terminal back for a child program (RUN, pipes); on the
+    // front end the next key read asks for the focus again.
     static void setTerm();
+    // The terminal's user strings around a shell command (code 0 before,
+    // 1 after), asked for only on the front end.
+    static void uiUser(int code);
     // Closes the front end and the terminal at runner exit; a call made
     // while another one runs does nothing.
     static void exitGui();

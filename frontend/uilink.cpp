@@ -1,6 +1,5 @@
 #include "frontend/uilink.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -217,20 +216,39 @@ long linkReadBytes(std::string& out, size_t n, int timeoutMs) {
         if (out.size() == n)
             return static_cast<long>(n);
         long r = fill(deadline, timeoutMs >= 0);
-        if (r < 0)
+        if (r < 0 && r != linkInterrupted)
             return r;
     }
 }
 
-void linkDiscardInput() {
-    if (!onSocket || !ifConnected)
+void linkDiscardInput(bool (*keep)(const char* line, size_t n)) {
+    if (!ifConnected)
         return;
-    inBuf.clear();
-    inPos = 0;
-    int flags = fcntl(ifFdIn, F_GETFL);
-    fcntl(ifFdIn, F_SETFL, flags | O_NONBLOCK);
-    char chunk[4096];
-    while (recv(ifFdIn, chunk, sizeof chunk, 0) > 0) {
+    char chunk[8192];
+    for (;;) {
+        // The whole lines buffered so far.
+        for (;;) {
+            size_t nl = inBuf.find('\n', inPos);
+            if (nl == std::string::npos)
+                break;
+            if (!discardingLine && keep(inBuf.data() + inPos, nl - inPos))
+                return;
+            discardingLine = false;
+            inPos = nl + 1;
+        }
+        if (inBuf.size() - inPos > answerLineMax) {  // the start of a line too long
+            discardingLine = true;
+            inPos = inBuf.size();
+        }
+        pollfd p{ifFdIn, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+            return;
+        ssize_t n =
+            onSocket ? recv(ifFdIn, chunk, sizeof chunk, 0) : read(ifFdIn, chunk, sizeof chunk);
+        if (n <= 0)
+            return;  // an end or an error is found by the next read
+        inBuf.erase(0, inPos);
+        inPos = 0;
+        inBuf.append(chunk, static_cast<size_t>(n));
     }
-    fcntl(ifFdIn, F_SETFL, flags);
 }

@@ -50,7 +50,11 @@ constexpr int linkTimedOut = -3;     // nothing came within the time-out
 // One line without its newline into line: its length, or one of the
 // results above. timeoutMs < 0 waits without end.
 int linkReadLine(std::string& line, int timeoutMs);
-// Exactly n bytes (those already buffered first): n, or a result above.
+// Exactly n bytes (those already buffered first): n, or linkEnded or
+// linkTimedOut. A signal does not break it: a block is read whole, so that
+// the line after it is found.
 long linkReadBytes(std::string& out, size_t n, int timeoutMs);
-// Drops the input that has arrived and not been read.
-void linkDiscardInput();
+// Drops the whole lines that have arrived and not been read, up to the
+// first one that keep(line, length) wants kept; that line, what follows it
+// and a line not yet complete stay to be read. Nothing waits.
+void linkDiscardInput(bool (*keep)(const char* line, size_t n));
