@@ -582,14 +582,19 @@ proc tovListClick {c name w y} {
     tovAnswerFor $c "nextfield [tovFieldName $name]_[lindex $::tovGeom($w) 1]_$i 0"
 }
 
+# A row's new text; a highlighted row stays highlighted.
 proc ListSet {name i {text ""} args} {
     set w [tovField $name]
-    if {$w ne "" && [winfo exists $w]} {
+    if {$w ne "" && [winfo exists $w] && [string is integer -strict $i] && $i >= 0} {
         while {[$w size] <= $i} {
             $w insert end ""
         }
+        set selected [$w selection includes $i]
         $w delete $i
         $w insert $i $text
+        if {$selected} {
+            $w selection set $i
+        }
     }
 }
 
@@ -613,7 +618,7 @@ proc ListCursor {name i args} {
 }
 
 # The rows move down by n (up for a negative n): the runner sends only
-# the rows that scroll in.
+# the rows that scroll in. The highlight stays on its line.
 proc ListScroll {name {n 0} args} {
     set w [tovField $name]
     if {$w eq "" || ![winfo exists $w] || ![string is integer -strict $n] || $n == 0} {
@@ -627,8 +632,12 @@ proc ListScroll {name {n 0} args} {
     } else {
         set rows [concat [lrange $rows [expr {-$n}] end] $blank]
     }
+    set selected [$w curselection]
     $w delete 0 end
     $w insert end {*}[lrange $rows 0 [expr {$size - 1}]]
+    foreach i $selected {
+        $w selection set $i
+    }
 }
 
 # The scroll bar of a screen array: its name, the kind of its fields, its

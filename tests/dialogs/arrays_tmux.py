@@ -117,25 +117,31 @@ DA_ACTIONS = [3, 4, 9, 8, 0, "F5"]
 BD, BR, AR, AD, DKEY = 1, 2, 3, 4, 5
 
 
+def display_array_program(size, rows):
+    """DISPLAY ARRAY of rows filled rows of an array of size in the screen
+    array of ARRAY_FORM: the listing (every event logged) and its forms."""
+    locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (size, ROW)), ("i", "INTEGER"),
+               ("s", "CHAR(8)")]
+    handlers = {
+        BD: log("BD", ARR_COUNT),
+        BR: log("BR", ARR_CURR, SCR_LINE, ARR_COUNT),
+        AR: log("AR", ARR_CURR),
+        AD: log("AD", ARR_CURR, SCR_LINE) + exit_dialog("h", "L"),
+        DKEY: log("KEY", ARR_CURR, LASTKEY),
+    }
+    body = (call("rts_deferInterrupt") + fill("arr", rows) + call("set_count", rows) +
+            open_window("w", 2, 3, 12, 40) + show_form("arr") +
+            call("rts_displayArray", loc("h"), loc("arr"), "sa.*", DA_ACTIONS, []) +
+            loop("h", "L", handlers) + log("after", ARR_CURR, ARR_COUNT) +
+            call("window_F_close", "w") + log("closed"))
+    return program(locals_, body), {"arr": ARRAY_FORM}
+
+
 class Arrays(unittest.TestCase):
     maxDiff = None
 
     def display_array(self, size, rows):
-        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (size, ROW)), ("i", "INTEGER"),
-                   ("s", "CHAR(8)")]
-        handlers = {
-            BD: log("BD", ARR_COUNT),
-            BR: log("BR", ARR_CURR, SCR_LINE, ARR_COUNT),
-            AR: log("AR", ARR_CURR),
-            AD: log("AD", ARR_CURR, SCR_LINE) + exit_dialog("h", "L"),
-            DKEY: log("KEY", ARR_CURR, LASTKEY),
-        }
-        body = (call("rts_deferInterrupt") + fill("arr", rows) + call("set_count", rows) +
-                open_window("w", 2, 3, 12, 40) + show_form("arr") +
-                call("rts_displayArray", loc("h"), loc("arr"), "sa.*", DA_ACTIONS, []) +
-                loop("h", "L", handlers) + log("after", ARR_CURR, ARR_COUNT) +
-                call("window_F_close", "w") + log("closed"))
-        return Run(self, program(locals_, body), {"arr": ARRAY_FORM})
+        return Run(self, *display_array_program(size, rows))
 
     def test_display_array_scrolls_by_row_and_page(self):
         run = self.display_array(50, 50)

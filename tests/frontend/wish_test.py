@@ -157,7 +157,11 @@ def daemon_listening(number):
         return any(l.split()[1] == want and l.split()[3] == "0A" for l in f.readlines()[1:])
 
 
-class FrontEnd(unittest.TestCase):
+class DaemonCase(unittest.TestCase):
+    """A display of the test class's own and, per test, a daemon number of
+    the test's own in a profile of its own (the runners find the daemon
+    through it), with what the test started ended afterwards."""
+
     @classmethod
     def setUpClass(cls):
         cls.x = Display()
@@ -250,6 +254,14 @@ class FrontEnd(unittest.TestCase):
         for text in ("invalid command name", "wrong # args", "can't read", "bad window", "error"):
             self.assertNotIn(text, err)
 
+    def end(self, p):
+        """Ends a runner that still awaits the test, and reaps it."""
+        if p.poll() is None:
+            p.kill()
+        p.communicate()
+
+
+class FrontEnd(DaemonCase):
     def test_windows_and_texts_from_a_runner_that_starts_the_daemon(self):
         dump, path = self.dump("tree")
         code, err = self.run_driver("show", [
@@ -367,12 +379,6 @@ class FrontEnd(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertIn("has stopped", r.stderr)
         self.assertTrue(wait_for(lambda: not daemon_listening(self.number)))
-
-    def end(self, p):
-        """Ends a runner that still awaits the test, and reaps it."""
-        if p.poll() is None:
-            p.kill()
-        p.communicate()
 
     def test_interrupt_from_the_front_end_reaches_the_runner(self):
         p = self.start("intr", ["connect", "retrieve tovScriptVersion",
