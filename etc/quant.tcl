@@ -561,6 +561,9 @@ proc EntrySelect {name {state Active} args} {
     }
 }
 
+# A field of several rows as a list. The runner moves its highlight: a
+# click only tells it the row (Tk's own selection by click and drag is
+# left out).
 proc ListCreate {name y x len {rows 1} args} {
     set w [tovField $name]
     if {$w eq ""} {
@@ -569,6 +572,9 @@ proc ListCreate {name y x len {rows 1} args} {
     if {![winfo exists $w]} {
         listbox $w -font $::tov(font) -exportselection 0 -activestyle none -borderwidth 1 -relief sunken -highlightthickness 0 -background gray85
         tovKeysToRunner $w
+        foreach event {<Button-1> <B1-Motion> <B1-Leave>} {
+            bind $w $event break
+        }
         bind $w <ButtonRelease-1> [list tovListClick $::tov(client) $name %W %y]
     }
     $w configure -width $len -height $rows

@@ -31,7 +31,7 @@ TOOLS = ("xdotool", "wish", "Xvfb")
 import wish_test as wt  # noqa: E402
 import dialogs_tmux as dt  # noqa: E402
 import arrays_tmux as at  # noqa: E402
-from dialogs_tmux import FIELD, LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
+from dialogs_tmux import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
 
 TOVASM = None
 # The longest wait for the front end or the runner: it only bounds a
@@ -88,10 +88,6 @@ class Widget:
 
     def get(self, key, default=None):
         return self.items.get(key, default)
-
-    def centre(self):
-        x, y, w, h = self.box()
-        return x + w // 2, y + h // 2
 
     def box(self):
         assert "xy" in self.items, "%s is not shown" % self.path
@@ -272,7 +268,13 @@ class XCase(wt.DaemonCase):
 
     def click(self, widget, dx=None, dy=None):
         """A click of the first button in widget (at dx, dy from its corner,
-        else in its middle); then the pointer is parked."""
+        else in its middle); then the pointer is parked. No toplevel of the
+        tree's drivers may lie over the runner's then."""
+        end = time.time() + PATIENCE
+        while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^gidriver$"],
+                             env=self.xenv, capture_output=True, timeout=PATIENCE).stdout.split():
+            self.assertLess(time.time(), end, "a driver's toplevel stays shown")
+            time.sleep(0.05)
         self.move(widget, dx, dy)
         self.xdo("click", "1")
         self.xdo("mousemove", "--sync", *PARK)
