@@ -19,81 +19,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dialogs_tmux as dt  # noqa: E402
+from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
 from dialogs_tmux import (COUNTED, FIELD, INT_FLAG, LASTKEY, Raw, Run, call, exit_dialog,  # noqa: E402
                           loc, log, loop, open_window, program, result, show_form)
-
-ARR_CURR = result("arr_curr")
-ARR_COUNT = result("arr_count")
-SCR_LINE = result("scr_line")
-
-
-def element(arr, index, member):
-    """arr[index].member as a variable (index a local's name or a number)."""
-    idx = ["pushLoc %s" % index] if isinstance(index, str) else ["pushCon int %d" % index]
-    return Raw(["pushLoc %s" % arr] + idx + ["arrSub", "member %d" % member])
-
-
-def big(n):
-    """An INTEGER constant (pushInt takes 16 bits)."""
-    return Raw(["pushCon int %d" % n])
-
-
-def let(target, value):
-    return list(target) + dt.push(value) + ["assF"]
-
-
-def cat(target, values):
-    """LET target = values joined (rts_doCat)."""
-    return list(target) + dt.push(values) + ["call0 rts_doCat"]
-
-
-def for_rows(var, last, body, label, first=1):
-    """FOR var = first TO last (a number or a local): body."""
-    limit = ["pushLoc %s" % last] if isinstance(last, str) else ["pushCon int %d" % last]
-    return (let(loc(var), Raw(["pushCon int %d" % first])) + ["%s:" % label, "pushLoc %s" % var] + limit +
-            ["oper rts_Op2Gt", "*jnz %s_done" % label] + body +
-            ["pushLoc %s" % var, "pushLoc %s" % var, "pushInt 1", "oper rts_Op2Pl", "assF",
-             "*goto %s" % label, "%s_done:" % label])
-
-
-def fill(arr, rows, label="F"):
-    """Row i gets the number i * 10 and the name "row<i>" (the program
-    needs a local s CHAR(8))."""
-    body = (let(element(arr, "i", 0), Raw(["pushLoc i", "pushInt 10", "oper rts_Op2Mu"])) +
-            let(loc("s"), loc("i")) +
-            cat(element(arr, "i", 1), ["row", Raw(["pushLoc s", "oper rts_Op1Clipp"])]))
-    return for_rows("i", rows, body, label)
-
-
-def dump(arr, count, label="D", first=1):
-    """Every row from first up to count written as "row|n|name"."""
-    return for_rows("i", count, log("row", element(arr, "i", 0), element(arr, "i", 1)), label,
-                    first)
-
-
-# A screen array of 5 lines of a number and a name.
-ARRAY_FORM = r"""DATABASE formonly
-SCREEN
-{
- Num      Name
-[n      ] [nm      ]
-[n      ] [nm      ]
-[n      ] [nm      ]
-[n      ] [nm      ]
-[n      ] [nm      ]
-}
-END
-ATTRIBUTES
-n = formonly.n TYPE INTEGER;
-nm = formonly.nm TYPE CHAR;
-END
-INSTRUCTIONS
-SCREEN RECORD sa[5] (formonly.n, formonly.nm)
-END
-"""
-
-ROW = "RECORD(n INTEGER, nm CHAR(8))"
-
 
 def screen_rows(rows, first=3):
     """The five lines of the screen array as (number, name) texts."""
@@ -111,37 +39,11 @@ def shown(first, count=5, last=None):
     return out
 
 
-# DISPLAY ARRAY's actions: BEFORE DISPLAY, BEFORE ROW, AFTER ROW, AFTER
-# DISPLAY, ON KEY (F5).
-DA_ACTIONS = [3, 4, 9, 8, 0, "F5"]
-BD, BR, AR, AD, DKEY = 1, 2, 3, 4, 5
-
-
-def display_array_program(size, rows):
-    """DISPLAY ARRAY of rows filled rows of an array of size in the screen
-    array of ARRAY_FORM: the listing (every event logged) and its forms."""
-    locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (size, ROW)), ("i", "INTEGER"),
-               ("s", "CHAR(8)")]
-    handlers = {
-        BD: log("BD", ARR_COUNT),
-        BR: log("BR", ARR_CURR, SCR_LINE, ARR_COUNT),
-        AR: log("AR", ARR_CURR),
-        AD: log("AD", ARR_CURR, SCR_LINE) + exit_dialog("h", "L"),
-        DKEY: log("KEY", ARR_CURR, LASTKEY),
-    }
-    body = (call("rts_deferInterrupt") + fill("arr", rows) + call("set_count", rows) +
-            open_window("w", 2, 3, 12, 40) + show_form("arr") +
-            call("rts_displayArray", loc("h"), loc("arr"), "sa.*", DA_ACTIONS, []) +
-            loop("h", "L", handlers) + log("after", ARR_CURR, ARR_COUNT) +
-            call("window_F_close", "w") + log("closed"))
-    return program(locals_, body), {"arr": ARRAY_FORM}
-
-
 class Arrays(unittest.TestCase):
     maxDiff = None
 
     def display_array(self, size, rows):
-        return Run(self, *display_array_program(size, rows))
+        return Run(self, *display_array(size, rows))
 
     def test_display_array_scrolls_by_row_and_page(self):
         run = self.display_array(50, 50)
@@ -184,45 +86,11 @@ class Arrays(unittest.TestCase):
         run.balanced(*COUNTED)
 
 
-# INPUT ARRAY's actions: BEFORE INPUT, BEFORE ROW, AFTER ROW, BEFORE
-# INSERT, AFTER INSERT, BEFORE DELETE, AFTER DELETE, AFTER INPUT, ON KEY
-# (F5).
-IA_ACTIONS = [3, 4, 9, 5, 10, 2, 7, 8, 0, "F5"]
-BI, IBR, IAR, BINS, AINS, BDEL, ADEL, AI, IKEY = range(1, 10)
-
-
-def input_array_handlers(handle, label, **changes):
-    handlers = {
-        BI: log("BI", ARR_COUNT),
-        IBR: log("BR", ARR_CURR, SCR_LINE, ARR_COUNT),
-        IAR: log("AR", ARR_CURR, ARR_COUNT),
-        BINS: log("BINS", ARR_CURR, ARR_COUNT),
-        AINS: log("AINS", ARR_CURR, ARR_COUNT),
-        BDEL: log("BDEL", ARR_CURR, ARR_COUNT),
-        ADEL: log("ADEL", ARR_CURR, ARR_COUNT),
-        AI: log("AI", ARR_CURR, ARR_COUNT) + exit_dialog(handle, label),
-        IKEY: log("KEY", ARR_CURR, FIELD),
-    }
-    for name, body in changes.items():
-        handlers[int(name[1:])] = body
-    return handlers
-
-
 class InputArray(unittest.TestCase):
     maxDiff = None
 
     def run_input_array(self, size, rows, without_defaults, handlers=None, dumped=("n", 1)):
-        locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF %s" % (size, ROW)), ("i", "INTEGER"),
-                   ("s", "CHAR(8)"), ("n", "INTEGER")]
-        body = (call("rts_deferInterrupt") + fill("arr", rows) + call("set_count", rows) +
-                open_window("w", 2, 3, 12, 40) + show_form("arr") +
-                call("rts_inputArray", loc("h"), loc("arr"), without_defaults, "sa.*", IA_ACTIONS,
-                     []) +
-                loop("h", "L", handlers or input_array_handlers("h", "L")) +
-                let(loc("n"), ARR_COUNT) + log("after", ARR_CURR, loc("n")) +
-                dump("arr", dumped[0], first=dumped[1]) + call("window_F_close", "w") +
-                log("closed"))
-        return Run(self, program(locals_, body), {"arr": ARRAY_FORM})
+        return Run(self, *input_array(size, rows, without_defaults, handlers, dumped))
 
     def test_pages_of_fifty_rows_and_a_delete(self):
         run = self.run_input_array(50, 50, 1, dumped=(7, 4))
@@ -265,14 +133,7 @@ class InputArray(unittest.TestCase):
         run.type("Escape")
         events = run.waitEvents(23)
         run.finish()
-        self.assertEqual(events, [
-            "BR|1|1|0", "BINS|1|1", "BI|1",
-            "AINS|1|1", "AR|1|1", "BR|2|2|1", "BINS|2|2",
-            "AINS|2|2", "AR|2|2", "BR|3|3|2", "BINS|3|3",
-            "AR|3|2", "BR|2|2|2",
-            "AR|2|2", "BINS|2|3",
-            "AINS|2|3", "AR|2|3", "AI|2|3",
-            "after|2|3", "row|5|abc", "row|6|ins", "row|7", "closed", "end"])
+        self.assertEqual(events, ROWS_TYPED_EVENTS)
         run.balanced(*COUNTED)
 
 # A screen array of a number, a TEXT and a BYTE.
@@ -414,7 +275,7 @@ class BigArrays(unittest.TestCase):
 
     def test_input_array_deletes_and_inserts_near_the_end(self):
         handlers = input_array_handlers("h", "L")
-        handlers[BI] = (log("BI", ARR_COUNT) + call("dialog_X_setcurrline", loc("h"), 2, big(39998)) +
+        handlers[IBI] = (log("BI", ARR_COUNT) + call("dialog_X_setcurrline", loc("h"), 2, big(39998)) +
                         log("set", ARR_CURR, SCR_LINE, ARR_COUNT))
         handlers[IBR] = handlers[IAR] = []
         statement = call("rts_inputArray", loc("h"), loc("arr"), 1, "sa.*", IA_ACTIONS, [])
@@ -436,26 +297,6 @@ class BigArrays(unittest.TestCase):
             "row|399960|row39996", "row|399970|row39997", "row|1|new", "row|399990|row39999",
             "row|400000|row40000", "closed", "end"])
         run.balanced(*COUNTED)
-
-# CONSTRUCT over a table of every kind of column.
-QUERY_FORM = r"""DATABASE formonly
-SCREEN
-{
- Name  [name      ]  Qty    [qty  ]
- Price [price   ]    Born   [born      ]
- Amt   [amt     ]    F      [f       ]
-}
-END
-ATTRIBUTES
-name = formonly.name TYPE CHAR;
-qty = formonly.qty TYPE SMALLINT;
-price = formonly.price TYPE DECIMAL(8,2);
-born = formonly.born TYPE DATE;
-amt = formonly.amt TYPE MONEY(8,2);
-f = formonly.f TYPE FLOAT;
-END
-"""
-QUERY_COLUMNS = ["name", "qty", "price", "born", "amt", "f"]
 
 D = decimal.Decimal
 DAY = datetime.date.fromisoformat
@@ -579,12 +420,7 @@ class Construct(unittest.TestCase):
         # A criterion longer than its field is edited on the comment line of
         # the window; a query text longer than the variable stops the
         # program (no WHENEVER) instead of cutting the condition.
-        body = (open_window("w", 2, 3, 10, 60) + show_form("query") +
-                call("rts_construct", loc("h"), loc("q"), QUERY_COLUMNS, QUERY_COLUMNS, [], []) +
-                loop("h", "L", {}) + log("Q", loc("q")) + call("window_F_close", "w") +
-                log("closed"))
-        run = Run(self, program([("h", "ObjectP"), ("q", "CHAR(30)")], body),
-                  {"query": QUERY_FORM})
+        run = Run(self, *construct_long_criterion())
         run.waitRow(3, "Name")
         run.hexkeys(b"aaaa|bbbb|cccc")
         # The comment line: OPTIONS COMMENT LINE of the window.
@@ -602,31 +438,11 @@ class Construct(unittest.TestCase):
         self.assertIn("(58 > 30 characters)", err)
         self.assertEqual(run.events(), [])
 
-def prompt(question, var, for_char=0, actions=(), label="P"):
-    """PROMPT question FOR [CHAR] var; the event it ended with logged as
-    "P|value|how" (how: key n, or done)."""
-    out = call("rts_prompt", [question], [], for_char, loc(var), [], list(actions))
-    for ev in (1, 2):
-        out.append("jpe %d %s_key%d" % (ev, label, ev))
-    out += log("P", loc(var), "done") + ["goto %s_end" % label]
-    for ev in (1, 2):
-        out += ["%s_key%d:" % (label, ev)] + log("P", loc(var), "key%d" % ev) + [
-            "goto %s_end" % label]
-    return out + ["%s_end:" % label]
-
-
 class Prompt(unittest.TestCase):
     maxDiff = None
 
     def test_prompt_on_a_plain_line_then_in_a_window(self):
-        body = (call("rts_deferInterrupt") +
-                prompt("Name? ", "name", label="A") + prompt("Sure? ", "yn", 1, label="B") +
-                open_window("w", 3, 5, 8, 50) +
-                prompt("Quantity: ", "qty", label="C") +
-                prompt("Say: ", "name", 0, [0, "F5", 0, "F6"], label="D") +
-                call("window_F_close", "w") + log("closed"))
-        locals_ = [("name", "CHAR(10)"), ("yn", "CHAR(1)"), ("qty", "INTEGER")]
-        run = Run(self, program(locals_, body), {})
+        run = Run(self, *prompt_questions())
         run.waitRow(0, "Name? ")
         run.type("a", "b", "x", "BSpace", "c")
         run.waitRow(0, "Name? abc")
@@ -646,8 +462,7 @@ class Prompt(unittest.TestCase):
         run.type("h", "i", "F6")
         events = run.waitEvents(6)
         run.finish()
-        self.assertEqual(events, ["P|abc|done", "P|y|done", "P|42|done", "P|hi|key2", "closed",
-                                  "end"])
+        self.assertEqual(events, PROMPT_EVENTS)
         run.balanced(*COUNTED)
 
 if __name__ == "__main__":

@@ -20,102 +20,12 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
-from listing import quote  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
 
 TOVASM = STAGE = None
 
 # --- listings ---------------------------------------------------------------------------
-
-
-class Raw(list):
-    """Instructions that push one value (a variable, a builtin's result)."""
-
-
-def con(text):
-    return "pushCon " + quote(text)
-
-
-def push(value):
-    if isinstance(value, Raw):
-        return list(value)
-    if isinstance(value, list):
-        out = []
-        for item in value:
-            out += push(item)
-        return out + ["genList %d" % len(value)]
-    if isinstance(value, int):
-        return ["pushInt %d" % value]
-    return [con(value)]
-
-
-def call(name, *args):
-    out = []
-    for a in args:
-        out += push(a)
-    return out + ["call0 %s" % name]
-
-
-def result(name, *args):
-    out = []
-    for a in args:
-        out += push(a)
-    return Raw(out + ["call1 %s" % name])
-
-
-def loc(name):
-    return Raw(["pushLoc %s" % name])
-
-
-FIELD = result("dialog_F_fieldname")
-LASTKEY = result("tov_lastkey")
-INT_FLAG = Raw(["pushGlb int_flag"])
-
-
-def log(*values):
-    """A line of the event file: the values separated by "|"."""
-    return call("channel_F_write", "ev", list(values))
-
-
-def fieldbuf(handle):
-    return result("rts_dialogGetFieldBuffer", loc(handle), FIELD)
-
-
-def loop(handle, label, handlers):
-    """The dialog loop: rts_dialogDoit, then the handler of the event
-    (jpe), which jumps back; an event without a handler ends the loop."""
-    out = ["%s:" % label, "pushLoc %s" % handle, "call0 rts_dialogDoit"]
-    for ev in sorted(handlers):
-        out.append("jpe %d %s_%d" % (ev, label, ev))
-    out.append("goto %s_end" % label)
-    for ev, body in sorted(handlers.items()):
-        out.append("%s_%d:" % (label, ev))
-        out += body
-        out.append("goto %s" % label)
-    out.append("%s_end:" % label)
-    return out
-
-
-def exit_dialog(handle, label):
-    """EXIT INPUT / EXIT MENU."""
-    return ["pushLoc %s" % handle, "call0 rts_dialogDestroy", "goto %s_end" % label]
-
-
-def open_window(name, line, col, h, w):
-    return call("window_F_open", name, line, col, h, w, [])
-
-
-def show_form(name):
-    return call("rts_formOpen", name, name) + call("rts_formDisplay", name, [])
-
-
-def program(locals_, body, functions=""):
-    lines = ["version 5", "module prog", "  global int_flag INTEGER", "  function P_main 0 0"]
-    lines += ["    local %s %s" % kv for kv in locals_]
-    lines += ["    " + s for s in call("channel_F_open_file", "ev", "events", "w")]
-    lines += ["    " + s for s in body]
-    lines += ["    " + s for s in log("end") + call("channel_F_close", "ev")]
-    lines += ["    ret", "  end", functions, "end", ""]
-    return "\n".join(lines)
 
 
 # --- running ---------------------------------------------------------------------------------
@@ -227,78 +137,6 @@ class Run(TmuxPane):
 
 COUNTED = ("Edit", "Obj", "Onkey", "MenuField", "TovWindow", "Form")
 
-# --- forms ---------------------------------------------------------------------------------
-
-EDIT_FORM = r"""DATABASE formonly
-SCREEN
-{
- Name   [name      ]  Code   [code ]
- Qty    [qty  ]       Price  [price   ]
- Notes  [notes     ]
-        [notes     ]
- City   [city      ]  Secret [sec  ]
- Kind   [kind ]       Ref    [ref  ]
-}
-END
-ATTRIBUTES
-name = formonly.name TYPE CHAR, UPSHIFT, COMMENTS = "Name in capitals";
-code = formonly.code TYPE CHAR, PICTURE = "##-##", AUTONEXT;
-qty = formonly.qty TYPE INTEGER, REQUIRED, INCLUDE = (1 TO 99);
-price = formonly.price TYPE DECIMAL(8,2), FORMAT = "###.##", DEFAULT = "2.5";
-notes = formonly.notes TYPE CHAR, WORDWRAP;
-city = formonly.city TYPE CHAR, DOWNSHIFT, DEFAULT = "Paris";
-sec = formonly.sec TYPE INTEGER, VERIFY;
-kind = formonly.kind TYPE CHAR, NOENTRY, DEFAULT = "fixed";
-ref = formonly.ref TYPE INTEGER, REQUIRED;
-END
-"""
-
-GRID_FORM = r"""DATABASE formonly
-SCREEN
-{
- A [a    ]        B [b    ]
- C [c    ]        D [d    ]
- E [e    ]
-}
-END
-ATTRIBUTES
-a = formonly.a TYPE CHAR;
-b = formonly.b TYPE CHAR;
-c = formonly.c TYPE CHAR;
-d = formonly.d TYPE CHAR;
-e = formonly.e TYPE CHAR, NOENTRY;
-END
-"""
-
-# The events of the INPUT programs: the action list (BEFORE INPUT, BEFORE
-# FIELD, AFTER FIELD, AFTER INPUT, then ON KEY clauses) numbers them 1 to 4,
-# then 5, 6 ... for the keys.
-BI, BF, AF, AI, KEY = 1, 2, 3, 4, 5
-
-
-def input_statement(handle, targets, fields, names, onkeys=("F1",), without_defaults=0):
-    actions = [3, 1, names, 6, names, 8]
-    for keys in onkeys:
-        actions += [0, keys]
-    return call("rts_input", loc(handle), [loc(t) for t in targets], without_defaults, fields,
-                actions, [])
-
-
-def input_handlers(handle, label, **changes):
-    """A handler for every event of input_statement: each logs the event
-    and the field; AFTER INPUT leaves the statement."""
-    handlers = {
-        BI: log("BI"),
-        BF: log("BF", FIELD),
-        AF: log("AF", FIELD, fieldbuf(handle)),
-        AI: log("AI") + exit_dialog(handle, label),
-        KEY: log("KEY", FIELD, LASTKEY),
-    }
-    for name, body in changes.items():
-        handlers[int(name[1:])] = body
-    return handlers
-
-
 class Input(unittest.TestCase):
     maxDiff = None
 
@@ -362,15 +200,7 @@ class Input(unittest.TestCase):
         run.balanced(*COUNTED)
 
     def test_required_fields_on_accept(self):
-        targets = ["name", "code", "ref"]
-        locals_ = [("h", "ObjectP"), ("name", "CHAR(10)"), ("code", "CHAR(5)"),
-                   ("ref", "INTEGER")]
-        body = (open_window("w", 1, 1, 14, 70) + show_form("ed") +
-                input_statement("h", targets, targets, " ".join(targets)) +
-                loop("h", "L", input_handlers(
-                    "h", "L", e4=log("AI", *[loc(t) for t in targets]) + exit_dialog("h", "L"))) +
-                call("window_F_close", "w") + log("closed"))
-        run = Run(self, program(locals_, body), {"ed": EDIT_FORM})
+        run = Run(self, *input_required_fields())
         run.waitRow(13, "Name in capitals")
         run.type("x", "Escape")  # accept: Ref is REQUIRED and empty
         run.waitRow(23, "A value must be entered in this field.")
@@ -378,28 +208,11 @@ class Input(unittest.TestCase):
         run.type("4", "Escape")
         events = run.waitEvents(7)
         run.finish()
-        # Validation makes Ref current without BEFORE FIELD.
-        self.assertEqual(events, ["BI", "BF|name", "AF|name|X", "AF|ref|    4", "AI|X||4", "closed",
-                                  "end"])
+        self.assertEqual(events, REQUIRED_EVENTS)
         run.balanced(*COUNTED)
 
     def test_moving_between_fields(self):
-        names = ["a", "b", "c", "d", "e"]
-        locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
-        first = input_handlers("h", "L1")
-        # F2: NEXT FIELD NEXT; F3: NEXT FIELD "a".
-        second = input_handlers(
-            "h", "L2",
-            e5=log("KEY", FIELD, LASTKEY) + call("rts_dialogNextFieldNext", loc("h")),
-            e6=log("KEY", FIELD, LASTKEY) + call("rts_dialogNextField", loc("h"), "a"))
-        body = (open_window("w", 1, 1, 10, 60) + show_form("grid") +
-                input_statement("h", names, names, "a b c d e", ("F2", "F3")) +
-                loop("h", "L1", first) +
-                call("rts_optionsSet", [14, 1, 16, 0]) +  # INPUT WRAP, FIELD ORDER 0
-                input_statement("h", names, names, "a b c d e", ("F2", "F3")) +
-                loop("h", "L2", second) +
-                call("window_F_close", "w") + log("closed"))
-        run = Run(self, program(locals_, body), {"grid": GRID_FORM})
+        run = Run(self, *input_moving_between_fields())
         run.waitEvents(2)
         # Default options: down and up are next and previous; Return and
         # Tab move on; the NOENTRY field is passed; after the last field
@@ -416,25 +229,8 @@ class Input(unittest.TestCase):
         run.type("Tab", "Tab", "F2", "F3", "Escape")
         events = run.waitEvents(36)
         run.finish()
-        self.assertEqual(events, [
-            "BI", "BF|a", "AF|a", "BF|b", "AF|b", "BF|a", "AF|a", "BF|b", "AF|b", "BF|c",
-            "AF|c", "BF|d", "AF|d", "AI",
-            "BI", "BF|a", "AF|a", "BF|c", "AF|c", "BF|d", "AF|d", "BF|b", "AF|b", "BF|a",
-            "AF|a", "BF|b", "AF|b", "BF|c", "KEY|c|3001", "BF|d", "KEY|d|3002", "BF|a",
-            "AF|a", "AI", "closed", "end"])
+        self.assertEqual(events, MOVING_EVENTS)
         run.balanced(*COUNTED)
-
-
-# The events of the MENU programs: BEFORE MENU, the options in order, then
-# ON KEY.
-def menu_statement(handle, title, options, onkeys=()):
-    """options: (name, comment) or (keys, name, comment) for COMMAND KEY."""
-    items = [0]
-    for o in options:
-        items += ([2] + list(o) + [0]) if len(o) == 2 else ([3] + list(o) + [0])
-    for keys in onkeys:
-        items += [1, keys]
-    return call("rts_menu", loc(handle), title, items)
 
 
 def reverse_span(run, row):
@@ -446,28 +242,7 @@ class Menu(unittest.TestCase):
     maxDiff = None
 
     def test_choosing_options(self):
-        options = [("Add", "Add a row"), ("Alter", "Alter a row"), ("Browse", "Browse rows"),
-                   ("F5 x", "Exit", "Leave")]
-        wide = [("Alpha", "first"), ("Beta", "second"), ("Gamma", "third"), ("Delta", "fourth"),
-                ("Epsilon", "fifth")]
-        handlers = {
-            1: log("BM"),
-            2: log("C", "Add"),
-            3: log("C", "Alter"),
-            4: log("C", "Browse") + call("rts_menuHideOption", loc("h"), ["Alter"]),
-            5: log("C", "Exit", INT_FLAG) + exit_dialog("h", "M1"),
-            6: log("KEY", LASTKEY) + call("rts_menuShowOption", loc("h"), ["Alter"]) +
-            call("rts_menuNextOption", loc("h"), "Alter"),
-        }
-        pages = {1: log("BM")}
-        for n, (name, _) in enumerate(wide):
-            pages[n + 2] = log("C", name) + (exit_dialog("h", "M2") if name == "Delta" else [])
-        body = (call("rts_deferInterrupt") + open_window("w", 2, 3, 10, 60) +
-                menu_statement("h", "Main", options, ["F1"]) + loop("h", "M1", handlers) +
-                open_window("n", 14, 3, 4, 30) + menu_statement("h", "Pages", wide) +
-                loop("h", "M2", pages) +
-                call("window_F_close", "n") + call("window_F_close", "w") + log("closed"))
-        run = Run(self, program([("h", "ObjectP")], body), {})
+        run = Run(self, *menu_choosing_options())
         rows = run.waitRow(1, "Main:")
         self.assertEqual(rows[1][2:40].rstrip(), "Main:   Add  Alter  Browse  Exit")
         self.assertEqual(rows[2][2:40].rstrip(), "Add a row")
@@ -503,8 +278,7 @@ class Menu(unittest.TestCase):
         run.type("Right", "Right", "Right", "Enter")
         events = run.waitEvents(11)
         run.finish()
-        self.assertEqual(events, ["BM", "C|Browse", "C|Add", "KEY|3000", "C|Alter", "C|Exit|1",
-                                  "BM", "C|Alpha", "C|Delta", "closed", "end"])
+        self.assertEqual(events, MENU_EVENTS)
         run.balanced(*COUNTED)
 
     def test_interrupt_without_defer_ends_the_program(self):
@@ -541,19 +315,12 @@ class Handles(unittest.TestCase):
         run.balanced(*COUNTED)
 
     def test_interrupt_in_input(self):
-        names = ["a", "b"]
-        body = (call("rts_deferInterrupt") + open_window("w", 2, 3, 10, 60) + show_form("grid") +
-                call("rts_input", loc("h"), [loc("a"), loc("b")], 0, ["a", "b"],
-                     [1, "a b", 6, "a b"], []) +
-                loop("h", "L", {1: log("BF", FIELD), 2: log("AF", FIELD)}) +
-                log("over", INT_FLAG, loc("a")) + call("window_F_close", "w") + log("closed"))
-        run = Run(self, program([("h", "ObjectP")] + [(n, "CHAR(5)") for n in names], body),
-                  {"grid": GRID_FORM})
+        run = Run(self, *input_interrupt())
         run.waitEvents(1)
         run.type("x", "Tab", "y", "C-c")  # no AFTER INPUT handler: the interrupt ends it
         events = run.waitEvents(6)
         run.finish()
-        self.assertEqual(events, ["BF|a", "AF|a", "BF|b", "over|1|x", "closed", "end"])
+        self.assertEqual(events, INTERRUPT_EVENTS)
         run.balanced(*COUNTED)
 
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,13 +21,37 @@
 #include "frontend/ui.h"
 #include "frontend/uilink.h"
 
+// Both ends of a loopback TCP connection: the connecting one (owned by
+// this process for SIGURG) and the accepted one.
+inline void tcpPair(int sv[2]) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    sv[0] = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(sv[0], reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    sv[1] = accept(listener, nullptr, nullptr);
+    ASSERT_GE(sv[1], 0);
+    ::close(listener);
+    fcntl(sv[0], F_SETOWN, getpid());
+    int one = 1;
+    setsockopt(sv[1], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
 class Peer {
 public:
     int runnerEnd = -1;
     int peerEnd = -1;
 
-    // Opens the link in mode 1 on a fresh socket pair.
-    void open() {
+    // Opens the link in mode 1 on a fresh socket pair; tcp: on a loopback
+    // TCP connection whose out-of-band byte raises SIGURG in this process,
+    // as the daemon's does.
+    void open(bool tcp = false) {
         // The templates, straight from the staged interface file: the
         // process's resource table stays as it was.
         static std::map<std::string, std::string> templates;
@@ -47,7 +74,10 @@ public:
             giSetCap(static_cast<GiCmd>(i), it->second.c_str());
         }
         int sv[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+        if (tcp)
+            tcpPair(sv);
+        else
+            ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
         runnerEnd = sv[0];
         peerEnd = sv[1];
         Ui::gui = 1;
@@ -81,6 +111,28 @@ public:
             if (n <= 0)
                 break;
             out.append(buf, static_cast<size_t>(n));
+        }
+        return out;
+    }
+
+    // The front end's interrupt as the daemon sends it: one out-of-band
+    // byte, after the answer bytes given (in the same segment).
+    void interrupt(const std::string& before = "") {
+        std::string bytes = before + '\0';
+        ASSERT_EQ(send(peerEnd, bytes.data(), bytes.size(), MSG_OOB),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Reads what the runner sends until a line that begins with text (or
+    // 10 seconds passed); what was read.
+    std::string sentUntil(const std::string& text) {
+        std::string out;
+        for (int i = 0; i < 1000; i++) {
+            out += sent();
+            size_t at = out.rfind("\n" + text);
+            if (out.compare(0, text.size(), text) == 0 || at != std::string::npos)
+                return out;
+            usleep(10000);
         }
         return out;
     }

@@ -29,9 +29,8 @@ sys.path.insert(0, HERE)
 TOOLS = ("xdotool", "wish", "Xvfb")
 
 import wish_test as wt  # noqa: E402
-import dialogs_tmux as dt  # noqa: E402
-import arrays_tmux as at  # noqa: E402
-from dialogs_tmux import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
+import dialogprograms as dp  # noqa: E402
+from dialogprograms import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
 
 TOVASM = None
 # The longest wait for the front end or the runner: it only bounds a
@@ -319,10 +318,10 @@ class Menu(XCase):
             4: log("C", "Exit") + exit_dialog("h", "M"),
             5: log("KEY", LASTKEY),
         }
-        body = (call("rts_deferInterrupt") + dt.open_window("w", 2, 3, 10, 60) +
-                dt.menu_statement("h", "Main", MENU_OPTIONS, ["F1"]) + loop("h", "M", handlers) +
+        body = (call("rts_deferInterrupt") + dp.open_window("w", 2, 3, 10, 60) +
+                dp.menu_statement("h", "Main", MENU_OPTIONS, ["F1"]) + loop("h", "M", handlers) +
                 call("window_F_close", "w") + log("closed"))
-        self.run_program(dt.program([("h", "ObjectP")], body), {})
+        self.run_program(dp.program([("h", "ObjectP")], body), {})
 
         def option(tree, event):
             return one(tree, "Button", ".m_Main.o.o%d" % event)
@@ -369,12 +368,12 @@ class Input(XCase):
     def test_typing_and_clicking_in_a_form(self):
         names = ["a", "b", "c", "d"]
         locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
-        handlers = dt.input_handlers("h", "L", e4=log("AI", *[loc(n) for n in names]) +
+        handlers = dp.input_handlers("h", "L", e4=log("AI", *[loc(n) for n in names]) +
                                      exit_dialog("h", "L"))
-        body = (call("rts_deferInterrupt") + dt.open_window("w", 2, 3, 10, 60) +
-                dt.show_form("grid") + dt.input_statement("h", names, names, " ".join(names), ("F2",)) +
+        body = (call("rts_deferInterrupt") + dp.open_window("w", 2, 3, 10, 60) +
+                dp.show_form("grid") + dp.input_statement("h", names, names, " ".join(names), ("F2",)) +
                 loop("h", "L", handlers) + call("window_F_close", "w") + log("closed"))
-        self.run_program(dt.program(locals_, body), {"grid": dt.GRID_FORM})
+        self.run_program(dp.program(locals_, body), {"grid": dp.GRID_FORM})
 
         def value(name, text):
             return lambda t: field(t, name).get("value") == text
@@ -416,7 +415,7 @@ class Input(XCase):
 
 class DisplayArray(XCase):
     def test_keys_rows_and_the_scroll_bar(self):
-        self.run_program(*at.display_array_program(20, 12))
+        self.run_program(*dp.display_array(20, 12))
 
         def rows(tree, name):
             return [r.strip() for r in tcl_list(listbox(tree, name).get("rows"))]
