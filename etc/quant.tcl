@@ -491,6 +491,7 @@ proc EntryCreate {name y x len args} {
     if {![winfo exists $w]} {
         entry $w -font $::tov(font) -borderwidth 1 -relief sunken -readonlybackground gray85 -state readonly
         tovKeysToRunner $w
+        bind $w <Button-1> {%W icursor @%x; break}
         bind $w <ButtonRelease-1> [list tovFieldClick $::tov(client) $name %W]
         bind $w <Destroy> [list unset -nocomplain ::tovFieldOf(%W)]
         set ::tovFieldOf($w) [tovFieldName $name]
@@ -501,7 +502,8 @@ proc EntryCreate {name y x len args} {
 
 # A click in a field row: "nextfield", the field's name, its column and
 # the row's place among the field's rows (from 0) joined by "_", then the
-# cursor position that the click set.
+# cursor position that the click set. The focus stays where the runner
+# put it (it may refuse the field).
 proc tovFieldClick {c name w} {
     set field [tovFieldName $name]
     set lines {}
