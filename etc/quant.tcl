@@ -725,7 +725,8 @@ proc ScrollBarDestroy {name args} {
 # event number, follow in MenuFieldCreate; MenuFieldSelect,
 # MenuFieldChoose and MenuFieldCreate name no menu and go to the menu
 # made or activated last. Style "H" shows the options in a row, "V" in
-# a column; the highlighted option's comment shows below them.
+# a column; the highlighted option (at first the one of the event
+# current) has its comment below them.
 proc MenuCreate {title {style H} {y 0} {current -1} args} {
     set p [tovWin]
     if {$p eq ""} {
@@ -743,7 +744,7 @@ proc MenuCreate {title {style H} {y 0} {current -1} args} {
     tovPlace $m $y 0
     raise $m
     set ::tov($::tov(client),menu) $m
-    array set ::tov [list $m,style $style $m,active 0]
+    array set ::tov [list $m,style $style $m,active 0 $m,current $current]
 }
 
 # The menu last made or activated, or "" when it is gone.
@@ -771,6 +772,9 @@ proc MenuFieldCreate {text {style H} {event 0} {help 0} {comment ""} args} {
     bind $b <Enter> [list tovMenuEnter $c $m $event]
     pack $b -side [expr {$style eq "V" ? "top" : "left"}] -anchor w
     set ::tov($b,comment) $comment
+    if {$event == $::tov($m,current)} {
+        MenuFieldSelect $text $event
+    }
 }
 
 proc tovMenuEnter {c m event} {
