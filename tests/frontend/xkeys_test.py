@@ -441,12 +441,13 @@ class DisplayArray(XCase):
         self.click(nm, dy=nm.box()[3] * 7 // 10)  # the fourth of five lines
         tree = self.wait_tree(showing(1, 3), "the fourth row current")
         # The scroll bar's lower arrow: one row further (the current row
-        # goes with the rows); a click below the slider: one page.
+        # goes with the rows); a click below the slider (which covers the
+        # upper half of the trough between the arrows): one page.
         bar = one(tree, "Scrollbar", ".s_sa")
         width, height = bar.box()[2:]
         self.click(bar, dy=height - width // 2)
         tree = self.wait_tree(showing(2, 3), "rows 2 to 6")
-        self.click(bar, dy=height * 8 // 10)
+        self.click(bar, dy=width + (height - 2 * width) * 3 // 4)
         tree = self.wait_tree(showing(7, 3), "rows 7 to 11")
         self.assertEqual(one(tree, "Scrollbar", ".s_sa").get("shows"),
                          "%s,%s" % (6 / 12, 11 / 12))
