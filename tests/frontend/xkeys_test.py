@@ -455,13 +455,22 @@ class DisplayArray(XCase):
         self.keys("F5")
         self.assertEqual(self.wait_events(13)[-1], "KEY|10|0")
         self.click(one(tree, "Scrollbar", ".s_sa"), dy=width // 2)  # the upper arrow
-        self.wait_tree(showing(6, 3), "rows 6 to 10")
+        tree = self.wait_tree(showing(6, 3), "rows 6 to 10")
+        # The slider (rows 6 to 10 of 12) dragged past the top: the first
+        # rows.
+        bar = one(tree, "Scrollbar", ".s_sa")
+        self.move(bar, dy=width + (height - 2 * width) * 15 // 24)
+        self.xdo("mousedown", "1")
+        self.xdo("mousemove_relative", "--sync", "--", "0", str(-height))
+        self.xdo("mouseup", "1")
+        self.xdo("mousemove", "--sync", *PARK)
+        self.wait_tree(showing(1, 3), "rows 1 to 5 again")
         self.keys("Escape")
         self.finish()
         self.assertEqual(self.events(), [
             "BR|1|1|12", "BD|12", "AR|1", "BR|2|2|12", "AR|2", "BR|3|3|12", "AR|3", "BR|4|4|12",
             "AR|4", "BR|5|4|12", "AR|5", "BR|10|4|12", "KEY|10|0", "AR|10", "BR|9|4|12", "AR|9",
-            "AD|9|4", "after|9|12", "closed", "end"])
+            "BR|4|4|12", "AR|4", "AD|4|4", "after|4|12", "closed", "end"])
 
 
 if __name__ == "__main__":
