@@ -97,7 +97,10 @@ proc tovX11dExit {pid} {
 
 # --- per-runner state ------------------------------------------------------------------
 
-# The toplevel of the current runner, made when first needed.
+# The toplevel of the current runner, made when first needed. Every key
+# typed in it goes to the runner (which edits the fields and moves in
+# menus and lists itself); the break keeps Tk's own key handling (focus
+# traversal) out.
 proc tovTop {} {
     set c $::tov(client)
     set top .c$c
@@ -117,7 +120,7 @@ proc tovTop {} {
         pack $top.err -side top -fill x
         pack $top.keys -side top -fill x
         pack $top.bar -side top -fill x
-        bind $top <KeyPress> [list tovKey $c %K %s]
+        bind $top <KeyPress> "[list tovKey $c %K %A %s]; break"
         set ::tov($c,win) ""
         set ::tov($c,lines) 25
         set ::tov($c,cols) 80
@@ -139,21 +142,41 @@ proc tovTaskDestroy {} {
     }
     array unset ::tov "$c,*"
     array unset ::tovGeom ".c$c.*"
+    array unset ::tovFieldOf ".c$c.*"
+    array unset ::tov ".c$c.*"
     array unset ::tovWin "$c,*"
 }
 
-# A key pressed in a runner's toplevel: its key name.
-proc tovKey {c keysym state} {
+# A key pressed in a runner's toplevel: its key name. A printable
+# character goes as itself (a name of one character is that byte to the
+# runner); the other keys by their key names, a letter with Control as
+# "Control-" and the letter, a key with Alt as "Alt-" and its name. The
+# runner ignores names it does not know.
+proc tovKey {c keysym char state} {
     if {[regexp {^(Shift|Control|Alt|Meta|Super|Caps|Num|ISO)_} $keysym]} {
         return
     }
-    set name $keysym
     if {($state & 4) && [string length $keysym] == 1} {
         set name "Control-[string tolower $keysym]"
     } elseif {$state & 8} {
         set name "Alt-$keysym"
+    } elseif {[string length $char] == 1 && [scan $char %c] > 32 && [scan $char %c] <= 255 && [scan $char %c] != 127} {
+        set name $char
+    } elseif {[info exists ::tovKeyName($keysym)]} {
+        set name $::tovKeyName($keysym)
+    } else {
+        set name $keysym
     }
     tovAnswerFor $c "key $name"
+}
+
+# Keys whose names for the runner differ from the X key names.
+array set tovKeyName {KP_Enter Return KP_Tab Tab Insert KEY_insert Help KEY_help}
+
+# Key events of a field go to its toplevel's binding first, so that the
+# field's own class bindings never edit or move by themselves.
+proc tovKeysToRunner {w} {
+    bindtags $w [list $w [winfo toplevel $w] [winfo class $w] all]
 }
 
 # The widget of a 4GL window of the current runner (the current window
@@ -453,21 +476,45 @@ proc tovField {name} {
     return $p.[tovPart f_ $name]
 }
 
+# A field row's front-end name is the field's name, "_" and the row's
+# line; rows of one field are told apart by that line.
+proc tovFieldName {name} {
+    regsub {_-?[0-9]+$} $name "" field
+    return $field
+}
+
 proc EntryCreate {name y x len args} {
     set w [tovField $name]
     if {$w eq ""} {
         return
     }
     if {![winfo exists $w]} {
-        entry $w -font $::tov(font) -borderwidth 1 -relief sunken -readonlybackground white -state readonly
+        entry $w -font $::tov(font) -borderwidth 1 -relief sunken -readonlybackground gray85 -state readonly
+        tovKeysToRunner $w
+        bind $w <Button-1> {%W icursor @%x; break}
         bind $w <ButtonRelease-1> [list tovFieldClick $::tov(client) $name %W]
+        bind $w <Destroy> [list unset -nocomplain ::tovFieldOf(%W)]
+        set ::tovFieldOf($w) [tovFieldName $name]
     }
     $w configure -width $len
     tovPlace $w $y $x
 }
 
+# A click in a field row: "nextfield", the field's name, its column and
+# the row's place among the field's rows (from 0) joined by "_", then the
+# cursor position that the click set. The focus stays where the runner
+# put it (it may refuse the field).
 proc tovFieldClick {c name w} {
-    tovAnswerFor $c "nextfield $name [$w index insert]"
+    set field [tovFieldName $name]
+    set lines {}
+    foreach sibling [winfo children [winfo parent $w]] {
+        if {[info exists ::tovFieldOf($sibling)] && $::tovFieldOf($sibling) eq $field} {
+            lappend lines [lindex $::tovGeom($sibling) 0]
+        }
+    }
+    set row [lsearch -exact [lsort -integer $lines] [lindex $::tovGeom($w) 0]]
+    set x [lindex $::tovGeom($w) 1]
+    tovAnswerFor $c "nextfield ${field}_${x}_$row [$w index insert]"
 }
 
 proc tovEntrySet {w text} {
@@ -485,10 +532,11 @@ proc EntrySet {name {text ""} args} {
     }
 }
 
-proc EntryActivate {name {on 1} args} {
+# An enabled field (one the statement uses) is white, the others grey.
+proc EntryActivate {name {state Active} args} {
     set w [tovField $name]
     if {$w ne "" && [winfo exists $w]} {
-        $w configure -readonlybackground [expr {$on eq "0" ? "gray85" : "white"}]
+        $w configure -readonlybackground [expr {$state eq "Active" ? "white" : "gray85"}]
     }
 }
 
@@ -507,43 +555,62 @@ proc EntryCursor {name {pos 0} args} {
     }
 }
 
-proc EntrySelect {name args} {
+# The current field has the focus (its cursor shows).
+proc EntrySelect {name {state Active} args} {
     set w [tovField $name]
-    if {$w ne "" && [winfo exists $w]} {
+    if {$w ne "" && [winfo exists $w] && $state eq "Active"} {
         focus $w
     }
 }
 
+# A field of several rows as a list. The runner moves its highlight: a
+# click only tells it the row (Tk's own selection by click and drag is
+# left out).
 proc ListCreate {name y x len {rows 1} args} {
     set w [tovField $name]
     if {$w eq ""} {
         return
     }
     if {![winfo exists $w]} {
-        listbox $w -font $::tov(font) -exportselection 0 -activestyle none
-        bind $w <ButtonRelease-1> [list tovListClick $::tov(client) $name %W]
+        listbox $w -font $::tov(font) -exportselection 0 -activestyle none -borderwidth 1 -relief sunken -highlightthickness 0 -background gray85
+        tovKeysToRunner $w
+        foreach event {<Button-1> <B1-Motion> <B1-Leave>} {
+            bind $w $event break
+        }
+        bind $w <ButtonRelease-1> [list tovListClick $::tov(client) $name %W %y]
     }
     $w configure -width $len -height $rows
     tovPlace $w $y $x
 }
 
-proc tovListClick {c name w} {
-    set i [$w nearest [expr {[winfo pointery $w] - [winfo rooty $w]}]]
-    tovAnswerFor $c "nextfield ${name}_0_$i 0"
+# A click on a row of a list: "nextfield" with the row's place in the list
+# (from 0) and the cursor at 0.
+proc tovListClick {c name w y} {
+    set i [$w nearest $y]
+    tovAnswerFor $c "nextfield [tovFieldName $name]_[lindex $::tovGeom($w) 1]_$i 0"
 }
 
+# A row's new text; a highlighted row stays highlighted.
 proc ListSet {name i {text ""} args} {
     set w [tovField $name]
-    if {$w ne "" && [winfo exists $w]} {
+    if {$w ne "" && [winfo exists $w] && [string is integer -strict $i] && $i >= 0} {
         while {[$w size] <= $i} {
             $w insert end ""
         }
+        set selected [$w selection includes $i]
         $w delete $i
         $w insert $i $text
+        if {$selected} {
+            $w selection set $i
+        }
     }
 }
 
-proc ListActivate {args} {
+proc ListActivate {name {state Active} args} {
+    set w [tovField $name]
+    if {$w ne "" && [winfo exists $w]} {
+        $w configure -background [expr {$state eq "Active" ? "white" : "gray85"}]
+    }
 }
 
 proc ListSelect {name i args} {
@@ -558,14 +625,32 @@ proc ListCursor {name i args} {
     ListSelect $name $i
 }
 
-proc ListScroll {name {offset 0} args} {
+# The rows move down by n (up for a negative n): the runner sends only
+# the rows that scroll in. The highlight stays on its line.
+proc ListScroll {name {n 0} args} {
     set w [tovField $name]
-    if {$w ne "" && [winfo exists $w]} {
-        $w yview $offset
+    if {$w eq "" || ![winfo exists $w] || ![string is integer -strict $n] || $n == 0} {
+        return
+    }
+    set size [$w size]
+    set rows [$w get 0 end]
+    set blank [lrepeat [expr {min(abs($n), $size)}] ""]
+    if {$n > 0} {
+        set rows [concat $blank [lrange $rows 0 end-$n]]
+    } else {
+        set rows [concat [lrange $rows [expr {-$n}] end] $blank]
+    }
+    set selected [$w curselection]
+    $w delete 0 end
+    $w insert end {*}[lrange $rows 0 [expr {$size - 1}]]
+    foreach i $selected {
+        $w selection set $i
     }
 }
 
-proc ScrollBarCreate {name {task ""} {y 0} {x 0} {h 1} args} {
+# The scroll bar of a screen array: its name, the kind of its fields, its
+# line, column and height. It stands right of the array's fields.
+proc ScrollBarCreate {name {kind ""} {y 0} {x 0} {h 1} args} {
     set p [tovWin]
     if {$p eq ""} {
         return
@@ -574,31 +659,55 @@ proc ScrollBarCreate {name {task ""} {y 0} {x 0} {h 1} args} {
     if {![winfo exists $w]} {
         scrollbar $w -orient vertical -command [list tovScroll $::tov(client) $w]
     }
-    place $w -x [expr {$x * $::tov(cw)}] -y [expr {$y * $::tov(ch)}] -height [expr {$h * $::tov(ch)}]
+    set right [expr {$x * $::tov(cw)}]
+    foreach f [winfo children $p] {
+        if {[winfo class $f] in {Entry Listbox} && [info exists ::tovGeom($f)]} {
+            lassign $::tovGeom($f) fy fx
+            if {$fy >= $y && $fy < $y + $h && $fx >= $x} {
+                set right [expr {max($right, $fx * $::tov(cw) + [winfo reqwidth $f])}]
+            }
+        }
+    }
+    place $w -x [expr {$right + 2}] -y [expr {$y * $::tov(ch)}] -height [expr {$h * $::tov(ch)}]
     set ::tovGeom($w) [list $y $x $h 1]
-    set ::tov($w,total) 1
+    array set ::tov [list $w,page $h $w,rows 1 $w,offset 0]
 }
 
-proc ScrollBarConfigure {name {offset 0} {total 1} {shown 1} args} {
+# The array's rows, the rows shown and the first row shown (from 0). A
+# DISPLAY ARRAY sends 1 as the first number and its row count as the
+# second: the larger of the two is the row count; the array's height
+# is the rows shown at once.
+proc ScrollBarConfigure {name {total 1} {shown 1} {offset 0} args} {
     set p [tovWin]
     set w $p.[tovPart s_ $name]
-    if {$p ne "" && [winfo exists $w] && $total > 0} {
-        set ::tov($w,total) $total
-        $w set [expr {double($offset) / $total}] [expr {double($offset + $shown) / $total}]
+    if {$p eq "" || ![winfo exists $w]} {
+        return
     }
+    set rows [expr {max($total, $shown, 1)}]
+    array set ::tov [list $w,rows $rows $w,offset $offset]
+    $w set [expr {double($offset) / $rows}] [expr {min(1.0, double($offset + $::tov($w,page)) / $rows)}]
 }
 
+# The scroll bar moved: "arraygoto" and the first row to show. Arrows and
+# page clicks go one row or one page from the row shown, also past the
+# ends (the runner refuses those with its message); a drag stays within
+# the rows.
 proc tovScroll {c w op args} {
-    set total $::tov($w,total)
-    set first [lindex [$w get] 0]
-    set row [expr {int($first * $total + 0.5)}]
+    set rows $::tov($w,rows)
+    set page $::tov($w,page)
+    set offset $::tov($w,offset)
     if {$op eq "moveto"} {
-        set row [expr {int([lindex $args 0] * $total)}]
+        set row [expr {round([lindex $args 0] * $rows)}]
+        set row [expr {max(0, min($row, $rows - $page))}]
+        if {$row == $offset} {
+            return
+        }
+    } elseif {$op eq "scroll" && [lindex $args 1] eq "pages"} {
+        set row [expr {$offset + [lindex $args 0] * $page}]
     } elseif {$op eq "scroll"} {
-        set row [expr {$row + [lindex $args 0]}]
-    }
-    if {$row < 0} {
-        set row 0
+        set row [expr {$offset + [lindex $args 0]}]
+    } else {
+        return
     }
     tovAnswerFor $c "arraygoto $row"
 }
@@ -612,72 +721,113 @@ proc ScrollBarDestroy {name args} {
 
 # --- menus and key buttons ---------------------------------------------------------------------
 
-proc MenuCreate {name {title ""} {y 0} args} {
+# A menu of the current window, named by its title: its options, by
+# event number, follow in MenuFieldCreate; MenuFieldSelect,
+# MenuFieldChoose and MenuFieldCreate name no menu and go to the menu
+# made or activated last. Style "H" shows the options in a row, "V" in
+# a column; the highlighted option (at first the one of the event
+# current) has its comment below them.
+proc MenuCreate {title {style H} {y 0} {current -1} args} {
     set p [tovWin]
     if {$p eq ""} {
         return
     }
-    set m $p.[tovPart m_ $name]
+    set m $p.[tovPart m_ $title]
     destroy $m
     frame $m -background gray92
-    label $m.title -text $title -font $::tov(fontBold) -background gray92
-    pack $m.title -side left
+    frame $m.o -background gray92
+    label $m.o.title -text $title -font $::tov(fontBold) -background gray92
+    label $m.comment -font $::tov(font) -background gray92 -anchor w
+    pack $m.o.title -side [expr {$style eq "V" ? "top" : "left"}] -anchor w
+    pack $m.o -side top -anchor w
+    pack $m.comment -side top -fill x
     tovPlace $m $y 0
     raise $m
+    set ::tov($::tov(client),menu) $m
+    array set ::tov [list $m,style $style $m,active 0 $m,current $current]
 }
 
-proc tovMenu {name} {
-    set p [tovWin]
-    if {$p eq ""} {
+# The menu last made or activated, or "" when it is gone.
+proc tovMenu {} {
+    set c $::tov(client)
+    if {![info exists ::tov($c,menu)] || ![winfo exists $::tov($c,menu)]} {
         return ""
     }
-    return $p.[tovPart m_ $name]
+    return $::tov($c,menu)
 }
 
-proc MenuFieldCreate {name text i args} {
-    set m [tovMenu $name]
-    if {$m eq "" || ![winfo exists $m]} {
+# An option: its text, the menu's style, its event, its help number and
+# its comment. A click chooses it ("nextoption" and the event); the
+# pointer on it moves the highlight there ("menuenter") while the runner
+# waits in the menu.
+proc MenuFieldCreate {text {style H} {event 0} {help 0} {comment ""} args} {
+    set m [tovMenu]
+    if {$m eq "" || ![string is integer -strict $event]} {
         return
     }
-    button $m.o$i -text $text -font $::tov(font) -relief flat -padx 2 -pady 0 -command [list tovAnswerFor $::tov(client) "nextoption $i"]
-    pack $m.o$i -side left
+    set c $::tov(client)
+    set b $m.o.o$event
+    destroy $b
+    button $b -text $text -font $::tov(font) -relief flat -padx 2 -pady 0 -command [list tovAnswerFor $c "nextoption $event"]
+    bind $b <Enter> [list tovMenuEnter $c $m $event]
+    pack $b -side [expr {$style eq "V" ? "top" : "left"}] -anchor w
+    set ::tov($b,comment) $comment
+    if {$event == $::tov($m,current)} {
+        MenuFieldSelect $text $event
+    }
 }
 
-proc MenuFieldSelect {name i args} {
-    set m [tovMenu $name]
-    if {$m eq "" || ![winfo exists $m]} {
+proc tovMenuEnter {c m event} {
+    if {[winfo exists $m] && $::tov($m,active)} {
+        tovAnswerFor $c "menuenter $event"
+    }
+}
+
+proc MenuFieldSelect {text {event 0} args} {
+    set m [tovMenu]
+    if {$m eq ""} {
         return
     }
-    foreach o [winfo children $m] {
+    foreach o [winfo children $m.o] {
         if {[winfo class $o] eq "Button"} {
             $o configure -relief flat
         }
     }
-    if {[winfo exists $m.o$i]} {
-        $m.o$i configure -relief sunken
+    set b $m.o.o$event
+    if {[winfo exists $b]} {
+        $b configure -relief sunken
+        $m.comment configure -text $::tov($b,comment)
     }
 }
 
-proc MenuFieldChoose {name i args} {
-    MenuFieldSelect $name $i
+proc MenuFieldChoose {text {event 0} args} {
+    MenuFieldSelect $text $event
 }
 
-proc MenuActivate {name {on 1} args} {
-    set m [tovMenu $name]
-    if {$m eq "" || ![winfo exists $m]} {
+# "Active" while the runner waits in the menu: the options can be
+# clicked; "Normal" while an option's commands run.
+proc MenuActivate {title {state Active} args} {
+    set p [tovWin]
+    if {$p eq ""} {
         return
     }
-    foreach o [winfo children $m] {
+    set m $p.[tovPart m_ $title]
+    if {![winfo exists $m]} {
+        return
+    }
+    set ::tov($::tov(client),menu) $m
+    set ::tov($m,active) [expr {$state eq "Active"}]
+    foreach o [winfo children $m.o] {
         if {[winfo class $o] eq "Button"} {
-            $o configure -state [expr {$on eq "0" ? "disabled" : "normal"}]
+            $o configure -state [expr {$state eq "Active" ? "normal" : "disabled"}]
         }
     }
 }
 
-proc MenuDestroy {name args} {
-    set m [tovMenu $name]
-    if {$m ne ""} {
-        destroy $m
+proc MenuDestroy {title args} {
+    set p [tovWin]
+    if {$p ne ""} {
+        destroy $p.[tovPart m_ $title]
     }
 }
 
@@ -743,6 +893,9 @@ proc PromptDestroy {args} {
     destroy [tovTop].prompt
 }
 
+# A pull-down list: its keys stay in the list (the runner takes any key
+# but a choice as leaving it); Return or a double click chooses, Escape
+# leaves.
 proc PdmCreate {args} {
     set top [tovTop]
     set w $top.pdm
@@ -751,8 +904,10 @@ proc PdmCreate {args} {
     foreach row $args {
         $w insert end $row
     }
+    bindtags $w [list $w Listbox all]
     bind $w <Double-Button-1> [list tovPdmChoose $::tov(client) %W]
     bind $w <Return> [list tovPdmChoose $::tov(client) %W]
+    bind $w <Escape> [list tovAnswerFor $::tov(client) "key Escape"]
     place $w -in $top.s -relx 0.5 -rely 0.3 -anchor n
     focus $w
 }
@@ -832,32 +987,45 @@ proc ReportEnd {args} {
 
 # Writes the widget tree of every runner into the file path: one line per
 # widget, indented by depth, with its class, its cell position and size
-# (line, column, lines, columns) and its text.
-proc tovDumpTree {path} {
+# (line, column, lines, columns) and its text. With geometry set, every
+# shown widget also has its place on the screen in pixels (xy=x,y,width,
+# height), and a button its state and relief.
+proc tovDumpTree {path {geometry 0}} {
     update idletasks
     set f [open $path w]
     fconfigure $f -encoding iso8859-1
     foreach top [lsort [winfo children .]] {
-        tovDumpWidget $f $top 0
+        tovDumpWidget $f $top 0 $geometry
     }
     close $f
 }
 
-proc tovDumpWidget {f w depth} {
-    set line "[string repeat {  } $depth][winfo name $w] [winfo class $w]"
+proc tovDumpWidget {f w depth geometry} {
+    set class [winfo class $w]
+    set line "[string repeat {  } $depth][winfo name $w] $class"
     if {[info exists ::tovGeom($w)]} {
         append line " at=[join $::tovGeom($w) ,]"
     }
-    if {[winfo class $w] in {Label Button}} {
+    if {$class in {Label Button}} {
         append line " text=[list [$w cget -text]] fg=[$w cget -foreground]"
-    } elseif {[winfo class $w] eq "Entry"} {
+    } elseif {$class eq "Entry"} {
         append line " value=[list [$w get]]"
-    } elseif {[winfo class $w] eq "Toplevel"} {
+    } elseif {$class eq "Listbox"} {
+        append line " rows=[list [$w get 0 end]] selected=[list [$w curselection]]"
+    } elseif {$class eq "Scrollbar"} {
+        append line " shows=[join [$w get] ,]"
+    } elseif {$class eq "Toplevel"} {
         append line " title=[list [wm title $w]]"
+    }
+    if {$geometry && [winfo viewable $w]} {
+        append line " xy=[winfo rootx $w],[winfo rooty $w],[winfo width $w],[winfo height $w]"
+        if {$class eq "Button"} {
+            append line " state=[$w cget -state] relief=[$w cget -relief]"
+        }
     }
     puts $f $line
     foreach child [winfo children $w] {
-        tovDumpWidget $f $child [expr {$depth + 1}]
+        tovDumpWidget $f $child [expr {$depth + 1}] $geometry
     }
 }
 

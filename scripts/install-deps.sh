@@ -16,11 +16,12 @@ export DEBIAN_FRONTEND=noninteractive
 #                            (the terminal benchmark's ncurses twin)
 #   SQL back-end:            libsqlite3-dev
 #   front end:               tcl tk (wish), xvfb xauth x11-apps (a display for the tests
-#                            and a screenshot), socat (the relay benchmark's direct pipe)
+#                            and a screenshot), xdotool (real keys and clicks on it),
+#                            socat (the relay benchmark's direct pipe)
 #   clock-dependent runs:    faketime tzdata
 packages=(build-essential g++ clang cmake ninja-build
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          flex bison python3 sqlite3 x11proto-dev tmux ncurses-bin libncurses-dev libsqlite3-dev tcl tk xvfb xauth x11-apps socat faketime tzdata)
+          flex bison python3 sqlite3 x11proto-dev tmux ncurses-bin libncurses-dev libsqlite3-dev tcl tk xvfb xauth x11-apps xdotool socat faketime tzdata)
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then

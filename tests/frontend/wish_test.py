@@ -157,7 +157,11 @@ def daemon_listening(number):
         return any(l.split()[1] == want and l.split()[3] == "0A" for l in f.readlines()[1:])
 
 
-class FrontEnd(unittest.TestCase):
+class DaemonCase(unittest.TestCase):
+    """A display of the test class's own and, per test, a daemon number of
+    the test's own in a profile of its own (the runners find the daemon
+    through it), with what the test started ended afterwards."""
+
     @classmethod
     def setUpClass(cls):
         cls.x = Display()
@@ -250,6 +254,14 @@ class FrontEnd(unittest.TestCase):
         for text in ("invalid command name", "wrong # args", "can't read", "bad window", "error"):
             self.assertNotIn(text, err)
 
+    def end(self, p):
+        """Ends a runner that still awaits the test, and reaps it."""
+        if p.poll() is None:
+            p.kill()
+        p.communicate()
+
+
+class FrontEnd(DaemonCase):
     def test_windows_and_texts_from_a_runner_that_starts_the_daemon(self):
         dump, path = self.dump("tree")
         code, err = self.run_driver("show", [
@@ -266,10 +278,12 @@ class FrontEnd(unittest.TestCase):
             "send DisplayBox y:Int:3 x:Int:0 Y:Int:5 X:Int:48",
             "send EntryCreate n:Str:name_0 y:Int:4 x:Int:8 l:Int:20",
             "send EntrySet n:Str:name_0 v:Str:Basel",
-            "send MenuCreate n:Str:m1 S:Str:Choose y:Int:0",
-            "send MenuFieldCreate n:Str:m1 S:Str:Add i:Int:0",
-            "send MenuFieldCreate n:Str:m1 S:Str:Quit i:Int:1",
-            "send MenuFieldSelect n:Str:m1 i:Int:1",
+            # A menu as the runner sends it: the title, the style, the
+            # line and the current option's event; options by event.
+            "send MenuCreate n:Str:Choose S:Str:H y:Int:0 i:Int:1",
+            "send MenuFieldCreate n:Str:Add S:Str:H i:Int:1 h:Int:0 c:Str:Add%20a%20row",
+            "send MenuFieldCreate n:Str:Quit S:Str:H i:Int:2 h:Int:0 c:Str:Leave",
+            "send MenuFieldSelect n:Str:Quit i:Int:2",
             "send ButtonCreate n:Str:F1 l:Str:Help",
             "display DisplayError 24 0 0x8000 an error",
             "simple TaskModeText Insert",
@@ -292,10 +306,12 @@ class FrontEnd(unittest.TestCase):
             "      line6_1 Frame at=6,1,0,30",
             "      box3_0 Frame at=3,0,5,48",
             "      f_name_0 Entry at=4,8,, value=Basel",
-            "      m_m1 Frame at=0,0,,",
-            "        title Label text=Choose fg=#000000",
-            "        o0 Button text=Add fg=#000000",
-            "        o1 Button text=Quit fg=#000000",
+            "      m_Choose Frame at=0,0,,",
+            "        o Frame",
+            "          title Label text=Choose fg=#000000",
+            "          o1 Button text=Add fg=#000000",
+            "          o2 Button text=Quit fg=#000000",
+            "        comment Label text=Leave fg=#000000",
             "  err Label text={an error} fg=red3",
             "    k_F1 Button text=Help fg=#000000",
             "    mode Label text=Insert fg=#000000",
@@ -363,12 +379,6 @@ class FrontEnd(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertIn("has stopped", r.stderr)
         self.assertTrue(wait_for(lambda: not daemon_listening(self.number)))
-
-    def end(self, p):
-        """Ends a runner that still awaits the test, and reaps it."""
-        if p.poll() is None:
-            p.kill()
-        p.communicate()
 
     def test_interrupt_from_the_front_end_reaches_the_runner(self):
         p = self.start("intr", ["connect", "retrieve tovScriptVersion",

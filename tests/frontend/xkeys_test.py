@@ -1,0 +1,483 @@
+"""Dialogs on the real front end, driven by real X events: the staged
+runner runs a p-code program (a MENU, an INPUT on a compiled form, a
+DISPLAY ARRAY) with the project's Tk script in wish under Xvfb, through
+the display daemon that the runner starts; xdotool types keys into the
+runner's toplevel and clicks with the mouse on menu options, fields, list
+rows and the scroll bar. The program's handlers write the events and the
+final values to a channel file; the test checks their order, and what
+the front end shows between the steps in the script's widget tree. A
+screenshot of each dialog is kept under the build tree's test-artefacts/.
+
+    xkeys_test.py GIDRIVER TOVASM [GROUP]    (GROUP: a test class or method)
+
+The widget tree comes from a second runner (the test driver gidriver) on
+the same daemon: it hides its own toplevel, has the script dump the tree
+with the screen places of the widgets, and leaves. Exits 77 (skipped)
+when xdotool, wish or Xvfb is missing."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "lib"))
+sys.path.insert(0, os.path.join(HERE, "..", "dialogs"))
+sys.path.insert(0, HERE)
+
+TOOLS = ("xdotool", "wish", "Xvfb")
+
+import wish_test as wt  # noqa: E402
+import dialogprograms as dp  # noqa: E402
+from dialogprograms import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
+
+TOVASM = None
+# The longest wait for the front end or the runner: it only bounds a
+# failure (a runner under the sanitizers on a loaded machine, a daemon
+# and wish that start with it, may take seconds for a step).
+PATIENCE = 60.0
+# Where the pointer waits between clicks: off the runner's toplevel, so
+# that no window mapped over it (the tree's driver) sends it crossings.
+PARK = ("1020", "764")
+
+
+# --- the widget tree ---------------------------------------------------------------------
+
+
+def tcl_word(text, i):
+    """The Tcl word of text at i (braced, or up to a blank) and the index
+    after it; braces nest, a backslash keeps the next character."""
+    if text[i] == "{":
+        depth, j = 0, i
+        while j < len(text):
+            if text[j] == "\\":
+                j += 2
+                continue
+            depth += {"{": 1, "}": -1}.get(text[j], 0)
+            j += 1
+            if depth == 0:
+                return text[i + 1:j - 1], j
+        raise ValueError("unbalanced braces: %r" % text)
+    out, j = "", i
+    while j < len(text) and text[j] != " ":
+        if text[j] == "\\" and j + 1 < len(text):
+            j += 1
+        out += text[j]
+        j += 1
+    return out, j
+
+
+def tcl_list(text):
+    words, i = [], 0
+    while i < len(text):
+        if text[i] == " ":
+            i += 1
+            continue
+        word, i = tcl_word(text, i)
+        words.append(word)
+    return words
+
+
+class Widget:
+    """A line of the tree: path, class and the key=value items."""
+
+    def __init__(self, path, cls, items):
+        self.path, self.cls, self.items = path, cls, items
+
+    def get(self, key, default=None):
+        return self.items.get(key, default)
+
+    def box(self):
+        assert "xy" in self.items, "%s is not shown" % self.path
+        return tuple(int(v) for v in self.items["xy"].split(","))
+
+    def __repr__(self):
+        return "%s %s %s" % (self.path, self.cls, self.items)
+
+
+def parse_tree(text):
+    """{path: Widget} of a dump with screen places."""
+    widgets, stack = {}, []
+    for line in text.splitlines():
+        depth = (len(line) - len(line.lstrip(" "))) // 2
+        name, cls, rest = (line.strip().split(" ", 2) + [""])[:3]
+        items, i = {}, 0
+        while i < len(rest):
+            if rest[i] == " ":
+                i += 1
+                continue
+            eq = rest.index("=", i)
+            items[rest[i:eq]], i = tcl_word(rest, eq + 1)
+        del stack[depth:]
+        stack.append(name)
+        path = "." + ".".join(stack)
+        widgets[path] = Widget(path, cls, items)
+    return widgets
+
+
+# --- the runner and the front end ---------------------------------------------------------
+
+
+class XCase(wt.DaemonCase):
+    """A program in the staged runner on the front end, and the X events."""
+    maxDiff = None
+
+    def setUp(self):
+        super().setUp()
+        self.xenv = dict(os.environ, DISPLAY=self.x.name)
+        self.runner = None
+        self.trees = 0
+
+    def run_program(self, listing, forms):
+        """Assembles the listing and compiles the forms in the work
+        directory, and starts the runner on them (it starts the daemon)."""
+        with open(os.path.join(self.dir, "prog.lst"), "w") as f:
+            f.write(listing)
+        subprocess.run([TOVASM, os.path.join(self.dir, "prog.lst"),
+                        os.path.join(self.dir, "prog.pzx")], check=True)
+        for name, text in forms.items():
+            with open(os.path.join(self.dir, name + ".per"), "w") as f:
+                f.write(text)
+            p = subprocess.run([os.path.join(wt.BIN, "tovform"), "-s", name + ".per"], cwd=self.dir,
+                               env=self.env, capture_output=True)
+            self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+        self.err = open(os.path.join(self.dir, "err"), "wb")
+        self.addCleanup(self.err.close)
+        self.runner = subprocess.Popen([os.path.join(wt.BIN, "tovrun"), "prog.pzx"], cwd=self.dir,
+                                       env=self.env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=self.err)
+        self.addCleanup(self.end, self.runner)
+        # The runner has started the daemon and is connected once its
+        # program logs (the tree's driver, a second runner, must neither
+        # start a daemon of its own nor be the daemon's last runner).
+        self.wait_events(1)
+        self.assertTrue(wt.daemon_listening(self.number))
+
+    def read(self, name):
+        try:
+            with open(os.path.join(self.dir, name), encoding="latin-1") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def events(self):
+        return [line.rstrip("|") for line in self.read("events").splitlines()]
+
+    def context(self):
+        return "events: %s\nrunner: %s" % (self.events(), self.read("err"))
+
+    def wait_events(self, n):
+        """The events once there are n of them (or the runner ended)."""
+        end = time.time() + PATIENCE
+        while len(self.events()) < n and self.runner.poll() is None and time.time() < end:
+            time.sleep(0.02)
+        events = self.events()
+        self.assertGreaterEqual(len(events), n, self.context())
+        return events
+
+    def finish(self):
+        """The runner's end: status 0."""
+        try:
+            self.runner.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            self.fail("the runner did not end\n" + self.context())
+        self.assertEqual(self.runner.returncode, 0, self.context())
+
+    # The widget tree.
+
+    def tree(self):
+        """The runner's widgets, by path below its toplevel (".s.w_w..."),
+        as the script shows them now."""
+        self.trees += 1
+        path = os.path.join(self.dir, "tree%d" % self.trees)
+        code, err = self.run_driver("dumper%d" % self.trees, [
+            "connect", "raw wm withdraw [tovTop]", "raw tovDumpTree %s 1" % path,
+            "retrieve tovScriptVersion", "exit 0"], timeout=PATIENCE)
+        self.assertEqual(code, 0, err)
+        widgets = parse_tree(self.tree_text(path))
+        # The driver's toplevel is hidden before the dump (its driver is
+        # gone now); the runner's is the one shown.
+        tops = [w for w in widgets.values() if w.cls == "Toplevel" and w.get("xy")]
+        self.assertLessEqual(len(tops), 1, tops)
+        if not tops:
+            return {}  # not shown yet
+        top = tops[0].path
+        self.title = tops[0].get("title")
+        return {p[len(top):]: w for p, w in widgets.items() if p.startswith(top + ".")}
+
+    def tree_text(self, path):
+        with open(path, encoding="latin-1") as f:
+            return f.read()
+
+    def wait_tree(self, check, what):
+        """The tree once check(tree) holds."""
+        end = time.time() + PATIENCE
+        while True:
+            tree = self.tree()
+            try:
+                if check(tree):
+                    return tree
+            except LookupError:
+                pass  # not there yet
+            if time.time() > end or self.runner.poll() is not None:
+                self.fail("no %s:\n%s\n%s" % (what, "\n".join(map(repr, tree.values())),
+                                                 self.context()))
+            time.sleep(0.05)
+
+    def screenshot(self, name):
+        path = os.path.join(wt.ARTEFACTS, "frontend-xkeys-%s.png" % name)
+        self.x.screenshot(path)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    # X events.
+
+    def xdo(self, *args):
+        r = subprocess.run(["xdotool"] + list(args), env=self.xenv, capture_output=True, text=True,
+                           timeout=PATIENCE)
+        self.assertEqual(r.returncode, 0, "xdotool %s: %s" % (" ".join(args), r.stderr))
+        return r.stdout
+
+    def focus(self):
+        """The keyboard's focus on the runner's toplevel (no window manager
+        gives it): the X window that carries its title holds it."""
+        if not getattr(self, "title", None):
+            self.tree()
+        end = time.time() + PATIENCE
+        while True:
+            r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % self.title],
+                               env=self.xenv, capture_output=True, text=True, timeout=PATIENCE)
+            found = r.stdout.split()
+            if len(found) == 1:
+                break
+            self.assertLess(time.time(), end, "the toplevel %r is not one window: %s"
+                            % (self.title, found))
+            time.sleep(0.05)
+        self.xdo("windowfocus", "--sync", found[0])
+
+    def keys(self, *names):
+        self.focus()
+        self.xdo("key", "--delay", "40", *names)
+
+    def move(self, widget, dx=None, dy=None):
+        x, y, w, h = widget.box()
+        self.xdo("mousemove", "--sync", str(x + (w // 2 if dx is None else dx)),
+                 str(y + (h // 2 if dy is None else dy)))
+
+    def click(self, widget, dx=None, dy=None):
+        """A click of the first button in widget (at dx, dy from its corner,
+        else in its middle); then the pointer is parked. No toplevel of the
+        tree's drivers may lie over the runner's then."""
+        end = time.time() + PATIENCE
+        while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^gidriver$"],
+                             env=self.xenv, capture_output=True, timeout=PATIENCE).stdout.split():
+            self.assertLess(time.time(), end, "a driver's toplevel stays shown")
+            time.sleep(0.05)
+        self.move(widget, dx, dy)
+        self.xdo("click", "1")
+        self.xdo("mousemove", "--sync", *PARK)
+
+
+def field(tree, name):
+    """The entry of a form field (one row) in the tree."""
+    found = [w for p, w in tree.items() if w.cls == "Entry" and p.rsplit(".", 1)[1].startswith(
+        "f_%s_" % name) and p.rsplit("_", 1)[1].isdigit()]
+    return only(found, name)
+
+
+def only(found, what):
+    """The one widget found (LookupError for none or several)."""
+    if len(found) != 1:
+        raise LookupError("%s: %s" % (what, found))
+    return found[0]
+
+
+def listbox(tree, name):
+    found = [w for p, w in tree.items() if w.cls == "Listbox" and p.rsplit(".", 1)[1].startswith(
+        "f_%s_" % name)]
+    return only(found, name)
+
+
+def one(tree, cls, suffix):
+    return only([w for p, w in tree.items() if w.cls == cls and p.endswith(suffix)], suffix)
+
+
+# --- MENU ------------------------------------------------------------------------------------
+
+# The events: BEFORE MENU 1, the options 2 to 4, ON KEY F1 5.
+MENU_OPTIONS = [("Add", "Add a row"), ("Browse", "Browse rows"), ("Exit", "Leave")]
+
+
+class Menu(XCase):
+    def test_keys_clicks_and_the_pointer_in_a_menu(self):
+        handlers = {
+            1: log("BM"),
+            2: log("C", "Add"),
+            3: log("C", "Browse"),
+            4: log("C", "Exit") + exit_dialog("h", "M"),
+            5: log("KEY", LASTKEY),
+        }
+        body = (call("rts_deferInterrupt") + dp.open_window("w", 2, 3, 10, 60) +
+                dp.menu_statement("h", "Main", MENU_OPTIONS, ["F1"]) + loop("h", "M", handlers) +
+                call("window_F_close", "w") + log("closed"))
+        self.run_program(dp.program([("h", "ObjectP")], body), {})
+
+        def option(tree, event):
+            return one(tree, "Button", ".m_Main.o.o%d" % event)
+
+        def highlighted(event, comment):
+            return lambda t: (option(t, event).get("relief") == "sunken" and
+                              option(t, 2).get("state") == "normal" and
+                              one(t, "Label", ".m_Main.comment").get("text") == comment)
+
+        # The options by their events, the first highlighted with its
+        # comment below, and the menu waits for a choice.
+        tree = self.wait_tree(highlighted(2, "Add a row"), "the menu")
+        self.assertEqual(self.wait_events(1), ["BM"])
+        self.assertEqual(one(tree, "Label", ".m_Main.o.title").get("text"), "Main")
+        self.assertEqual([option(tree, e).get("text") for e in (2, 3, 4)], ["Add", "Browse", "Exit"])
+        # A key moves the highlight; a letter chooses the one option it
+        # starts.
+        self.keys("Right")
+        self.wait_tree(highlighted(3, "Browse rows"), "Browse highlighted")
+        self.keys("b")
+        self.wait_events(2)
+        # A click on an option chooses it (once the menu is back).
+        tree = self.wait_tree(lambda t: option(t, 2).get("state") == "normal", "the menu back")
+        self.click(option(tree, 2))
+        self.wait_events(3)
+        self.keys("F1")
+        self.wait_events(4)
+        # The pointer on an option highlights it; Return chooses it.
+        tree = self.wait_tree(lambda t: option(t, 4).get("state") == "normal", "the menu back")
+        self.move(option(tree, 4))
+        self.wait_tree(highlighted(4, "Leave"), "Exit highlighted by the pointer")
+        self.screenshot("menu")
+        self.xdo("mousemove", "--sync", *PARK)
+        self.keys("Return")
+        self.finish()
+        self.assertEqual(self.events(), ["BM", "C|Browse", "C|Add", "KEY|3000", "C|Exit", "closed",
+                                         "end"])
+
+
+# --- INPUT -----------------------------------------------------------------------------------
+
+
+class Input(XCase):
+    def test_typing_and_clicking_in_a_form(self):
+        names = ["a", "b", "c", "d"]
+        locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
+        handlers = dp.input_handlers("h", "L", e4=log("AI", *[loc(n) for n in names]) +
+                                     exit_dialog("h", "L"))
+        body = (call("rts_deferInterrupt") + dp.open_window("w", 2, 3, 10, 60) +
+                dp.show_form("grid") + dp.input_statement("h", names, names, " ".join(names), ("F2",)) +
+                loop("h", "L", handlers) + call("window_F_close", "w") + log("closed"))
+        self.run_program(dp.program(locals_, body), {"grid": dp.GRID_FORM})
+
+        def value(name, text):
+            return lambda t: field(t, name).get("value") == text
+
+        self.assertEqual(self.wait_events(2), ["BI", "BF|a"])
+        # Typed keys are edited by the runner, which shows the text.
+        self.keys("x", "y")
+        self.wait_tree(value("a", "xy"), "xy in a")
+        self.keys("Tab", "h", "e", "l", "l", "o")
+        tree = self.wait_tree(value("b", "hello"), "hello in b")
+        # A click on the NOENTRY field does nothing; on d it moves there.
+        self.click(field(tree, "e"))
+        self.click(field(tree, "d"))
+        self.keys("a", "b", "c", "d")
+        tree = self.wait_tree(value("d", "abcd"), "abcd in d")
+        self.assertEqual(self.events()[-2:], ["AF|b|hello", "BF|d"])
+        # A click in the current field only puts the cursor there: after
+        # the first character (a quarter into the second, the nearest gap).
+        top = one(tree, "Frame", ".s")
+        cw = top.box()[2] // 80
+        inset = (field(tree, "d").box()[2] - 5 * cw) // 2
+        self.click(field(tree, "d"), dx=inset + cw + cw // 4)
+        self.keys("Z")
+        tree = self.wait_tree(value("d", "aZcd"), "aZcd in d")
+        self.screenshot("input")
+        # Back to a by a click; an ON KEY there; accept.
+        self.click(field(tree, "a"))
+        self.keys("F2")
+        self.wait_events(9)
+        self.keys("Escape")
+        self.finish()
+        self.assertEqual(self.events(), [
+            "BI", "BF|a", "AF|a|xy", "BF|b", "AF|b|hello", "BF|d", "AF|d|aZcd", "BF|a",
+            "KEY|a|3001", "AF|a|xy", "AI|xy|hello||aZcd", "closed", "end"])
+
+
+# --- DISPLAY ARRAY ---------------------------------------------------------------------------
+
+
+class DisplayArray(XCase):
+    def test_keys_rows_and_the_scroll_bar(self):
+        self.run_program(*dp.display_array(20, 12))
+
+        def rows(tree, name):
+            return [r.strip() for r in tcl_list(listbox(tree, name).get("rows"))]
+
+        def showing(first, selected):
+            want_n = [str(10 * k) for k in range(first, first + 5)]
+            want_nm = ["row%d" % k for k in range(first, first + 5)]
+            return lambda t: (rows(t, "n") == want_n and rows(t, "nm") == want_nm and
+                              listbox(t, "nm").get("selected") == str(selected))
+
+        tree = self.wait_tree(showing(1, 0), "rows 1 to 5")
+        self.assertEqual(self.wait_events(2), ["BR|1|1|12", "BD|12"])
+        # The scroll bar right of the rows: 12 rows, 5 shown from the first.
+        bar = one(tree, "Scrollbar", ".s_sa")
+        n, nm = listbox(tree, "n"), listbox(tree, "nm")
+        self.assertGreaterEqual(bar.box()[0], nm.box()[0] + nm.box()[2])
+        self.assertEqual(bar.box()[1], n.box()[1])
+        self.assertEqual(bar.get("shows"), "0.0,%s" % (5 / 12))
+        # Keys move the current row; a click on a row makes it current.
+        self.keys("Down", "Down")
+        tree = self.wait_tree(showing(1, 2), "the third row current")
+        nm = listbox(tree, "nm")
+        self.click(nm, dy=nm.box()[3] * 7 // 10)  # the fourth of five lines
+        tree = self.wait_tree(showing(1, 3), "the fourth row current")
+        # The scroll bar's lower arrow: one row further (the current row
+        # goes with the rows); a click below the slider (which covers the
+        # upper half of the trough between the arrows): one page.
+        bar = one(tree, "Scrollbar", ".s_sa")
+        width, height = bar.box()[2:]
+        self.click(bar, dy=height - width // 2)
+        tree = self.wait_tree(showing(2, 3), "rows 2 to 6")
+        self.click(bar, dy=width + (height - 2 * width) * 3 // 4)
+        tree = self.wait_tree(showing(7, 3), "rows 7 to 11")
+        self.assertEqual(one(tree, "Scrollbar", ".s_sa").get("shows"),
+                         "%s,%s" % (6 / 12, 11 / 12))
+        self.screenshot("array")
+        self.keys("F5")
+        self.assertEqual(self.wait_events(13)[-1], "KEY|10|0")
+        self.click(one(tree, "Scrollbar", ".s_sa"), dy=width // 2)  # the upper arrow
+        tree = self.wait_tree(showing(6, 3), "rows 6 to 10")
+        # The slider (rows 6 to 10 of 12) dragged past the top: the first
+        # rows.
+        bar = one(tree, "Scrollbar", ".s_sa")
+        self.move(bar, dy=width + (height - 2 * width) * 15 // 24)
+        self.xdo("mousedown", "1")
+        self.xdo("mousemove_relative", "--sync", "--", "0", str(-height))
+        self.xdo("mouseup", "1")
+        self.xdo("mousemove", "--sync", *PARK)
+        self.wait_tree(showing(1, 3), "rows 1 to 5 again")
+        self.keys("Escape")
+        self.finish()
+        self.assertEqual(self.events(), [
+            "BR|1|1|12", "BD|12", "AR|1", "BR|2|2|12", "AR|2", "BR|3|3|12", "AR|3", "BR|4|4|12",
+            "AR|4", "BR|5|4|12", "AR|5", "BR|10|4|12", "KEY|10|0", "AR|10", "BR|9|4|12", "AR|9",
+            "BR|4|4|12", "AR|4", "AD|4|4", "after|4|12", "closed", "end"])
+
+
+if __name__ == "__main__":
+    missing = [t for t in TOOLS if not shutil.which(t)]
+    if missing:
+        print("not installed: %s: skipped" % " ".join(missing))
+        sys.exit(77)
+    wt.DRIVER, TOVASM = sys.argv[1], sys.argv[2]
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
