@@ -27,13 +27,6 @@ int pushGeometry(int nargs, int line, int (*of)(const TovWindow&)) {
     return 1;
 }
 
-// The terminal's user strings around a shell command; only the front end
-// asks for them.
-void uiUser(int code) {
-    if (Ui::gui != 0)
-        twUser(code);
-}
-
 }  // namespace
 
 int windowRecord(const char* name, ScreenRecord*& out) {
@@ -123,9 +116,9 @@ int tov_refresh(int nargs) {
 int tov_system(int nargs) {
     builtinArgs(nargs, 1, "r_ext", __LINE__);
     std::string command = op_popArg_text();
-    uiUser(0);
+    Ui::uiUser(0);
     status = tovRun(command.c_str(), 0);
-    uiUser(1);
+    Ui::uiUser(1);
     return 0;
 }
 

@@ -11,43 +11,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from listing import quote  # noqa: E402
+# The listing language, also for the drivers that import everything from here.
+from listing import Raw, call, con, push, quote, result  # noqa: E402,F401
 
 # --- the listing language ---------------------------------------------------------------
-
-class Raw(list):
-    """Instructions that push one value (a variable, a builtin's result)."""
-
-
-def con(text):
-    return "pushCon " + quote(text)
-
-
-def push(value):
-    if isinstance(value, Raw):
-        return list(value)
-    if isinstance(value, list):
-        out = []
-        for item in value:
-            out += push(item)
-        return out + ["genList %d" % len(value)]
-    if isinstance(value, int):
-        return ["pushInt %d" % value]
-    return [con(value)]
-
-
-def call(name, *args):
-    out = []
-    for a in args:
-        out += push(a)
-    return out + ["call0 %s" % name]
-
-
-def result(name, *args):
-    out = []
-    for a in args:
-        out += push(a)
-    return Raw(out + ["call1 %s" % name])
 
 
 def loc(name):
@@ -452,6 +419,18 @@ def display_array(size, rows):
     return program(locals_, body), {"arr": ARRAY_FORM}
 
 
+def pull_down():
+    """A pull-down list of three rows (DISPLAY ARRAY to "tovpulldown.*"):
+    the statement ends at its first step; the row chosen is logged."""
+    locals_ = [("h", "ObjectP"), ("arr", "ARRAY[3] OF CHAR(9)")]
+    body = []
+    for i, text in enumerate(["one", "two", "three"], 1):
+        body += let(Raw(["pushLoc arr", "pushCon int %d" % i, "arrSub"]), text)
+    body += (call("rts_displayArray", loc("h"), loc("arr"), "tovpulldown.*", [], []) +
+             loop("h", "L", {}) + log("chosen", ARR_CURR))
+    return program(locals_, body), {}
+
+
 # DISPLAY ARRAY of 50 rows scrolled by row and page: the first events, those
 # around the ON KEY, the last ones.
 DA_SCROLL_EVENTS = (
@@ -496,16 +475,31 @@ def construct_long_criterion():
     return program([("h", "ObjectP"), ("q", "CHAR(30)")], body), {"query": QUERY_FORM}
 
 
+def prompt_window_part():
+    """PROMPT in a window: a number asked again after a bad value, then a
+    prompt ended by ON KEY."""
+    return (open_window("w", 3, 5, 8, 50) +
+            prompt("Quantity: ", "qty", label="C") +
+            prompt("Say: ", "name", 0, [0, "F5", 0, "F6"], label="D") +
+            call("window_F_close", "w") + log("closed"))
+
+
+PROMPT_LOCALS = [("name", "CHAR(10)"), ("yn", "CHAR(1)"), ("qty", "INTEGER")]
+
+
 def prompt_questions():
     """PROMPT on plain lines, FOR CHAR, in a window, and ended by ON KEY."""
     body = (call("rts_deferInterrupt") +
             prompt("Name? ", "name", label="A") + prompt("Sure? ", "yn", 1, label="B") +
-            open_window("w", 3, 5, 8, 50) +
-            prompt("Quantity: ", "qty", label="C") +
-            prompt("Say: ", "name", 0, [0, "F5", 0, "F6"], label="D") +
-            call("window_F_close", "w") + log("closed"))
-    locals_ = [("name", "CHAR(10)"), ("yn", "CHAR(1)"), ("qty", "INTEGER")]
-    return program(locals_, body), {}
+            prompt_window_part())
+    return program(PROMPT_LOCALS, body), {}
+
+
+def prompt_in_a_window():
+    """The window part alone: plain-line prompts read the terminal even
+    when a front end is on."""
+    return program(PROMPT_LOCALS, call("rts_deferInterrupt") + prompt_window_part()), {}
 
 
 PROMPT_EVENTS = ["P|abc|done", "P|y|done", "P|42|done", "P|hi|key2", "closed", "end"]
+PROMPT_WINDOW_EVENTS = PROMPT_EVENTS[2:]

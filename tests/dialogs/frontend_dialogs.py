@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The dialog programs of the terminal tests (dialogprograms.py) run by the
-staged runner on a graphical front end played by Python (frontpeer.py):
+staged runner on a graphical front end played by Python (scriptedpeer.py):
 over the runner's standard streams (TOVGUI=2) and through the display
 daemon tovX11d, where the peer stands in the interpreter's place. The
 front end answers each TaskWait with the next key, field, option, row,
@@ -13,7 +13,6 @@ numbers from the front end change nothing but the answer they come with.
 """
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -26,10 +25,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 from dialogprograms import *  # noqa: E402,F401,F403 (the programs and their events)
-from frontpeer import INTERRUPT, FrontEnd  # noqa: E402
+from frontpeer import FrontEndPeer  # noqa: E402
+from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
 
 TOVASM = STAGE = None
-PEER = os.path.join(HERE, "frontpeer.py")
+PEER = os.path.join(HERE, "scriptedpeer.py")
 LIMIT = 60  # seconds a program may take (sanitizers on a loaded machine)
 
 
@@ -160,6 +160,19 @@ class Runs:
         self.assertEqual(code, 0, err)
         self.assertEqual(events[-2:], ["closed", "end"])
 
+    def test_prompt_in_a_window(self):
+        # A number asked again after a text that is none, then ON KEY.
+        answers = keys("1", "x", "Return", "4", "2", "Return", "h", "i", "F6")
+        self.check(prompt_in_a_window(), answers, PROMPT_WINDOW_EVENTS)
+
+    def test_pull_down_list(self):
+        # The row the front end chose, one that is not there, an interrupt.
+        for answers, chosen in ((["nextoption 1"], "2"), (["nextoption 7"], "0"),
+                                (keys("Control-c"), "0")):
+            with self.subTest(answers=answers):
+                _, _, lines = self.check(pull_down(), answers, ["chosen|" + chosen, "end"])
+                self.assertIn('PdmCreate "one"  "two"  "three" ', lines)
+
     def test_construct_text_longer_than_its_variable(self):
         answers = keys(*"aaaa|bbbb|cccc") + keys("Tab", "1", ":", "5", "Escape")
         code, events, err, _ = self.launch(*construct_long_criterion(), answers)
@@ -174,38 +187,18 @@ class Streams(Runs, unittest.TestCase):
 
     def launch(self, listing, forms, answers):
         d, env = self.prepare(listing, forms)
-        env["TOVGUI"] = "2"
-        p = subprocess.Popen([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], cwd=d, env=env,
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        peer = FrontEndPeer([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], env, cwd=d)
+        self.addCleanup(peer.kill)
 
         def send(data):
             try:
-                p.stdin.write(data)
-                p.stdin.flush()
+                peer.answer(data)
             except BrokenPipeError:
                 pass
 
-        front = FrontEnd(answers, send, lambda: os.kill(p.pid, signal.SIGUSR1))
-        end = time.time() + LIMIT
-        pending = b""
-        fd = p.stdout.fileno()
-        while time.time() < end:
-            if not select.select([fd], [], [], 1)[0]:
-                continue
-            chunk = os.read(fd, 65536)
-            if not chunk:
-                break
-            pending += chunk
-            *lines, pending = pending.split(b"\n")
-            for line in lines:
-                front.line(line.decode("latin-1"))
-        else:
-            p.kill()
-        p.stdin.close()
-        err = p.stderr.read().decode("latin-1")
-        p.stdout.close()
-        p.stderr.close()
-        return p.wait(timeout=10), self.events(d), err, front.lines
+        front = FrontEnd(answers, send, lambda: os.kill(peer.pid, signal.SIGUSR1))
+        _, code, err = peer.serve(front.line, LIMIT)
+        return code, self.events(d), err, front.lines
 
 
 class Daemon(Runs, unittest.TestCase):

@@ -17,48 +17,11 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, dumps, screen_mismatch  # noqa: E402
-from listing import quote  # noqa: E402
+from listing import call, result  # noqa: E402
 
 TOVASM = STAGE = None
 
 # --- listings -------------------------------------------------------------------------------
-
-
-def con(text):
-    """A text constant of the listing."""
-    return "pushCon " + quote(text)
-
-
-class Raw(str):
-    """Instructions that push a value (a builtin's result)."""
-
-
-def push(value):
-    if isinstance(value, Raw):
-        return value.split("\n")
-    if isinstance(value, list):
-        out = []
-        for item in value:
-            out += push(item)
-        return out + ["genList %d" % len(value)]
-    if isinstance(value, int):
-        return ["pushInt %d" % value]
-    return [con(value)]
-
-
-def call(name, *args):
-    out = []
-    for a in args:
-        out += push(a)
-    return out + ["call0 %s" % name]
-
-
-def result(name, *args):
-    """A builtin's result as an argument of another."""
-    out = []
-    for a in args:
-        out += push(a)
-    return Raw("\n".join(out + ["call1 %s" % name]))
 
 
 def open_window(name, line, col, h, w, attrs=()):
