@@ -17,14 +17,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
-
 void resources(const std::string& text) { Res::resLoadText(text.data(), text.size()); }
 
 class GetkeyTest : public DialogTest {
@@ -81,25 +73,12 @@ SCREEN RECORD se[3] (formonly.e1)
 END
 )";
 
-class GetkeyFrontEnd : public GetkeyTest {
+class GetkeyFrontEnd : public WithPeer<GetkeyTest> {
 protected:
-    Peer peer;
-
     void SetUp() override {
-        GetkeyTest::SetUp();
-        sent([] { windowExit(); });
-        peer.open();
-        Ui::screenLines = 25;
-        Ui::screenColumns = 80;
-        ASSERT_EQ(connect(), 0);
-        peer.sent();
+        WithPeer::SetUp();
+        connected();
     }
-    void TearDown() override {
-        sent([] { windowExit(); });
-        peer.close();
-        GetkeyTest::TearDown();
-    }
-    std::vector<std::string> sentLines() { return lines(peer.sent()); }
     int enable(const char* record, int flag) {
         clearException();
         op_pushV(keepVar(Txt(record)));

@@ -273,34 +273,16 @@ TEST_F(Menu, TheTitleAndOptionsAreCopies) {
 
 // --- the front end ---------------------------------------------------------------------
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
-
-class FrontEnd : public Menu {
+class FrontEnd : public WithPeer<Menu> {
 protected:
-    Peer peer;
-
     void SetUp() override {
-        Menu::SetUp();
-        sent([] { windowExit(); });
-        peer.open();
-        Ui::screenLines = 25;
-        Ui::screenColumns = 80;
-        ASSERT_EQ(connect(), 0);
-        peer.sent();
+        WithPeer::SetUp();
+        connected();
     }
     void TearDown() override {
         sent([&] { dialogDestroyHandle(handle.f()->the_ObjectP()); });
-        sent([] { windowExit(); });
-        peer.close();
-        Menu::TearDown();
+        WithPeer::TearDown();
     }
-    std::vector<std::string> sentLines() { return lines(peer.sent()); }
 };
 
 TEST_F(FrontEnd, MenuCommands) {

@@ -181,33 +181,12 @@ TEST_F(Prompt, APullDownListOnTheTerminalChoosesNothing) {
 
 // --- the front end ---------------------------------------------------------------------
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-        out.push_back(text.substr(at, nl - at));
-    return out;
-}
-
-class PromptFront : public Prompt {
+class PromptFront : public WithPeer<Prompt> {
 protected:
-    Peer peer;
-
     void SetUp() override {
-        Prompt::SetUp();
-        sent([] { windowExit(); });
-        peer.open();
-        Ui::screenLines = 25;
-        Ui::screenColumns = 80;
-        ASSERT_EQ(connect(), 0);
-        peer.sent();
+        WithPeer::SetUp();
+        connected();
     }
-    void TearDown() override {
-        sent([] { windowExit(); });
-        peer.close();
-        Prompt::TearDown();
-    }
-    std::vector<std::string> sentLines() { return lines(peer.sent()); }
 };
 
 TEST_F(PromptFront, ThePromptCommands) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "foundation/res.h"
 #include "frontend/gicmd.h"
@@ -102,6 +103,18 @@ public:
     std::string sent() {
         EXPECT_EQ(ms_flush(), 0);
         return received();
+    }
+
+    // The command lines sent so far, each without its newline.
+    std::vector<std::string> sentLines() {
+        std::vector<std::string> out;
+        std::string text = sent();
+        size_t at = 0;
+        for (size_t nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
+            out.push_back(text.substr(at, nl - at));
+        if (at < text.size())
+            out.push_back(text.substr(at));
+        return out;
     }
 
     // What has arrived from the runner (without touching its buffer: for a

@@ -21,14 +21,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
-
 const char* const LIST_FORM = R"(DATABASE formonly
 SCREEN
 {
@@ -106,24 +98,12 @@ TEST_F(OnTheTerminal, ScrollBarOfAMissingRecordOrForm) {
     EXPECT_EQ(r->scrollOffset, 4);
 }
 
-class OnTheFrontEnd : public ScreenTest {
+class OnTheFrontEnd : public WithPeer<ScreenTest> {
 protected:
-    Peer peer;
-
     void SetUp() override {
-        ScreenTest::SetUp();
-        sent([] { windowExit(); });
-        peer.open();
-        Ui::screenLines = 25;
-        Ui::screenColumns = 80;
+        WithPeer::SetUp();
         KeyVal::init();
     }
-    void TearDown() override {
-        sent([] { windowExit(); });
-        peer.close();
-        ScreenTest::TearDown();
-    }
-    std::vector<std::string> sentLines() { return lines(peer.sent()); }
     // Whether the runner's output has reached the peer without a flush.
     bool arrived() {
         pollfd p{peer.peerEnd, POLLIN, 0};

@@ -13,36 +13,16 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        out.push_back(l);
-    return out;
-}
-
-class FrontRoad : public ScreenTest {
+class FrontRoad : public WithPeer<ScreenTest> {
 protected:
-    Peer peer;
-
-    void SetUp() override {
-        ScreenTest::SetUp();
-        peer.open();
-        Ui::screenLines = 25;
-        Ui::screenColumns = 80;
-    }
     void TearDown() override {
-        sent([] { windowExit(); });
-        peer.close();
         errorRows(0);
-        ScreenTest::TearDown();
+        WithPeer::TearDown();
     }
     static void errorRows(int n) {
         std::string text = "tovrun.error.line.number=" + std::to_string(n) + "\n";
         Res::resLoadText(text.c_str(), text.size());
     }
-    // The command lines sent since the last look.
-    std::vector<std::string> sentLines() { return lines(peer.sent()); }
     int open(const char* name, int line, int column, int height, int width,
              const Arg& attributes = codes({})) {
         return call(window_F_open, Txt(name), num(line), num(column), num(height), num(width),

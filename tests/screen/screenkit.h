@@ -22,6 +22,7 @@
 #include "screen/window.h"
 #include "terminal/screen.h"
 #include "terminal/termcap.h"
+#include "tests/frontend/peer.h"
 #include "tests/lib/child.h"
 #include "tests/operators/opkit.h"
 #include "tests/terminal/termkit.h"
@@ -181,3 +182,33 @@ INSTRUCTIONS
 SCREEN RECORD sr[3] (formonly.qty, formonly.price)
 END
 )";
+
+// A window fixture with the front end played by a peer on the link: the
+// front end's screen is 25 lines of 80 columns, and the command lines the
+// runner sends are read back.
+template <class Base>
+class WithPeer : public Base {
+protected:
+    Peer peer;
+
+    void SetUp() override {
+        Base::SetUp();
+        sent([] { windowExit(); });
+        peer.open();
+        Ui::screenLines = 25;
+        Ui::screenColumns = 80;
+    }
+    void TearDown() override {
+        sent([] { windowExit(); });
+        peer.close();
+        Base::TearDown();
+    }
+    // The screen connected as by the first screen statement, and what that
+    // sent left behind.
+    void connected() {
+        ASSERT_EQ(Base::connect(), 0);
+        peer.sent();
+    }
+    // The command lines sent since the last look.
+    std::vector<std::string> sentLines() { return peer.sentLines(); }
+};
