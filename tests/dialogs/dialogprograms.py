@@ -8,11 +8,26 @@ branches on the event with jpe, each handler logging to the channel file
 its forms ({name: source}); the events constants are what every driver
 must see for the same keys."""
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 # The listing language, also for the drivers that import everything from here.
 from listing import Raw, call, con, push, quote, result  # noqa: E402,F401
+
+def write_program(d, listing, forms, tovasm, stage):
+    """In directory d: prog.pzx assembled from the listing, and each form
+    source ({name: text}) compiled by the staged tovform."""
+    with open(os.path.join(d, "prog.lst"), "w") as f:
+        f.write(listing)
+    subprocess.run([tovasm, os.path.join(d, "prog.lst"), os.path.join(d, "prog.pzx")], check=True)
+    for name, text in forms.items():
+        with open(os.path.join(d, name + ".per"), "w") as f:
+            f.write(text)
+        p = subprocess.run([os.path.join(stage, "bin", "tovform"), "-s", name + ".per"], cwd=d,
+                           env=dict(os.environ, TOVDIR=stage), capture_output=True)
+        assert p.returncode == 0, p.stdout + p.stderr
+
 
 # --- the listing language ---------------------------------------------------------------
 

@@ -13,7 +13,6 @@ the dialog's window and the object counts of option -M.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import time
 import unittest
@@ -54,16 +53,7 @@ class Run(TmuxPane):
         def command(d):
             if setup:
                 setup(d)
-            with open(os.path.join(d, "prog.lst"), "w") as f:
-                f.write(listing)
-            subprocess.run([TOVASM, os.path.join(d, "prog.lst"), os.path.join(d, "prog.pzx")],
-                           check=True)
-            for name, text in forms.items():
-                with open(os.path.join(d, name + ".per"), "w") as f:
-                    f.write(text)
-                p = subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", name + ".per"],
-                                   cwd=d, env=dict(os.environ, TOVDIR=STAGE), capture_output=True)
-                assert p.returncode == 0, p.stdout + p.stderr
+            write_program(d, listing, forms, TOVASM, STAGE)
             env = {"TERM": "tmux-sized", "TERMCAP": termcap_file(d, lines, cols), "TOVDIR": STAGE,
                    "DBPATH": d}
             env.update(extra)

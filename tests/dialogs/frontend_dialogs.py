@@ -45,16 +45,7 @@ class Runs:
     def prepare(self, listing, forms):
         d = tempfile.mkdtemp(prefix="tov-frontdlg-")
         self.addCleanup(shutil.rmtree, d, True)
-        with open(os.path.join(d, "prog.lst"), "w") as f:
-            f.write(listing)
-        subprocess.run([TOVASM, os.path.join(d, "prog.lst"), os.path.join(d, "prog.pzx")],
-                       check=True)
-        for name, text in forms.items():
-            with open(os.path.join(d, name + ".per"), "w") as f:
-                f.write(text)
-            p = subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", name + ".per"],
-                               cwd=d, env=dict(os.environ, TOVDIR=STAGE), capture_output=True)
-            assert p.returncode == 0, p.stdout + p.stderr
+        write_program(d, listing, forms, TOVASM, STAGE)
         profile = os.path.join(d, "profile")
         with open(profile, "w") as f:
             f.write("gui.local.edit = 1\n")
