@@ -18,11 +18,6 @@ void pcErrorStop() {
     rts_errStop(module, line);
 }
 
-void builtinMissing() {
-    rtsSetFormMsg(currCallRow ? currCallRow->name : "??");
-    runError(PC_ERR_NO_BUILTIN);
-}
-
 void routineMissing(const char* name) {
     rtsSetFormMsg(name);
     runError(PC_ERR_NO_ROUTINE);

@@ -16,9 +16,6 @@ void fDoExeption(FunctionI* f, const uint8_t* ip);
 // Stops the program on a runtime error at the current module and line (the
 // debugger, when active, is shown the error first).
 [[noreturn]] void pcErrorStop();
-// Stops with a runtime error naming the builtin being called; for the
-// rows of builtins that are not in this build.
-[[noreturn]] void builtinMissing();
 // Stops with a runtime error naming a run-time routine (an operator, the
 // report operation) that is not in this build.
 [[noreturn]] void routineMissing(const char* name);
@@ -31,5 +28,4 @@ constexpr int PC_ERR_RESULTS = -1320;     // a call returned a wrong count
 constexpr int PC_ERR_NOT_FOUND = -1338;   // a called name is unbound
 constexpr int PC_ERR_DEPTH = -5013;       // calls nested too deeply
 constexpr int PC_ERR_FRAME = -5014;       // no memory for the locals
-constexpr int PC_ERR_NO_BUILTIN = -5015;  // builtin not in this build
 constexpr int PC_ERR_NO_ROUTINE = -5016;  // run-time routine not in this build

@@ -7,7 +7,6 @@
 #include "pcode/load.h"
 #include "pcode/module.h"
 #include "tests/lib/harness.h"
-#include "tools/tovrun/rtsfunc.h"
 
 namespace {
 
@@ -346,18 +345,6 @@ struct Stop {
 };
 
 TEST_F(InterpTest, ProgramsStopWithAClearError) {
-    // A row of the builtin table that this build does not have yet (none
-    // once every module is in).
-    std::string missing = "none", call;
-    for (const UsrFunction* f = rtsFunctions; f->name && missing == "none"; f++)
-        if (f->function == rtsNotAvailable) {
-            missing = f->name;
-            for (int i = 0; i < f->nArgs; i++)
-                call += "  pushInt 0\n";
-            call += std::string(f->nRets ? "  call1 " : "  call0 ") + missing + "\n";
-        }
-    std::string missingListing = "module m\n function P_main 0 0\n" + call + "  ret\n end\nend\n";
-    std::string missingOutput = missing + " is not available";
     const Stop stops[] = {
         {"callN and a load of another count",
          "module m\n function P_main 0 0\n  pushInt 2\n  callN t_values 1 -1\n  load 3\n  ret\n "
@@ -378,15 +365,12 @@ TEST_F(InterpTest, ProgramsStopWithAClearError) {
          "module m\n function f 0 0\n  local a ARRAY[65535] OF CHAR(30000)\n  ret\n end\n"
          " function P_main 0 0\n  call0 f\n  ret\n end\nend\n",
          "not enough memory for the local variables"},
-        {"builtin not in this build", missingListing.c_str(), missingOutput.c_str()},
         {"report operation without the report writer",
          "module m\n function P_main 0 0\n  repSetOp\n  ret\n end\nend\n",
          "rts_reportSetOperation"},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.what);
-        if (missing == "none" && s.output == missingOutput)
-            continue;
         EXPECT_EXIT(runAndExit(s.listing), ExitedWithCode(255), HasSubstr(s.output));
     }
 }

@@ -36,14 +36,7 @@
 #include "sql/sqlloc.h"
 #include "sql/sqlstmt.h"
 
-int rtsNotAvailable(int) {
-    builtinMissing();
-    return 0;
-}
-
-// Rows bound to rtsNotAvailable are builtins of modules not in this build
-// yet; each is re-pointed at its function when that module arrives. The
-// debugger's rows (fdb_F_*_row, error_F_raise_row) are those of
+// The debugger's rows (fdb_F_*_row, error_F_raise_row) are those of
 // pcode/debug.h, which its own table lists too.
 const UsrFunction rtsFunctions[] = {
     {"channel_F_read", channel_F_read, 2, 1},

@@ -8,7 +8,3 @@ constexpr int RTS_FUNCTION_COUNT = 256;
 
 // The rows in their fixed order, then the null row that ends the table.
 extern const UsrFunction rtsFunctions[RTS_FUNCTION_COUNT + 1];
-
-// Bound to the rows whose builtins this build does not have: stops the
-// program with a runtime error that names the builtin being called.
-int rtsNotAvailable(int nargs);
