@@ -99,35 +99,11 @@ struct TestArray {
     }
 };
 
-constexpr Operand Handle() { return {TY_ObjectP, static_cast<int>(sizeof(void*)), 0, nullptr}; }
-
-class Arrays : public DialogTest {
+class Arrays : public StatementTest {
 protected:
-    std::vector<std::unique_ptr<Var>> values;
-    Var handle{Handle()};
-
     void SetUp() override {
-        DialogTest::SetUp();
-        sent([] {
-            windowExit();
-            twSetTerm();
-        });
-        optionsReset();
-        ASSERT_EQ(loadEntry(ansiEntry("k1=\\EOQ:kf=\\E[6~:kg=\\E[5~:", 24, 80)), 0);
-        ASSERT_EQ(connect(), 0);
-    }
-    void TearDown() override {
-        sent([&] { dialogDestroyHandle(handle.f()->the_ObjectP()); });
-        DialogTest::TearDown();
-    }
-    Field* k(const Operand& o) {
-        values.push_back(std::make_unique<Var>(o));
-        return values.back()->f();
-    }
-    static void list(std::initializer_list<Field*> items) {
-        for (Field* f : items)
-            op_pushV(f);
-        op_genList(static_cast<int>(items.size()));
+        StatementTest::SetUp();
+        freshScreen("k1=\\EOQ:kf=\\E[6~:kg=\\E[5~:");
     }
     DialogDisplayArray* dialog() {
         Obj* o = *handle.f()->the_ObjectP();

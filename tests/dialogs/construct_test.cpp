@@ -51,36 +51,20 @@ END
 
 const std::string TAB = "\t", ESC = "\x1b";
 
-constexpr Operand Handle() { return {TY_ObjectP, static_cast<int>(sizeof(void*)), 0, nullptr}; }
-
-class Construct : public DialogTest {
+class Construct : public StatementTest {
 protected:
-    std::vector<std::unique_ptr<Var>> values;
-    Var handle{Handle()};
-
     void SetUp() override {
-        DialogTest::SetUp();
+        StatementTest::SetUp();
         showForm("query", QUERY_FORM);
         setIx6(0);
     }
     void TearDown() override {
-        sent([&] { dialogDestroyHandle(handle.f()->the_ObjectP()); });
         setIx6(0);
-        DialogTest::TearDown();
+        StatementTest::TearDown();
     }
     static void setIx6(int on) {
         std::string text = "tovrun.ix6 = " + std::to_string(on) + "\n";
         Res::resLoadText(text.c_str(), text.size());
-    }
-
-    Field* k(const Operand& o) {
-        values.push_back(std::make_unique<Var>(o));
-        return values.back()->f();
-    }
-    static void list(std::initializer_list<Field*> items) {
-        for (Field* f : items)
-            op_pushV(f);
-        op_genList(static_cast<int>(items.size()));
     }
 
     // The condition of one field holding a text.

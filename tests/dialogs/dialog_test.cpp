@@ -53,40 +53,17 @@ const std::string TAB = "\t", RET = "\r", ESC = "\x1b", F1 = "\x1bOP", UP = "\x1
 // The event numbers of the action list the tests give INPUT.
 enum : int { EV_BF = 1, EV_AF = 2, EV_BI = 3, EV_AI = 4, EV_KEY = 5 };
 
-constexpr Operand Handle() { return {TY_ObjectP, static_cast<int>(sizeof(void*)), 0, nullptr}; }
-
-class Input : public DialogTest {
+class Input : public StatementTest {
 protected:
-    std::deque<std::unique_ptr<Var>> values;
-    Var handle{Handle()};
     Var a{Ch(5, nullptr)}, b{Ch(5, nullptr)}, c{In(nullptr)}, d{Ch(5, "dd")}, e{Ch(5, nullptr)};
 
     void SetUp() override {
-        DialogTest::SetUp();
+        StatementTest::SetUp();
         // The test terminal with the arrow keys.
-        sent([] {
-            windowExit();
-            twSetTerm();
-        });
-        optionsReset();
-        ASSERT_EQ(loadEntry(ansiEntry("kl=\\EOD:kr=\\EOC:", 24, 80)), 0);
-        ASSERT_EQ(connect(), 0);
+        freshScreen("kl=\\EOD:kr=\\EOC:");
         showForm("fields", FIELDS_FORM);
     }
-    void TearDown() override {
-        sent([&] { dialogDestroyHandle(handle.f()->the_ObjectP()); });
-        DialogTest::TearDown();
-    }
 
-    Field* k(const Operand& o) {
-        values.push_back(std::make_unique<Var>(o));
-        return values.back()->f();
-    }
-    static void list(std::initializer_list<Field*> items) {
-        for (Field* f : items)
-            op_pushV(f);
-        op_genList(static_cast<int>(items.size()));
-    }
     Dialog* dialog() {
         return *handle.f()->the_ObjectP() ? (*handle.f()->the_ObjectP())->castDialog() : nullptr;
     }

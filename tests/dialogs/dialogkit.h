@@ -5,9 +5,13 @@
 
 #include <unistd.h>
 
+#include <deque>
+#include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "dialogs/dialog.h"
 #include "dialogs/dialogf.h"
 #include "dialogs/edit.h"
 #include "dialogs/menu.h"
@@ -72,5 +76,42 @@ protected:
         d.currField = e;
         EXPECT_EQ(d.registerFormField(field, row, 0), 0) << field;
         return static_cast<EditF*>(e);
+    }
+};
+
+// The type of a dialog handle variable.
+constexpr Operand Handle() { return {TY_ObjectP, static_cast<int>(sizeof(void*)), 0, nullptr}; }
+
+// Dialog statements run through their builtins: argument values that live
+// as long as the test, argument lists, and the handle the statement fills,
+// whose dialog goes at the end of the test.
+class StatementTest : public DialogTest {
+protected:
+    std::deque<std::unique_ptr<Var>> values;
+    Var handle{Handle()};
+
+    void TearDown() override {
+        sent([&] { dialogDestroyHandle(handle.f()->the_ObjectP()); });
+        DialogTest::TearDown();
+    }
+    // The screen afresh on the ANSI test terminal of 24 x 80 lines with
+    // these key capabilities added, connected.
+    void freshScreen(const char* keyCapabilities) {
+        sent([] {
+            windowExit();
+            twSetTerm();
+        });
+        optionsReset();
+        ASSERT_EQ(loadEntry(ansiEntry(keyCapabilities, 24, 80)), 0);
+        ASSERT_EQ(connect(), 0);
+    }
+    Field* k(const Operand& o) {
+        values.push_back(std::make_unique<Var>(o));
+        return values.back()->f();
+    }
+    static void list(std::initializer_list<Field*> items) {
+        for (Field* f : items)
+            op_pushV(f);
+        op_genList(static_cast<int>(items.size()));
     }
 };

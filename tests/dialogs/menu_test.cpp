@@ -25,36 +25,17 @@ using ::testing::ElementsAre;
 const std::string RET = "\r", ESC = "\x1b", F1 = "\x1bOP", F5 = "\x1b[15~", RIGHT = "\x1bOC",
                   LEFT = "\x1bOD";
 
-constexpr Operand Handle() { return {TY_ObjectP, static_cast<int>(sizeof(void*)), 0, nullptr}; }
-
 // One option of a MENU statement.
 struct Option {
     std::string name, comment, keys;  // keys: COMMAND KEY names, or empty
     int help = 0;
 };
 
-class Menu : public DialogTest {
+class Menu : public StatementTest {
 protected:
-    std::deque<std::unique_ptr<Var>> values;
-    Var handle{Handle()};
-
     void SetUp() override {
-        DialogTest::SetUp();
-        sent([] {
-            windowExit();
-            twSetTerm();
-        });
-        optionsReset();
-        ASSERT_EQ(loadEntry(ansiEntry("kl=\\EOD:kr=\\EOC:k4=\\E[15~:", 24, 80)), 0);
-        ASSERT_EQ(connect(), 0);
-    }
-    void TearDown() override {
-        sent([&] { dialogDestroyHandle(handle.f()->the_ObjectP()); });
-        DialogTest::TearDown();
-    }
-    Field* k(const Operand& o) {
-        values.push_back(std::make_unique<Var>(o));
-        return values.back()->f();
+        StatementTest::SetUp();
+        freshScreen("kl=\\EOD:kr=\\EOC:k4=\\E[15~:");
     }
     Field* t(const std::string& text) { return k(Txt(keep(text))); }
     Field* n(int v) { return k(num(v)); }

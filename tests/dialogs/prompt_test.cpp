@@ -27,20 +27,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class Prompt : public DialogTest {
+class Prompt : public StatementTest {
 protected:
-    std::deque<std::unique_ptr<Var>> values;
-
-    Field* k(const Operand& o) {
-        values.push_back(std::make_unique<Var>(o));
-        return values.back()->f();
-    }
-    static void list(std::initializer_list<Field*> items) {
-        for (Field* f : items)
-            op_pushV(f);
-        op_genList(static_cast<int>(items.size()));
-    }
-
     // PROMPT question FOR [CHAR] answer with the actions, the keys typed:
     // the status it left; what the standard output got in out.
     int prompt(const char* question, Field* answer, const std::string& keys, int forChar = 0,
