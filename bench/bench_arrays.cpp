@@ -25,6 +25,7 @@
 #include "screen/formscreen.h"
 #include "screen/options.h"
 #include "screen/window.h"
+#include "screenbench.h"
 #include "termbench.h"
 #include "terminal/keycodes.h"
 #include "terminal/keyval.h"
@@ -32,6 +33,7 @@
 #include "terminal/termcap.h"
 #include "values/field.h"
 
+using screenbench::runKeys;
 using termbench::pty;
 
 namespace {
@@ -97,17 +99,7 @@ struct Rows {
 // The screen afresh with the form, and the array dialog on it.
 template <class D>
 D* start(Rows& rows, int count, int input) {
-    windowExit();
-    twSetTerm();
-    tcUnload();
-    optionsReset();
-    setenv("TERM", "xterm", 1);
-    Form* form = nullptr;
-    if (windowConnect() != 0 || openForm(form, "rows", "rows") != 0) {
-        std::fprintf(stderr, "no screen or no form\n");
-        std::exit(1);
-    }
-    currWindow->wDisplayForm("rows", WND_ATTR_NONE);
+    screenbench::screenWithForm("xterm", "rows");
     DialogDisplayArray::glbArrCount = count;
     D* d;
     if constexpr (std::is_same_v<D, DialogInputArray>)
@@ -123,18 +115,6 @@ D* start(Rows& rows, int count, int input) {
     d->dSetupKeys();
     d->status = 0;
     return d;
-}
-
-// One run: the keys written into the terminal, the dialog run until the
-// ON KEY event hands control back.
-void runKeys(DialogDisplayArray* d, const std::string& keys) {
-    if (write(pty().master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-        std::exit(1);
-    dialogFocused = nullptr;  // as after each return to the program
-    if (d->doDialog() != 0 || d->currentEvent != 1) {
-        std::fprintf(stderr, "the dialog did not hand back its event\n");
-        std::exit(1);
-    }
 }
 
 const std::string F5 = "\x1b[15~", DOWN = "\x1bOB", UP = "\x1bOA", PGDN = "\x1b[6~",
@@ -198,14 +178,8 @@ int main(int argc, char** argv) {
     rtsSetSearchPaths(dir.c_str());
     setenv("TERMCAP", (stage + "/etc/termcap").c_str(), 1);
     KeyVal::init();
-    pty().open(LINES, COLUMNS);
-    dup2(pty().slave, 0);
-    dup2(pty().slave, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter console;
-    console.SetOutputStream(&std::cerr);
-    console.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&console);
+    termbench::ptyAsStandardStreams(LINES, COLUMNS);
+    termbench::runReportingOnStderr(&argc, argv);
     windowExit();
     twSetTerm();
     std::system(("rm -rf '" + dir + "'").c_str());

@@ -26,6 +26,7 @@
 #include "screen/formscreen.h"
 #include "screen/options.h"
 #include "screen/window.h"
+#include "screenbench.h"
 #include "termbench.h"
 #include "terminal/keycodes.h"
 #include "terminal/keyval.h"
@@ -33,6 +34,7 @@
 #include "terminal/termcap.h"
 #include "values/field.h"
 
+using screenbench::runKeys;
 using termbench::measure;
 using termbench::pty;
 
@@ -71,18 +73,7 @@ std::vector<std::unique_ptr<Variable>> variables;
 // The screen afresh with the form of n fields and INPUT running on it:
 // every field a variable, INPUT WRAP, ON KEY (F1) as event 1.
 DialogInput* startInput(int fields) {
-    windowExit();
-    twSetTerm();
-    tcUnload();
-    optionsReset();
-    setenv("TERM", "xterm-big", 1);
-    std::string name = "f" + std::to_string(fields);
-    Form* form = nullptr;
-    if (windowConnect() != 0 || openForm(form, name.c_str(), name.c_str()) != 0) {
-        std::fprintf(stderr, "no screen or no form\n");
-        std::exit(1);
-    }
-    currWindow->wDisplayForm(name.c_str(), WND_ATTR_NONE);
+    screenbench::screenWithForm("xterm-big", ("f" + std::to_string(fields)).c_str());
     optionsSet(OPT_INPUT_WRAP, 1);
     auto* d = new DialogInput(0);
     variables.clear();
@@ -102,18 +93,6 @@ DialogInput* startInput(int fields) {
     d->status = 0;
     windowRefresh();
     return d;
-}
-
-// One run: the keys written into the terminal, the dialog run until the
-// ON KEY event hands control back.
-void runKeys(DialogInput* d, const std::string& keys) {
-    if (write(pty().master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-        std::exit(1);
-    dialogFocused = nullptr;  // as after each return to the program
-    if (d->doDialog() != 0 || d->currentEvent != 1) {
-        std::fprintf(stderr, "the dialog did not hand back its event\n");
-        std::exit(1);
-    }
 }
 
 void BM_Typing(benchmark::State& state) {
@@ -153,14 +132,8 @@ int main(int argc, char** argv) {
     termcap.close();
     setenv("TERMCAP", (dir + "/termcap").c_str(), 1);
     KeyVal::init();
-    pty().open(dialogbench::LINES, dialogbench::COLUMNS);
-    dup2(pty().slave, 0);
-    dup2(pty().slave, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter console;
-    console.SetOutputStream(&std::cerr);
-    console.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&console);
+    termbench::ptyAsStandardStreams(dialogbench::LINES, dialogbench::COLUMNS);
+    termbench::runReportingOnStderr(&argc, argv);
     windowExit();
     twSetTerm();
     std::system(("rm -rf '" + dir + "'").c_str());

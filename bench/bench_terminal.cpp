@@ -160,14 +160,8 @@ int main(int argc, char** argv) {
         std::fclose(out);
     }
     setenv("TERMCAP", termcapFile.c_str(), 1);
-    pty().open(24, 80);
-    dup2(pty().slave, 0);
-    dup2(pty().slave, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter console;
-    console.SetOutputStream(&std::cerr);
-    console.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&console);
+    termbench::ptyAsStandardStreams(24, 80);
+    termbench::runReportingOnStderr(&argc, argv);
     twSetTerm();
     unlink(termcapFile.c_str());
     return 0;

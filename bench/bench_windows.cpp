@@ -21,6 +21,7 @@
 #include "screen/options.h"
 #include "screen/textline.h"
 #include "screen/window.h"
+#include "screenbench.h"
 #include "termbench.h"
 #include "terminal/screen.h"
 #include "terminal/termcap.h"
@@ -54,17 +55,7 @@ void makeForm(const std::string& dir) {
 
 // The screen afresh with the form shown in it.
 void startScreen() {
-    windowExit();
-    twSetTerm();
-    tcUnload();
-    optionsReset();
-    setenv("TERM", "xterm", 1);
-    Form* form = nullptr;
-    if (windowConnect() != 0 || openForm(form, "cust", "cust") != 0) {
-        std::fprintf(stderr, "no screen or no form\n");
-        std::exit(1);
-    }
-    currWindow->wDisplayForm("cust", WND_ATTR_NONE);
+    screenbench::screenWithForm("xterm", "cust");
     windowRefresh();
 }
 
@@ -114,14 +105,8 @@ int main(int argc, char** argv) {
     makeForm(dir);
     rtsSetSearchPaths(dir.c_str());
     setenv("TERMCAP", (stage + "/etc/termcap").c_str(), 1);
-    pty().open(24, 80);
-    dup2(pty().slave, 0);
-    dup2(pty().slave, 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter console;
-    console.SetOutputStream(&std::cerr);
-    console.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&console);
+    termbench::ptyAsStandardStreams(24, 80);
+    termbench::runReportingOnStderr(&argc, argv);
     windowExit();
     twSetTerm();
     std::system(("rm -rf '" + dir + "'").c_str());

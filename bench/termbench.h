@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -81,6 +82,24 @@ public:
 inline Pty& pty() {
     static Pty p;
     return p;
+}
+
+// The pty of lines x cols as the process's standard input and output (the
+// run-time's terminal).
+inline void ptyAsStandardStreams(int lines, int cols) {
+    pty().open(lines, cols);
+    dup2(pty().slave, 0);
+    dup2(pty().slave, 1);
+}
+
+// Runs the benchmarks with their report on the standard error, since the
+// standard output may be the terminal under test.
+inline void runReportingOnStderr(int* argc, char** argv) {
+    benchmark::Initialize(argc, argv);
+    benchmark::ConsoleReporter console;
+    console.SetOutputStream(&std::cerr);
+    console.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&console);
 }
 
 // Runs the benchmark loop and reports the bytes written to the terminal

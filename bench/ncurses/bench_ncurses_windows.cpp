@@ -89,11 +89,7 @@ int main(int argc, char** argv) {
     pty().open(24, 80);
     ptyOut = fdopen(dup(pty().slave), "w");
     ptyIn = fdopen(dup(pty().slave), "r");
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter console;
-    console.SetOutputStream(&std::cerr);
-    console.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&console);
+    termbench::runReportingOnStderr(&argc, argv);
     if (curScreen) {
         endwin();
         delscreen(curScreen);
