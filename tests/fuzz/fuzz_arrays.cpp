@@ -39,6 +39,7 @@
 #include "terminal/termcap.h"
 #include "terminal/ttyinkey.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "tests/fuzz/fuzzscreen.h"
 
 namespace {
 
@@ -250,14 +251,10 @@ void runStatement(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/fuzz-arrays-XXXXXX";
-        dir = mkdtemp(pattern);
-        FILE* f = fopen((dir + "/fz.pzf").c_str(), "w");
-        fwrite(formFile, 1, sizeof formFile - 1, f);
-        fclose(f);
-        rtsSetSearchPaths(dir.c_str());
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        fuzzFormsOnPath("/tmp/fuzz-arrays-XXXXXX", {"fz.pzf"}, formFile, sizeof formFile - 1);
         setenv("TERMCAP", entry, 1);
         setenv("TERM", "f", 1);
         KeyVal::init();
@@ -272,13 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t objects = PoolCounted<Obj>::cNew - PoolCounted<Obj>::cDelete;
 
     static char sink[1 << 16];
-    tcTrialBegin(sink, sizeof sink);
-    windowExit();
-    twSetTerm();
-    tcUnload();
-    optionsReset();
-    if (windowConnect() != 0)
-        abort();
+    fuzzScreenStart(sink, sizeof sink);
     Form* form = nullptr;
     if (openForm(form, "fz", "fz") != 0)
         abort();

@@ -32,6 +32,7 @@
 #include "terminal/tcout.h"
 #include "terminal/termcap.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "tests/fuzz/fuzzscreen.h"
 
 namespace {
 
@@ -255,14 +256,10 @@ void runMenu(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/fuzz-dialogkeys-XXXXXX";
-        dir = mkdtemp(pattern);
-        FILE* f = fopen((dir + "/fz.pzf").c_str(), "w");
-        fwrite(formFile, 1, sizeof formFile - 1, f);
-        fclose(f);
-        rtsSetSearchPaths(dir.c_str());
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        fuzzFormsOnPath("/tmp/fuzz-dialogkeys-XXXXXX", {"fz.pzf"}, formFile, sizeof formFile - 1);
         setenv("TERMCAP", entry, 1);
         setenv("TERM", "f", 1);
         KeyVal::init();
@@ -275,13 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t options = PoolCounted<MenuField>::cNew - PoolCounted<MenuField>::cDelete;
     uint32_t objects = PoolCounted<Obj>::cNew - PoolCounted<Obj>::cDelete;
 
-    tcTrialBegin(sink, sizeof sink);
-    windowExit();
-    twSetTerm();
-    tcUnload();
-    optionsReset();
-    if (windowConnect() != 0)
-        abort();
+    fuzzScreenStart(sink, sizeof sink);
     Form* form = nullptr;
     if (openForm(form, "fz", "fz") != 0)
         abort();

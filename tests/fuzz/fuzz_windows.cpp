@@ -21,6 +21,7 @@
 #include "terminal/tcout.h"
 #include "terminal/termcap.h"
 #include "tests/fuzz/fuzzinput.h"
+#include "tests/fuzz/fuzzscreen.h"
 
 namespace {
 
@@ -101,16 +102,11 @@ ScreenField* someField(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static std::string dir;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/fuzz-windows-XXXXXX";
-        dir = mkdtemp(pattern);
-        for (const char* name : {"/cust.pzf", "/cust2.pzf"}) {
-            FILE* f = fopen((dir + name).c_str(), "w");
-            fwrite(formFile, 1, sizeof formFile - 1, f);
-            fclose(f);
-        }
-        rtsSetSearchPaths(dir.c_str());
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        fuzzFormsOnPath("/tmp/fuzz-windows-XXXXXX", {"cust.pzf", "cust2.pzf"}, formFile,
+                        sizeof formFile - 1);
     }
     Input in{{data, size}};
     // A terminal of 1 to 64 lines and 1 to 255 columns.
@@ -123,13 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string rows = "tovrun.error.line.number=" + std::to_string(in.byte() % 5) + "\n";
     Res::resLoadText(rows.c_str(), rows.size());
 
-    tcTrialBegin(sink, sizeof sink);
-    windowExit();
-    twSetTerm();
-    tcUnload();
-    optionsReset();
-    if (windowConnect() != 0)
-        abort();
+    fuzzScreenStart(sink, sizeof sink);
     Form* form = nullptr;
     while (in.left > 0) {
         switch (in.byte() % 20) {
