@@ -416,13 +416,8 @@ int DialogF::infield(const char* name) {
 // --- programs ------------------------------------------------------------------------
 
 Edit* DialogF::frontEndField() {
-    if (!Ui::nextField)
-        return nullptr;
-    for (Edit* e = fields; e; e = e->next)
-        if (e->formField && !e->formField->name.isNull() &&
-            std::strcmp(e->formField->name.get(), Ui::nextField) == 0)
-            return enterable(e) ? e : nullptr;
-    return nullptr;
+    Edit* e = findFF(Ui::nextField);
+    return e && enterable(e) ? e : nullptr;
 }
 
 DialogF::EditStep DialogF::editStep(int key, bool* changed) {

@@ -204,10 +204,7 @@ Edit* getFormField(Dialog* dialog, const char* name) {
     size_t cut = field.rfind('_');
     if (cut != std::string::npos)
         field.resize(cut);
-    for (Edit* e = d->fields; e; e = e->next)
-        if (e->formField && !e->formField->name.isNull() && field == e->formField->name.get())
-            return e;
-    return nullptr;
+    return d->findFF(field.c_str());
 }
 
 void setFormField(Dialog* dialog, const char* name, const char* value) {
