@@ -807,7 +807,7 @@ bool arrayRegister(DialogDisplayArray* d, const std::string& screenArray, ArgLis
     if (rc == 0)
         rc = registerActions(d, actions);
     if (rc != 0) {
-        dialogRaise(rc);
+        builtinRaise(rc);
         return false;
     }
     return true;

@@ -293,11 +293,11 @@ DialogConstruct::~DialogConstruct() {
         char detail[64];
         std::snprintf(detail, sizeof detail, "%d > %d", text.len(), room);
         rtsSetFormMsg(detail);
-        dialogRaise(QUERY_ERR_TOO_LONG);
+        builtinRaise(QUERY_ERR_TOO_LONG);
         return;
     }
     if (int rc = queryVar.assignChar(text.text ? text.text : ""))
-        dialogRaise(rc);
+        builtinRaise(rc);
 }
 
 const char* DialogConstruct::className() { return "Construct"; }

@@ -55,7 +55,7 @@ int nextField(int nargs, int want, int line, const char* fixed) {
     if (!d)
         return 0;
     if (int rc = d->nextField(name.c_str()))
-        dialogRaise(rc);
+        builtinRaise(rc);
     return 0;
 }
 
@@ -132,7 +132,7 @@ int rts_dialogGetFieldBuffer2(int nargs) {
             first = rc;
     }
     if (first != 0)
-        dialogRaise(first);
+        builtinRaise(first);
     return 0;
 }
 
@@ -152,7 +152,7 @@ int rts_displayTo(int nargs) {
     op_popArg_ArgList(values);
     int rc = windowConnect();
     if (rc != 0) {
-        dialogRaise(rc);
+        builtinRaise(rc);
         return 0;
     }
     DialogDisplay d;
@@ -166,7 +166,7 @@ int rts_displayTo(int nargs) {
     if (rc == 0)
         rc = windowRefresh();
     if (rc != 0)
-        dialogRaise(rc);
+        builtinRaise(rc);
     return 0;
 }
 

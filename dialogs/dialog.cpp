@@ -158,11 +158,6 @@ void dialogDestroyHandle(Obj** handle) {
     delete o;
 }
 
-void dialogRaise(int code) {
-    status = code;
-    exeptionRaise(EXC_ERROR, code);
-}
-
 // --- registration ---------------------------------------------------------------------
 
 void registerKeys(Dialog* dialog, Field* names, int event) {
@@ -277,7 +272,7 @@ int rts_dialogDoit(int nargs) {
         if (rc != 0) {
             // The statement ends with the error: no handler runs again
             // (event -1) and the dialog goes with its window lock.
-            dialogRaise(rc);
+            builtinRaise(rc);
             rtsEventNo = rtsAccu = -1;
             dialogDestroyHandle(handle);
             return 0;

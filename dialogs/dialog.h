@@ -125,9 +125,6 @@ void forEachName(const char* text, F f);
 int rts_dialogDoit(int nargs);
 int rts_dialogDestroy(int nargs);
 
-// A setup or run error: stored in status and raised as an error.
-void dialogRaise(int code);
-
 // --- template definitions ---------------------------------------------------------------
 
 template <class F>

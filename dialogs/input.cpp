@@ -163,7 +163,7 @@ int DialogInput::enterKey() {
 bool dialogSetupStart(Obj** handle) {
     int rc = windowConnect();
     if (rc != 0) {
-        dialogRaise(rc);
+        builtinRaise(rc);
         return false;
     }
     dialogDestroyHandle(handle);
@@ -176,7 +176,7 @@ bool dialogRegister(DialogF* dialog, ArgList& fields, ArgList& actions, ArgList&
     if (rc == 0)
         rc = registerActions(dialog, actions);
     if (rc != 0) {
-        dialogRaise(rc);
+        builtinRaise(rc);
         return false;
     }
     return true;

@@ -565,7 +565,7 @@ int rts_menu(int nargs) {
     }
     int rc = windowConnect();
     if (rc != 0) {
-        dialogRaise(rc);
+        builtinRaise(rc);
         return 0;
     }
     dialogDestroyHandle(handle);
@@ -635,7 +635,7 @@ int eachOption(int nargs, int line, int (DialogMenu::*op)(const char*)) {
     }
     if (last != 0) {
         rtsSetFormMsg(failed.c_str());
-        dialogRaise(last);
+        builtinRaise(last);
     }
     return 0;
 }
@@ -678,6 +678,6 @@ int rts_menuNextOption(int nargs) {
     if (!menu)
         return 0;
     if (int rc = menu->menuNextOption(name.c_str()))
-        dialogRaise(rc);
+        builtinRaise(rc);
     return 0;
 }

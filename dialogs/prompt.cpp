@@ -326,7 +326,7 @@ int rts_prompt(int nargs) {
     d.dSetupKeys();
     int rc = d.doDialog();
     if (rc != 0) {
-        dialogRaise(rc);
+        builtinRaise(rc);
         return 0;
     }
     rtsEventNo = rtsAccu = d.currentEvent;

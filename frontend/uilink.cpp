@@ -135,7 +135,6 @@ void linkInterruptsSince(long count) { interruptMark = count; }
 // before the wait began would not break it, so the wait goes in slices and
 // looks for a pending stop or a new deferred interrupt (the count differs
 // from interrupts) before each one.
-
 static long fill(Clock::time_point deadline, bool timed, long interrupts) {
     constexpr int sliceMs = 200;
     for (;;) {

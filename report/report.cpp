@@ -550,10 +550,7 @@ void rts_reportSetOperation(int nargs) {
     // the event that START's set-up pass left behind.
     if (op >= ROP_START && op <= ROP_START_PRINTER)
         rtsAccu = op;
-    if (rc) {
-        status = rc;
-        exeptionRaise(EXC_ERROR, rc);
-    }
+    builtinRaise(rc);
 }
 
 int rts_reportConfigure(int nargs) {

@@ -46,14 +46,6 @@ Report& current(int line) {
 // Drops what a library function of the viewer left on the stack.
 void dropResults(int n) { stDecr(n); }
 
-// SKIP, NEED, PAUSE and PRINT FILE: a failure goes to status as class 4.
-void statementResult(int rc) {
-    if (rc) {
-        status = rc;
-        exeptionRaise(EXC_ERROR, rc);
-    }
-}
-
 }  // namespace
 
 // --- the line buffer ---------------------------------------------------------
@@ -427,11 +419,11 @@ void Report::printValue(const Field* value) {
     const char* name = loc->getBlobFileName();
     if (!name) {
         rtsSetFormMsg("");
-        statementResult(REP_ERR_PRINT_FILE);
+        builtinRaise(REP_ERR_PRINT_FILE);
         return;
     }
     std::string path = name;
-    statementResult(printFile(path.c_str()));
+    builtinRaise(printFile(path.c_str()));
 }
 
 void Report::printRM(const Field* value, int right) {
@@ -576,7 +568,7 @@ int rts_reportPrintFile(int nargs) {
     char* name;
     op_popArg_CharP(name);
     std::string path = name ? name : "";
-    statementResult(current(__LINE__).printFile(path.c_str()));
+    builtinRaise(current(__LINE__).printFile(path.c_str()));
     return 0;
 }
 
@@ -590,7 +582,7 @@ int rts_reportSkip(int nargs) {
         n--;
     }
     r.headerIfNeeded();
-    statementResult(r.skip(n));
+    builtinRaise(r.skip(n));
     return 0;
 }
 
@@ -613,7 +605,7 @@ int rts_reportPause(int nargs) {
     char* text;
     op_popArg_CharP(text);
     std::string shown = text ? text : "";
-    statementResult(current(__LINE__).pause(shown.c_str()));
+    builtinRaise(current(__LINE__).pause(shown.c_str()));
     return 0;
 }
 
