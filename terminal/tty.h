@@ -8,9 +8,9 @@
 // interrupt and quit keys still raise signals. VMIN 1, VTIME 0.
 #pragma once
 
-// Message number of a failed terminal read (the terminal is gone): no
-// message of its own, the system's error text tells.
-constexpr int TTY_ERR_READ = 0;
+// Message number of a failed terminal read: the terminal is gone. The
+// system's error text comes first, then this message.
+constexpr int TTY_ERR_READ = -1171;
 
 // Enters raw mode (nothing when raw): the first time it also reads the
 // normal settings and loads the termcap entry; each time it sends ks and

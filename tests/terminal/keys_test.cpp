@@ -183,7 +183,7 @@ TEST(Keys, EndOfInputOnceThenTheProgramEnds) {
     });
     EXPECT_EQ(r.out, "6b -1 0 ");
     EXPECT_EQ(r.code, 255);
-    EXPECT_NE(r.err.find("SYS ERROR(0):Input/output error"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("SYS ERROR(-1171):Input/output error"), std::string::npos) << r.err;
 }
 
 // A signal during the read: a deferred interrupt gives the interrupt key at

@@ -389,7 +389,9 @@ class Restore(TestCase):
         pane = Pane(self, {}, SCREEN + "mark drawn\nkeys 5\n", stdin="/dev/null")
         self.check(pane, 255)
         self.assertEqual([l for l in pane.logLines() if l.startswith("key")], ["key 0xffffffff "])
-        self.assertIn("SYS ERROR(0):Input/output error", pane.err())
+        self.assertIn("SYS ERROR(-1171):Input/output error", pane.err())
+        self.assertIn("The terminal is lost", pane.err())
+        self.assertNotIn("Unknown error message", pane.err())
 
 
 def main():
