@@ -259,19 +259,21 @@ class Failures(Workdir):
 
     def test_decompile_refuses_damaged_files(self):
         good = struct.pack(">HHhHI", 0, 1, 1, 2, 12) + b"a\n\0"
+        damaged = b"Input file 'bad.cmg' is not a compiled message file.\n"
         cases = [
-            ("missing", None),
-            ("short header", b"\0\0"),
-            ("short index", good[:8]),
-            ("text outside the file", struct.pack(">HHhHI", 0, 1, 1, 200, 12) + b"a\n\0"),
+            ("missing", None, b"Input file could not be opened.\n"),
+            ("empty", b"", damaged),
+            ("short header", b"\0\0", damaged),
+            ("short index", good[:8], damaged),
+            ("text outside the file", struct.pack(">HHhHI", 0, 1, 1, 200, 12) + b"a\n\0", damaged),
         ]
-        for what, data in cases:
+        for what, data, message in cases:
             with self.subTest(what):
                 if data is not None:
                     self.write("bad.cmg", data)
                 r = run(["-r", "bad.cmg" if data is not None else "none.cmg"], cwd=self.dir)
                 self.assertEqual(r.returncode, 255)
-                self.assertEqual(r.stderr, b"Input file could not be opened.\n")
+                self.assertEqual(r.stderr, message)
                 self.assertEqual(r.stdout, b"")
 
 

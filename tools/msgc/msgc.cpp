@@ -190,7 +190,16 @@ std::string msgcCompile(const MsgcSource& source, std::string& warnings) {
 int msgcDecompile(const char* path, FILE* out, std::string& error) {
     HelpFile hf;
     if (hf.hfOpen(path) != 0) {
-        error = "Input file could not be opened.\n";
+        // A file that opens but does not read as one (short header or
+        // index, texts outside the file) is damaged, not missing.
+        long long size = 0;
+        int fd = File::openRegular(path, UINT32_MAX, size);
+        if (fd < 0) {
+            error = "Input file could not be opened.\n";
+        } else {
+            close(fd);
+            error = std::string("Input file '") + path + "' is not a compiled message file.\n";
+        }
         return -1;
     }
     // In the order of the texts, which is the order of the source, and each
