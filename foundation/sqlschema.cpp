@@ -162,7 +162,7 @@ SqlDatabase::SqlDatabase(const Ident& n, const char* schemaFile) : name(n) {
         case 0:
             break;
         case LOAD_BAD_TYPE:
-            msgInternalError("u_dtbase", 206);
+            msgError(ERR_BAD_TYPE, schemaFile, (badTable + "." + badColumn).c_str(), badType);
         default:
             msgInternalError("u_dtbase", 186);
     }
@@ -250,6 +250,9 @@ int SqlDatabase::sdLoad(const char* schemaFile) {
             break;
         }
         if ((typeWord & 0xFF) > SQL_TYPE_LAST) {
+            badTable = table.get() != nullptr ? table.get() : "";
+            badColumn = column.get() != nullptr ? column.get() : "";
+            badType = typeWord;
             result = LOAD_BAD_TYPE;
             break;
         }

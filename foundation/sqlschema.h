@@ -110,12 +110,15 @@ public:
     static constexpr int LOAD_CANNOT_OPEN = -1;  // schema file unreadable
     static constexpr int LOAD_BAD_TYPE = -2;     // a type code above SQL_TYPE_LAST
     static constexpr int LOAD_BAD_LINE = -3;     // a record line beyond the longest read
+    // The message of a column whose type code is none (schema file, table,
+    // column, type word).
+    static constexpr int ERR_BAD_TYPE = -7001;
 
     // An empty database.
     explicit SqlDatabase(const Ident& name);
     // The database read from the schema file (and the attribute files
-    // beside it); a file that cannot be read or a bad type code is an
-    // internal error.
+    // beside it); a bad type code is an error naming the file and column
+    // (ERR_BAD_TYPE), any other damage an internal error.
     SqlDatabase(const Ident& name, const char* schemaFile);
     ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;
@@ -125,6 +128,9 @@ public:
     // ".att" files beside it when they exist. 0 or a LOAD_ result; records
     // of unknown tables or columns in the attribute files are ignored.
     int sdLoad(const char* schemaFile);
+    // After LOAD_BAD_TYPE: the record that carried it.
+    std::string badTable, badColumn;
+    int32_t badType = 0;
 
 private:
     SqlTable* tail = nullptr;

@@ -138,7 +138,7 @@ TEST_F(Schema, RangeStrings) {
     EXPECT_EQ(out, "");
 }
 
-TEST_F(Schema, BadFilesAreInternalErrors) {
+TEST_F(Schema, BadFilesEndTheProgram) {
     std::string bad = write("bad.sch", "t^a^17^1\n");
     SqlDatabase db(Ident("bad"));
     EXPECT_EQ(db.sdLoad(bad.c_str()), SqlDatabase::LOAD_BAD_TYPE);
@@ -148,13 +148,15 @@ TEST_F(Schema, BadFilesAreInternalErrors) {
         std::string file;
         const char* err;
     };
-    const Case cases[] = {{bad, "INTERNAL ERROR:u_dtbase(206).\n"},
+    const Case cases[] = {{bad, "ERROR(-7001):"},
                           {dir + "/none.sch", "INTERNAL ERROR:u_dtbase(186).\n"}};
     for (const Case& c : cases) {
         ChildResult r = runChild([&] { SqlDatabase db(Ident("x"), c.file.c_str()); });
         EXPECT_EQ(r.code, 255);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
     }
+    EXPECT_EQ(db.badTable + "." + db.badColumn, "t.a");
+    EXPECT_EQ(db.badType, 17);
 }
 
 TEST(SchemaWords, IsTrue) {

@@ -219,6 +219,15 @@ class Errors(Workdir):
                                       "The file \"e.err\" has been written.\n" % len(errors))
                 self.assertEqual(os.path.exists(self.path("e.pzf")), written)
 
+    def test_schema_with_a_bad_column_type(self):
+        # A damaged schema file names itself and the column, not an
+        # internal position of the compiler.
+        self.write("worse.sch", "t^c^0^5\nt^d^17^1\n")
+        self.write("e.per", "DATABASE worse\nSCREEN\n{\n[a ]\n}\n")
+        status, out, err = self.run_tovform("e", dbpath=self.dir)
+        self.assertEqual((status, out), (255, ""))
+        self.assertEqual(err, "ERROR(-7001):" + text(-7001, "worse.sch", "t.d", 17))
+
     def test_alias_without_its_record(self):
         source = HEAD + "ATTRIBUTES\na = formonly.a;\nINSTRUCTIONS\nSCREEN RECORD s (x.*)\n"
         self.write("e.per", source)
