@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/file.h"
 #include "foundation/msg.h"
 #include "foundation/obj.h"
 #include "pcode/debug.h"
@@ -23,6 +24,11 @@ void pLoadLibrary() {
     libraryLoaded = true;
     std::string lib = rtsInstallPath("lib/libtov.pzx");
     Load::loadPCode(lib.c_str());
+}
+
+void pLoadLibraryIfPresent() {
+    if (File::readable(rtsInstallPath("lib/libtov.pzx").c_str()))
+        pLoadLibrary();
 }
 
 int pLinkAll() {

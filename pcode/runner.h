@@ -10,6 +10,11 @@ extern int (*currTovFunction)(int nargs);
 // Loads the runtime library program "lib/libtov.pzx" under the install
 // directory, once (an unreadable file is fatal).
 void pLoadLibrary();
+// For linking: loads the library program as pLoadLibrary does when the file
+// is there, so that calls into it bind; without it the modules are linked
+// alone (linking starts nothing of the run-time), and a call only the
+// library would answer is reported like any other name found nowhere.
+void pLoadLibraryIfPresent();
 
 // Loads the library program when not yet done, then interprets P_main and
 // ends through rtsExit. Returns 0 when P_main returns.

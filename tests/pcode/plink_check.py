@@ -100,4 +100,16 @@ code, out, err = run(["-o", os.path.join(WORK, "no", "dir", "x.pzx"), "-l", "mai
 check("unwritable", (code, err.startswith("SYS ERROR(-4448):")), (255, True))
 check("nothing left behind", sorted(os.listdir(WORK)), before)
 
+# Linking starts nothing of the run-time: an install tree without the
+# library program links a program that does not call into it.
+bare = os.path.join(WORK, "bare")
+os.makedirs(os.path.join(bare, "msg"))
+for name in os.listdir(os.path.join(STAGE, "msg")):
+    os.symlink(os.path.join(STAGE, "msg", name), os.path.join(bare, "msg", name))
+code, out, err = run(["-o", "bare.pzx", "-l", "main.pzm", "util.pzm"], tovdir=bare)
+check("link without the library", (code, out, err), (0, "", ""))
+check("link with the library", run(["-o", "full.pzx", "-l", "main.pzm", "util.pzm"]), (0, "", ""))
+check("the same directory either way", decode(os.path.join(WORK, "bare.pzx")),
+      decode(os.path.join(WORK, "full.pzx")))
+
 finish("all linker cases passed")

@@ -156,10 +156,11 @@ int main(int argc, char** argv) {
     Ext::registerF(rtsFunctions);
     Ext::registerF(usrFunctions);
     if (opt.mode == MODE_LINK) {
-        // The library program is loaded first so that calls into it bind;
-        // the runner loads it itself, so its functions are not written.
+        // The library program is loaded first, when installed, so that
+        // calls into it bind; the runner loads it itself, so its functions
+        // are not written.
         msgActivity = "linking the modules";
-        pLoadLibrary();
+        pLoadLibraryIfPresent();
         return pLink(opt.outputFile, argc - optind, const_cast<const char**>(argv + optind));
     }
     if (optind >= argc)
