@@ -8,6 +8,7 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixvalues.h"
+#include "sql/sqlback.h"
 
 namespace {
 
@@ -204,12 +205,15 @@ int convertColumn(sqlite3* db, const std::string& table, const IxAlter& a) {
     return 0;
 }
 
+// The new table's name while it is built.
+std::string rebuildName(const std::string& table) { return "tov_rebuild_" + table; }
+
 // The steps of the rebuild, inside the savepoint.
 int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
             const IxTableDef& def, const std::vector<Element>& elements,
             const std::vector<IxAlter>& changes) {
     std::string table = schema + "." + quoteName(stored);
-    std::string fresh = schema + "." + quoteName("tov_rebuild_" + stored);
+    std::string fresh = schema + "." + quoteName(rebuildName(stored));
 
     // What the table takes with it when it is dropped: its indexes and
     // triggers, and its serial counter.
@@ -310,7 +314,13 @@ int alterTable(sqlite3* db, const IxStatement& s) {
     if (rc == 0) {
         rc = rebuild(db, schema, stored, def, elements, s.alter);
         if (rc != 0) {
-            // The error stays in sqlca; the table is as it was.
+            // The error stays in sqlca, naming the table as the program
+            // does; the table is as it was.
+            std::string errm = sqlca.sqlerrm;
+            std::string fresh = rebuildName(stored);
+            for (size_t at; (at = errm.find(fresh)) != std::string::npos;)
+                errm.replace(at, fresh.size(), stored);
+            ixError(rc, errm.c_str());
             sqlite3_exec(db, "ROLLBACK TO tov_alter", nullptr, nullptr, nullptr);
             sqlite3_exec(db, "RELEASE tov_alter", nullptr, nullptr, nullptr);
         } else {
