@@ -295,6 +295,25 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
 
 void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to);
 
+// The server's storage clauses after a table's elements (IN dbspace,
+// EXTENT SIZE n, NEXT SIZE n, LOCK MODE ROW, FRAGMENT BY ..., PUT ...):
+// dropped, with the rest of the text; SQLite's own (WITHOUT ROWID, STRICT)
+// stay.
+void storageClauses(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
+    while (k < sig.size() && toks[sig[k]].out.empty())
+        k++;
+    if (k >= sig.size())
+        return;
+    const Tok& t = toks[sig[k]];
+    if (is(t, "IN") || is(t, "EXTENT") || is(t, "NEXT") || is(t, "LOCK") || is(t, "FRAGMENT") ||
+        is(t, "PUT")) {
+        size_t end = sig.size();
+        while (end > k && toks[sig[end - 1]].text == ";")
+            end--;
+        clear(toks, sig, k, end);
+    }
+}
+
 void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k, bool temp,
                  IxStatement& out) {
     // CREATE [TEMP] TABLE name ( elements ) [WITH NO LOG]
@@ -349,6 +368,7 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         if (is(toks[sig[j]], "WITH") && is(toks[sig[j + 1]], "NO") && is(toks[sig[j + 2]], "LOG"))
             clear(toks, sig, j, j + 3);
     }
+    storageClauses(toks, sig, close + 1);
 }
 
 // A value stored into a column: a parameter's column is noted, a literal
@@ -598,6 +618,12 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             } else {
                 named = true;
             }
+            k++;
+            continue;
+        }
+        if (is(t, "IN") && k + 1 < to && k > from && toks[sig[k + 1]].kind == Tok::Word) {
+            // BYTE IN TABLE, TEXT IN blobspace: where the server keeps them.
+            clear(toks, sig, k, k + 2);
             k++;
             continue;
         }

@@ -137,11 +137,13 @@ out = script("pedido", [
     "rename column pedido.valor to total",
     "rename table pedido to encomenda",
     "insert into encomenda (num, cliente, total) values (0, 101, 7)",
+    "create table nota (id integer, texto text in table, img byte in table) in dbs1"
+    " extent size 16 next size 16 lock mode row",
 ])
 check("pedido statuses", out[:3] + out[5:], [
     "0|0||", "0|0||", "0|0||",
     "0|1|", "0|1|",
-    "0|0||", "0|0||", "0|0||",
+    "0|0||", "0|0||", "0|0||", "0|0||",
 ])
 check("pedido check refused", out[3], "0|-6370|CHECK constraint failed: ck_valor|")
 # A literal that is no DATETIME is refused when the statement is prepared.

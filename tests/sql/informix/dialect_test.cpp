@@ -219,6 +219,12 @@ TEST(Dialect, SchemaRewrites) {
          "create index \"idx#cliente\" on cliente (nome)"},
         {"CREATE DISTINCT CLUSTER INDEX own.Ix1 ON own.t (a DESC, b) USING btree IN dbs1",
          "CREATE UNIQUE  INDEX \"idx#ix1\" ON own.t (a DESC, b) "},
+        {"create table t (a integer, b byte in table, c text in blobs1) in dbs1 extent size 16"
+         " next size 16 lock mode row",
+         "create table t (a integer, b byte , c text ) "},
+        {"create table t (a integer) lock mode (page);", "create table t (a integer) ;"},
+        {"create table t (a integer check (a in (1, 2))) without rowid",
+         "create table t (a integer check (a in (1, 2))) without rowid"},
         {"rename table t to u", "ALTER table t RENAME TO u"},
         {"rename column t.a to b", "ALTER TABLE t RENAME COLUMN a to b"},
         {"select * from t where ts > datetime (2024-03-07 10:30:15) year to second",
