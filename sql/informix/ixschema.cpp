@@ -310,6 +310,8 @@ int alterTable(sqlite3* db, const IxStatement& s) {
             legacy = sqlite3_column_int(q.st, 0);
     }
     sqlite3_exec(db, "PRAGMA legacy_alter_table = ON", nullptr, nullptr, nullptr);
+    // The rebuild is one transaction: the program's own, or one of its own.
+    bool own = sqlite3_get_autocommit(db) != 0;
     rc = exec(db, "SAVEPOINT tov_alter");
     if (rc == 0) {
         rc = rebuild(db, schema, stored, def, elements, s.alter);
@@ -321,10 +323,18 @@ int alterTable(sqlite3* db, const IxStatement& s) {
             for (size_t at; (at = errm.find(fresh)) != std::string::npos;)
                 errm.replace(at, fresh.size(), stored);
             ixError(rc, errm.c_str());
-            sqlite3_exec(db, "ROLLBACK TO tov_alter", nullptr, nullptr, nullptr);
-            sqlite3_exec(db, "RELEASE tov_alter", nullptr, nullptr, nullptr);
         } else {
             rc = exec(db, "RELEASE tov_alter");
+        }
+        if (rc != 0) {
+            // Nothing of the rebuild is kept; a commit that failed (a lock
+            // held too long by another process) leaves no transaction open.
+            if (own && !sqlite3_get_autocommit(db)) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            } else if (!own) {
+                sqlite3_exec(db, "ROLLBACK TO tov_alter", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "RELEASE tov_alter", nullptr, nullptr, nullptr);
+            }
         }
     }
     if (!legacy)

@@ -9,6 +9,7 @@ constraints the shell itself must obey.
 usage: schema_scripts.py TOVASM STAGE
 """
 import os
+import sqlite3
 import subprocess
 import sys
 
@@ -169,5 +170,20 @@ check("rollback statuses", out, ["0|0||", "0|0||"])
 check("rollback columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
       "id,nome,saldo,pontos\n")
 check("rollback rows", shell("select count(*) from cliente"), "4\n")
+
+# --- another process holds the database: the rebuild waits as SET LOCK MODE
+# says, then fails whole and leaves no transaction open -------------------------------------
+holder = sqlite3.connect(os.path.join(WORK, "shop.db"), isolation_level=None)
+holder.execute("begin immediate")
+out = script("locked", [
+    "set lock mode to not wait",
+    "alter table cliente add (locked integer)",
+    lambda p: (p.begin(), p.out(G("status")), p.rollback(), p.out(G("status"))),
+])
+holder.execute("rollback")
+holder.close()
+check("locked statuses", [line.split("|")[:2] for line in out], [["0", "0"], ["0", "-263"], ["0", ""], ["0", ""]])
+check("locked columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
+      "id,nome,saldo,pontos\n")
 
 finish("all schema script cases passed")
