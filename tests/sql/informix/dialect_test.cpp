@@ -233,6 +233,9 @@ TEST(Dialect, SchemaRewrites) {
          "day",
          "select * from t where d = '2024-03' and i < '  5'"},
         {"select datetime('now') from t", "select datetime('now') from t"},
+        {"select * from t where a = datetime (10:30:15.123) hour to fraction(3)"
+         " or b = interval(-5 10) day to hour",
+         "select * from t where a = '10:30:15.123' or b = ' -5 10'"},
     };
     for (const Case& c : cases) {
         IxStatement s = rewrite(c.in);
