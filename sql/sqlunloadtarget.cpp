@@ -29,6 +29,9 @@ FILE* UnloadTarget::open(const char* name) {
     int fd = -1;
     if (exists && !S_ISREG(st.st_mode)) {
         fd = openDirect(name);
+    } else if (exists && access(name, W_OK) != 0) {
+        // A file this user may not write is not replaced either.
+        return nullptr;
     } else {
         // Beside the file itself when the name is a symbolic link to it.
         target = name;

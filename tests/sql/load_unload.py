@@ -334,6 +334,17 @@ with open(prev, "rb") as fh:
 for name in leftovers():
     os.unlink(os.path.join(WORK, name))
 
+# A file the user may not write is not replaced (unless the user may write any file).
+if os.geteuid() != 0:
+    readonly = os.path.join(WORK, "readonly.unl")
+    with open(readonly, "wb") as fh:
+        fh.write(PREVIOUS)
+    os.chmod(readonly, 0o444)
+    check("unload to a read-only file", tovtest.run([unload_program("readonly", "readonly.unl")],
+                                                    runner=[RUNNER]), (0, "-806|0|\n", ""))
+    with open(readonly, "rb") as fh:
+        check("unload to a read-only file keeps it", fh.read(), PREVIOUS)
+
 # A whole UNLOAD replaces the file, keeping its mode, through a symbolic link too.
 os.symlink("prev.unl", os.path.join(WORK, "link.unl"))
 check("unload through a link", tovtest.run([unload_program("whole", "link.unl", "select id from src where id < 3"
