@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 
 #include "sql/informix/esql.h"
 #include "sql/sqltypes.h"
@@ -23,6 +24,9 @@
 //                                        TRANSACTION ... close none)
 //   a MATCHES b [ESCAPE c]               a MATCH b [ESCAPE c]: match(b, a, c)
 //   TODAY                                date('now','localtime')
+//   CURRENT first TO last, DEFAULT CURRENT
+//                                        strftime(...,'now','localtime'): the
+//                                        stored text of that qualifier
 //   CREATE TABLE ... column DECIMAL(p,s) TEXT DECIMAL(p,s) COLLATE decimal
 //                    column MONEY(p,s)   TEXT MONEY(p,s) COLLATE decimal
 //                    column DATETIME q   "DATETIME q"
@@ -632,8 +636,9 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         foreign = is(t, "FOREIGN");
         if (is(t, "DISTINCT"))
             t.out = "UNIQUE";
-        if (is(t, "DEFAULT") && k + 1 < to && toks[sig[k + 1]].out == "date('now','localtime')")
-            toks[sig[k + 1]].out = "(date('now','localtime'))";
+        if (is(t, "DEFAULT") && k + 1 < to &&
+            toks[sig[k + 1]].out.find("'now'") != std::string::npos)
+            toks[sig[k + 1]].out = "(" + toks[sig[k + 1]].out + ")";  // TODAY, CURRENT
         open = named ? SIZE_MAX : k;
         named = false;
     }
@@ -853,11 +858,86 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
     return false;
 }
 
+// The units of a DATETIME qualifier, in order, with the text before each
+// unit's digits and its strftime() field.
+struct TimeUnit {
+    const char* name;
+    const char* separator;
+    const char* field;
+};
+constexpr TimeUnit TIME_UNITS[] = {
+    {"YEAR", "", "%Y"},    {"MONTH", "-", "%m"},  {"DAY", "-", "%d"},  {"HOUR", " ", "%H"},
+    {"MINUTE", ":", "%M"}, {"SECOND", ":", "%S"}, {"FRACTION", "", ""}};
+constexpr size_t UNIT_SECOND = 5, UNIT_FRACTION = 6;
+static_assert(std::size(TIME_UNITS) == UNIT_FRACTION + 1);
+
+size_t timeUnit(const Tok& t) {
+    for (size_t u = 0; u < std::size(TIME_UNITS); u++)
+        if (is(t, TIME_UNITS[u].name))
+            return u;
+    return SIZE_MAX;
+}
+
+// CURRENT [first TO last]: the local time now in the stored text of that
+// qualifier (YEAR TO FRACTION(3) without one); k moves to its last token.
+bool currentTime(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t& k) {
+    size_t first = 0, last = UNIT_FRACTION, digits = 3;
+    size_t end = k + 1;
+    if (end < sig.size() && timeUnit(toks[sig[end]]) != SIZE_MAX) {
+        first = last = timeUnit(toks[sig[end]]);
+        end++;
+        if (end + 1 < sig.size() && is(toks[sig[end]], "TO") &&
+            timeUnit(toks[sig[end + 1]]) != SIZE_MAX) {
+            last = timeUnit(toks[sig[end + 1]]);
+            end += 2;
+        }
+        if (last == UNIT_FRACTION && end + 2 < sig.size() && isPunct(toks[sig[end]], "(")) {
+            digits = static_cast<size_t>(std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10));
+            end = closing(toks, sig, end) + 1;
+        }
+    }
+    if (first > last || first == UNIT_FRACTION || digits < 1 || digits > 5 || end > sig.size())
+        return false;
+    std::string format;
+    for (size_t u = first; u <= last && u <= UNIT_SECOND; u++)
+        format += std::string(u > first ? TIME_UNITS[u].separator : "") + TIME_UNITS[u].field;
+    std::string expr;
+    if (last == UNIT_FRACTION) {
+        // %f is the seconds with three digits of fraction.
+        if (first == UNIT_SECOND)
+            format = "%f";
+        else
+            format.replace(format.size() - 2, 2, "%f");
+        expr = "strftime('" + format + "','now','localtime')";
+        if (digits < 3)
+            expr = "substr(" + expr + ", 1, length(" + expr + ") - " + std::to_string(3 - digits) +
+                   ")";
+        else if (digits > 3)
+            expr = "(" + expr + " || '" + std::string(digits - 3, '0') + "')";
+    } else {
+        expr = "strftime('" + format + "','now','localtime')";
+    }
+    clear(toks, sig, k, end);
+    toks[sig[k]].out = expr;
+    k = end - 1;
+    return true;
+}
+
 // DATETIME (value) qualifier and INTERVAL (value) qualifier: the value's
 // stored text as a string, or the conversion error.
 void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& catalog) {
     std::vector<size_t> sig = significant(toks);
-    for (size_t k = 0; k + 3 < sig.size(); k++) {
+    for (size_t k = 0; k < sig.size(); k++) {
+        // A CURRENT alone is the time only after DEFAULT (elsewhere it may
+        // be a column's name).
+        if (is(toks[sig[k]], "CURRENT") && !(k > 0 && isPunct(toks[sig[k - 1]], ".")) &&
+            ((k + 1 < sig.size() && timeUnit(toks[sig[k + 1]]) != SIZE_MAX) ||
+             (k > 0 && is(toks[sig[k - 1]], "DEFAULT")))) {
+            currentTime(toks, sig, k);
+            continue;
+        }
+        if (k + 3 >= sig.size())
+            continue;
         const Tok& head = toks[sig[k]];
         if (!(is(head, "DATETIME") || is(head, "INTERVAL")) || !isPunct(toks[sig[k + 1]], "("))
             continue;

@@ -140,17 +140,22 @@ out = script("pedido", [
     "insert into encomenda (num, cliente, total) values (0, 101, 7)",
     "create table nota (id integer, texto text in table, img byte in table) in dbs1"
     " extent size 16 next size 16 lock mode row",
+    "alter table encomenda add (criado datetime year to second default current year to second not null)",
+    count("select count(*) from encomenda where criado <= current year to second"),
 ])
 check("pedido statuses", out[:3] + out[5:], [
     "0|0||", "0|0||", "0|0||",
     "0|1|", "0|1|",
-    "0|0||", "0|0||", "0|0||", "0|0||",
+    "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|2|",
 ])
 check("pedido check refused", out[3], "0|-6370|CHECK constraint failed: ck_valor|")
 # A literal that is no DATETIME is refused when the statement is prepared.
 check("pedido bad literal", out[4].split("|")[0], "-1263")
 check("encomenda rows", shell("select num, cliente, total, quando, quote(prazo) from encomenda order by num"),
       "1|100|5|2024-03-07 10:30:15|5\n2|101|7||NULL\n")
+check("encomenda rows stamped now", shell(
+    "select count(*) from encomenda where criado glob"
+    " '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"), "2\n")
 check("encomenda constraints", "CHECK constraint failed: ck_valor" in shell(
     "insert into encomenda (cliente, total) values (1, -3)"), True)
 stored = shell("select sql from sqlite_master where name = 'encomenda'")

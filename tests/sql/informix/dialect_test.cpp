@@ -233,6 +233,20 @@ TEST(Dialect, SchemaRewrites) {
          "day",
          "select * from t where d = '2024-03' and i < '  5'"},
         {"select datetime('now') from t", "select datetime('now') from t"},
+        {"select current, current year to second, current hour to minute from t",
+         "select current, strftime('%Y-%m-%d %H:%M:%S','now','localtime'), "
+         "strftime('%H:%M','now','localtime') from t"},
+        {"create table t (a datetime year to fraction(3) default current)",
+         "create table t (a \"DATETIME YEAR TO FRACTION(3)\" default "
+         "(strftime('%Y-%m-%d %H:%M:%f','now','localtime')))"},
+        {"select current second to fraction(2), current year to fraction(5) from t",
+         "select substr(strftime('%f','now','localtime'), 1, "
+         "length(strftime('%f','now','localtime'))"
+         " - 1), (strftime('%Y-%m-%d %H:%M:%f','now','localtime') || '00') from t"},
+        {"create table t (a datetime year to second default current year to second)",
+         "create table t (a \"DATETIME YEAR TO SECOND\" default "
+         "(strftime('%Y-%m-%d %H:%M:%S','now','localtime')))"},
+        {"delete from t where current of c1", "delete from t WHERE rowid = ?"},
         {"select * from t where a = datetime (10:30:15.123) hour to fraction(3)"
          " or b = interval(-5 10) day to hour",
          "select * from t where a = '10:30:15.123' or b = ' -5 10'"},
