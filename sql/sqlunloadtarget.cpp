@@ -27,7 +27,10 @@ FILE* UnloadTarget::open(const char* name) {
     struct stat st;
     bool exists = stat(name, &st) == 0;
     int fd = -1;
-    if (exists && !S_ISREG(st.st_mode)) {
+    struct stat link;
+    bool dangling = !exists && lstat(name, &link) == 0 && S_ISLNK(link.st_mode);
+    if ((exists && !S_ISREG(st.st_mode)) || dangling) {
+        // (a link to no file yet makes its file, as an open would)
         fd = openDirect(name);
     } else if (exists && access(name, W_OK) != 0) {
         // A file this user may not write is not replaced either.
