@@ -23,6 +23,8 @@
 //                                        (SQLite's own BEGIN, COMMIT
 //                                        TRANSACTION ... close none)
 //   a MATCHES b [ESCAPE c]               a MATCH b [ESCAPE c]: match(b, a, c)
+//   "owner".table, owner.table after TABLE, INTO, UPDATE, FROM, JOIN,
+//   REFERENCES and CREATE INDEX's ON    table
 //   TODAY                                date('now','localtime')
 //   CURRENT first TO last, DEFAULT CURRENT
 //                                        strftime(...,'now','localtime'): the
@@ -923,6 +925,37 @@ bool currentTime(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t&
     return true;
 }
 
+// Owner names before table names ("informix".cliente, informix.cliente
+// where a table is named): SQLite has no owners, and would read the owner
+// as the name of an attached database. A double-quoted owner goes wherever
+// it stands; an unquoted one after TABLE, INTO, UPDATE, FROM, JOIN,
+// REFERENCES and the ON of CREATE INDEX (elsewhere a.b is a column).
+void ownerNames(std::vector<Tok>& toks) {
+    std::vector<size_t> sig = significant(toks);
+    bool index = false;
+    for (size_t k = 0; k + 2 < sig.size(); k++) {
+        const Tok& owner = toks[sig[k]];
+        index = index || is(owner, "INDEX");
+        if (!isPunct(toks[sig[k + 1]], ".") ||
+            (toks[sig[k + 2]].kind != Tok::Word && toks[sig[k + 2]].kind != Tok::Quoted))
+            continue;
+        bool named = owner.kind == Tok::Quoted;
+        if (owner.kind == Tok::Word && k > 0 && !is(owner, "main") && !is(owner, "temp")) {
+            const Tok& before = toks[sig[k - 1]];
+            named = is(before, "TABLE") || is(before, "INTO") || is(before, "UPDATE") ||
+                    is(before, "FROM") || is(before, "JOIN") || is(before, "REFERENCES") ||
+                    (index && is(before, "ON"));
+        }
+        if (!named)
+            continue;
+        for (size_t i = sig[k]; i <= sig[k + 1]; i++) {
+            toks[i].kind = Tok::Space;
+            toks[i].out.clear();
+        }
+        k++;
+    }
+}
+
 // DATETIME (value) qualifier and INTERVAL (value) qualifier: the value's
 // stored text as a string, or the conversion error.
 void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& catalog) {
@@ -1059,6 +1092,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     for (Tok& t : toks)
         if (t.kind == Tok::Quoted)
             t.out = asString(t.text);
+    ownerNames(toks);
     timeLiterals(toks, out, catalog);
     std::vector<size_t> sig = significant(toks);
     if (specialStatement(toks, sig, out))

@@ -142,11 +142,18 @@ out = script("pedido", [
     " extent size 16 next size 16 lock mode row",
     "alter table encomenda add (criado datetime year to second default current year to second not null)",
     count("select count(*) from encomenda where criado <= current year to second"),
+    # Owner names as a schema dump writes them.
+    'create table "informix".nota2 (id integer)',
+    'alter table "informix".nota2 add (x integer)',
+    'create index "informix".ix_nota2 on "informix".nota2 (id)',
+    "insert into informix.nota2 values (1, 2)",
+    count("select count(*) from informix.nota2 where x = 2"),
 ])
 check("pedido statuses", out[:3] + out[5:], [
     "0|0||", "0|0||", "0|0||",
     "0|1|", "0|1|",
     "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|2|",
+    "0|0||", "0|0||", "0|0||", "0|0||", "0|1|",
 ])
 check("pedido check refused", out[3], "0|-6370|CHECK constraint failed: ck_valor|")
 # A literal that is no DATETIME is refused when the statement is prepared.
