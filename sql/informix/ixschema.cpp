@@ -237,7 +237,8 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
     }
 
     std::string create = "CREATE TABLE " + fresh + " (";
-    std::string kept;
+    // The rows keep their rowids (ROWID of the program's queries).
+    std::string kept = strcasestr(def.tail.c_str(), "WITHOUT") ? "" : "rowid";
     for (size_t i = 0; i < elements.size(); i++) {
         create += (i ? ", " : "") + elements[i].text;
         bool added = std::any_of(changes.begin(), changes.end(), [&](const IxAlter& a) {
@@ -248,7 +249,7 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
     }
     create += ")" + def.tail;
     int rc = exec(db, create);
-    if (rc == 0 && !kept.empty())
+    if (rc == 0 && !kept.empty() && kept != "rowid")
         rc = exec(db, "INSERT INTO " + fresh + " (" + kept + ") SELECT " + kept + " FROM " + table);
     for (const IxAlter& a : changes)
         if (rc == 0 && a.kind == IxAlter::ModifyColumn)

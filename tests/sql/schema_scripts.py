@@ -183,6 +183,12 @@ check("rollback columns", shell("select group_concat(name, ',') from pragma_tabl
       "id,nome,saldo,pontos\n")
 check("rollback rows", shell("select count(*) from cliente"), "4\n")
 
+# Rows keep their rowids through a rebuild of a table without a serial.
+shell("create table plain (v char(1)); insert into plain values ('a'), ('b'), ('c');"
+      " delete from plain where v = 'b'")
+script("plain", ["alter table plain add (w integer)"])
+check("rowids kept", shell("select rowid, v from plain order by rowid"), "1|a\n3|c\n")
+
 # --- another process holds the database: the rebuild waits as SET LOCK MODE
 # says, then fails whole and leaves no transaction open -------------------------------------
 holder = sqlite3.connect(os.path.join(WORK, "shop.db"), isolation_level=None)
