@@ -47,7 +47,8 @@ FILE* UnloadTarget::open(const char* name) {
         size_t slash = target.rfind('/');
         std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
         std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-        temp = dir + "." + base + ".XXXXXX";
+        // (a name at the length limit gets a short temporary name)
+        temp = dir + "." + (base.size() + 8 <= NAME_MAX ? base : std::string("unload")) + ".XXXXXX";
         fd = mkostemp(temp.data(), O_CLOEXEC);
         if (fd >= 0) {
             if (exists) {
