@@ -99,6 +99,7 @@ void Locator::locDebug() { nodbInternal(140); }
 const char* Locator::getBlobFileName() { nodbInternal(143); }
 void Locator::locAutoFree() {}
 int Locator::locAssignChar(const char*) { return 0; }
+int Locator::locAssignBytes(const char*, size_t) { return 0; }
 int Locator::locWriteFile(FILE*, int) { return 0; }
 
 SqlVars* newUseVars(int) { return nullptr; }

@@ -188,6 +188,9 @@ public:
     void locLocateInMemory(int kind);
     void locLocateInFile(int kind, const char* name);
     int locAssignChar(const char* text);
+    // Assigns n bytes as they stand (NUL bytes too) to a memory value; no
+    // bytes make it NULL.
+    int locAssignBytes(const char* data, size_t n);
     // Writes the value into an UNLOAD file; 0, or -1 on a write error.
     int locWriteFile(FILE* f, int delimiter);
     int locEdit(const char* editor);

@@ -17,6 +17,8 @@ constexpr int SQL_ERR_LOAD_LONG = -847;
 // A value that UNLOAD cannot write so that LOAD reads it back (a FLOAT
 // infinity or NaN).
 constexpr int SQL_ERR_UNLOAD_VALUE = -848;
+// LOAD: a NUL byte in a value of a column other than BYTE and TEXT.
+constexpr int SQL_ERR_LOAD_NUL = -849;
 // Fatal: a temporary file of a large object cannot be created; a described
 // column of an unknown SQL type.
 constexpr int SQL_ERR_TEMPFILE = -1355;

@@ -16,7 +16,9 @@
 #include "runtime/status.h"
 #include "sql/sqlback.h"
 #include "sql/sqlerrors.h"
+#include "sql/sqlloadvalue.h"
 #include "sql/sqlstmt.h"
+#include "sql/sqlunloadtarget.h"
 #include "values/decimal.h"
 #include "values/dfield.h"
 #include "values/mydec.h"
@@ -84,6 +86,7 @@ int LoadReader::next() {
 
 const std::vector<char*>& LoadReader::split() {
     fields.clear();
+    fieldSizes.clear();
     char* line = buf.data();
     char* w = line;
     char* start = line;
@@ -94,6 +97,7 @@ const std::vector<char*>& LoadReader::split() {
         if (c == '\\' && i + 1 < len) {
             *w++ = line[++i];
         } else if (c == delimiter) {
+            fieldSizes.push_back(static_cast<size_t>(w - start));
             *w++ = '\0';
             fields.push_back(start);
             start = w;
@@ -103,8 +107,10 @@ const std::vector<char*>& LoadReader::split() {
         }
     }
     *w = '\0';
-    if (!afterDelimiter)
+    if (!afterDelimiter) {
+        fieldSizes.push_back(static_cast<size_t>(w - start));
         fields.push_back(start);
+    }
     return fields;
 }
 
@@ -308,7 +314,8 @@ int Loader::load(FILE* file, char delimiter, const char* statement) {
             break;
         }
         for (int i = 0; i < columns && rc == 0; i++)
-            rc = cells[static_cast<size_t>(i)]->assignChar(fields[static_cast<size_t>(i)], 1);
+            rc = loadValue(*cells[static_cast<size_t>(i)], fields[static_cast<size_t>(i)],
+                           reader.sizes()[static_cast<size_t>(i)]);
         if (rc != 0) {
             SqlBack::setCode(rc);
             SqlBack::setErrm(std::to_string(reader.lineNumber()).c_str());
@@ -401,11 +408,9 @@ static int unloadField(UnloadFile& out, const Field* f) {
 }
 
 int sqlUnload(const char* file, const char* delimiter, const char* statement, SqlVars* use) {
-    int fd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
+    UnloadTarget target;
+    FILE* f = target.open(file);
     if (!f) {
-        if (fd >= 0)
-            close(fd);
         rtsSetFormMsg(file);
         return SQL_ERR_UNLOAD_CREATE;
     }
@@ -457,9 +462,14 @@ int sqlUnload(const char* file, const char* delimiter, const char* statement, Sq
             rows++;
         }
     }
-    if (std::fclose(f) != 0 && (rc == 0 || rc == 100)) {
+    // A failed UNLOAD leaves the previous file as it was: no row was unloaded.
+    if (rc != 0 && rc != 100) {
+        target.abandon();
+        rows = 0;
+    } else if (!target.commit()) {
         rtsSetFormMsg(file);
         rc = SQL_ERR_UNLOAD_CREATE;
+        rows = 0;
     }
     SqlBack::SetProcessedRows(rows);
     return rc;

@@ -32,6 +32,8 @@ public:
     // NUL-terminated; an empty field after a final delimiter is not a
     // field. The pointers are valid until the next call of next().
     const std::vector<char*>& split();
+    // The size of each field of the last split (a field may hold NUL bytes).
+    const std::vector<size_t>& sizes() const { return fieldSizes; }
 
 private:
     FILE* in;
@@ -45,6 +47,7 @@ private:
     long lines = 0;  // physical lines read
     bool eof = false;
     std::vector<char*> fields;
+    std::vector<size_t> fieldSizes;
 
     bool fill();
 };

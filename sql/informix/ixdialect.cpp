@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 
 #include "sql/informix/esql.h"
 #include "sql/sqltypes.h"
@@ -22,7 +23,12 @@
 //                                        (SQLite's own BEGIN, COMMIT
 //                                        TRANSACTION ... close none)
 //   a MATCHES b [ESCAPE c]               a MATCH b [ESCAPE c]: match(b, a, c)
+//   "owner".table, owner.table after TABLE, INTO, UPDATE, FROM, JOIN,
+//   REFERENCES and CREATE INDEX's ON    table
 //   TODAY                                date('now','localtime')
+//   CURRENT first TO last, DEFAULT CURRENT
+//                                        strftime(...,'now','localtime'): the
+//                                        stored text of that qualifier
 //   CREATE TABLE ... column DECIMAL(p,s) TEXT DECIMAL(p,s) COLLATE decimal
 //                    column MONEY(p,s)   TEXT MONEY(p,s) COLLATE decimal
 //                    column DATETIME q   "DATETIME q"
@@ -35,6 +41,34 @@
 //   SELECT ... FOR READ ONLY             dropped
 //   UPDATE/DELETE ... WHERE CURRENT OF c ... WHERE rowid = ? (c's row)
 //   INSERT: 0 or NULL for a serial       NULL (SQLite numbers the row)
+//   DATETIME (2024-03-07 10:30) YEAR TO MINUTE, INTERVAL (5) DAY TO DAY
+//                                        the value's stored text '...'
+//   ... UNIQUE (a) CONSTRAINT n          ... CONSTRAINT n UNIQUE (a) (a
+//                                        name after its constraint goes
+//                                        before it; DISTINCT is UNIQUE)
+//   ... DEFAULT TODAY                    DEFAULT (date('now','localtime'))
+//   CREATE [UNIQUE|DISTINCT] [CLUSTER] INDEX i ON t (...) [storage]
+//                                        CREATE [UNIQUE] INDEX "idx#i" ON t
+//                                        (...): indexes have their own
+//                                        names; the adapter refuses a name
+//                                        taken in either form
+//   DROP INDEX i                         DROP INDEX "idx#i", else i (an
+//                                        index made outside the program)
+//   ALTER INDEX i TO [NOT] CLUSTER       accepted, nothing done
+//   ALTER TABLE t ADD (column type [BEFORE c], ...) | ADD column ...
+//                 DROP (column, ...)  | MODIFY (column type, ...)
+//                 ADD CONSTRAINT [(]constraint, ...[)]
+//                 DROP CONSTRAINT [(]name, ...[)]
+//                 (clauses separated by commas; MODIFY NEXT SIZE, LOCK
+//                 MODE, ADD/DROP ROWIDS and CRCOLS accepted, nothing done)
+//                                        the adapter rebuilds the table in
+//                                        one transaction, keeping its rows,
+//                                        indexes, triggers and serial
+//                                        counter; a PRIMARY KEY of a table
+//                                        with a serial is UNIQUE (as in
+//                                        CREATE TABLE)
+//   RENAME TABLE t TO u                  ALTER TABLE t RENAME TO u
+//   RENAME COLUMN t.a TO b               ALTER TABLE t RENAME COLUMN a TO b
 
 namespace {
 
@@ -265,6 +299,27 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
     return serial;
 }
 
+void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to);
+
+// The server's storage clauses after a table's elements (IN dbspace,
+// EXTENT SIZE n, NEXT SIZE n, LOCK MODE ROW, FRAGMENT BY ..., PUT ...):
+// dropped, with the rest of the text; SQLite's own (WITHOUT ROWID, STRICT)
+// stay.
+void storageClauses(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
+    while (k < sig.size() && toks[sig[k]].out.empty())
+        k++;
+    if (k >= sig.size())
+        return;
+    const Tok& t = toks[sig[k]];
+    if (is(t, "IN") || is(t, "EXTENT") || is(t, "NEXT") || is(t, "LOCK") || is(t, "FRAGMENT") ||
+        is(t, "PUT")) {
+        size_t end = sig.size();
+        while (end > k && toks[sig[end - 1]].text == ";")
+            end--;
+        clear(toks, sig, k, end);
+    }
+}
+
 void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k, bool temp,
                  IxStatement& out) {
     // CREATE [TEMP] TABLE name ( elements ) [WITH NO LOG]
@@ -285,6 +340,7 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
                           is(head, "CHECK") || is(head, "CONSTRAINT") || is(head, "DISTINCT");
         bool serialHere =
             !constraint && columnType(toks, sig, from + 1, to, !haveSerial, serialStart);
+
         for (size_t j = from; j + 1 < to; j++) {
             if (!is(toks[sig[j]], "PRIMARY") || !is(toks[sig[j + 1]], "KEY"))
                 continue;
@@ -311,11 +367,14 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
                                 std::to_string(start - 1) + ")");
         }
     }
+    for (auto [from, to] : elems)
+        constraints(toks, sig, from, to);
     // WITH NO LOG after the elements.
     for (size_t j = close + 1; j + 2 < sig.size(); j++) {
         if (is(toks[sig[j]], "WITH") && is(toks[sig[j + 1]], "NO") && is(toks[sig[j + 2]], "LOG"))
             clear(toks, sig, j, j + 3);
     }
+    storageClauses(toks, sig, close + 1);
 }
 
 // A value stored into a column: a parameter's column is noted, a literal
@@ -499,6 +558,465 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     }
 }
 
+// --- schema statements -------------------------------------------------------------
+
+constexpr const char* INDEX_PREFIX = "idx#";
+
+bool isPunct(const Tok& t, const char* text) { return t.kind == Tok::Punct && t.text == text; }
+
+// A name as written, without its double quotes, in lower case.
+std::string plainName(const Tok& t) {
+    std::string n = t.text;
+    if (t.kind == Tok::Quoted && n.size() >= 2)
+        n = n.substr(1, n.size() - 2);
+    return lower(n);
+}
+
+std::string quoteName(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+// The text of the tokens sig[from] .. sig[to - 1] with the blanks between
+// them: as rewritten (out) or as written.
+std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
+                     size_t to, bool rewritten) {
+    std::string s;
+    if (from >= to || to > sig.size())
+        return s;
+    for (size_t i = sig[from]; i <= sig[to - 1]; i++)
+        s += rewritten ? toks[i].out : toks[i].text;
+    return s;
+}
+
+// The words that begin a constraint of a column or table definition.
+bool constraintStart(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
+    const Tok& t = toks[sig[k]];
+    if (is(t, "NULL"))
+        return !(k > 0 && is(toks[sig[k - 1]], "NOT"));
+    return is(t, "NOT") || is(t, "UNIQUE") || is(t, "DISTINCT") || is(t, "PRIMARY") ||
+           is(t, "REFERENCES") || is(t, "CHECK") || is(t, "FOREIGN") || is(t, "DEFAULT");
+}
+
+// The constraints of one element [from, to): a name written after its
+// constraint ("UNIQUE (a) CONSTRAINT u") goes before it, DISTINCT is
+// UNIQUE, and a DEFAULT of TODAY becomes an expression SQLite takes.
+void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to) {
+    size_t open = SIZE_MAX;  // the start of the last constraint not yet named
+    bool named = false;      // "CONSTRAINT n" came before the next constraint
+    bool foreign = false;    // in FOREIGN KEY (...), whose REFERENCES follows
+    for (size_t k = from; k < to; k++) {
+        Tok& t = toks[sig[k]];
+        if (isPunct(t, "(")) {
+            k = closing(toks, sig, k);
+            continue;
+        }
+        if (is(t, "CONSTRAINT") && k + 1 < to) {
+            if (open != SIZE_MAX) {
+                // (a constraint rewritten away, the serial's own key, loses its name)
+                if (!toks[sig[open]].out.empty())
+                    toks[sig[open]].out =
+                        "CONSTRAINT " + toks[sig[k + 1]].out + " " + toks[sig[open]].out;
+                clear(toks, sig, k, k + 2);
+                open = SIZE_MAX;
+            } else {
+                named = true;
+            }
+            k++;
+            continue;
+        }
+        if (is(t, "IN") && k + 1 < to && k > from && toks[sig[k + 1]].kind == Tok::Word) {
+            // BYTE IN TABLE, TEXT IN blobspace: where the server keeps them.
+            clear(toks, sig, k, k + 2);
+            k++;
+            continue;
+        }
+        if (!constraintStart(toks, sig, k) || (foreign && is(t, "REFERENCES")))
+            continue;
+        foreign = is(t, "FOREIGN");
+        if (is(t, "DISTINCT"))
+            t.out = "UNIQUE";
+        if (is(t, "DEFAULT") && k + 1 < to &&
+            toks[sig[k + 1]].out.find("'now'") != std::string::npos)
+            toks[sig[k + 1]].out = "(" + toks[sig[k + 1]].out + ")";  // TODAY, CURRENT
+        open = named ? SIZE_MAX : k;
+        named = false;
+    }
+}
+
+// The declared type of a column definition [from, to) (the name first),
+// type -1 when it is not one of ours.
+SqlColType declaredType(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
+                        size_t to) {
+    size_t end = from + 1;
+    while (end < to && !constraintStart(toks, sig, end) && !is(toks[sig[end]], "CONSTRAINT") &&
+           !is(toks[sig[end]], "BEFORE") && !is(toks[sig[end]], "COLLATE")) {
+        if (isPunct(toks[sig[end]], "("))
+            end = closing(toks, sig, end);
+        end++;
+    }
+    SqlColType t{-1, 0};
+    std::string phrase;
+    for (size_t k = from + 1; k < end && k < to; k++)
+        phrase += (k > from + 1 ? " " : "") + toks[sig[k]].text;
+    if (!sqlParseDeclType(phrase.c_str(), t))
+        t = {-1, 0};
+    return t;
+}
+
+// A column definition of ALTER TABLE ADD or MODIFY [from, to).
+bool alterColumn(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
+                 IxAlter::Kind kind, IxStatement& out) {
+    if (from >= to || (toks[sig[from]].kind != Tok::Word && toks[sig[from]].kind != Tok::Quoted))
+        return false;
+    IxAlter a{kind, plainName(toks[sig[from]]), "", "", {-1, 0}};
+    if (kind == IxAlter::AddColumn && to >= from + 3 && is(toks[sig[to - 2]], "BEFORE")) {
+        a.before = plainName(toks[sig[to - 1]]);
+        to -= 2;
+    }
+    a.type = declaredType(toks, sig, from, to);
+    std::string serialStart;
+    columnType(toks, sig, from + 1, to, true, serialStart);
+    constraints(toks, sig, from + 1, to);
+    a.definition = spanText(toks, sig, from, to, true);
+    out.alter.push_back(std::move(a));
+    return true;
+}
+
+// A table constraint of ALTER TABLE ADD CONSTRAINT [from, to).
+bool alterConstraint(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
+                     IxStatement& out) {
+    if (from >= to)
+        return false;
+    constraints(toks, sig, from, to);
+    out.alter.push_back(
+        {IxAlter::AddConstraint, "", spanText(toks, sig, from, to, true), "", {-1, 0}});
+    return true;
+}
+
+// The parts of a clause after its words: a parenthesised list, or the rest
+// as one part.
+std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
+                                                   const std::vector<size_t>& sig, size_t k,
+                                                   size_t end) {
+    if (k < end && isPunct(toks[sig[k]], "(")) {
+        size_t close = 0;
+        auto parts = elements(toks, sig, k, close);
+        if (close + 1 == end)
+            return parts;
+    }
+    return {{k, end}};
+}
+
+// ALTER TABLE t clause, ...: false when a clause is not one the adapter
+// carries out (SQLite gets the text as written).
+bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
+    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    size_t k = 2;
+    if (k >= sig.size())
+        return false;
+    out.table = tableName(toks, sig, k);
+    if (out.table.size() >= 2 && out.table[0] == '"')
+        out.table = out.table.substr(1, out.table.size() - 2);
+    size_t end = sig.size();
+    while (end > k && isPunct(toks[sig[end - 1]], ";"))
+        end--;
+    // The clauses, split at the commas outside parentheses.
+    std::vector<std::pair<size_t, size_t>> clauses;
+    size_t from = k;
+    for (size_t j = k; j < end; j++) {
+        if (isPunct(toks[sig[j]], "("))
+            j = closing(toks, sig, j);
+        else if (isPunct(toks[sig[j]], ",")) {
+            clauses.push_back({from, j});
+            from = j + 1;
+        }
+    }
+    clauses.push_back({from, end});
+    for (auto [a, b] : clauses) {
+        if (a >= b)
+            return false;
+        size_t c = a + 1;
+        if (word(a, "ADD") && word(c, "CONSTRAINT")) {
+            // ADD CONSTRAINT n UNIQUE (...): the name in front, as SQLite has it.
+            bool nameFirst =
+                c + 2 < b && !constraintStart(toks, sig, c + 1) && !isPunct(toks[sig[c + 1]], "(");
+            auto parts = nameFirst ? std::vector<std::pair<size_t, size_t>>{{c, b}}
+                                   : clauseParts(toks, sig, c + 1, b);
+            for (auto [f, t] : parts)
+                if (!alterConstraint(toks, sig, f, t, out))
+                    return false;
+        } else if (word(a, "DROP") && word(c, "CONSTRAINT")) {
+            for (auto [f, t] : clauseParts(toks, sig, c + 1, b)) {
+                if (t != f + 1)
+                    return false;
+                out.alter.push_back(
+                    {IxAlter::DropConstraint, plainName(toks[sig[f]]), "", "", {-1, 0}});
+            }
+        } else if ((word(a, "ADD") || word(a, "DROP")) &&
+                   (word(c, "ROWIDS") || word(c, "CRCOLS")) && b == c + 1) {
+            // Storage of the server's own: nothing to do.
+        } else if ((word(a, "MODIFY") && word(c, "NEXT")) || (word(a, "LOCK") && word(c, "MODE"))) {
+            // Extent sizes and lock granularity: nothing to do.
+        } else if (word(a, "ADD") || word(a, "MODIFY")) {
+            if (word(c, "COLUMN"))
+                c++;
+            IxAlter::Kind kind = word(a, "ADD") ? IxAlter::AddColumn : IxAlter::ModifyColumn;
+            for (auto [f, t] : clauseParts(toks, sig, c, b))
+                if (!alterColumn(toks, sig, f, t, kind, out))
+                    return false;
+        } else if (word(a, "DROP")) {
+            if (word(c, "COLUMN"))
+                c++;
+            for (auto [f, t] : clauseParts(toks, sig, c, b)) {
+                if (t != f + 1)
+                    return false;
+                out.alter.push_back(
+                    {IxAlter::DropColumn, plainName(toks[sig[f]]), "", "", {-1, 0}});
+            }
+        } else {
+            return false;
+        }
+    }
+    out.special = IxSpecial::AlterTable;
+    return true;
+}
+
+// CREATE [UNIQUE|DISTINCT] [CLUSTER] INDEX [owner.]i ON t (...) [storage]:
+// the index under its stored name, the words SQLite does not know dropped.
+bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
+    size_t k = 1;
+    auto word = [&](size_t j, const char* w) { return j < sig.size() && is(toks[sig[j]], w); };
+    if (word(k, "UNIQUE") || word(k, "DISTINCT"))
+        toks[sig[k++]].out = "UNIQUE";
+    if (word(k, "CLUSTER")) {
+        clear(toks, sig, k, k + 1);
+        k++;
+    }
+    if (!word(k, "INDEX") || k + 3 >= sig.size())
+        return false;
+    k++;
+    if (word(k, "IF"))
+        return false;  // SQLite's own form: left as written
+    size_t nameAt = k;
+    if (k + 2 < sig.size() && isPunct(toks[sig[k + 1]], ".")) {
+        clear(toks, sig, k, k + 2);
+        nameAt = k + 2;
+    }
+    out.index = plainName(toks[sig[nameAt]]);
+    toks[sig[nameAt]].out = quoteName(ixIndexName(out.index));
+    k = nameAt + 1;
+    if (!word(k, "ON") || k + 1 >= sig.size())
+        return false;
+    k++;
+    tableName(toks, sig, k);
+    out.table = plainName(toks[sig[k - 1]]);
+    if (k < sig.size() && isPunct(toks[sig[k]], "(")) {
+        size_t close = closing(toks, sig, k);
+        // USING, IN dbspace, FILLFACTOR ...: the server's storage.
+        if (close + 1 < sig.size())
+            clear(toks, sig, close + 1, sig.size());
+    }
+    out.special = IxSpecial::CreateIndex;
+    return true;
+}
+
+// The schema statements of the adapter's own or rewritten for SQLite;
+// false for the others.
+bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
+    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    if (word(0, "ALTER") && word(1, "TABLE"))
+        return alterTable(toks, sig, out);
+    if (word(0, "ALTER") && word(1, "INDEX") && sig.size() >= 4 &&
+        word(sig.size() - 1, "CLUSTER")) {
+        out.special = IxSpecial::Ignored;
+        return true;
+    }
+    if (word(0, "CREATE"))
+        return createIndex(toks, sig, out);
+    if (word(0, "DROP") && word(1, "INDEX") && sig.size() >= 3 && !word(2, "IF")) {
+        size_t k = sig.size() - 1;
+        while (k > 2 && isPunct(toks[sig[k]], ";"))
+            k--;
+        out.index = plainName(toks[sig[k]]);
+        out.special = IxSpecial::DropIndex;
+        return true;
+    }
+    if (word(0, "RENAME") && word(1, "TABLE") && sig.size() == 5 && word(3, "TO")) {
+        toks[sig[0]].out = "ALTER";
+        toks[sig[3]].out = "RENAME TO";
+        return true;
+    }
+    if (word(0, "RENAME") && word(1, "COLUMN") && sig.size() == 7 && isPunct(toks[sig[3]], ".") &&
+        word(5, "TO")) {
+        // RENAME COLUMN t.a TO b
+        toks[sig[0]].out = "ALTER";
+        toks[sig[1]].out = "TABLE";
+        toks[sig[3]].out = " RENAME COLUMN ";
+        return true;
+    }
+    return false;
+}
+
+// The units of a DATETIME qualifier, in order, with the text before each
+// unit's digits and its strftime() field.
+struct TimeUnit {
+    const char* name;
+    const char* separator;
+    const char* field;
+};
+constexpr TimeUnit TIME_UNITS[] = {
+    {"YEAR", "", "%Y"},    {"MONTH", "-", "%m"},  {"DAY", "-", "%d"},  {"HOUR", " ", "%H"},
+    {"MINUTE", ":", "%M"}, {"SECOND", ":", "%S"}, {"FRACTION", "", ""}};
+constexpr size_t UNIT_SECOND = 5, UNIT_FRACTION = 6;
+static_assert(std::size(TIME_UNITS) == UNIT_FRACTION + 1);
+
+size_t timeUnit(const Tok& t) {
+    for (size_t u = 0; u < std::size(TIME_UNITS); u++)
+        if (is(t, TIME_UNITS[u].name))
+            return u;
+    return SIZE_MAX;
+}
+
+// CURRENT [first TO last]: the local time now in the stored text of that
+// qualifier (YEAR TO FRACTION(3) without one); k moves to its last token.
+bool currentTime(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t& k) {
+    size_t first = 0, last = UNIT_FRACTION, digits = 3;
+    size_t end = k + 1;
+    if (end < sig.size() && timeUnit(toks[sig[end]]) != SIZE_MAX) {
+        first = last = timeUnit(toks[sig[end]]);
+        end++;
+        if (end + 1 < sig.size() && is(toks[sig[end]], "TO") &&
+            timeUnit(toks[sig[end + 1]]) != SIZE_MAX) {
+            last = timeUnit(toks[sig[end + 1]]);
+            end += 2;
+        }
+        if (last == UNIT_FRACTION && end + 2 < sig.size() && isPunct(toks[sig[end]], "(")) {
+            digits = static_cast<size_t>(std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10));
+            end = closing(toks, sig, end) + 1;
+        }
+    }
+    if (first > last || first == UNIT_FRACTION || digits < 1 || digits > 5 || end > sig.size())
+        return false;
+    std::string format;
+    for (size_t u = first; u <= last && u <= UNIT_SECOND; u++)
+        format += std::string(u > first ? TIME_UNITS[u].separator : "") + TIME_UNITS[u].field;
+    std::string expr;
+    if (last == UNIT_FRACTION) {
+        // %f is the seconds with three digits of fraction.
+        if (first == UNIT_SECOND)
+            format = "%f";
+        else
+            format.replace(format.size() - 2, 2, "%f");
+        expr = "strftime('" + format + "','now','localtime')";
+        if (digits < 3)
+            expr = "substr(" + expr + ", 1, length(" + expr + ") - " + std::to_string(3 - digits) +
+                   ")";
+        else if (digits > 3)
+            expr = "(" + expr + " || '" + std::string(digits - 3, '0') + "')";
+    } else {
+        expr = "strftime('" + format + "','now','localtime')";
+    }
+    clear(toks, sig, k, end);
+    toks[sig[k]].out = expr;
+    k = end - 1;
+    return true;
+}
+
+// Owner names before table names ("informix".cliente, informix.cliente
+// where a table is named): SQLite has no owners, and would read the owner
+// as the name of an attached database. A double-quoted owner goes wherever
+// it stands; an unquoted one after TABLE, INTO, UPDATE, FROM, JOIN,
+// REFERENCES and the ON of CREATE INDEX (elsewhere a.b is a column).
+void ownerNames(std::vector<Tok>& toks) {
+    std::vector<size_t> sig = significant(toks);
+    bool index = false;
+    for (size_t k = 0; k + 2 < sig.size(); k++) {
+        const Tok& owner = toks[sig[k]];
+        index = index || is(owner, "INDEX");
+        if (!isPunct(toks[sig[k + 1]], ".") ||
+            (toks[sig[k + 2]].kind != Tok::Word && toks[sig[k + 2]].kind != Tok::Quoted))
+            continue;
+        bool named = owner.kind == Tok::Quoted;
+        if (owner.kind == Tok::Word && k > 0 && !is(owner, "main") && !is(owner, "temp")) {
+            const Tok& before = toks[sig[k - 1]];
+            named = is(before, "TABLE") || is(before, "INTO") || is(before, "UPDATE") ||
+                    is(before, "FROM") || is(before, "JOIN") || is(before, "REFERENCES") ||
+                    (index && is(before, "ON"));
+        }
+        if (!named)
+            continue;
+        for (size_t i = sig[k]; i <= sig[k + 1]; i++) {
+            toks[i].kind = Tok::Space;
+            toks[i].out.clear();
+        }
+        k++;
+    }
+}
+
+// DATETIME (value) qualifier and INTERVAL (value) qualifier: the value's
+// stored text as a string, or the conversion error.
+void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& catalog) {
+    std::vector<size_t> sig = significant(toks);
+    for (size_t k = 0; k < sig.size(); k++) {
+        // A CURRENT alone is the time only after DEFAULT (elsewhere it may
+        // be a column's name).
+        if (is(toks[sig[k]], "CURRENT") && !(k > 0 && isPunct(toks[sig[k - 1]], ".")) &&
+            ((k + 1 < sig.size() && timeUnit(toks[sig[k + 1]]) != SIZE_MAX) ||
+             (k > 0 && is(toks[sig[k - 1]], "DEFAULT")))) {
+            currentTime(toks, sig, k);
+            continue;
+        }
+        if (k + 3 >= sig.size())
+            continue;
+        const Tok& head = toks[sig[k]];
+        if (!(is(head, "DATETIME") || is(head, "INTERVAL")) || !isPunct(toks[sig[k + 1]], "("))
+            continue;
+        size_t close = closing(toks, sig, k + 1);
+        size_t stop = close + 1;
+        std::string phrase = head.text;
+        while (stop < sig.size()) {
+            const Tok& t = toks[sig[stop]];
+            if (is(t, "YEAR") || is(t, "MONTH") || is(t, "DAY") || is(t, "HOUR") ||
+                is(t, "MINUTE") || is(t, "SECOND") || is(t, "FRACTION") || is(t, "TO")) {
+                phrase += " " + t.text;
+                stop++;
+            } else if (isPunct(t, "(") && stop > close + 1) {
+                size_t end = closing(toks, sig, stop);
+                for (size_t j = stop; j <= end && j < sig.size(); j++)
+                    phrase += toks[sig[j]].text;
+                stop = end + 1;
+            } else {
+                break;
+            }
+        }
+        SqlColType type;
+        if (stop == close + 1 || close >= sig.size() || !catalog.literal ||
+            !sqlParseDeclType(phrase.c_str(), type))
+            continue;
+        std::string value;
+        for (size_t i = sig[k + 1] + 1; i < sig[close]; i++)
+            value += toks[i].text;
+        std::string text;
+        int rc = catalog.literal("'" + value + "'", true, type, text);
+        if (rc < 0) {
+            if (out.error == 0)
+                out.error = rc;
+            continue;
+        }
+        if (rc != 0)
+            continue;
+        for (size_t i = sig[k]; i < sig[stop - 1] + 1; i++) {
+            toks[i].kind = Tok::Space;
+            toks[i].out.clear();
+        }
+        toks[sig[k]] = {text == "NULL" ? Tok::Word : Tok::String, text, text};
+        k = stop - 1;
+    }
+}
+
 // The database name of DATABASE and CREATE/DROP DATABASE: the tokens up to
 // EXCLUSIVE, WITH or the end, as written (a quoted name without quotes).
 std::string databaseName(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
@@ -574,6 +1092,8 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     for (Tok& t : toks)
         if (t.kind == Tok::Quoted)
             t.out = asString(t.text);
+    ownerNames(toks);
+    timeLiterals(toks, out, catalog);
     std::vector<size_t> sig = significant(toks);
     if (specialStatement(toks, sig, out))
         return;
@@ -638,7 +1158,9 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     } else {
         out.kind = SQ_OTHER;
         out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
-        if (word(0, "CREATE")) {
+        if (schemaStatement(toks, sig, out)) {
+            // rewritten in place, or carried out by the adapter
+        } else if (word(0, "CREATE")) {
             size_t k = 1;
             bool temp = word(k, "TEMP") || word(k, "TEMPORARY");
             if (temp)
@@ -666,4 +1188,86 @@ std::vector<std::string> ixSplit(const std::string& text) {
     if (!significant(tokenize(cur)).empty())
         out.push_back(cur);
     return out;
+}
+
+std::string ixIndexName(const std::string& name) { return INDEX_PREFIX + lower(name); }
+
+bool ixParseTable(const std::string& sql, IxTableDef& def) {
+    def = IxTableDef();
+    std::vector<Tok> toks = tokenize(sql);
+    std::vector<size_t> sig = significant(toks);
+    size_t open = 0;
+    while (open < sig.size() && !isPunct(toks[sig[open]], "("))
+        open++;
+    if (open >= sig.size())
+        return false;
+    size_t close = 0;
+    auto elems = elements(toks, sig, open, close);
+    if (close >= sig.size())
+        return false;
+    for (size_t i = 0; i < sig[open]; i++)
+        def.head += toks[i].text;
+    for (size_t i = sig[close] + 1; i < toks.size(); i++)
+        def.tail += toks[i].text;
+    for (auto [from, to] : elems) {
+        IxTableDef::Element e;
+        const Tok& head = toks[sig[from]];
+        e.column = !(is(head, "CONSTRAINT") || is(head, "PRIMARY") || is(head, "UNIQUE") ||
+                     is(head, "CHECK") || is(head, "FOREIGN"));
+        e.text = spanText(toks, sig, from, to, false);
+        if (e.column) {
+            e.name = plainName(head);
+        } else {
+            for (size_t k = from; k < to && !is(toks[sig[k]], "REFERENCES"); k++)
+                if (toks[sig[k]].kind == Tok::Word || toks[sig[k]].kind == Tok::Quoted)
+                    e.columns.push_back(plainName(toks[sig[k]]));
+        }
+        def.elements.push_back(std::move(e));
+    }
+    return true;
+}
+
+std::string ixPrimaryAsUnique(const std::string& constraint) {
+    std::vector<Tok> toks = tokenize(constraint);
+    std::vector<size_t> sig = significant(toks);
+    size_t k = !sig.empty() && is(toks[sig[0]], "CONSTRAINT") ? 2 : 0;
+    if (k + 1 >= sig.size() || !is(toks[sig[k]], "PRIMARY") || !is(toks[sig[k + 1]], "KEY"))
+        return constraint;
+    toks[sig[k]].out = "UNIQUE";
+    clear(toks, sig, k + 1, k + 2);
+    std::string out;
+    for (const Tok& t : toks)
+        out += t.out;
+    return out;
+}
+
+bool ixDropColumnConstraint(std::string& column, const std::string& name) {
+    std::vector<Tok> toks = tokenize(column);
+    std::vector<size_t> sig = significant(toks);
+    for (size_t k = 1; k + 1 < sig.size(); k++) {
+        if (isPunct(toks[sig[k]], "(")) {
+            k = closing(toks, sig, k);
+            continue;
+        }
+        if (!is(toks[sig[k]], "CONSTRAINT") || plainName(toks[sig[k + 1]]) != name)
+            continue;
+        // The named constraint runs up to the next constraint after its own words.
+        size_t end = k + 3;
+        while (end < sig.size()) {
+            if (isPunct(toks[sig[end]], "(")) {
+                end = closing(toks, sig, end) + 1;
+                continue;
+            }
+            if (is(toks[sig[end]], "CONSTRAINT") ||
+                (constraintStart(toks, sig, end) && !is(toks[sig[end]], "NULL")))
+                break;
+            end++;
+        }
+        clear(toks, sig, k, end);
+        column.clear();
+        for (const Tok& t : toks)
+            column += t.out;
+        return true;
+    }
+    return false;
 }

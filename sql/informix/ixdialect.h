@@ -22,6 +22,18 @@ enum class IxSpecial {
     BeginWork,
     CommitWork,
     RollbackWork,
+    AlterTable,   // ALTER TABLE: the table rebuilt (sql/informix/ixschema.h)
+    CreateIndex,  // CREATE INDEX: under its stored name, after a check of both
+    DropIndex,    // DROP INDEX: the stored name, else the name as written
+};
+
+// One change of an ALTER TABLE.
+struct IxAlter {
+    enum Kind { AddColumn, DropColumn, ModifyColumn, AddConstraint, DropConstraint } kind;
+    std::string name;        // the column (lower case, no quotes) or constraint
+    std::string definition;  // the column definition or table constraint for SQLite
+    std::string before;      // AddColumn ... BEFORE column: that column
+    SqlColType type{-1, 0};  // Add/ModifyColumn: the type, -1 when not one of ours
 };
 
 struct IxStatement {
@@ -42,6 +54,11 @@ struct IxStatement {
     std::vector<SqlColType> paramTypes;
     int error = 0;                   // a literal that does not convert to its column's type
     std::vector<std::string> after;  // to run after the statement
+    // ALTER TABLE and the INDEX statements: the table and the index as the
+    // program names them, and the changes of the table.
+    std::string table;
+    std::string index;
+    std::vector<IxAlter> alter;
 };
 
 struct IxTableColumn {
@@ -64,6 +81,32 @@ struct IxCatalog {
 
 // Rewrites one statement.
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog);
+
+// The name under which an index is stored: indexes have a namespace of
+// their own, apart from the tables (an index may bear its table's name).
+std::string ixIndexName(const std::string& name);
+
+// A stored CREATE TABLE text taken apart: what comes before the elements'
+// "(", the elements as written, and what follows the ")".
+struct IxTableDef {
+    struct Element {
+        bool column = false;
+        std::string name;                  // a column's name (lower case, no quotes)
+        std::string text;                  // as written
+        std::vector<std::string> columns;  // a table constraint: the words of
+                                           // its own columns (lower case)
+    };
+    std::string head, tail;
+    std::vector<Element> elements;
+};
+bool ixParseTable(const std::string& sql, IxTableDef& def);
+// A table constraint "[CONSTRAINT n] PRIMARY KEY (...)" as "[CONSTRAINT n]
+// UNIQUE (...)", for a table whose serial column is its key already;
+// other constraints unchanged.
+std::string ixPrimaryAsUnique(const std::string& constraint);
+// Removes the constraint "CONSTRAINT name ..." from a column definition;
+// false when the column has none of that name.
+bool ixDropColumnConstraint(std::string& column, const std::string& name);
 
 // The statements of a text, split at the semicolons outside quotes and
 // comments; empty ones dropped.

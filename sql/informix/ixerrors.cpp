@@ -71,6 +71,11 @@ int ixSqliteError(sqlite3* db, int rc) {
         case SQLITE_ERROR:
             if (!(name = after(message, "no such table: ")).empty()) {
                 code = IX_ERR_NO_TABLE;
+                // CREATE INDEX names the table with its schema: the program
+                // named the table alone.
+                for (const char* schema : {"main.", "temp."})
+                    if (name.rfind(schema, 0) == 0)
+                        name.erase(0, std::strlen(schema));
                 parameter = name;
             } else if (!(name = after(message, "no such column: ")).empty()) {
                 code = IX_ERR_NO_COLUMN;

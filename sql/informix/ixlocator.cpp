@@ -281,6 +281,26 @@ int Locator::locAssignChar(const char* text) {
     return 0;
 }
 
+int Locator::locAssignBytes(const char* data, size_t n) {
+    if (!body || !isMemory(body->loc))
+        return 0;
+    loc_t& l = body->loc;
+    if (n == 0) {
+        makeNull(l);
+        return 0;
+    }
+    char* buf = static_cast<char*>(std::malloc(n));
+    std::memcpy(buf, data, n);
+    l.loc_indicator = 0;
+    l.loc_status = 0;
+    std::free(l.lc_union.lc_mem.lc_buffer);
+    l.lc_union.lc_mem.lc_buffer = buf;
+    l.lc_union.lc_mem.lc_currdata_p = buf;
+    l.lc_union.lc_mem.lc_bufsize = static_cast<int32_t>(n);
+    l.loc_size = static_cast<int32_t>(n);
+    return 0;
+}
+
 int Locator::locWriteFile(FILE* f, int delimiter) {
     if (!body || !isMemory(body->loc))
         return 0;

@@ -19,6 +19,7 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixdialect.h"
 #include "sql/informix/ixerrors.h"
+#include "sql/informix/ixschema.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/sqldbfile.h"
 
@@ -381,6 +382,15 @@ int runSpecial(const IxStatement& s) {
             return transaction("COMMIT", true);
         case IxSpecial::RollbackWork:
             return transaction("ROLLBACK", true);
+        case IxSpecial::AlterTable:
+        case IxSpecial::CreateIndex:
+        case IxSpecial::DropIndex: {
+            if (!conn.db)
+                return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+            int rc = ixSchema(conn.db, s);
+            conn.tables.clear();
+            return rc;
+        }
         case IxSpecial::None:
             break;
     }

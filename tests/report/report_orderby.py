@@ -283,7 +283,8 @@ db = ["db"]
 error("no database", -1328, start_code(BASE["start"]))
 # The names of the table and of its index are taken.
 error("table name taken", -1328, db + sql("create temp table t_r0 (x integer)") + start_code(BASE["start"]))
-error("index name taken", -1329, db + sql("create temp table i_r0 (x integer)") + start_code(BASE["start"]))
+error("index name taken", -1329, db + sql("create temp table x_r0 (x integer)")
+      + sql("create index i_r0 on x_r0 (x)") + start_code(BASE["start"]))
 # The table goes between two rows, or before FINISH reads it.
 error("table gone before a row", -1330, db + start_code(BASE["start"]) + rows[0] + sql("drop table t_r0")
       + rows[1])

@@ -33,8 +33,9 @@ std::vector<Read> readAll(const std::string& text, char delimiter = '|', long ma
         }
         Read r{1, {}};
         size_t length = reader.length();
-        for (char* field : reader.split())
-            r.fields.emplace_back(field);
+        const std::vector<char*>& fields = reader.split();
+        for (size_t i = 0; i < fields.size(); i++)
+            r.fields.emplace_back(fields[i], reader.sizes()[i]);
         if (length == 0)
             r.fields = {"<empty line>"};
         out.push_back(r);
@@ -67,7 +68,11 @@ TEST(LoadReader, LinesAndFields) {
         {"last line without a newline", "a|\nb|c", {{"a"}, {"b", "c"}}},
         {"an empty line", "a|\n\nb|\n", {{"a"}, {"<empty line>"}, {"b"}}},
         {"a backslash at the very end", "a\\", {{"a\\"}}},
-        {"a NUL inside a field", std::string("a\0b|c|\n", 7), {{"a", "c"}}},
+        // NUL bytes are kept, escaped or not.
+        {"a NUL inside a field", std::string("a\0b|c|\n", 7), {{std::string("a\0b", 3), "c"}}},
+        {"an escaped NUL",
+         std::string("\\\0|\0\n", 5),
+         {{std::string(1, '\0'), std::string(1, '\0')}}},
         {"no lines", "", {}},
     };
     for (const Case& c : cases) {

@@ -15,9 +15,12 @@ import datetime
 import decimal
 import os
 import random
+import resource
+import signal
 import sqlite3
 import subprocess
 import sys
+import time
 
 decimal.getcontext().prec = 80
 
@@ -184,7 +187,8 @@ check("comma rows", shell("lu.db", "select count(*) from (select id, d from src 
                                    " except select id, d from cp)"), "0\n")
 
 # --- LOAD: lines, their errors and the rows kept ---------------------------------------------------
-def load_case(name, data, statement="insert into t", env=None, delimiter="|", b="varchar(255)"):
+def load_case(name, data, statement="insert into t", env=None, delimiter="|", b="varchar(255)",
+              show="quote(b)"):
     with open(os.path.join(WORK, name + ".unl"), "wb") as fh:
         fh.write(data)
     p = Program(name)
@@ -195,7 +199,7 @@ def load_case(name, data, statement="insert into t", env=None, delimiter="|", b=
     p.load(name + ".unl", delimiter, statement)
     p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrd[3]"), G("sqlca.sqlerrm"))
     code, out, err = run(p, **(env or {}))
-    return out, shell("lu.db", "select a, quote(b) from t order by rowid")
+    return out, shell("lu.db", "select a, %s from t order by rowid" % show)
 
 
 long_value = "L" * 10000
@@ -217,6 +221,21 @@ for name, data, want_out, want_rows in cases:
     got_out, got_rows = load_case(tag, data, delimiter="" if name == "default delimiter" else "|",
                                   b="char(12000)" if name == "long line" else "varchar(255)")
     check("load " + name, (got_out, got_rows), (want_out + "\n", want_rows))
+
+# BYTE values are pairs of hexadecimal digits; BYTE and TEXT values keep
+# their NUL bytes, which no other column can store.
+blob_cases = [
+    ("hex digits", b"1|0aFF|\n2||\n", "byte", "0|0|2||", "1|X'0AFF'\n2|NULL\n"),
+    ("not hex", b"1|00|\n2|zz|\n", "byte", "-1213|-1213|1|2|", "1|X'00'\n"),
+    ("odd hex", b"1|abc|\n", "byte", "-1213|-1213|0|1|", ""),
+    ("NUL in a text", b"1|a\0b|\n", "text", "0|0|1||", "1|'610062'\n"),
+    ("NUL in a character column", b"1|ab|\n2|a\0b|\n", "varchar(10)", "-849|-849|1|2|", "1|'6162'\n"),
+    ("NUL in a number", b"1|1|\n2|3\0|\n", "integer", "-849|-849|1|2|", "1|'31'\n"),
+]
+for name, data, column, want_out, want_rows in blob_cases:
+    got = load_case(name.replace(" ", "_"), data, b=column,
+                    show="quote(b)" if column == "byte" else "quote(hex(b))")
+    check("load " + name, got, (want_out + "\n", want_rows))
 
 # A LOAD outside a transaction leaves the program's cursors open.
 p = Program("loadopen")
@@ -255,5 +274,85 @@ code, out, err = run(p)
 check("load errors", (code, out), (255, "-805|\n-806|\n-1|\n-206|\n"))
 check("load error stop", err, msg(-1314, "loaderrors.4gl", line) + "FORMS statement error number -805.\n"
       + msg(-805, "missing.unl"))
+
+# --- UNLOAD puts its file in place only when it is whole ----------------------------------------
+def unload_program(name, target, query="select id, c from src order by id"):
+    p = Program(name)
+    p.database("lu")
+    p.whenever("ERROR", "CONTINUE")
+    p.unload(target, "|", query)
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    return assemble_text(p.name, p.listing())
+
+
+def leftovers():
+    return sorted(n for n in os.listdir(WORK) if n.startswith(".prev.unl"))
+
+
+PREVIOUS = b"the previous file\n"
+prev = os.path.join(WORK, "prev.unl")
+with open(prev, "wb") as fh:
+    fh.write(PREVIOUS)
+os.chmod(prev, 0o640)
+
+# A disk that fills up (here: the file size limit of the process, whose
+# signal the runner ignores): the error, the previous file as it was.
+proc = subprocess.run([RUNNER, unload_program("toolarge", "prev.unl")], cwd=WORK, capture_output=True,
+                      env=tovtest.environment(),
+                      preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200)))
+with open(prev, "rb") as fh:
+    check("unload write error", (proc.returncode, proc.stdout, fh.read(), leftovers()),
+          (0, b"-806|0|\n", PREVIOUS, []))
+# A device is written directly; its write error is reported too.
+check("unload to a full device", tovtest.run(
+    [unload_program("full", "/dev/full")], runner=[RUNNER]), (0, "-806|0|\n", ""))
+# A query that fails leaves the previous file.
+check("unload failing query", tovtest.run([unload_program("badquery", "prev.unl", "select nosuch from src")],
+                                          runner=[RUNNER]), (0, "-217|0|\n", ""))
+with open(prev, "rb") as fh:
+    check("unload failing query keeps the file", fh.read(), PREVIOUS)
+
+# A runner killed half-way through a long UNLOAD: the previous file as it was.
+shell("lu.db", "drop table if exists big; create table big (a integer, b varchar(200));"
+               " with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000)"
+               " insert into big select i, printf('%.190c', 'x') from n")
+proc = subprocess.Popen([RUNNER, unload_program("killed", "prev.unl", "select * from big")], cwd=WORK,
+                        env=tovtest.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+deadline = time.time() + 60
+written = 0
+while time.time() < deadline and proc.poll() is None:
+    names = leftovers()
+    written = os.path.getsize(os.path.join(WORK, names[0])) if names else 0
+    if written >= 1 << 20:
+        os.kill(proc.pid, signal.SIGKILL)
+        break
+    time.sleep(0.001)
+proc.wait()
+with open(prev, "rb") as fh:
+    check("unload killed half-way", (proc.returncode, written >= 1 << 20, fh.read()),
+          (-signal.SIGKILL, True, PREVIOUS))
+for name in leftovers():
+    os.unlink(os.path.join(WORK, name))
+
+# A file the user may not write is not replaced (unless the user may write any file).
+if os.geteuid() != 0:
+    readonly = os.path.join(WORK, "readonly.unl")
+    with open(readonly, "wb") as fh:
+        fh.write(PREVIOUS)
+    os.chmod(readonly, 0o444)
+    check("unload to a read-only file", tovtest.run([unload_program("readonly", "readonly.unl")],
+                                                    runner=[RUNNER]), (0, "-806|0|\n", ""))
+    with open(readonly, "rb") as fh:
+        check("unload to a read-only file keeps it", fh.read(), PREVIOUS)
+
+# A whole UNLOAD replaces the file, keeping its mode, through a symbolic link too.
+os.symlink("prev.unl", os.path.join(WORK, "link.unl"))
+check("unload through a link", tovtest.run([unload_program("whole", "link.unl", "select id from src where id < 3"
+                                                           " order by id")], runner=[RUNNER]),
+      (0, "0|3|\n", ""))
+with open(prev, "rb") as fh:
+    check("unload replaced the file", (fh.read(), oct(os.stat(prev).st_mode & 0o777),
+                                       os.path.islink(os.path.join(WORK, "link.unl")), leftovers()),
+          (b"0|\n1|\n2|\n", "0o640", True, []))
 
 finish("all LOAD and UNLOAD cases passed")

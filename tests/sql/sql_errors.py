@@ -170,8 +170,8 @@ code, out, err = tovtest.run([assemble_text(p.name, p.listing())])
 check("null back-end", (code, out),
       (255, "-1700|0||\n-1700|\n-1700|\n-1700|\n-1700|\n-1700|\n-1700|\n0|\n0|0|\n"))
 check("null back-end stop", err, stop("null.4gl", line, -1700))
-# UNLOAD creates its file before its cursor fails: the file stays empty.
-check("null back-end unload file", os.path.getsize(os.path.join(WORK, "x.unl")), 0)
+# An UNLOAD whose cursor fails leaves no file of its own behind.
+check("null back-end unload file", os.path.exists(os.path.join(WORK, "x.unl")), False)
 
 # A BYTE value that reaches the null back-end's locator: internal error.
 null_blob = assemble_text("nullblob", """version 5

@@ -195,4 +195,5 @@ void Locator::locDebug() {}
 const char* Locator::getBlobFileName() { return nullptr; }
 void Locator::locAutoFree() {}
 int Locator::locAssignChar(const char*) { return 0; }
+int Locator::locAssignBytes(const char*, size_t) { return 0; }
 int Locator::locWriteFile(FILE*, int) { return 0; }

@@ -196,3 +196,164 @@ TEST(PatchCmd, GlobalNames) {
     Res::resLoadText(off.data(), off.size());
     EXPECT_EQ(std::string(c.sc->backEnd()).rfind("cu", 0), 0u);
 }
+
+// Constraint names after their constraint, DISTINCT, DEFAULT TODAY, the
+// index names and RENAME, rewritten for SQLite.
+TEST(Dialect, SchemaRewrites) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    Case cases[] = {
+        {"create table t (a integer not null constraint nn_a, b char(3),"
+         " unique (b) constraint u_b, c integer check (c > 0) constraint ck_c)",
+         "create table t (a integer CONSTRAINT nn_a not null , b char(3),"
+         " CONSTRAINT u_b unique (b) , c integer CONSTRAINT ck_c check (c > 0) )"},
+        {"create table t (a integer, distinct (a), d date default today)",
+         "create table t (a integer, UNIQUE (a), d date default (date('now','localtime')))"},
+        {"create table t (a integer, constraint pk primary key (a))",
+         "create table t (a integer, constraint pk primary key (a))"},
+        {"create table t (id serial primary key constraint pk_t, b char(1))",
+         "create table t (id INTEGER PRIMARY KEY AUTOINCREMENT  , b char(1))"},
+        {"create index cliente on cliente (nome)",
+         "create index \"idx#cliente\" on cliente (nome)"},
+        {"CREATE DISTINCT CLUSTER INDEX own.Ix1 ON own.t (a DESC, b) USING btree IN dbs1",
+         "CREATE UNIQUE  INDEX \"idx#ix1\" ON t (a DESC, b) "},
+        {"create table t (a integer, b byte in table, c text in blobs1) in dbs1 extent size 16"
+         " next size 16 lock mode row",
+         "create table t (a integer, b byte , c text ) "},
+        {"create table t (a integer) lock mode (page);", "create table t (a integer) ;"},
+        {"create table t (a integer check (a in (1, 2))) without rowid",
+         "create table t (a integer check (a in (1, 2))) without rowid"},
+        {"create table \"informix\".t (a integer references informix.u (id), b decimal(5,2))",
+         "create table t (a integer references u (id), b TEXT DECIMAL(5,2) COLLATE decimal)"},
+        {"create index i on informix.t (a)", "create index \"idx#i\" on t (a)"},
+        {"select t.a, x.b from informix.t, u x join own.v on x.b = v.b where t.a = main.b",
+         "select t.a, x.b from t, u x join v on x.b = v.b where t.a = main.b"},
+        {"update own.t set a = 1", "update t set a = 1"},
+        {"rename table t to u", "ALTER table t RENAME TO u"},
+        {"rename column t.a to b", "ALTER TABLE t RENAME COLUMN a to b"},
+        {"select * from t where ts > datetime (2024-03-07 10:30:15) year to second",
+         "select * from t where ts > '2024-03-07 10:30:15'"},
+        {"select * from t where d = datetime(2024-03) year to month and i < interval (5) day to "
+         "day",
+         "select * from t where d = '2024-03' and i < '  5'"},
+        {"select datetime('now') from t", "select datetime('now') from t"},
+        {"select current, current year to second, current hour to minute from t",
+         "select current, strftime('%Y-%m-%d %H:%M:%S','now','localtime'), "
+         "strftime('%H:%M','now','localtime') from t"},
+        {"create table t (a datetime year to fraction(3) default current)",
+         "create table t (a \"DATETIME YEAR TO FRACTION(3)\" default "
+         "(strftime('%Y-%m-%d %H:%M:%f','now','localtime')))"},
+        {"select current second to fraction(2), current year to fraction(5) from t",
+         "select substr(strftime('%f','now','localtime'), 1, "
+         "length(strftime('%f','now','localtime'))"
+         " - 1), (strftime('%Y-%m-%d %H:%M:%f','now','localtime') || '00') from t"},
+        {"create table t (a datetime year to second default current year to second)",
+         "create table t (a \"DATETIME YEAR TO SECOND\" default "
+         "(strftime('%Y-%m-%d %H:%M:%S','now','localtime')))"},
+        {"delete from t where current of c1", "delete from t WHERE rowid = ?"},
+        {"select * from t where a = datetime (10:30:15.123) hour to fraction(3)"
+         " or b = interval(-5 10) day to hour",
+         "select * from t where a = '10:30:15.123' or b = ' -5 10'"},
+    };
+    for (const Case& c : cases) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.sql, c.out) << c.in;
+        EXPECT_EQ(s.error, 0) << c.in;
+    }
+    // A literal that is not a value of its qualifier is the conversion error.
+    EXPECT_LT(rewrite("select * from t where ts > datetime (2024-13-07) year to day").error, 0);
+    // A literal goes to its column's stored form like a quoted one.
+    EXPECT_EQ(rewrite("insert into orders (day) values (datetime (2024-03-07) year to day)").sql,
+              "insert into orders (day) values ('2024-03-07')");
+
+    IxStatement s = rewrite("create index cliente on cliente (nome)");
+    EXPECT_EQ(s.special, IxSpecial::CreateIndex);
+    EXPECT_EQ(s.index, "cliente");
+    EXPECT_EQ(s.table, "cliente");
+    s = rewrite("drop index Own.Cliente");
+    EXPECT_EQ(s.special, IxSpecial::DropIndex);
+    EXPECT_EQ(s.index, "cliente");
+    EXPECT_EQ(rewrite("alter index i to not cluster").special, IxSpecial::Ignored);
+}
+
+// ALTER TABLE: the changes of each clause, column definitions and
+// constraints in SQLite's words.
+TEST(Dialect, AlterTable) {
+    struct Change {
+        IxAlter::Kind kind;
+        const char* name;
+        const char* definition;
+        const char* before;
+    };
+    struct Case {
+        const char* in;
+        std::vector<Change> changes;
+    };
+    const Case cases[] = {
+        {"alter table cliente add constraint primary key (id) constraint pk_cliente",
+         {{IxAlter::AddConstraint, "", "CONSTRAINT pk_cliente primary key (id) ", ""}}},
+        {"ALTER TABLE t ADD CONSTRAINT (UNIQUE (a, b), CHECK (a > 0) CONSTRAINT ck,"
+         " FOREIGN KEY (c) REFERENCES u (id) CONSTRAINT fk)",
+         {{IxAlter::AddConstraint, "", "UNIQUE (a, b)", ""},
+          {IxAlter::AddConstraint, "", "CONSTRAINT ck CHECK (a > 0) ", ""},
+          {IxAlter::AddConstraint, "", "CONSTRAINT fk FOREIGN KEY (c) REFERENCES u (id) ", ""}}},
+        {"alter table t add constraint u_a unique (a)",
+         {{IxAlter::AddConstraint, "", "constraint u_a unique (a)", ""}}},
+        {"alter table t add (d decimal(10,2) default 0 not null, e char(3) before b)",
+         {{IxAlter::AddColumn, "d", "d TEXT DECIMAL(10,2) COLLATE decimal default 0 not null", ""},
+          {IxAlter::AddColumn, "e", "e char(3)", "b"}}},
+        {"alter table t add f datetime year to second",
+         {{IxAlter::AddColumn, "f", "f \"DATETIME YEAR TO SECOND\"", ""}}},
+        {"alter table t drop (a, B)",
+         {{IxAlter::DropColumn, "a", "", ""}, {IxAlter::DropColumn, "b", "", ""}}},
+        {"alter table t modify (a char(20) not null), drop constraint (u_a, ck), lock mode (row)",
+         {{IxAlter::ModifyColumn, "a", "a char(20) not null", ""},
+          {IxAlter::DropConstraint, "u_a", "", ""},
+          {IxAlter::DropConstraint, "ck", "", ""}}},
+        {"alter table t modify next size 64", {}},
+    };
+    for (const Case& c : cases) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.special, IxSpecial::AlterTable) << c.in;
+        ASSERT_EQ(s.alter.size(), c.changes.size()) << c.in;
+        for (size_t i = 0; i < c.changes.size(); i++) {
+            EXPECT_EQ(s.alter[i].kind, c.changes[i].kind) << c.in;
+            EXPECT_EQ(s.alter[i].name, c.changes[i].name) << c.in;
+            EXPECT_EQ(s.alter[i].definition, c.changes[i].definition) << c.in;
+            EXPECT_EQ(s.alter[i].before, c.changes[i].before) << c.in;
+        }
+    }
+    EXPECT_EQ(rewrite("alter table orders modify (amount decimal(5,1))").alter[0].type.type,
+              SQLDECIMAL);
+    // A clause the adapter does not know goes to SQLite as written.
+    EXPECT_EQ(rewrite("alter table t rename to u").special, IxSpecial::None);
+}
+
+// Stored CREATE TABLE texts taken apart for a rebuild.
+TEST(Dialect, StoredTables) {
+    IxTableDef def;
+    ASSERT_TRUE(
+        ixParseTable("CREATE TABLE \"T\" (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                     " \"Name\" char(10) CONSTRAINT nn NOT NULL DEFAULT 'x',"
+                     " CONSTRAINT u UNIQUE (name), FOREIGN KEY (id) REFERENCES o (name))"
+                     " WITHOUT ROWID",
+                     def));
+    EXPECT_EQ(def.head, "CREATE TABLE \"T\" ");
+    EXPECT_EQ(def.tail, " WITHOUT ROWID");
+    ASSERT_EQ(def.elements.size(), 4u);
+    EXPECT_TRUE(def.elements[1].column);
+    EXPECT_EQ(def.elements[1].name, "name");
+    EXPECT_EQ(def.elements[1].text, "\"Name\" char(10) CONSTRAINT nn NOT NULL DEFAULT 'x'");
+    EXPECT_FALSE(def.elements[2].column);
+    EXPECT_EQ(def.elements[3].columns, (std::vector<std::string>{"foreign", "key", "id"}));
+
+    std::string column = def.elements[1].text;
+    EXPECT_TRUE(ixDropColumnConstraint(column, "nn"));
+    EXPECT_EQ(column, "\"Name\" char(10)  DEFAULT 'x'");
+    EXPECT_FALSE(ixDropColumnConstraint(column, "nn"));
+
+    EXPECT_EQ(ixPrimaryAsUnique("CONSTRAINT pk PRIMARY KEY (a)"), "CONSTRAINT pk UNIQUE  (a)");
+    EXPECT_EQ(ixPrimaryAsUnique("CHECK (a > 0)"), "CHECK (a > 0)");
+}
