@@ -954,8 +954,8 @@ proc QueryDestroy {args} {
 # --- reports ----------------------------------------------------------------------------
 
 # A report sent to the front end: its rows go into a window of their own,
-# which the user scrolls (scroll bars, the wheel, Prior/Next, Up/Down) and
-# closes (the Close button, Escape, the window manager) when done; the
+# which the user scrolls (scroll bars, the wheel, Prior/Next, Up/Down,
+# Home/End) and closes (the Close button, Escape, the window manager); the
 # runner does not wait for it. A page ends with a rule; a new report of the
 # same runner replaces the window.
 proc tovReportText {} {
@@ -981,8 +981,13 @@ proc tovReportBegin {length top bottom left right args} {
     grid $w.bar - -sticky ew
     grid rowconfigure $w 0 -weight 1
     grid columnconfigure $w 0 -weight 1
+    # The window takes no focus from the runner's own; once the user gives
+    # it the focus, these keys scroll and Escape closes it.
+    foreach {key how} {Prior {scroll -1 pages} Next {scroll 1 pages} Up {scroll -1 units}
+        Down {scroll 1 units} Home {moveto 0} End {moveto 1}} {
+        bind $w <$key> [list $w.t yview {*}$how]
+    }
     bind $w <Escape> [list destroy $w]
-    focus $w.t
 }
 
 proc tovReportAppend {text args} {

@@ -130,6 +130,24 @@ def main():
         while time.time() < end and ask(wish):
             time.sleep(0.05)
         check("closed by its button", ask(wish), [])
+        # A report window given the focus closes with Escape too.
+        wish.stdin.write(b'tovReportBegin 10 1 1 0 0\ntovReportRow 0 "one row"\n')
+        wish.stdin.flush()
+        end = time.time() + PATIENCE
+        found = []
+        while time.time() < end and not found:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Report$"],
+                                   env=xenv, capture_output=True, text=True,
+                                   timeout=PATIENCE).stdout.split()
+            time.sleep(0.05)
+        check("the second report window", len(found), 1)
+        if found:
+            xdo("windowfocus", "--sync", found[0])
+            xdo("key", "Escape")
+        end = time.time() + PATIENCE
+        while time.time() < end and ask(wish):
+            time.sleep(0.05)
+        check("closed by Escape", ask(wish), [])
         wish.stdin.close()
         check("wish exit status", wish.wait(timeout=PATIENCE), 0)
         tcl_errors = wish.stderr.read().decode("latin-1")
