@@ -4,8 +4,9 @@ text with empty lines and more lines than a page, shown by SHOWHELP and by
 the help key of an INPUT over a form. The text comes whole in a bordered
 window over the screen, a page at a time; Space or Return shows the next
 page, Escape or Control-C (interrupts deferred) leaves, and the screen
-under it comes back as it was. In tmux, and on a front end played by
-Python over the runner's standard streams.
+under it comes back as it was. In tmux, on a front end played by Python
+over the runner's standard streams (also the report viewer, which pages
+the same way), and in the Tk front end under Xvfb.
 
     help_pager.py TOVASM STAGE
 """
@@ -243,6 +244,127 @@ class FrontEndPeerRun(unittest.TestCase):
         want[-1].append((22, END))
         self.assertEqual(pages, want)
         self.assertEqual(waits, len(want))
+
+class Wish(unittest.TestCase):
+    """SHOWHELP with the project's Tk front end under Xvfb: the runner on
+    its standard streams, wish on the other end, keys typed by xdotool into
+    the runner's toplevel; the pager's window and texts read from the
+    script's widget tree. A screenshot of the first page is kept under the
+    build tree's test-artefacts/."""
+
+    def test_pages_in_wish(self):
+        import shutil
+        import tempfile
+        import threading
+        import time
+        if not all(shutil.which(t) for t in ("Xvfb", "wish", "xdotool", "xwd")):
+            self.skipTest("Xvfb, wish, xdotool or xwd is not installed")
+        sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
+        from wish_test import ARTEFACTS, Display
+        d = tempfile.mkdtemp(prefix="tov-helpwish-")
+        self.addCleanup(shutil.rmtree, d, True)
+        listing, forms = showhelp_program()
+        write_program(d, listing, forms, TOVASM, STAGE)
+        help_file(d)
+        profile = os.path.join(d, "profile")
+        with open(profile, "w") as f:
+            f.write("gui.local.edit = 1\n")
+        x = Display()
+        self.addCleanup(x.stop)
+        env = dict(os.environ, TOVDIR=STAGE, DBPATH=d, USERNAME="tester", TOVPROFILE=profile,
+                   DISPLAY=x.name, TOVGUI="2")
+        for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR"):
+            env.pop(name, None)
+        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env)
+        runner = subprocess.Popen([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], cwd=d,
+                                  stdin=wish.stdout, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE, env=env)
+        wish.stdout.close()
+
+        def stop():
+            for p in (runner, wish):
+                if p.poll() is None:
+                    p.kill()
+                    p.wait()
+            for f in (runner.stdout, runner.stderr, wish.stdin, wish.stderr):
+                try:
+                    f.close()
+                except OSError:
+                    pass
+        self.addCleanup(stop)
+        sent, lock = [], threading.Lock()
+
+        def relay():
+            for raw in runner.stdout:
+                with lock:
+                    wish.stdin.write(raw)
+                    wish.stdin.flush()
+                    sent.append(raw.decode("latin-1"))
+        threading.Thread(target=relay, daemon=True).start()
+
+        def until(cond, what):
+            end = time.time() + LIMIT
+            while time.time() < end:
+                with lock:
+                    if cond("".join(sent)):
+                        return
+                time.sleep(0.05)
+            self.fail("no %s; the runner sent:\n%s" % (what, "".join(sent)))
+
+        count = [0]
+
+        def tree():
+            count[0] += 1
+            path = os.path.join(d, "tree%d" % count[0])
+            with lock:
+                wish.stdin.write(("tovDumpTree {%s.part}; file rename -force {%s.part} {%s}\n"
+                                  % (path, path, path)).encode())
+                wish.stdin.flush()
+            end = time.time() + LIMIT
+            while time.time() < end and not os.path.exists(path):
+                time.sleep(0.05)
+            with open(path, encoding="latin-1") as f:
+                return f.read()
+
+        def keys(*names):
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^prog"],
+                                   env=env, capture_output=True, text=True).stdout.split()
+            self.assertEqual(len(found), 1, found)
+            subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], env=env, check=True)
+            subprocess.run(["xdotool", "key", "--delay", "40"] + list(names), env=env, check=True)
+
+        def shown(text):
+            """The texts of the pager window's labels, top to bottom."""
+            lines = text.split("\n")
+            start = next(i for i, l in enumerate(lines) if "w_tovpager " in l)
+            depth = len(lines[start]) - len(lines[start].lstrip())
+            labels = []
+            for l in lines[start + 1:]:
+                if len(l) - len(l.lstrip()) <= depth:
+                    break
+                if " Label " in l and "text=" in l:
+                    t = l.split("text=", 1)[1].rsplit(" fg=", 1)[0]
+                    labels.append(t[1:-1] if t.startswith("{") else t)
+            return [t.rstrip() for t in labels if t.strip()]
+
+        until(lambda text: "tovpager" in text and MORE in text.replace("\\", ""), "first page")
+        first = tree()
+        os.makedirs(ARTEFACTS, exist_ok=True)
+        x.screenshot(os.path.join(ARTEFACTS, "dialogs-help-pager.png"))
+        self.assertEqual(shown(first), [t for t in TEXT[:22] if t] + [MORE])
+        keys("space")
+        until(lambda text: END in text.replace("\\", ""), "last page")
+        self.assertEqual(shown(tree()), [t for t in TEXT[22:] if t] + [END])
+        keys("Return")
+        until(lambda text: "after help" in text, "the end of the help")
+        self.assertNotIn("w_tovpager ", tree())
+        keys("q")
+        self.assertEqual(runner.wait(timeout=LIMIT), 0, runner.stderr.read().decode("latin-1"))
+        with open(os.path.join(d, "events"), encoding="latin-1") as f:
+            self.assertEqual([l.rstrip("\n|") for l in f], ["after|0", "key|113", "end"])
+
 
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
