@@ -37,7 +37,15 @@ DESC = dict(params=[("w", "CHAR(6)"), ("n", "INTEGER")],
 # separator, the windows by the record separator.
 QUERY = r"""set f [open {%(p)s.part} w]
 fconfigure $f -encoding iso8859-1
-foreach w [winfo children .] {if {[string match .report* $w]} {puts -nonewline $f "[join [list [wm title $w] [winfo ismapped $w] [$w.t get 1.0 {end - 1 char}] [lindex [$w.t yview] 0] [winfo class $w.ys] [winfo class $w.xs] [$w.t cget -state] [winfo rootx $w.bar.close] [winfo rooty $w.bar.close] [winfo width $w.bar.close] [winfo height $w.bar.close]] \x1f]\x1e"}}
+foreach w [winfo children .] {
+    if {[string match .report* $w]} {
+        set b $w.bar.close
+        set state [list [wm title $w] [winfo ismapped $w] [$w.t get 1.0 {end - 1 char}] \
+            [lindex [$w.t yview] 0] [winfo class $w.ys] [winfo class $w.xs] [$w.t cget -state] \
+            [winfo rootx $b] [winfo rooty $b] [winfo width $b] [winfo height $b]]
+        puts -nonewline $f "[join $state \x1f]\x1e"
+    }
+}
 close $f
 file rename -force {%(p)s.part} {%(p)s}
 """
