@@ -951,36 +951,70 @@ proc QueryDestroy {args} {
     }
 }
 
-# --- reports ----------------------------------------------------------------------------------
+# --- reports ----------------------------------------------------------------------------
 
-proc ReportBegin {args} {
-    set c $::tov(client)
-    set w .report$c
+# A report sent to the front end: its rows go into a window of their own,
+# which the user scrolls (scroll bars, the wheel, Prior/Next, Up/Down,
+# Home/End) and closes (the Close button, Escape, the window manager); the
+# runner does not wait for it. A page ends with a rule; a new report of the
+# same runner replaces the window.
+proc tovReportText {} {
+    return .report$::tov(client).t
+}
+
+proc tovReportBegin {length top bottom left right args} {
+    set w .report$::tov(client)
     destroy $w
     toplevel $w
     wm title $w "Report"
-    text $w.t -font $::tov(font) -width 80 -height 30 -wrap none
-    pack $w.t -fill both -expand 1
+    wm protocol $w WM_DELETE_WINDOW [list destroy $w]
+    frame $w.bar
+    button $w.bar.close -text Close -command [list destroy $w]
+    pack $w.bar.close -side right
+    text $w.t -font $::tov(font) -width 80 -height 30 -wrap none -state disabled \
+        -yscrollcommand [list $w.ys set] -xscrollcommand [list $w.xs set]
+    $w.t tag configure rule -foreground gray60
+    scrollbar $w.ys -orient vertical -command [list $w.t yview]
+    scrollbar $w.xs -orient horizontal -command [list $w.t xview]
+    grid $w.t $w.ys -sticky nsew
+    grid $w.xs -sticky ew
+    grid $w.bar - -sticky ew
+    grid rowconfigure $w 0 -weight 1
+    grid columnconfigure $w 0 -weight 1
+    # The window takes no focus from the runner's own; once the user gives
+    # it the focus, these keys scroll and Escape closes it.
+    foreach {key how} {Prior {scroll -1 pages} Next {scroll 1 pages} Up {scroll -1 units}
+        Down {scroll 1 units} Home {moveto 0} End {moveto 1}} {
+        bind $w <$key> [list $w.t yview {*}$how]
+    }
+    bind $w <Escape> [list destroy $w]
 }
 
-proc ReportPageBegin {args} {
-}
-
-proc ReportRow {line {text ""} args} {
-    set w .report$::tov(client).t
-    if {[winfo exists $w]} {
-        $w insert end "$text\n"
+proc tovReportAppend {text args} {
+    set t [tovReportText]
+    if {[winfo exists $t]} {
+        $t configure -state normal
+        $t insert end $text {*}$args
+        $t configure -state disabled
     }
 }
 
-proc ReportPageEnd {args} {
-    set w .report$::tov(client).t
-    if {[winfo exists $w]} {
-        $w insert end "\f\n"
-    }
+proc tovReportPageBegin {page args} {
 }
 
-proc ReportEnd {args} {
+proc tovReportRow {line {text ""} args} {
+    tovReportAppend "$text\n"
+}
+
+proc tovReportPageEnd {page args} {
+    tovReportAppend "[string repeat - 80]\n" rule
+}
+
+proc tovReportEnd {args} {
+    set t [tovReportText]
+    if {[winfo exists $t]} {
+        $t yview moveto 0
+    }
 }
 
 # --- test support ----------------------------------------------------------------------------

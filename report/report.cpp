@@ -20,12 +20,12 @@
 #include "runtime/errors.h"
 #include "runtime/init.h"
 #include "runtime/status.h"
+#include "screen/window.h"
 #include "values/dfield.h"
 
 Report* Report::first = nullptr;
 Report* uReport = nullptr;
 Report* cReport = nullptr;
-int (*repGuiLine)(const char* line) = nullptr;
 
 namespace {
 
@@ -64,22 +64,6 @@ char topOfPageChar(const std::string& text) {
     if (text[0] == '^' && text.size() > 1)
         return static_cast<char>(text[1] & 0x1f);
     return text[0];
-}
-
-// A text quoted for a front-end command line: the bytes through the output
-// character table, newlines left out, the protocol's special characters
-// escaped.
-void putQuoted(std::string& line, const char* text) {
-    line += '"';
-    for (const char* p = text ? text : ""; *p; p++) {
-        unsigned char c = Ui::charTableOut[static_cast<unsigned char>(*p)];
-        if (c == '\n')
-            continue;
-        if (std::strchr("\"$,;[\\]{}", c) && c != 0)
-            line += '\\';
-        line += static_cast<char>(c);
-    }
-    line += '"';
 }
 
 }  // namespace
@@ -322,7 +306,7 @@ int Report::openDestination(int destination, const char* text) {
                 command = "lp";
             if (Ui::gui != 0 && std::strcmp(command, "TOVSERVER") == 0) {
                 dest = DEST_FRONTEND;
-                return giReport(GiCmd::ReportBegin, nullptr);
+                return openFrontEnd();
             }
             return startPipe(command);
         }
@@ -330,7 +314,7 @@ int Report::openDestination(int destination, const char* text) {
             viewerClear();
             return 0;
         case DEST_FRONTEND:
-            return giReport(GiCmd::ReportBegin, nullptr);
+            return openFrontEnd();
         default:
             msgInternalError("r_report", __LINE__);
     }
@@ -415,50 +399,41 @@ void Report::writeError() {
     raiseFatal(code);
 }
 
+// The front end is connected first: a report may be the first thing a
+// program shows.
+int Report::openFrontEnd() {
+    if (Ui::gui == 0)
+        return 0;
+    int rc = windowConnect();
+    return rc != 0 ? rc : giReport(GiCmd::ReportBegin, nullptr);
+}
+
 int Report::giReport(GiCmd cmd, const char* text) {
     if (Ui::gui == 0)
         return 0;
-    const char* pattern = giGetCap(cmd);
-    std::string line;
-    for (const char* p = pattern ? pattern : ""; *p; p++) {
-        if (*p != '%' || !p[1]) {
-            line += *p;
-            continue;
-        }
-        int n;
-        switch (*++p) {
+    int rc = giExpand(giGetCap(cmd), [&](char code) -> int {
+        switch (code) {
             case 'B':
-                n = bottomMargin;
-                break;
+                return giPutInt(bottomMargin);
             case 'L':
-                n = leftMargin;
-                break;
+                return giPutInt(leftMargin);
             case 'P':
-                n = pageLength;
-                break;
+                return giPutInt(pageLength);
             case 'R':
-                n = rightMargin;
-                break;
+                return giPutInt(rightMargin);
             case 'T':
-                n = topMargin;
-                break;
+                return giPutInt(topMargin);
             case 'l':
-                n = lineNo;
-                break;
+                return giPutInt(lineNo);
             case 'p':
-                n = pageNo;
-                break;
+                return giPutInt(pageNo);
             case 'v':
-                putQuoted(line, text);
-                continue;
+                return giPutStr(text);
             default:
-                continue;  // a letter this command does not fill sends nothing
+                return 0;  // a letter this command does not fill sends nothing
         }
-        line += std::to_string(n);
-    }
-    if (!repGuiLine)
-        routineMissing(giCmdName(cmd));
-    return repGuiLine(line.c_str());
+    });
+    return rc != 0 ? rc : giSendCmd();
 }
 
 // --- builtins and the instruction ------------------------------------------

@@ -192,6 +192,8 @@ public:
     bool put(const char* text, size_t n);
     void flushOutput();
     void writeError();
+    // Connects the front end and sends ReportBegin; 0 or the error.
+    int openFrontEnd();
     // A front-end report command; 0 or the send error.
     int giReport(GiCmd cmd, const char* text);
 };
@@ -201,11 +203,6 @@ public:
 // (PRINT and the other statements of the sections address it).
 extern Report* uReport;
 extern Report* cReport;
-
-// Sends a finished front-end command line (without its newline); 0 or the
-// send error. Set by the front-end connection; without it a report to the
-// front end stops with "routine missing".
-extern int (*repGuiLine)(const char* line);
 
 // The report statement instruction (repSetOp) with its activation's nargs.
 void rts_reportSetOperation(int nargs);

@@ -63,13 +63,3 @@ int err_quit(int nargs) {
     fflush(stderr);
     exit(-1);
 }
-
-// SLEEP n; nothing for 0, NULL or a negative count.
-int rts_sleep(int nargs) {
-    builtinArgs(nargs, 1, "r_sys", 73);
-    int16_t seconds;
-    op_popArg_short(seconds);
-    if (seconds > 0)
-        sleep(unsigned(seconds));
-    return 0;
-}

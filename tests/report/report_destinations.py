@@ -18,6 +18,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
+from frontpeer import FrontEndPeer  # noqa: E402
 from tovtest import assemble_text, check, environment, fail, finish, msg, run, start, stop  # noqa: E402
 import repmodel  # noqa: E402
 from repprog import (EVERY_ROW, PAGE_HEADER, TRAILER, finish_code, listing, loop_code,  # noqa: E402
@@ -234,11 +235,75 @@ for name, L in (("viewer", 12), ("viewer long page", 150)):
     check(name + ": run", (code, out, err), (0, "", ""))
     check(name, (read("viewer.txt") or b"").decode("latin-1"), viewer_expected(desc))
 
-# To the front end (DBPRINT "TOVSERVER" with the front end on): this build
-# has no front-end connection, so the first report command is missing.
-desc = dict(BASE, start=("printer",))
-code, out, err = run([assemble_text("tovserver", listing(desc))], TOVGUI="1", DBPRINT="TOVSERVER")
-check("front end without a connection", (code, "ReportBegin" in err), (255, True))
+# --- the front end -----------------------------------------------------------------
+
+
+def tcl_words(line):
+    """The words of a command line as Tcl reads them: a quoted word's
+    backslashes dropped before the byte they escape."""
+    words, i = [], 0
+    while i < len(line):
+        if line[i] == " ":
+            i += 1
+            continue
+        word = ""
+        quoted = line[i] == '"'
+        i += quoted
+        while i < len(line) and (line[i] != '"' if quoted else line[i] != " "):
+            if line[i] == "\\":
+                i += 1
+            word += line[i]
+            i += 1
+        words.append(word)
+        i += quoted
+    return words
+
+
+def templates():
+    """The command word of each report command in the staged interface file."""
+    words = {}
+    for line in open(os.path.join(STAGE, "etc", "quant.res"), encoding="latin-1"):
+        name, _, value = line.partition("=")
+        if name.strip().startswith("Report"):
+            words[name.strip()] = value.strip().strip('"').split(" ")[0]
+    return words
+
+
+# DBPRINT "TOVSERVER" with the front end on (here a peer on the runner's
+# standard streams): the report goes to the front end as ReportBegin with
+# the page length and margins, per page ReportPageBegin, a ReportRow per
+# line with its text (quoted as every front-end text) and ReportPageEnd,
+# then ReportEnd. Without the front end, "TOVSERVER" is a command.
+WORD = templates()
+COMMANDS = {w: n for n, w in WORD.items()}
+odd = [("a\"b$c", 1), ("{x}[y]", 2), ("d;e,f\\", 3)]
+for name, rows in (("front end", BASE["rows"] * 3), ("front end, special bytes", odd)):
+    desc = dict(BASE, rows=rows, start=("printer",))
+    prog = assemble_text(name.replace(" ", "_").replace(",", ""), listing(desc))
+    peer = FrontEndPeer([os.path.join(STAGE, "bin", "tovrun"), prog],
+                        environment(DBPRINT="TOVSERVER", USERNAME="tester"), cwd=WORK)
+    try:
+        lines, code, err = peer.serve(lambda line: None, 60)
+    finally:
+        peer.kill()
+    check(name + ": run", (code, err), (0, ""))
+    sent = [tcl_words(line) for line in lines if line.split(" ")[0] in COMMANDS]
+    got = [[COMMANDS[w[0]]] + w[1:] for w in sent]
+    pages = model(dict(desc, start=("file", "x"))).decode("latin-1").split("\n")[:-1]
+    L = 10
+    want = [["ReportBegin", "10", "1", "1", "0", "0"]]
+    for p in range(0, len(pages), L):
+        want.append(["ReportPageBegin", str(p // L + 1)])
+        want += [["ReportRow", str(i), text] for i, text in enumerate(pages[p:p + L])]
+        want.append(["ReportPageEnd", str(p // L + 1)])
+    want.append(["ReportEnd"])
+    check(name, got, want)
+    check(name + ": the task ends last", lines[-1:] and lines[-1].split(" ")[0], "TaskClose")
+
+code, out, err = run([assemble_text("tovserver_term", listing(dict(BASE, start=("printer",))))],
+                     DBPRINT="TOVSERVER")
+check("TOVSERVER without the front end is a command", (code, "TOVSERVER" in err, "-1323" in err),
+      (255, True, True))
 
 # --- two reports, and a report started again --------------------------------------
 

@@ -13,6 +13,7 @@
 #include "report/repgroup.h"
 #include "report/report.h"
 #include "runtime/stack.h"
+#include "tests/frontend/peer.h"
 #include "tests/lib/harness.h"
 #include "values/dfield.h"
 
@@ -39,7 +40,6 @@ protected:
         reportExit();
         msgInternalError = savedHook;
         Ui::gui = 0;
-        repGuiLine = nullptr;
         pcodeFreshState();
     }
 };
@@ -253,15 +253,6 @@ TEST_F(ReportTest, AggregateResetsKeepTextOrBecomeZeroOrNull) {
 }
 
 TEST_F(ReportTest, FrontEndCommandsFromTheirTemplates) {
-    static std::vector<std::string> sent;
-    sent.clear();
-    repGuiLine = [](const char* line) {
-        sent.push_back(line);
-        return 0;
-    };
-    Ui::initGui(nullptr);
-    giSetCap(GiCmd::ReportRow, "ReportRow %l %p %v|%x%B,%L,%P,%R,%T%");
-    giSetCap(GiCmd::ReportEnd, "ReportEnd");
     r->bottomMargin = 2;
     r->leftMargin = 0;
     r->pageLength = 40;
@@ -270,19 +261,39 @@ TEST_F(ReportTest, FrontEndCommandsFromTheirTemplates) {
     r->lineNo = 12;
     r->pageNo = 3;
 
-    // The terminal: nothing is sent.
+    // The terminal: nothing is sent (there is no link to send on).
+    Ui::gui = 0;
     EXPECT_EQ(r->giReport(GiCmd::ReportRow, "x"), 0);
-    EXPECT_TRUE(sent.empty());
 
-    Ui::gui = 1;
+    Peer peer;
+    peer.open();
+    // The shipped templates, then one with every code, an unknown letter
+    // and a trailing "%".
+    EXPECT_EQ(r->giReport(GiCmd::ReportBegin, nullptr), 0);
+    EXPECT_EQ(r->giReport(GiCmd::ReportPageBegin, nullptr), 0);
+    EXPECT_EQ(r->giReport(GiCmd::ReportRow, "a b"), 0);
+    EXPECT_EQ(r->giReport(GiCmd::ReportPageEnd, nullptr), 0);
+    EXPECT_EQ(r->giReport(GiCmd::ReportEnd, "ignored"), 0);
+    std::vector<std::string> shipped = peer.sentLines();
+    giSetCap(GiCmd::ReportRow, "ReportRow %l %p %v|%x%B,%L,%P,%R,%T%");
     EXPECT_EQ(r->giReport(GiCmd::ReportRow, "a\"b$c,d;e[f\\g]h{i}j\nk"), 0);
     EXPECT_EQ(r->giReport(GiCmd::ReportRow, nullptr), 0);
-    EXPECT_EQ(r->giReport(GiCmd::ReportEnd, "ignored"), 0);
-    // (The default output table turns a newline into a blank.)
-    ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0], "ReportRow 12 3 \"a\\\"b\\$c\\,d\\;e\\[f\\\\g\\]h\\{i\\}j k\"|2,0,40,72,1%");
-    EXPECT_EQ(sent[1], "ReportRow 12 3 \"\"|2,0,40,72,1%");
-    EXPECT_EQ(sent[2], "ReportEnd");
+    std::vector<std::string> coded = peer.sentLines();
+    peer.close();
+
+    auto word = [](const std::string& line) { return line.substr(0, line.find(' ')); };
+    ASSERT_EQ(shipped.size(), 5u);
+    const char* names[] = {"ReportBegin", "ReportPageBegin", "ReportRow", "ReportPageEnd",
+                           "ReportEnd"};
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_EQ(word(shipped[i]).find(names[i]) != std::string::npos, true) << shipped[i];
+    EXPECT_NE(shipped[0].find(" 40 1 2 0 72"), std::string::npos) << shipped[0];
+    EXPECT_NE(shipped[1].find(" 3"), std::string::npos) << shipped[1];
+    EXPECT_NE(shipped[2].find(" 12 \"a b\""), std::string::npos) << shipped[2];
+    // Quoted as every front-end text is; the newline becomes a blank.
+    ASSERT_EQ(coded.size(), 2u);
+    EXPECT_EQ(coded[0], "ReportRow 12 3 \"a\\\"b\\$c\\,d\\;e\\[f\\\\g\\]h\\{i\\}j k\"|2,0,40,72,1");
+    EXPECT_EQ(coded[1], "ReportRow 12 3 \"\"|2,0,40,72,1");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// Program arguments, environment, error texts, ERR_QUIT and SLEEP.
+// Program arguments, environment, error texts and ERR_QUIT.
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "runtime/builtinssys.h"
@@ -76,23 +75,6 @@ TEST_F(OpTest, ErrQuitEndsTheProgramWithTheMessage) {
     Var n(Sm("-1332"));
     op_pushV(n.f());
     EXPECT_EXIT(err_quit(1), ExitedWithCode(255), HasSubstr(msgGetNonl(-1332)));
-}
-
-TEST_F(OpTest, SleepWaitsTheSecondsGiven) {
-    using Clock = std::chrono::steady_clock;
-    for (Operand o : {Sm("0"), Sm("-5"), Sm(nullptr)}) {
-        Var s(o);
-        auto start = Clock::now();
-        op_pushV(s.f());
-        EXPECT_EQ(rts_sleep(1), 0);
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
-    }
-    Var one(Sm("1"));
-    auto start = Clock::now();
-    op_pushV(one.f());
-    EXPECT_EQ(rts_sleep(1), 0);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(990));
-    EXPECT_EQ(stDepth(), 0);
 }
 
 }  // namespace

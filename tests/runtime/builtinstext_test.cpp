@@ -100,7 +100,7 @@ TEST_F(OpTest, WrongArgumentCountsAreInternalErrors) {
     } cases[] = {
         {rts_matches, 3, "r_tov(36)"}, {rts_likeEsc, 2, "r_tov(43)"}, {rts_ascii, 0, "r_tov(46)"},
         {rts_mdy, 2, "r_tov(60)"},     {rts_units, 1, "r_tov(87)"},   {length, 2, "r_sys(46)"},
-        {arg_val, 0, "r_sys(94)"},     {rts_sleep, 2, "r_sys(73)"},
+        {arg_val, 0, "r_sys(94)"},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(c.fn(c.nargs), ExitedWithCode(255), HasSubstr(c.where));

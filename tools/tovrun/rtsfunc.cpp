@@ -10,6 +10,7 @@
 #include "dialogs/input.h"
 #include "dialogs/menu.h"
 #include "dialogs/prompt.h"
+#include "dialogs/sleep.h"
 #include "operators/opfor.h"
 #include "operators/optext.h"
 #include "pcode/debug.h"

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""SLEEP on the graphical front end, run by the staged runner: from the
+resource "Sleep.minTime" on, the labels of "Sleep.defKeys" reach the front
+end before the wait (refreshed under "gui.local.edit") and stay for its
+whole length; a shorter SLEEP shows none. First with a front end played by
+Python on the runner's standard streams, then with the project's Tk front
+end under Xvfb, whose buttons are read from its widget tree while the
+runner sleeps.
+
+    sleep_frontend.py TOVASM STAGE
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from frontpeer import FrontEndPeer  # noqa: E402
+from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+
+TOVASM, STAGE = sys.argv[1:3]
+WORK = start(TOVASM, STAGE, "tov-sleep-")
+TOVRUN = os.path.join(STAGE, "bin", "tovrun")
+
+# The screen is shown first (SLEEP shows labels only in window mode); a
+# SLEEP below the least time, then one of it.
+PROGRAM = """version 5
+module sleeping
+  function P_main 0 0
+    pushCon "before"
+    genList 1
+    pushInt 1
+    pushInt 1
+    genList 0
+    call0 rts_displayAt
+    pushInt 1
+    call0 rts_sleep
+    pushInt 2
+    call0 rts_sleep
+    pushCon "after"
+    genList 1
+    pushInt 2
+    pushInt 1
+    genList 0
+    call0 rts_displayAt
+    ret
+  end
+end
+"""
+
+PROFILE = os.path.join(WORK, "profile")
+with open(PROFILE, "w") as f:
+    f.write('Sleep.defKeys = "F1, nosuch, F2"\nkey.f1.text = "Help"\nSleep.minTime = 2\n'
+            'gui.local.edit = 1\n')
+PROG = assemble_text("sleeping", PROGRAM)
+LABELS = ["ButtonFrameCreate", 'ButtonCreate F2 ""', 'ButtonCreate F1 "Help"']
+
+
+def on_the_peer():
+    env = environment(TOVPROFILE=PROFILE, USERNAME="tester")
+    peer = FrontEndPeer([TOVRUN, PROG], env, cwd=WORK)
+    began = time.time()
+    seen = []
+    try:
+        while True:
+            line = peer.line(30)
+            if line is None:
+                break
+            seen.append((time.time() - began, line))
+        err = peer.proc.stderr.read().decode("latin-1")
+        code = peer.proc.wait(timeout=30)
+    finally:
+        peer.kill()
+    ended = time.time() - began
+    check("peer: run", (code, err), (0, ""))
+    lines = [line for _, line in seen]
+    buttons = [line for line in lines if line.startswith("Button")]
+    check("peer: the labels of the one long SLEEP", buttons, LABELS)
+    if not buttons:
+        return
+    shown = next(t for t, line in seen if line == LABELS[-1])
+    # Both waits are whole; the labels came after the first and before the
+    # second, so they stayed up for all of it.
+    check("peer: both waits took their time", ended >= 2.9, True)
+    check("peer: the labels arrived before the two-second wait",
+          (shown >= 0.9, ended - shown >= 1.9), (True, True))
+    after = [line for line in lines if '"after"' in line]
+    check("peer: the program goes on after it", len(after), 1)
+
+
+def in_wish():
+    if not shutil.which("Xvfb") or not shutil.which("wish"):
+        print("Xvfb or wish is not installed: skipped")
+        return
+    server, display = start_xvfb()
+    if not server:
+        fail("Xvfb did not start")
+        return
+    tree = os.path.join(WORK, "tree")
+    try:
+        env = environment(DISPLAY=display, TOVGUI="2", TOVPROFILE=PROFILE, USERNAME="tester")
+        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env)
+        runner = subprocess.Popen([TOVRUN, PROG], cwd=WORK, stdin=wish.stdout,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        wish.stdout.close()
+        dumped_at = None
+        for raw in runner.stdout:
+            wish.stdin.write(raw)
+            wish.stdin.flush()
+            if raw.decode("latin-1").startswith(LABELS[-1]) and dumped_at is None:
+                # While the runner sleeps: the tree as the user sees it.
+                dumped_at = time.time()
+                wish.stdin.write(("tovDumpTree {%s.part}; file rename -force {%s.part} {%s}\n"
+                                  % (tree, tree, tree)).encode())
+                wish.stdin.flush()
+                end = time.time() + 30
+                while time.time() < end and not os.path.exists(tree) and wish.poll() is None:
+                    time.sleep(0.05)
+                check("wish: the tree came while the runner slept", runner.poll(), None)
+        err = runner.stderr.read().decode("latin-1")
+        check("wish: runner exit status", (runner.wait(timeout=30), err), (0, ""))
+        wish.stdin.close()
+        check("wish: exit status", wish.wait(timeout=10), 0)
+        tcl_errors = wish.stderr.read().decode("latin-1")
+        if tcl_errors.strip():
+            fail("wish: %s" % tcl_errors)
+    finally:
+        stop_xvfb(server)
+    if not os.path.exists(tree):
+        fail("wish: no widget tree")
+        return
+    with open(tree, encoding="latin-1") as f:
+        shown = f.read()
+    for want in ("k_F1 Button text=Help", "k_F2 Button text={}"):
+        if want not in shown:
+            fail("wish: not in the widget tree: %r\n%s" % (want, shown))
+
+
+on_the_peer()
+in_wish()
+finish("SLEEP on the front end passed")
