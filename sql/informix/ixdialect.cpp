@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixexact.h"
 #include "sql/sqltypes.h"
 
 // The rewrites, in the order they are applied:
@@ -318,12 +319,38 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     }
 }
 
+// A number with its sign as one value: "-", "+" then a number.
+bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
+                  size_t to) {
+    const Tok& sign = toks[sig[from]];
+    return to == from + 2 && sign.kind == Tok::Punct && (sign.text == "-" || sign.text == "+") &&
+           toks[sig[from + 1]].kind == Tok::Number;
+}
+
+// An expression stored into a number column: its value is brought to the
+// column's type as a literal's is, the statement failing when it does not
+// convert or fit.
+void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
+                   const SqlColType& t) {
+    bool number = t.type == SQLDECIMAL || t.type == SQLMONEY || t.type == SQLSMINT ||
+                  t.type == SQLINT || t.type == SQLSERIAL;
+    if (!number)
+        return;
+    toks[sig[from]].out = "dec_fit(" + toks[sig[from]].out;
+    toks[sig[to - 1]].out += ", " + std::to_string(t.type) + ", " + std::to_string(t.length) + ")";
+}
+
 // A value stored into a column: a parameter's column is noted, a literal
 // is turned into the column's stored form.
 void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
                  const IxTableColumn& column, IxStatement& out, const IxCatalog& catalog) {
-    if (to != from + 1 || column.type.type < 0)
+    if (column.type.type < 0 || to <= from)
         return;
+    bool sign = signedNumber(toks, sig, from, to);
+    if (sign)
+        from++;
+    else if (to != from + 1)
+        return fitExpression(toks, sig, from, to, column.type);
     Tok& v = toks[sig[from]];
     if (v.kind == Tok::Param) {
         int ordinal = 0;
@@ -335,7 +362,14 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     } else if ((v.kind == Tok::String || v.kind == Tok::Quoted || v.kind == Tok::Number) &&
                catalog.literal) {
         std::string text;
-        int rc = catalog.literal(v.text, v.kind != Tok::Number, column.type, text);
+        std::string literal = v.text;
+        if (sign) {
+            // The sign belongs to the number: -25.555 is rounded as 25.555 is.
+            if (toks[sig[from - 1]].text == "-")
+                literal = "-" + literal;
+            clear(toks, sig, from - 1, from);
+        }
+        int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
             v.out = text;
         else if (rc < 0 && out.error == 0)
@@ -649,6 +683,8 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     }
     for (const Tok& t : toks)
         out.sql += t.out;
+    if (!out.ddl)
+        out.sql = ixExactArith(out.sql);
 }
 
 std::vector<std::string> ixSplit(const std::string& text) {

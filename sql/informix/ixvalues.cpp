@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "sql/informix/ixexact.h"
 #include "values/date.h"
 #include "values/datetime.h"
 #include "values/matches.h"
@@ -649,6 +650,8 @@ int ixDecimalCompare(const char* a, int na, const char* b, int nb) {
 
 int ixRegister(sqlite3* db) {
     int rc = sqlite3_create_collation(db, "decimal", SQLITE_UTF8, nullptr, decimalCollation);
+    if (rc == SQLITE_OK)
+        rc = ixExactRegister(db);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                      matchFunction, nullptr, nullptr);
