@@ -151,6 +151,20 @@ size_t closing(const std::vector<Lexeme>& lx, size_t k, size_t hi) {
     return hi;
 }
 
+// The END closing the CASE at k, or hi.
+size_t caseEnd(const std::vector<Lexeme>& lx, size_t k, size_t hi) {
+    int depth = 0;
+    for (; k < hi; k++) {
+        if (lx[k].kind != Lexeme::Word)
+            continue;
+        if (isWord(lx[k].text, "CASE"))
+            depth++;
+        else if (isWord(lx[k].text, "END") && --depth == 0)
+            return k;
+    }
+    return hi;
+}
+
 std::vector<Item> items(const std::vector<Lexeme>& lx, size_t lo, size_t hi) {
     std::vector<Item> out;
     auto lastSignificant = [&]() -> Item* {
@@ -185,6 +199,16 @@ std::vector<Item> items(const std::vector<Lexeme>& lx, size_t lo, size_t hi) {
                 break;
             }
             case Lexeme::Word: {
+                if (isWord(t.text, "CASE")) {
+                    // CASE ... END is an operand; its inside is rewritten.
+                    size_t end = caseEnd(lx, i, hi);
+                    std::string text = t.text + rewrite(lx, i + 1, end);
+                    if (end < hi)
+                        text += lx[end].text;
+                    out.push_back({Item::Operand, text});
+                    i = end < hi ? end + 1 : hi;
+                    break;
+                }
                 // A dotted name: table.column, table.*
                 std::string text = t.text;
                 bool star = false;

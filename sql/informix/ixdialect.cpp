@@ -36,6 +36,12 @@
 //   SELECT ... FOR READ ONLY             dropped
 //   UPDATE/DELETE ... WHERE CURRENT OF c ... WHERE rowid = ? (c's row)
 //   INSERT: 0 or NULL for a serial       NULL (SQLite numbers the row)
+//   INSERT/UPDATE values of typed columns:
+//     a literal, with its sign           the column's stored form, or the
+//                                        statement fails (conversion error)
+//     an expression, number column       dec_fit(expression, type, length)
+//   + - * /, unary minus, fractional or long number literals
+//                                        the exact functions (ixarith.cpp)
 
 namespace {
 

@@ -49,6 +49,9 @@ TEST(ExactArith, Rewrites) {
         {"select case when d > 0 then d * 2 else 0 end from t",
          "select case when d > 0 then (dec_mul(d, 2) COLLATE decimal) else 0 end AS \"case when d "
          "> 0 then d * 2 else 0 end\" from t"},
+        {"select case when d > 0 then d else -e end - 1.5 from t",
+         "select (dec_sub(case when d > 0 then d else (dec_neg(e) COLLATE decimal) end, '1.5') "
+         "COLLATE decimal) AS \"case when d > 0 then d else -e end - 1.5\" from t"},
         {"update t set d = d + ?, e = 1.5 where id * 2 = 4.5",
          "update t set d = (dec_add(d, ?) COLLATE decimal), e = '1.5' where CAST(dec_mul(id, 2) "
          "AS TEXT) COLLATE decimal = CAST('4.5' AS TEXT) COLLATE decimal"},
