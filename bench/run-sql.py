@@ -8,7 +8,9 @@ CHAR(20), DECIMAL(10,2), DATE):
   UNLOAD      the rows to a file, beside the sqlite3 shell's .output and
               SELECT;
   LOAD        that file into an empty table, beside the shell's .import of
-              its own file.
+              its own file;
+  SUM         SELECT SUM over a million DECIMAL(16,2) rows (summed exactly),
+              beside the shell's own sum of the same values stored as REAL.
 
     bench/run-sql.py BUILD_DIR [ROWS]
 
@@ -129,7 +131,32 @@ t_import, _ = best_of(["sqlite3", os.path.join(WORK, "bench.db")],
                       stdin=".mode list\n.separator |\n.import t.txt t2\n")
 results.append(("LOAD", t_load, "sqlite3 .import", t_import))
 
-print("%d rows of (INTEGER, CHAR(20), DECIMAL(10,2), DATE)" % ROWS)
+# SUM: DECIMAL(16,2) values (14 integer digits at most, negatives too),
+# exact, against the same values as REAL summed by SQLite.
+p = Program("mksum")
+p.database("bench")
+p.execute("create table s (c decimal(16,2))")
+subprocess.run([RUNNER, program(p)], cwd=WORK, env=ENV, check=True)
+values = [decimal.Decimal(k * 7919 % 10 ** 14 * (-1 if k % 5 == 0 else 1)).scaleb(-2)
+          for k in range(ROWS)]
+con = sqlite3.connect(os.path.join(WORK, "bench.db"))
+con.executemany("insert into s values (?)", ((format(v.normalize(), "f"),) for v in values))
+con.execute("create table s2 (c real)")
+con.executemany("insert into s2 values (?)", ((float(v),) for v in values))
+con.commit()
+con.close()
+p = Program("sum")
+total = p.local("total", "DECIMAL(32,2)")
+p.database("bench")
+p.into(total)
+p.select("select sum(c) from s")
+p.out(total)
+t_sum, out = best_of([RUNNER, program(p)])
+assert decimal.Decimal(out.strip().rstrip("|")) == sum(values), out
+t_real, _ = best_of(["sqlite3", os.path.join(WORK, "bench.db"), "select sum(c) from s2"])
+results.append(("SUM", t_sum, "sqlite3 sum() over REAL", t_real))
+
+print("%d rows of (INTEGER, CHAR(20), DECIMAL(10,2), DATE); SUM over DECIMAL(16,2)" % ROWS)
 print("%-8s %10s   %-26s %10s   %s" % ("", "runner", "SQLite", "", "ratio"))
 for what, mine, other, theirs in results:
     print("%-8s %9.3fs   %-26s %9.3fs   %5.2f" % (what, mine, other, theirs, mine / theirs))

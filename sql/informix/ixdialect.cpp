@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixexact.h"
 #include "sql/sqltypes.h"
 
 // The rewrites, in the order they are applied:
@@ -69,6 +70,12 @@
 //                                        CREATE TABLE)
 //   RENAME TABLE t TO u                  ALTER TABLE t RENAME TO u
 //   RENAME COLUMN t.a TO b               ALTER TABLE t RENAME COLUMN a TO b
+//   INSERT/UPDATE values of typed columns:
+//     a literal, with its sign           the column's stored form, or the
+//                                        statement fails (conversion error)
+//     an expression, number column       dec_fit(expression, type, length)
+//   + - * /, unary minus, fractional or long number literals
+//                                        the exact functions (ixarith.cpp)
 
 namespace {
 
@@ -377,12 +384,38 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     storageClauses(toks, sig, close + 1);
 }
 
+// A number with its sign as one value: "-", "+" then a number.
+bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
+                  size_t to) {
+    const Tok& sign = toks[sig[from]];
+    return to == from + 2 && sign.kind == Tok::Punct && (sign.text == "-" || sign.text == "+") &&
+           toks[sig[from + 1]].kind == Tok::Number;
+}
+
+// An expression stored into a number column: its value is brought to the
+// column's type as a literal's is, the statement failing when it does not
+// convert or fit.
+void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
+                   const SqlColType& t) {
+    bool number = t.type == SQLDECIMAL || t.type == SQLMONEY || t.type == SQLSMINT ||
+                  t.type == SQLINT || t.type == SQLSERIAL;
+    if (!number)
+        return;
+    toks[sig[from]].out = "dec_fit(" + toks[sig[from]].out;
+    toks[sig[to - 1]].out += ", " + std::to_string(t.type) + ", " + std::to_string(t.length) + ")";
+}
+
 // A value stored into a column: a parameter's column is noted, a literal
 // is turned into the column's stored form.
 void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
                  const IxTableColumn& column, IxStatement& out, const IxCatalog& catalog) {
-    if (to != from + 1 || column.type.type < 0)
+    if (column.type.type < 0 || to <= from)
         return;
+    bool sign = signedNumber(toks, sig, from, to);
+    if (sign)
+        from++;
+    else if (to != from + 1)
+        return fitExpression(toks, sig, from, to, column.type);
     Tok& v = toks[sig[from]];
     if (v.kind == Tok::Param) {
         int ordinal = 0;
@@ -394,7 +427,14 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     } else if ((v.kind == Tok::String || v.kind == Tok::Quoted || v.kind == Tok::Number) &&
                catalog.literal) {
         std::string text;
-        int rc = catalog.literal(v.text, v.kind != Tok::Number, column.type, text);
+        std::string literal = v.text;
+        if (sign) {
+            // The sign belongs to the number: -25.555 is rounded as 25.555 is.
+            if (toks[sig[from - 1]].text == "-")
+                literal = "-" + literal;
+            clear(toks, sig, from - 1, from);
+        }
+        int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
             v.out = text;
         else if (rc < 0 && out.error == 0)
@@ -911,9 +951,20 @@ bool currentTime(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t&
         else
             format.replace(format.size() - 2, 2, "%f");
         expr = "strftime('" + format + "','now','localtime')";
+        // The text's length is fixed by the format (a year 4 characters,
+        // %f 6, every other field 2): cutting to a constant length keeps
+        // arithmetic out of the generated text.
+        size_t width = 0;
+        for (size_t i = 0; i < format.size(); i++) {
+            if (format[i] != '%') {
+                width++;
+                continue;
+            }
+            char f = format[++i];
+            width += f == 'Y' ? 4 : f == 'f' ? 6 : 2;
+        }
         if (digits < 3)
-            expr = "substr(" + expr + ", 1, length(" + expr + ") - " + std::to_string(3 - digits) +
-                   ")";
+            expr = "substr(" + expr + ", 1, " + std::to_string(width - (3 - digits)) + ")";
         else if (digits > 3)
             expr = "(" + expr + " || '" + std::string(digits - 3, '0') + "')";
     } else {
@@ -1171,6 +1222,8 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     }
     for (const Tok& t : toks)
         out.sql += t.out;
+    if (!out.ddl)
+        out.sql = ixExactArith(out.sql);
 }
 
 std::vector<std::string> ixSplit(const std::string& text) {

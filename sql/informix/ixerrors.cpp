@@ -1,4 +1,5 @@
 #include "sql/informix/ixerrors.h"
+#include "sql/informix/ixexact.h"
 
 #include <cstring>
 #include <string>
@@ -69,7 +70,10 @@ int ixSqliteError(sqlite3* db, int rc) {
             code = IX_ERR_INTERRUPTED;
             break;
         case SQLITE_ERROR:
-            if (!(name = after(message, "no such table: ")).empty()) {
+            if (int refused = ixExactErrorCode(message.c_str())) {
+                code = refused;
+                parameter.clear();
+            } else if (!(name = after(message, "no such table: ")).empty()) {
                 code = IX_ERR_NO_TABLE;
                 // CREATE INDEX names the table with its schema: the program
                 // named the table alone.

@@ -195,6 +195,20 @@ bool onlyBlanks(const char* p) {
     return true;
 }
 
+// True for the name of a column that computes (+ - * / outside quotes).
+bool arithmetic(const std::string& name) {
+    char quote = 0;
+    for (char c : name) {
+        if (quote)
+            quote = c == quote ? 0 : quote;
+        else if (c == '\'' || c == '"')
+            quote = c;
+        else if (c == '+' || c == '-' || c == '*' || c == '/')
+            return true;
+    }
+    return false;
+}
+
 // The SQL type of a column without a declared type, from the first row of a
 // statement without parameters, else from its name.
 IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
@@ -205,7 +219,10 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
     if (n.rfind("count(", 0) == 0) {
         c.type = SQLINT;
         c.length = 4;
-    } else if (n.rfind("sum(", 0) == 0 || n.rfind("avg(", 0) == 0) {
+    }
+    // Sums, averages and the exact arithmetic give decimals as texts.
+    bool decimalResult = n.rfind("sum(", 0) == 0 || n.rfind("avg(", 0) == 0 || arithmetic(n);
+    if (decimalResult) {
         c.type = SQLDECIMAL;
         c.length = 32 << 8 | 255;
     }
@@ -226,7 +243,8 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
                 c = {SQLBYTES, 56, ""};
                 break;
             case SQLITE_TEXT:
-                c = {SQLVCHAR, 255, ""};
+                if (!decimalResult)
+                    c = {SQLVCHAR, 255, ""};
                 break;
             default:
                 break;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "sql/informix/ixexact.h"
 #include "values/date.h"
 #include "values/datetime.h"
 #include "values/matches.h"
@@ -650,6 +651,8 @@ int ixDecimalCompare(const char* a, int na, const char* b, int nb) {
 int ixRegister(sqlite3* db) {
     int rc = sqlite3_create_collation(db, "decimal", SQLITE_UTF8, nullptr, decimalCollation);
     if (rc == SQLITE_OK)
+        rc = ixExactRegister(db);
+    if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                      matchFunction, nullptr, nullptr);
     if (rc == SQLITE_OK)
@@ -804,6 +807,57 @@ std::string unquoted(const std::string& literal) {
     return out;
 }
 
+// A decimal value assigned to a DECIMAL or MONEY column's type: rounded
+// to its scale already; -1226 when its integer digits do not fit.
+int fitColumn(Field& value) {
+    if (value.type->type != TY_DECIMAL && value.type->type != TY_MONEY)
+        return 0;
+    decimal d;
+    std::memcpy(&d, value.data, sizeof d);
+    if (decIsNull(&d))
+        return 0;
+    int rc = decCheckPrec(&d, value.type->qual);
+    std::memcpy(value.data, &d, sizeof d);
+    return rc;
+}
+
+// The stored form of a literal for a SMALLINT, INTEGER, SERIAL, FLOAT or
+// SMALLFLOAT column: the literal read as a number (a quoted one too), then
+// assigned to the column's type.
+int numberLiteral(const std::string& text, Field& target, std::string& out) {
+    decimal d;
+    int rc = ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0);
+    if (rc != 0)
+        return rc;
+    if (decIsNull(&d)) {
+        out = "NULL";
+        return 0;
+    }
+    FieldType sft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
+    Field source = {reinterpret_cast<char*>(&d), &sft};
+    rc = target.assign(&source);
+    if (rc != 0)
+        return rc;
+    char buf[40];
+    switch (target.type->type) {
+        case TY_SMALLINT:
+            std::snprintf(buf, sizeof buf, "%d", fieldLoad<int16_t>(target.data));
+            break;
+        case TY_INTEGER:
+            std::snprintf(buf, sizeof buf, "%d", fieldLoad<int32_t>(target.data));
+            break;
+        case TY_SMALLFLOAT:
+            std::snprintf(buf, sizeof buf, "%.9g",
+                          static_cast<double>(fieldLoad<float>(target.data)));
+            break;
+        default:
+            std::snprintf(buf, sizeof buf, "%.17g", fieldLoad<double>(target.data));
+            break;
+    }
+    out = buf;
+    return 0;
+}
+
 }  // namespace
 
 int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
@@ -821,6 +875,8 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
         static_cast<size_t>(cft.len > DATETIME_SIZE ? cft.len : DATETIME_SIZE) + 1, '\0');
     Field target = {store.data(), &cft};
     int rc = target.assign(&source);
+    if (rc == 0)
+        rc = fitColumn(target);
     if (rc != 0)
         return rc;
     return ixBind(st, i, hostOf(cft, store.data()), serial);
@@ -855,6 +911,8 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
                              nullptr};
             Field source = {reinterpret_cast<char*>(&d), &sft};
             rc = target.assign(&source);
+            if (rc == 0)
+                rc = fitColumn(target);
             if (rc != 0)
                 return rc;
             decimal r;
@@ -893,6 +951,12 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             out = quoted(text.data(), n);
             return 0;
         }
+        case SQLSMINT:
+        case SQLINT:
+        case SQLSERIAL:
+        case SQLFLOAT:
+        case SQLSMFLOAT:
+            return numberLiteral(text, target, out);
         default:
             return 1;
     }

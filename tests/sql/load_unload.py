@@ -250,7 +250,8 @@ p.load("comma.unl", ",", "insert into cp (id, d)")
 p.into(V("n"))
 p.fetch("cu")
 p.out(G("status"), V("n"))
-check("load keeps cursors open", run(p), (0, "0|1|\n", ""))
+# The file's decimals are written with a comma: read them the same way.
+check("load keeps cursors open", run(p, DBFORMAT="$:.:,:"), (0, "0|1|\n", ""))
 
 # DBDELIMITER sets the default delimiter.
 got = load_case("dbdelimiter", b"8;eight;\n", env={"DBDELIMITER": ";"}, delimiter="")

@@ -114,7 +114,7 @@ TEST_F(Adapter, ExpressionColumnsAreDescribed) {
     ASSERT_EQ(c.cuDeclareDynamic("dyn", "select count(*), x * 2, 'a' || 'b', x from t"), 0);
     ASSERT_EQ(SqlBack::getSqlCount(), 4);
     EXPECT_STREQ(SqlBack::getSqlType(0), "INTEGER");
-    EXPECT_STREQ(SqlBack::getSqlType(1), "FLOAT");
+    EXPECT_STREQ(SqlBack::getSqlType(1), "DECIMAL");
     EXPECT_STREQ(SqlBack::getSqlType(2), "VARCHAR");
     EXPECT_STREQ(SqlBack::getSqlType(3), "DECIMAL");
     EXPECT_STREQ(SqlBack::getSqlName(3), "x");

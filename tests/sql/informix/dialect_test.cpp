@@ -246,9 +246,10 @@ TEST(Dialect, SchemaRewrites) {
          "create table t (a \"DATETIME YEAR TO FRACTION(3)\" default "
          "(strftime('%Y-%m-%d %H:%M:%f','now','localtime')))"},
         {"select current second to fraction(2), current year to fraction(5) from t",
-         "select substr(strftime('%f','now','localtime'), 1, "
-         "length(strftime('%f','now','localtime'))"
-         " - 1), (strftime('%Y-%m-%d %H:%M:%f','now','localtime') || '00') from t"},
+         "select substr(strftime('%f','now','localtime'), 1, 5), "
+         "(strftime('%Y-%m-%d %H:%M:%f','now','localtime') || '00') from t"},
+        {"select current hour to fraction(1) from t",
+         "select substr(strftime('%H:%M:%f','now','localtime'), 1, 10) from t"},
         {"create table t (a datetime year to second default current year to second)",
          "create table t (a \"DATETIME YEAR TO SECOND\" default "
          "(strftime('%Y-%m-%d %H:%M:%S','now','localtime')))"},
