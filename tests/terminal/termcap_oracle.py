@@ -22,7 +22,8 @@ import unittest
 DRIVER = None
 SHIPPED = os.path.join(os.environ.get("TOVDIR", ""), "etc", "termcap")
 TERMS = ["xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color",
-         "linux", "vt100"]
+         "linux", "vt100", "vt220", "rxvt-unicode-256color", "ansi", "kitty", "alacritty",
+         "putty-256color", "st-256color", "wy60"]
 
 
 def run(args, stdin=None, env=None):
@@ -131,7 +132,10 @@ class Reader(unittest.TestCase):
         with open(SHIPPED) as f:
             text = f.read()
         caps = termcap_entries(text)
-        self.assertEqual(sorted(caps), sorted(TERMS))
+        # Every type of the installed database has its entry.
+        installed = {line.split()[0] for line in run(["toe", "-a"]).decode().splitlines()
+                     if line.strip()}
+        self.assertEqual(sorted(caps), sorted(installed))
         names = sorted({re.match(r"^(..)", f).group(1) for fs in caps.values() for f in fs})
         mapping = name_map(names)
         info = terminfo_entries(run(["captoinfo", "-1", SHIPPED]).decode("latin-1"))
