@@ -156,6 +156,29 @@ class Reader(unittest.TestCase):
                 compared += 1
         self.assertGreater(compared, 400)
 
+    def test_index_names_every_entry(self):
+        """The index beside the shipped file: fixed records sorted by name,
+        each at the offset of the first entry holding that name, every name
+        of every entry listed (but those too long for a record, which the
+        reader searches the file for)."""
+        with open(SHIPPED, "rb") as f:
+            data = f.read()
+        with open(SHIPPED + ".idx", "rb") as f:
+            index = f.read()
+        self.assertEqual(len(index) % 80, 0)
+        records = [index[i:i + 80] for i in range(0, len(index), 80)]
+        self.assertEqual(records[0].split()[:2], [b"termcap-index", b"%d" % len(data)])
+        listed = [(r[:64].rstrip(b" "), int(r[64:])) for r in records[1:]]
+        self.assertEqual([n for n, _ in listed], sorted(n for n, _ in listed))
+        first, offset = {}, 0
+        for line in data.splitlines(keepends=True):
+            if line[:1] not in (b"\t", b"#", b"\n"):
+                for name in line.split(b":", 1)[0].split(b"|"):
+                    if name and len(name) < 64:
+                        first.setdefault(name, offset)
+            offset += len(line)
+        self.assertEqual(dict(listed), first)
+
     def test_cursor_motion_like_tput(self):
         env = dict(os.environ, TERMCAP=SHIPPED)
         for term in TERMS:
