@@ -271,6 +271,26 @@ class Forms(unittest.TestCase):
     def test_forms_from_the_form_path(self):
         forms_from_the_form_path(self)
 
+    def test_delimiters_drawn_around_fields(self):
+        # The first two characters of the text, left and right of each
+        # field; none with fewer than two.
+        cases = [(None, "[", "]"), ("<>", "<", ">"), ("<<>>", "<", "<"), (" ", " ", " "),
+                 ("|", " ", " "), ("", " ", " ")]
+        for delimiters, left, right in cases:
+            with self.subTest(delimiters=delimiters):
+                source = ("DATABASE formonly\nSCREEN\n{\n Name [f1    ] City [f2  ]\n}\n"
+                          "ATTRIBUTES\nf1 = formonly.name TYPE CHAR;\n"
+                          "f2 = formonly.city TYPE CHAR;\n")
+                if delimiters is not None:
+                    source += "INSTRUCTIONS\nDELIMITERS \"%s\"\n" % delimiters
+                steps = [call("rts_formOpen", "d", "d"), call("rts_formDisplay", "d", []),
+                         display_at("above the form", 1, 1), CHECKPOINT]
+                run = Run(self, steps, forms={"d": source})
+                t = run.checkpoint(0, "above the form")
+                self.assertEqual(t[2][:27], " Name %s      %s City %s    %s " % (left, right, left, right))
+                run.go()
+                run.finish()
+
     def test_a_form_not_on_the_path(self):
         run = Run(self, [call("rts_formOpen", "f", "nosuch")])
         err = run.finish(255)
