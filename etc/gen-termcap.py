@@ -33,7 +33,9 @@ record "termcap-index <size of the termcap file>" and then one record per
 name of every entry (the names before the first ":", separated by "|";
 the first entry holding a name wins, as for a search of the file), sorted
 by the bytes of the name, each the name, blanks, the entry's byte offset in
-the file, blanks and a newline, INDEX_RECORD bytes in all.
+the file, blanks and a newline, INDEX_RECORD bytes in all. Names of
+INDEX_NAME bytes or more are left out: the runner searches the file for
+those.
 """
 import os
 import re
