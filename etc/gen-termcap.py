@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Writes etc/termcap, the termcap file that the runner reads by default.
+"""Writes etc/termcap, the termcap file that the runner reads by default,
+with one entry for every terminal type of the installed terminfo database
+(`toe -a`: ncurses-base and ncurses-term), and its index etc/termcap.idx.
 
     python3 etc/gen-termcap.py [output]        (default: etc/termcap beside this script)
 
@@ -22,15 +24,27 @@ run-time's terminal layer names in its own way:
 
 The standard termcap names that the layer uses otherwise (the ncurses
 function keys k1-k;, kA-kZ and F1-Fr, and rp, hp, ul, ZA) are dropped, as
-are the terminfo-only fields that infocmp comments out.
+are the terminfo-only fields that infocmp comments out. The runner makes
+the same entry at run time for a type the file does not hold
+(terminal/tcconvert.cpp): change both together.
+
+The index lets the runner find an entry without reading the file: a head
+record "termcap-index <size of the termcap file>" and then one record per
+name of every entry (the names before the first ":", separated by "|";
+the first entry holding a name wins, as for a search of the file), sorted
+by the bytes of the name, each the name, blanks, the entry's byte offset in
+the file, blanks and a newline, INDEX_RECORD bytes in all. Names of
+INDEX_NAME bytes or more are left out: the runner searches the file for
+those.
 """
 import os
 import re
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
-TERMINALS = ["xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color",
-             "linux", "vt100"]
+INDEX_RECORD = 80   # bytes of an index record, newline included
+INDEX_NAME = 64     # bytes of its name field (the name and at least one blank)
 
 # The layer's names, and the standard ones that would clash with them.
 DROP = re.compile(r"^(k[0-9;A-Z]|F[0-9A-Za-z]|rp|hp|ul|ZA|RP|gb|gt|gs|ge|so|se|kf|kg|ki|kj|kh|@7|kD)$")
@@ -179,8 +193,8 @@ def entry(term):
     if all(ord(c) in pairs for c in "lmkjqxwvtun"):
         add("gs", "\\E(0")
         add("ge", "\\E(B")
-        add("gb", "".join(chr(pairs[ord(c)]) for c in "lmkjqx"))
-        add("gt", "".join(chr(pairs[ord(c)]) for c in "wvtun"))
+        add("gb", bytes(pairs[ord(c)] for c in "lmkjqx"))
+        add("gt", bytes(pairs[ord(c)] for c in "wvtun"))
     if ti.get("colors", 0) >= 8:
         add("ZA", ZA)
     if ti.get("rep"):
@@ -206,6 +220,43 @@ def entry(term):
     return text
 
 
+def terminals():
+    """Every terminal type of the installed database, each once."""
+    names = set()
+    for line in run("toe", "-a").splitlines():
+        if line.strip() and not line.startswith("#"):
+            names.add(line.split()[0])
+    return sorted(names)
+
+
+def index(text):
+    """The index of the termcap text (see the head of this script)."""
+    data = text.encode("latin-1")
+    first = {}
+    offset = 0
+    for line in data.splitlines(keepends=True):
+        if line[:1] not in (b"\t", b" ", b"#", b"\n", b""):
+            names = line.split(b":", 1)[0]
+            for name in names.split(b"|"):
+                if name and len(name) < INDEX_NAME:
+                    first.setdefault(name, offset)
+        offset += len(line)
+    width = INDEX_RECORD - INDEX_NAME - 1
+    head = b"termcap-index %d" % len(data)
+    records = [head.ljust(INDEX_RECORD - 1) + b"\n"]
+    for name in sorted(first):
+        records.append(name.ljust(INDEX_NAME) + (b"%d" % first[name]).ljust(width) + b"\n")
+    assert all(len(r) == INDEX_RECORD for r in records)
+    return b"".join(records)
+
+
+def write(path, data):
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "termcap")
@@ -217,11 +268,11 @@ def main():
             "# that the run-time names in its own way (see the generator's head). Do not",
             "# edit by hand: change the generator and run it again.",
             "#"]
-    body = "\n".join(entry(t) for t in TERMINALS)
-    tmp = target + ".tmp"
-    with open(tmp, "w") as f:
-        f.write("\n".join(head) + "\n" + body)
-    os.replace(tmp, target)
+    with ThreadPoolExecutor(4) as pool:
+        body = "\n".join(pool.map(entry, terminals()))
+    text = "\n".join(head) + "\n" + body
+    write(target, text.encode("latin-1"))
+    write(target + ".idx", index(text))
 
 
 if __name__ == "__main__":

@@ -69,6 +69,14 @@ const char** txt(const Ident& i) { return const_cast<const char**>(&i.text); }
 
 }  // namespace
 
+bool foDelimitersFit(const char* text) {
+    // Three 16-bit numbers of at most six characters and their separators.
+    size_t length = 3 * (6 + 1);
+    for (const char* p = text; *p != '\0'; p++)
+        length += *p == '\\' || *p == '^' ? 2 : 1;
+    return length <= static_cast<size_t>(FORM_FILE_RECORD_MAX);
+}
+
 int Form::foSave(const char* path) {
     columns = static_cast<int16_t>(foWidestLine);
     Writer w;
@@ -261,7 +269,7 @@ int load(Form& form, Reader& in, int gui) {
     form.columns = in.h(1);
     int screens = in.h(2);
     form.delimiters = in.text(3);
-    if (screens < 0 || form.delimiters.len() != 2)
+    if (screens < 0)
         throw Damaged{"header"};
     if (form.columns > 0 && static_cast<uint16_t>(form.columns) > foWidestLine)
         foWidestLine = static_cast<uint16_t>(form.columns);

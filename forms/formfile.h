@@ -44,6 +44,10 @@ constexpr int FO_ERR_DAMAGED = -1501;  // the file breaks its format (foErrorIte
 // screen-line scanner and by foLoad, read by foSave as the form's columns.
 extern uint16_t foWidestLine;
 
+// True when a form's delimiters text fits the header record of the file
+// (whatever the form's sizes); the text is stored as written.
+bool foDelimitersFit(const char* text);
+
 // What the last failing foSave or foLoad was about: the item too long, the
 // version found, or the part of the file that is damaged.
 const char* foErrorItem();

@@ -251,7 +251,7 @@ int WQuery::giQuery(GiCmd command, const QueryView& view) {
         return 0;
     Form* f = currWindow ? currWindow->form : nullptr;
     const char* d = f && !f->delimiters.isNull() ? f->delimiters.get() : "";
-    if (std::strlen(d) == 2) {
+    if (std::strlen(d) >= 2) {  // the first two characters, as around a field
         wndDisplayField(line, 0, 1, 0, d, 1);
         wndDisplayField(line, view.size + 1, 1, 0, d + 1, 1);
     }

@@ -14,6 +14,9 @@ export DEBIAN_FRONTEND=noninteractive
 #                            x11proto-dev (key names against the X keysyms)
 #   terminal tests:          tmux, ncurses-bin (tput, captoinfo oracles), libncurses-dev
 #                            (the terminal benchmark's ncurses twin)
+#   terminal types:          ncurses-base ncurses-term (the terminfo database that
+#                            etc/termcap is made from and that the runner converts at
+#                            run time for a type the file lacks; infocmp, tic in ncurses-bin)
 #   SQL back-end:            libsqlite3-dev
 #   front end:               tcl tk (wish), xvfb xauth x11-apps (a display for the tests
 #                            and a screenshot), xdotool (real keys and clicks on it),
@@ -21,7 +24,7 @@ export DEBIAN_FRONTEND=noninteractive
 #   clock-dependent runs:    faketime tzdata
 packages=(build-essential g++ clang cmake ninja-build
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          flex bison python3 sqlite3 x11proto-dev tmux ncurses-bin libncurses-dev libsqlite3-dev tcl tk xvfb xauth x11-apps xdotool socat faketime tzdata)
+          flex bison python3 sqlite3 x11proto-dev tmux ncurses-bin ncurses-base ncurses-term libncurses-dev libsqlite3-dev tcl tk xvfb xauth x11-apps xdotool socat faketime tzdata)
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then

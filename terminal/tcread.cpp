@@ -1,5 +1,10 @@
 #include "terminal/tcread.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -8,6 +13,7 @@
 #include <string>
 
 #include "foundation/file.h"
+#include "terminal/tcconvert.h"
 
 namespace {
 
@@ -79,10 +85,56 @@ bool hasName(const std::string& entry, const char* name) {
     return false;
 }
 
+// An open termcap file: a regular file of at most TC_FILE_MAX bytes,
+// read no further than that even when it grows meanwhile.
+struct TermcapFile {
+    FILE* f = nullptr;
+    std::string path;
+    off_t size = 0;
+    size_t consumed = 0;  // bytes read since the last rewind
+
+    TermcapFile() = default;
+    TermcapFile(const TermcapFile&) = delete;
+    TermcapFile& operator=(const TermcapFile&) = delete;
+    ~TermcapFile() {
+        if (f)
+            std::fclose(f);
+    }
+
+    // False for a file that cannot be opened, is not a regular file (a
+    // device, a FIFO, a directory) or is larger than the bound. A FIFO is
+    // opened without waiting for a writer.
+    bool open(const char* name) {
+        int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > TC_FILE_MAX ||
+            fcntl(fd, F_SETFL, O_RDONLY) != 0 || !(f = fdopen(fd, "r"))) {
+            ::close(fd);
+            return false;
+        }
+        path = name;
+        size = st.st_size;
+        return true;
+    }
+    void seek(long offset) {
+        std::fseek(f, offset, SEEK_SET);
+        consumed = static_cast<size_t>(offset);
+    }
+    // One piece of a line, as fgets; null at the end or past the bound.
+    char* gets(char* buf, int size) {
+        if (consumed > static_cast<size_t>(TC_FILE_MAX) || !std::fgets(buf, size, f))
+            return nullptr;
+        consumed += std::strlen(buf);
+        return buf;
+    }
+};
+
 // Reads the next logical entry of the file: continuation lines (ending in
 // a backslash) are joined without the backslash, the newline and the
 // leading blanks of the next line. False at the end of the file.
-bool readEntry(FILE* f, std::string& entry) {
+bool readEntry(TermcapFile& file, std::string& entry) {
     entry.clear();
     bool any = false;
     bool tooLong = false;
@@ -91,7 +143,7 @@ bool readEntry(FILE* f, std::string& entry) {
     for (;;) {
         line.clear();
         bool got = false;
-        while (std::fgets(chunk, sizeof chunk, f)) {
+        while (file.gets(chunk, sizeof chunk)) {
             got = true;
             if (line.size() < entryReadMax)
                 line += chunk;
@@ -122,10 +174,88 @@ bool readEntry(FILE* f, std::string& entry) {
     }
 }
 
-// Searches the file for the entry of name.
-bool findEntry(FILE* f, const char* name, std::string& entry) {
-    std::rewind(f);
-    while (readEntry(f, entry)) {
+// The index beside a termcap file (its name and ".idx", written by the
+// generator of the shipped file): a head record "termcap-index <size of
+// the termcap file>", then records of the names of the file's entries
+// sorted by their bytes, each the name padded with blanks to
+// indexNameField bytes, the byte offset of the entry, blanks and a newline.
+constexpr size_t indexRecord = 80;
+constexpr size_t indexNameField = 64;
+
+constexpr long INDEX_NONE = -1;
+constexpr long INDEX_ABSENT = -2;
+
+// The offset of the entry of name by the file's index; INDEX_NONE when
+// there is no index that fits the file or the name is too long for it,
+// INDEX_ABSENT when the index has no such name.
+long indexLookup(const TermcapFile& file, const char* name) {
+    size_t len = std::strlen(name);
+    if (len == 0 || len >= indexNameField)
+        return INDEX_NONE;
+    int fd = ::open((file.path + ".idx").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return INDEX_NONE;
+    long result = INDEX_NONE;
+    struct stat st;
+    char rec[indexRecord + 1];
+    auto record = [&](off_t k) {
+        if (pread(fd, rec, indexRecord, k * static_cast<off_t>(indexRecord)) !=
+            static_cast<ssize_t>(indexRecord))
+            return false;
+        rec[indexRecord] = '\0';
+        return rec[indexRecord - 1] == '\n';
+    };
+    char want[48];
+    std::snprintf(want, sizeof want, "termcap-index %lld", static_cast<long long>(file.size));
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(indexRecord) &&
+        st.st_size % off_t(indexRecord) == 0 && record(0) &&
+        std::strncmp(rec, want, std::strlen(want)) == 0 && rec[std::strlen(want)] == ' ') {
+        result = INDEX_ABSENT;
+        off_t lo = 1, hi = st.st_size / off_t(indexRecord) - 1;
+        while (lo <= hi) {
+            off_t mid = lo + (hi - lo) / 2;
+            if (!record(mid)) {
+                result = INDEX_NONE;
+                break;
+            }
+            size_t n = indexNameField;
+            while (n > 0 && rec[n - 1] == ' ')
+                n--;
+            int cmp = std::memcmp(rec, name, std::min(n, len));
+            if (cmp == 0)
+                cmp = n < len ? -1 : n > len ? 1 : 0;
+            if (cmp == 0) {
+                char* end = nullptr;
+                long offset = std::strtol(rec + indexNameField, &end, 10);
+                result = end != rec + indexNameField && offset >= 0 && offset < file.size
+                             ? offset
+                             : INDEX_NONE;
+                break;
+            }
+            if (cmp < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// Searches the file for the entry of name: through the index when it has
+// one that fits (an entry at the offset not holding the name means a stale
+// index: the file is searched), else from the start of the file.
+bool findEntry(TermcapFile& file, const char* name, std::string& entry) {
+    long offset = indexLookup(file, name);
+    if (offset == INDEX_ABSENT)
+        return false;
+    if (offset >= 0) {
+        file.seek(offset);
+        if (readEntry(file, entry) && !entry.empty() && entry[0] != '#' && hasName(entry, name))
+            return true;
+    }
+    file.seek(0);
+    while (readEntry(file, entry)) {
         if (entry.empty() || entry[0] == '#')
             continue;
         if (hasName(entry, name))
@@ -156,24 +286,24 @@ void clearEntry() {
     loaded = false;
 }
 
-int fromFile(const char* path, const char* name) {
-    FILE* f = std::fopen(path, "r");
-    if (!f)
-        return 0;
+enum class Found { ENTRY, NO_ENTRY, NO_FILE };
+
+Found fromFile(const char* path, const char* name) {
+    TermcapFile file;
+    if (!file.open(path))
+        return Found::NO_FILE;
     std::string entry;
     std::string want = name;
     for (int hops = 0;; hops++) {
-        if (hops > TC_MAXCHAIN || !findEntry(f, want.c_str(), entry)) {
-            std::fclose(f);
+        if (hops > TC_MAXCHAIN || !findEntry(file, want.c_str(), entry)) {
             clearEntry();
-            return 0;
+            return Found::NO_ENTRY;
         }
         size_t start = entryLen;
         if (!append(entry)) {
             if (start == 0) {  // not even the names fit
-                std::fclose(f);
                 clearEntry();
-                return 0;
+                return Found::NO_ENTRY;
             }
             break;  // the buffer is full: keep what is there
         }
@@ -181,7 +311,17 @@ int fromFile(const char* path, const char* name) {
         if (want.empty())
             break;
     }
-    std::fclose(f);
+    loaded = true;
+    return Found::ENTRY;
+}
+
+// The entry made from the system's terminfo database.
+int fromTerminfo(const char* name) {
+    std::string entry = tcConvert(name);
+    if (entry.empty() || !append(entry)) {
+        clearEntry();
+        return 0;
+    }
     loaded = true;
     return 1;
 }
@@ -210,15 +350,15 @@ int tcGetent(const char* name) {
     if (!name || !*name)
         return 0;
     if (env && *env == '/')
-        return fromFile(env, name);
-    if (File::topDir) {
-        std::string shipped = std::string(File::topDir) + "/etc/termcap";
-        if (FILE* f = std::fopen(shipped.c_str(), "r")) {
-            std::fclose(f);
-            return fromFile(shipped.c_str(), name);
-        }
-    }
-    return fromFile("/etc/termcap", name);
+        return fromFile(env, name) == Found::ENTRY;
+    // The install tree's file, else the system's; a type that the file
+    // searched does not hold is made from the terminfo database.
+    Found found = Found::NO_FILE;
+    if (File::topDir)
+        found = fromFile((std::string(File::topDir) + "/etc/termcap").c_str(), name);
+    if (found == Found::NO_FILE)
+        found = fromFile("/etc/termcap", name);
+    return found == Found::ENTRY ? 1 : fromTerminfo(name);
 }
 
 const char* tcEntry() { return entryBuf; }

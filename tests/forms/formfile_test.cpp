@@ -161,7 +161,6 @@ TEST_F(FormFile, DamagedFilesAreRefusedAndLeaveTheFormEmpty) {
         {"old version", edit("0.994", "0.993"), FO_ERR_VERSION, "0.993"},
         {"no version", edit("0.994", ""), FO_ERR_VERSION, ""},
         {"negative screens", edit("3^20^2^<>", "3^20^-2^<>"), FO_ERR_DAMAGED, "header"},
-        {"one delimiter", edit("3^20^2^<>", "3^20^2^<"), FO_ERR_DAMAGED, "header"},
         {"negative lines", edit("3^First", "-3^First"), FO_ERR_DAMAGED, "screen"},
         {"screen line too long", edit(" Name", std::string(1100, 'n')), FO_ERR_DAMAGED,
          "screen line"},
@@ -200,6 +199,31 @@ TEST_F(FormFile, DamagedFilesAreRefusedAndLeaveTheFormEmpty) {
     }
     Form f(Ident("none"));
     EXPECT_EQ(f.foLoad(path("none.pzf").c_str(), 0), FO_ERR_OPEN);
+}
+
+// The delimiters text is stored as written: none, one character, two or
+// more, with the record escapes; an empty field reads as no text.
+TEST_F(FormFile, DelimitersOfAnyLengthLoadAndSaveAsWritten) {
+    const struct {
+        std::string field;
+        const char* loaded;
+    } cases[] = {{"", nullptr},     {" ", " "},       {"<", "<"},
+                 {"<>", "<>"},      {"<<>>", "<<>>"}, {R"(\\\^|)", R"(\^|)"},
+                 {R"(a\^b)", "a^b"}};
+    for (const auto& c : cases) {
+        std::string text = handMade;
+        text.replace(text.find("3^20^2^<>"), 9, "3^20^2^" + c.field);
+        writeFile(path("d.pzf"), text);
+        Form f(Ident("d"));
+        ASSERT_EQ(f.foLoad(path("d.pzf").c_str(), 0), 0) << c.field;
+        if (c.loaded == nullptr)
+            EXPECT_TRUE(f.delimiters.isNull()) << c.field;
+        else
+            EXPECT_STREQ(f.delimiters.get(), c.loaded) << c.field;
+        ASSERT_EQ(f.foSave(path("d2.pzf").c_str()), 0);
+        std::string saved = readFile(path("d2.pzf"));
+        EXPECT_EQ(saved.substr(0, saved.find("3^First")), "0.994\n3^20^2^" + c.field + "\n");
+    }
 }
 
 TEST_F(FormFile, LongestLinesStillLoad) {

@@ -257,6 +257,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzFormsOnPath("/tmp/fuzz-arrays-XXXXXX", {"fz.pzf"}, formFile, sizeof formFile - 1);
         setenv("TERMCAP", entry, 1);
         setenv("TERM", "f", 1);
+        // An entry with "tc" falls back to the terminfo database: no infocmp here.
+        setenv("PATH", "/nonexistent", 1);
         KeyVal::init();
         Stack::init();
         // An impossible state is a finding.

@@ -262,6 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzFormsOnPath("/tmp/fuzz-dialogkeys-XXXXXX", {"fz.pzf"}, formFile, sizeof formFile - 1);
         setenv("TERMCAP", entry, 1);
         setenv("TERM", "f", 1);
+        // An entry with "tc" falls back to the terminfo database: no infocmp here.
+        setenv("PATH", "/nonexistent", 1);
         KeyVal::init();
         // An impossible state is a finding.
         msgInternalError = [](const char*, int) { abort(); };

@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!loaded) {
         setenv("TERMCAP", entry, 1);
         setenv("TERM", "f", 1);
+        // An entry with "tc" falls back to the terminfo database: no infocmp here.
+        setenv("PATH", "/nonexistent", 1);
         if (tcInit() != 0)
             abort();
         loaded = true;

@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     setenv("TERM", "t", 1);
+    // An entry with "tc" falls back to the terminfo database: no infocmp here.
+    setenv("PATH", "/nonexistent", 1);
     if (data[0] % 2 == 0) {
         text = text.substr(0, text.find('\0'));  // an environment value has no NUL
         if (text.empty() || text[0] == '/')

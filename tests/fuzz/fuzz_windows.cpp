@@ -116,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         "gs=\\E(0:ge=\\E(B:gb=lmkjqx:gt=wvtun:";
     setenv("TERMCAP", entry.c_str(), 1);
     setenv("TERM", "f", 1);
+    // An entry with "tc" falls back to the terminfo database: no infocmp here.
+    setenv("PATH", "/nonexistent", 1);
     std::string rows = "tovrun.error.line.number=" + std::to_string(in.byte() % 5) + "\n";
     Res::resLoadText(rows.c_str(), rows.size());
 

@@ -149,11 +149,11 @@ def tcl_words(lines):
     return [int(x) for x in p.stdout.decode().split()]
 
 
-def front_end_road():
+def front_end_road(instructions="", what="front end"):
     forms = os.path.join(WORK, "forms")
-    os.mkdir(forms)
+    os.makedirs(forms, exist_ok=True)
     with open(os.path.join(forms, "cust.per"), "w") as f:
-        f.write(FORM)
+        f.write(FORM + instructions)
     subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", "cust.per"], cwd=forms,
                    env=environment(), check=True, capture_output=True)
     prog = assemble_text("fe", PROGRAM)
@@ -171,7 +171,7 @@ def front_end_road():
         g = got[i] if i < len(got) else None
         w = EXPECTED[i] if i < len(EXPECTED) else None
         if g != w:
-            fail("front end line %d:\n  got  %r\n  want %r" % (i, g, w))
+            fail("%s line %d:\n  got  %r\n  want %r" % (what, i, g, w))
             break
     # A text without an attribute of its own leaves the seven attribute
     # codes of its template out.
@@ -217,5 +217,10 @@ def strtosend_oracle():
 
 
 front_end_road()
+# The front end draws fields as entries without delimiters: a form with
+# any DELIMITERS text gives the same lines.
+for delimiters in ("", " ", "|", "<<>>"):
+    front_end_road('INSTRUCTIONS\nDELIMITERS "%s"\n' % delimiters,
+                   "front end with DELIMITERS %r" % delimiters)
 strtosend_oracle()
 finish("screen front-end programs passed")

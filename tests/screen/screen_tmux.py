@@ -269,53 +269,107 @@ class Forms(unittest.TestCase):
     maxDiff = None
 
     def test_forms_from_the_form_path(self):
-        steps = [
-            call("rts_formOpen", "cust", "cust"),
-            call("rts_formDisplay", "cust", []),
-            display_at("above the form", 1, 1),
-            CHECKPOINT,
-            call("window_F_openwithform", "cust", 4, 40, "cust", [8, 0]),
-            CHECKPOINT,
-            open_window("tiny", 15, 2, 4, 12, BORDER),
-            call("rts_formDisplay", "cust", [3, REVERSE]),  # too big: clipped
-            CHECKPOINT,
-            call("window_F_close", "tiny"),
-            call("window_F_close", "cust"),
-            call("rts_formClear"),
-            call("tov_refresh"),
-            CHECKPOINT,
-        ]
-        run = Run(self, steps, forms={"cust": CUSTOMER})
-        t = run.checkpoint(0, "above the form")
-        self.assertEqual(t[2][:27], "G" + "-" * 24 + "D ")
-        self.assertEqual(t[3][:27], "I Name   [            ]  I ")
-        self.assertEqual(t[5][:26], "F" + "-" * 24 + "E")
-        self.assertEqual(t[6][:20], " Rows [    ] [    ] ")
-        self.assertEqual(t[8][:20], "      [    ] [    ] ")
-        run.go()
-        t = run.checkpoint(5, "xlqqq")
-        # The window as large as the form at its form line, framed.
-        self.assertEqual(t[2][38:66], "G" + "-" * 26 + "D")
-        self.assertEqual(t[13][38:66], "F" + "-" * 26 + "E")
-        self.assertEqual(t[5][39:65], "G" + "-" * 24 + "D")
-        run.go()
-        t = run.checkpoint(16, "xlqqq")
-        self.assertEqual(t[13][0:15], "G" + "-" * 12 + "D ")
-        self.assertEqual(t[16][0:14], "IG" + "-" * 11 + "I")
-        self.assertEqual(t[17][1:14], "I Name   [  I")  # cut at the window's edge
-        self.assertEqual(cell(run.grid, 17, 3), CELL_REVERSE | ord("N"))
-        self.assertEqual(t[18][0:14], "F" + "-" * 12 + "E")
-        run.go()
-        t = run.checkpoint(3, "Name")
-        self.assertEqual(t[3][:27], "I Name   [            ]  I ")
-        self.assertEqual(t[2][38:66].strip(), "")
-        run.go()
-        run.finish()
+        forms_from_the_form_path(self)
+
+    def test_delimiters_drawn_around_fields(self):
+        # The first two characters of the text, left and right of each
+        # field; none with fewer than two.
+        cases = [(None, "[", "]"), ("<>", "<", ">"), ("<<>>", "<", "<"), (" ", " ", " "),
+                 ("|", " ", " "), ("", " ", " ")]
+        for delimiters, left, right in cases:
+            with self.subTest(delimiters=delimiters):
+                source = ("DATABASE formonly\nSCREEN\n{\n Name [f1    ] City [f2  ]\n}\n"
+                          "ATTRIBUTES\nf1 = formonly.name TYPE CHAR;\n"
+                          "f2 = formonly.city TYPE CHAR;\n")
+                if delimiters is not None:
+                    source += "INSTRUCTIONS\nDELIMITERS \"%s\"\n" % delimiters
+                steps = [call("rts_formOpen", "d", "d"), call("rts_formDisplay", "d", []),
+                         display_at("above the form", 1, 1), CHECKPOINT]
+                run = Run(self, steps, forms={"d": source})
+                t = run.checkpoint(0, "above the form")
+                self.assertEqual(t[2][:27], " Name %s      %s City %s    %s " % (left, right, left, right))
+                run.go()
+                run.finish()
 
     def test_a_form_not_on_the_path(self):
         run = Run(self, [call("rts_formOpen", "f", "nosuch")])
         err = run.finish(255)
         self.assertIn("The form file nosuch.pzf cannot be found or loaded.", err)
+
+
+class TerminalTypes(unittest.TestCase):
+    """The same form screens on terminal types that users have, each entry
+    taken from the shipped termcap file (TERMCAP unset)."""
+    maxDiff = None
+
+    def test_form_screens_on_other_types(self):
+        # (Not "ansi": its line pieces are bytes of the PC code page, which
+        # tmux does not draw.)
+        for term in ("vt220", "rxvt-unicode-256color", "st-256color", "alacritty"):
+            with self.subTest(term=term):
+                forms_from_the_form_path(self, {"TERM": term, "TERMCAP": ""})
+
+    def test_types_nobody_knows_and_termcap_files_that_are_none(self):
+        def fifo(d, env):
+            os.mkfifo(os.path.join(d, "fifo"))
+            env["TERMCAP"] = os.path.join(d, "fifo")  # no writer ever opens it
+        cases = [("an unknown type", {"TERM": "tov-no-such-type", "TERMCAP": ""}, None),
+                 ("a device without end", {"TERMCAP": "/dev/zero"}, None),
+                 ("a device of random bytes", {"TERMCAP": "/dev/urandom"}, None),
+                 ("a FIFO without a writer", {}, fifo),
+                 ("a directory", {"TERMCAP": "/"}, None)]
+        for name, env, setup in cases:
+            with self.subTest(name):
+                run = Run(self, [display_at("never shown", 1, 1)], env=env, setup=setup)
+                err = run.finish(255)
+                self.assertIn("-1170", err)
+
+
+def forms_from_the_form_path(test, env=None):
+    """The form screens: a form displayed, in a framed window, clipped by a
+    small window, and cleared."""
+    steps = [
+        call("rts_formOpen", "cust", "cust"),
+        call("rts_formDisplay", "cust", []),
+        display_at("above the form", 1, 1),
+        CHECKPOINT,
+        call("window_F_openwithform", "cust", 4, 40, "cust", [8, 0]),
+        CHECKPOINT,
+        open_window("tiny", 15, 2, 4, 12, BORDER),
+        call("rts_formDisplay", "cust", [3, REVERSE]),  # too big: clipped
+        CHECKPOINT,
+        call("window_F_close", "tiny"),
+        call("window_F_close", "cust"),
+        call("rts_formClear"),
+        call("tov_refresh"),
+        CHECKPOINT,
+    ]
+    run = Run(test, steps, forms={"cust": CUSTOMER}, env=env)
+    t = run.checkpoint(0, "above the form")
+    test.assertEqual(t[2][:27], "G" + "-" * 24 + "D ")
+    test.assertEqual(t[3][:27], "I Name   [            ]  I ")
+    test.assertEqual(t[5][:26], "F" + "-" * 24 + "E")
+    test.assertEqual(t[6][:20], " Rows [    ] [    ] ")
+    test.assertEqual(t[8][:20], "      [    ] [    ] ")
+    run.go()
+    t = run.checkpoint(5, "xlqqq")
+    # The window as large as the form at its form line, framed.
+    test.assertEqual(t[2][38:66], "G" + "-" * 26 + "D")
+    test.assertEqual(t[13][38:66], "F" + "-" * 26 + "E")
+    test.assertEqual(t[5][39:65], "G" + "-" * 24 + "D")
+    run.go()
+    t = run.checkpoint(16, "xlqqq")
+    test.assertEqual(t[13][0:15], "G" + "-" * 12 + "D ")
+    test.assertEqual(t[16][0:14], "IG" + "-" * 11 + "I")
+    test.assertEqual(t[17][1:14], "I Name   [  I")  # cut at the window's edge
+    test.assertEqual(cell(run.grid, 17, 3), CELL_REVERSE | ord("N"))
+    test.assertEqual(t[18][0:14], "F" + "-" * 12 + "E")
+    run.go()
+    t = run.checkpoint(3, "Name")
+    test.assertEqual(t[3][:27], "I Name   [            ]  I ")
+    test.assertEqual(t[2][38:66].strip(), "")
+    run.go()
+    run.finish()
 
 
 class BigTerminals(unittest.TestCase):

@@ -1,6 +1,8 @@
 // The termcap reader: where the entry comes from, "tc" chains, the
 // decoding of string values, and the bounds on untrusted entries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -169,3 +171,132 @@ TEST_F(TcRead, ChainsLongerThanTheBufferAreCutAtACapability) {
 }
 
 }  // namespace
+
+namespace {
+
+// The entry text of name in a termcap file, read by the reader.
+std::string entryOf(const std::string& file, const char* name) {
+    setenv("TERMCAP", file.c_str(), 1);
+    std::string e = tcGetent(name) ? tcEntry() : "<none>";
+    unsetenv("TERMCAP");
+    return e;
+}
+
+// An install tree whose termcap file holds only an entry "other".
+void installTreeWithout(const std::string& dir) {
+    std::filesystem::create_directories(dir + "/etc");
+    writeFile(dir + "/etc/termcap", "other|o:co#1:\n");
+    setenv("TOVDIR", dir.c_str(), 1);
+    File::setTopDir("TOVDIR", "/usr/quant");
+    unsetenv("TERMCAP");
+}
+
+const std::string shipped = TOV_STAGE_DIR "/etc/termcap";
+
+}  // namespace
+
+// A type the install tree's file does not hold is made from the system's
+// terminfo database, exactly as the shipped file's entry of that type.
+TEST_F(TcRead, TypesTheFileLacksAreMadeFromTerminfo) {
+    ChildResult r = runChild([this] {
+        installTreeWithout(dir);
+        for (const char* term : {"vt220", "rxvt-unicode-256color", "ansi", "alacritty",
+                                 "putty-256color", "st-256color", "wy60", "xterm", "linux"}) {
+            std::string made = tcGetent(term) ? tcEntry() : "<none>";
+            std::string want = entryOf(shipped, term);
+            if (want == "<none>" || made != want)
+                std::printf("%s:\n%s\n%s\n", term, made.c_str(), want.c_str());
+        }
+        std::printf("done");
+    });
+    EXPECT_EQ(r.out, "done");
+}
+
+// Who decides: TERMCAP naming a file or holding an entry wins over the
+// terminfo database; a type nobody knows, and names that are no plain
+// terminal names, find nothing; a type compiled into the user's own
+// terminfo directory later is found.
+TEST_F(TcRead, TerminfoOnlyForTypesNoFileHolds) {
+    ChildResult r = runChild([this] {
+        installTreeWithout(dir);
+        std::printf("%d ", tcGetent("other") != 0 && tcGetnum("co") == 1);
+        writeFile(dir + "/own", "mine:co#7:\n");
+        setenv("TERMCAP", (dir + "/own").c_str(), 1);
+        std::printf("%d ", tcGetent("vt220"));
+        setenv("TERMCAP", "e:co#5:cm=x:", 1);
+        std::printf("%d ", tcGetent("vt220") != 0 && tcGetnum("co") == 5);
+        unsetenv("TERMCAP");
+        for (const char* name : {"tov-no-such-type", "-V", "../x/vt220", "vt220 x", "vt:220"})
+            std::printf("%d ", tcGetent(name));
+        writeFile(dir + "/later.src", "tov-later|a terminal added later,\n\tcols#91, use=vt220,\n");
+        std::string ti = dir + "/terminfo";
+        std::string cmd = "tic -x -o " + ti + " " + dir + "/later.src 2>/dev/null";
+        if (std::system(cmd.c_str()) != 0)
+            std::printf("tic failed");
+        setenv("TERMINFO", ti.c_str(), 1);
+        int found = tcGetent("tov-later");
+        std::printf("%d %d %d", found != 0, tcGetnum("co"), tcGetnum("li"));
+    });
+    EXPECT_EQ(r.out, "1 0 1 0 0 0 0 0 1 91 24");
+}
+
+// A TERMCAP file that is no termcap file is refused at once: a device that
+// never ends, a FIFO without a writer, a directory, a file larger than any
+// termcap file is.
+TEST_F(TcRead, TermcapFilesThatAreNoFilesOrTooLarge) {
+    ChildResult r = runChild([this] {
+        alarm(30);  // a read for ever fails the test instead of hanging it
+        std::string fifo = dir + "/fifo";
+        if (mkfifo(fifo.c_str(), 0600) != 0)
+            std::printf("no fifo ");
+        std::string big = dir + "/big";
+        writeFile(big, "big|b:co#80:\n");
+        if (truncate(big.c_str(), TC_FILE_MAX + 1) != 0)
+            std::printf("no big file ");
+        std::string fits = dir + "/fits";
+        writeFile(fits, "fits|f:co#80:\n");
+        if (truncate(fits.c_str(), TC_FILE_MAX) != 0)
+            std::printf("no file ");
+        for (std::string file :
+             {std::string("/dev/zero"), std::string("/dev/urandom"), fifo, dir, big, fits}) {
+            setenv("TERMCAP", file.c_str(), 1);
+            std::printf("%d ", tcGetent(file == big ? "big" : "fits") != 0);
+        }
+    });
+    EXPECT_EQ(r.out, "0 0 0 0 0 1 ");
+}
+
+// The index beside a termcap file finds entries without reading the file;
+// one that does not fit the file (another size, an offset that does not
+// hold the name) is passed by and the file searched.
+TEST_F(TcRead, TheIndexBesideTheFile) {
+    std::string longName(70, 'n');  // too long for an index record
+    std::string text = "# head\nfirst|f:co#1:\n\nsecond|s|two|" + longName + ":co#2:\\\n\t:li#9:\n";
+    useFile(text);
+    auto record = [](const std::string& name, const std::string& offset) {
+        std::string r = name + std::string(64 - name.size(), ' ') + offset;
+        return r + std::string(79 - r.size(), ' ') + "\n";
+    };
+    std::string head = "termcap-index " + std::to_string(text.size());
+    std::string idx = head + std::string(79 - head.size(), ' ') + "\n";
+    std::string first = std::to_string(text.find("first"));
+    std::string second = std::to_string(text.find("second"));
+    std::string names = record("f", first) + record("first", first) + record("s", second);
+    writeFile(dir + "/termcap.idx", idx + names + record("second", second));
+    EXPECT_NE(tcGetent("s"), 0);
+    EXPECT_EQ(tcGetnum("li"), 9);
+    EXPECT_EQ(tcGetent("two"), 0);  // the index is the whole list of names
+    EXPECT_NE(tcGetent("first"), 0);
+    EXPECT_NE(tcGetent(longName.c_str()), 0);  // searched for in the file
+
+    // A stale offset.
+    writeFile(dir + "/termcap.idx", idx + names + record("second", first));
+    EXPECT_NE(tcGetent("second"), 0);
+    EXPECT_EQ(tcGetnum("co"), 2);
+
+    // An index of another file.
+    std::string other = "termcap-index 5";
+    other += std::string(79 - other.size(), ' ') + "\n";
+    writeFile(dir + "/termcap.idx", other + names);
+    EXPECT_NE(tcGetent("two"), 0);
+}

@@ -22,7 +22,8 @@ import unittest
 DRIVER = None
 SHIPPED = os.path.join(os.environ.get("TOVDIR", ""), "etc", "termcap")
 TERMS = ["xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color",
-         "linux", "vt100"]
+         "linux", "vt100", "vt220", "rxvt-unicode-256color", "ansi", "kitty", "alacritty",
+         "putty-256color", "st-256color", "wy60"]
 
 
 def run(args, stdin=None, env=None):
@@ -131,7 +132,10 @@ class Reader(unittest.TestCase):
         with open(SHIPPED) as f:
             text = f.read()
         caps = termcap_entries(text)
-        self.assertEqual(sorted(caps), sorted(TERMS))
+        # Every type of the installed database has its entry.
+        installed = {line.split()[0] for line in run(["toe", "-a"]).decode().splitlines()
+                     if line.strip()}
+        self.assertEqual(sorted(caps), sorted(installed))
         names = sorted({re.match(r"^(..)", f).group(1) for fs in caps.values() for f in fs})
         mapping = name_map(names)
         info = terminfo_entries(run(["captoinfo", "-1", SHIPPED]).decode("latin-1"))
@@ -151,6 +155,29 @@ class Reader(unittest.TestCase):
                     self.assertEqual(got.get(tc_name), want)
                 compared += 1
         self.assertGreater(compared, 400)
+
+    def test_index_names_every_entry(self):
+        """The index beside the shipped file: fixed records sorted by name,
+        each at the offset of the first entry holding that name, every name
+        of every entry listed (but those too long for a record, which the
+        reader searches the file for)."""
+        with open(SHIPPED, "rb") as f:
+            data = f.read()
+        with open(SHIPPED + ".idx", "rb") as f:
+            index = f.read()
+        self.assertEqual(len(index) % 80, 0)
+        records = [index[i:i + 80] for i in range(0, len(index), 80)]
+        self.assertEqual(records[0].split()[:2], [b"termcap-index", b"%d" % len(data)])
+        listed = [(r[:64].rstrip(b" "), int(r[64:])) for r in records[1:]]
+        self.assertEqual([n for n, _ in listed], sorted(n for n, _ in listed))
+        first, offset = {}, 0
+        for line in data.splitlines(keepends=True):
+            if line[:1] not in (b"\t", b"#", b"\n"):
+                for name in line.split(b":", 1)[0].split(b"|"):
+                    if name and len(name) < 64:
+                        first.setdefault(name, offset)
+            offset += len(line)
+        self.assertEqual(dict(listed), first)
 
     def test_cursor_motion_like_tput(self):
         env = dict(os.environ, TERMCAP=SHIPPED)

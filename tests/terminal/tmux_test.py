@@ -131,7 +131,8 @@ class Drawing(TestCase):
         return pane
 
     def test_windows_with_borders_attributes_and_lines(self):
-        for term in ["tmux", "screen", "xterm", "xterm-256color", "linux"]:
+        for term in ["tmux", "screen", "xterm", "xterm-256color", "linux",
+                     "rxvt-unicode-256color", "st-256color", "alacritty"]:
             with self.subTest(term=term):
                 pane = self.draw(term)
                 screen = pane.text()

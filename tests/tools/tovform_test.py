@@ -5,6 +5,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -105,6 +106,31 @@ class CompiledForms(Workdir):
         array = [r for r in form["records"] if r["name"] == "s"][0]
         self.assertEqual((array["rows"], array["vertical"]), (5, 1))
 
+    def test_forms_of_real_applications(self):
+        for name, source, delimiters, fields, lines in ACCEPTED:
+            with self.subTest(name):
+                self.write("r.per", source)
+                self.assertEqual(self.run_tovform("-s", "r"), (0, "", ""))
+                self.assertFalse(os.path.exists(self.path("r.err")))
+                form = pzf.decode(self.read("r.pzf", "rb"))
+                self.assertEqual(form["delimiters"], delimiters)
+                got = {f["name"]: f["entryList"] for f in form["fields"]}
+                self.assertEqual(got, fields)
+                self.assertEqual(form["screens"][0]["lines"], lines)
+                self.assertEqual(form["columns"], max(len(line) for line in lines))
+
+    def test_string_constant_time_is_linear(self):
+        # Ten megabytes in a comment: far too long for the file, found in
+        # well under the seconds a scan of the square of its length takes.
+        source = (HEAD + "ATTRIBUTES\na = formonly.a, COMMENTS = \"" + "c" * 10000000 +
+                  "\";\nb = formonly.b; c = formonly.c;\n")
+        self.write("big.per", source)
+        started = time.monotonic()
+        status, _, _ = self.run_tovform("-s", "big")
+        self.assertEqual(status, 2)
+        self.assertLess(time.monotonic() - started, 10)
+        self.assertIn("| See error number -2977.", self.read("big.err"))
+
     def test_source_named_with_or_without_extension(self):
         shutil.copy(os.path.join(FIXTURES, "forms", "multi.per"), self.dir)
         self.assertEqual(self.run_tovform("-s", "multi")[0], 0)
@@ -112,6 +138,36 @@ class CompiledForms(Workdir):
         os.remove(self.path("multi.pzf"))
         self.assertEqual(self.run_tovform("-s", "multi.per")[0], 0)
         self.assertEqual(self.read("multi.pzf", "rb"), first)
+
+
+# Forms of real applications that compile: (name, source, the delimiters
+# text stored, {field: [(column, line, width) of each entry]}, the stored
+# screen lines).
+FO = "DATABASE FORMONLY\nSCREEN\n{\n"
+ACCEPTED = [
+    ("one blank as delimiters",
+     FO + " [a  ] [b ]\n}\nATTRIBUTES\na = formonly.a; b = formonly.b;\n"
+     "INSTRUCTIONS\nDELIMITERS \" \"\n", " ", {"a": [(2, 0, 3)], "b": [(8, 0, 2)]}, [" " * 11]),
+    ("empty delimiters", FO + "[a ]\n}\nATTRIBUTES\na = formonly.a;\nINSTRUCTIONS\n"
+     "DELIMITERS \"\"\n", "", {"a": [(1, 0, 2)]}, [" " * 4]),
+    ("one character", FO + "[a ]\n}\nATTRIBUTES\na = formonly.a;\nINSTRUCTIONS\n"
+     "DELIMITERS \"|\"\n", "|", {"a": [(1, 0, 2)]}, [" " * 4]),
+    ("more than two characters, with the file's escapes",
+     FO + "[a ]\n}\nATTRIBUTES\na = formonly.a;\nINSTRUCTIONS\nDELIMITERS \"<^\\\\>\"\n",
+     "<^\\>", {"a": [(1, 0, 2)]}, [" " * 4]),
+    ("tags that do not start after their bracket",
+     FO + "x[   f034] [  a1 ]\n  [ b c]\n}\nATTRIBUTES\nf034 = formonly.f; a1 = formonly.a;\n"
+     "b = formonly.b;\n", "[]", {"f034": [(2, 0, 7)], "a1": [(12, 0, 5)], "b": [(3, 1, 4)]},
+     ["x" + " " * 17, " " * 8]),
+    ("the same tag written with and without blanks",
+     FO + " [g  ]\n [ g ]\n}\nATTRIBUTES\ng = formonly.g;\n", "[]",
+     {"g": [(2, 0, 3), (2, 1, 3)]}, [" " * 6, " " * 6]),
+    ("a line longer than the file's limit only by its trailing blanks",
+     FO + "ab" + " " * 1977 + "\n [a ]   \n}\nATTRIBUTES\na = formonly.a;\n", "[]",
+     {"a": [(2, 1, 2)]}, ["ab", " " * 8]),
+    ("a line of the limit with trailing blanks keeps them",
+     FO + "ab" + " " * 1020 + "\n}\n", "[]", {}, ["ab" + " " * 1020]),
+]
 
 
 # Error sources: (name, source, exit status, [(line, number, args)],
@@ -156,10 +212,27 @@ ERRORS = [
     ("screen fields without attributes",
      HEAD + "ATTRIBUTES\nb = formonly.b;\n", 3,
      [(10000, -2975, ("a",)), (10000, -2975, ("c",))], True),
-    ("a tag on two screens, an occurrence left of the first, delimiters",
+    ("a tag on two screens, an occurrence left of the first, delimiters too long",
      "DATABASE FORMONLY\nSCREEN\n{\n    [a ]\n [a ]\n}\nSCREEN\n{\n[a ]\n}\nATTRIBUTES\n"
-     "a = formonly.a;\nINSTRUCTIONS\nDELIMITERS \"<\"\n", 2,
-     [(5, -2979, ("a",)), (9, -2978, ("a",)), (14, -2980, ("<",))], False),
+     "a = formonly.a;\nINSTRUCTIONS\nDELIMITERS \"" + "<" * 4080 + "\"\n", 2,
+     [(5, -2979, ("a",)), (9, -2978, ("a",)), (14, -2977, ("the DELIMITERS text",))], False),
+    ("screen fields without a tag inside",
+     "DATABASE FORMONLY\nSCREEN\n{\n [   ] [b ]\n [c|] [-x]\n}\nATTRIBUTES\n"
+     "b = formonly.b; c = formonly.c;\n", 2,
+     [(4, -2981, (2,)), (5, -2981, (4,)), (5, -2981, (7,))], False),
+    ("a screen line too long without its trailing blanks",
+     "DATABASE FORMONLY\nSCREEN\n{\n" + "x" * 1023 + " " * 900 + "\n}\n", 2,
+     [(4, -2976, (1022,))], False),
+    # Other dialects' constructs stay errors.
+    ("an entry whose end is on a line of another front end's attributes",
+     HEAD + "ATTRIBUTES\na = formonly.a --#, widget = \"x\";\nb = formonly.b;\n"
+     "c = formonly.c;\n", 1, [(9, -2018, ("b", "';' ','"))], False),
+    ("a comment line of another dialect",
+     HEAD + "ATTRIBUTES\na = formonly.a;\n# a comment\nb = formonly.b;\nc = formonly.c;\n", 1,
+     [(9, -2018, ("#", "EOF IDENT ATTRIBUTES KEYS DATABASE END .."))], False),
+    ("an attribute value of another dialect",
+     HEAD + "ATTRIBUTES\na = formonly.a;\nb = formonly.b, class = myclass;\n"
+     "c = formonly.c;\n", 1, [(9, -2018, ("myclass", "CHAR_CONST"))], False),
     ("a screen line too long",
      "DATABASE FORMONLY\nSCREEN\n{\n" + "x" * 1023 + "\n}\n", 2, [(4, -2976, (1022,))],
      False),

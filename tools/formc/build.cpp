@@ -217,9 +217,13 @@ void FormBuild::build(Node* node) {
             screenLines(node);
             return;
         case K::delimiters: {
+            // Any text is kept as written (the terminal draws the first two
+            // characters around each field, none when there are fewer); only
+            // one that the header record of the compiled form cannot hold is
+            // refused.
             const char* d = textOf(node->first);
-            if (strlen(d) != 2)
-                nodeError(node, FORMC_ERR_DELIMITERS, d);
+            if (!foDelimitersFit(d))
+                nodeError(node, FORMC_ERR_TOO_LONG, "the DELIMITERS text");
             else
                 form.delimiters = Ident(d);
             return;
@@ -325,7 +329,9 @@ std::string FormBuild::scanScreenLine(const std::string& text, int line, int scr
     int open = 0;  // column of the delimiter that opened the field
     std::string name;
     auto close = [&](int width) {
-        if (!name.empty())
+        if (name.empty())
+            nodeError(at, FORMC_ERR_NO_TAG_NAME, open + 1);
+        else
             addEntry(Ident(name.c_str()), open + 1, width, line, screenIndex, at);
         name.clear();
     };
@@ -354,6 +360,8 @@ std::string FormBuild::scanScreenLine(const std::string& text, int line, int scr
                 open = col;
             } else if (naming && (isalnum(static_cast<unsigned char>(c)) || c == '_')) {
                 name += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+            } else if (naming && name.empty() && c == ' ') {
+                // blanks before the tag: the tag is the first word inside
             } else {
                 naming = false;
             }
@@ -375,6 +383,12 @@ std::string FormBuild::scanScreenLine(const std::string& text, int line, int scr
                 c = ' ';
         }
         out += c;
+    }
+    // Blanks at the end of a line show nothing: a line longer than the file
+    // can hold loses them (shorter lines are stored as they are).
+    if (out.size() > static_cast<size_t>(FORM_FILE_LINE_MAX)) {
+        size_t shown = out.find_last_not_of(' ');
+        out.resize(shown == std::string::npos ? 0 : shown + 1);
     }
     if (out.size() > static_cast<size_t>(FORM_FILE_LINE_MAX))
         nodeError(at, FORMC_ERR_LINE_LONG, FORM_FILE_LINE_MAX);

@@ -8,8 +8,8 @@
 // the parser decide (tools/formc/parser.h).
 #pragma once
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/clex.h"
 
@@ -23,8 +23,8 @@ public:
     FrmLex(const FrmLex&) = delete;
     FrmLex& operator=(const FrmLex&) = delete;
 
-    // Reads the file from line 1; a file that cannot be opened is an
-    // internal error.
+    // Reads the file from line 1; a file that cannot be opened or read is
+    // an internal error.
     void open(const char* file);
     // The next token; 0 at the end of the input.
     int lex();
@@ -39,5 +39,6 @@ public:
 
 private:
     void* scanner = nullptr;
-    FILE* in = nullptr;
+    void* buffer_ = nullptr;  // the scanner's buffer over text_
+    std::vector<char> text_;  // the source being scanned, two NULs behind it
 };
