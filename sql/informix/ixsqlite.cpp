@@ -299,7 +299,7 @@ int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& n
     std::string detail = name;
     if (exists(path))
         detail += (rc & 0xFF) == SQLITE_NOTADB
-                      ? " (" + path + " is not a database)"
+                      ? " (the file " + path + " is not a database)"
                       : " (" + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
     sqlite3_close_v2(db);
     return ixError(IX_ERR_NO_DATABASE, detail.c_str());
