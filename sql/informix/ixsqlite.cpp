@@ -387,12 +387,14 @@ int endWork(bool commit) {
     int rc = ixWaitExec(conn.db, commit ? "COMMIT" : "ROLLBACK");
     if (rc != SQLITE_OK) {
         int code = ixSqliteError(conn.db, rc);
-        if (code != IX_ERR_NO_TRANSACTION && !sqlite3_get_autocommit(conn.db)) {
-            Sqlca failed = sqlca;
+        if (code == IX_ERR_NO_TRANSACTION)
+            return code;
+        // SQLite has rolled back itself after some failures, not after all.
+        Sqlca failed = sqlca;
+        if (!sqlite3_get_autocommit(conn.db))
             sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
-            closeCursorsAtEndOfWork();
-            sqlca = failed;
-        }
+        closeCursorsAtEndOfWork();
+        sqlca = failed;
         return code;
     }
     closeCursorsAtEndOfWork();
