@@ -160,9 +160,22 @@ def as_other_user():
         os.setuid(65534)
 
 
+def other_user_runs():
+    try:
+        return subprocess.run([RUNNER, "-V"], capture_output=True, env=tovtest.environment(),
+                              preexec_fn=as_other_user, timeout=BOUND).returncode == 0
+    except OSError:
+        return False
+
+
 os.chmod(WORK, 0o755)
-for case, dir_mode, file_mode in (("read-only directory", 0o555, 0o666),
-                                  ("read-only file", 0o777, 0o444)):
+READ_ONLY_CASES = (("read-only directory", 0o555, 0o666), ("read-only file", 0o777, 0o444))
+if not other_user_runs():
+    # Root's runner must run as another user here, and that user cannot
+    # reach the staged runner in this tree.
+    print("the rollback-journal cases need a staged runner that user nobody can run: skipped")
+    READ_ONLY_CASES = ()
+for case, dir_mode, file_mode in READ_ONLY_CASES:
     folder = os.path.join(WORK, case.replace(" ", "_"))
     os.mkdir(folder)
     path = os.path.join(folder, "ro.db")
