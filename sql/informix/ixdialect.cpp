@@ -1226,21 +1226,20 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         out.sql = ixExactArith(out.sql);
 }
 
-std::vector<std::string> ixSplit(const std::string& text) {
-    std::vector<std::string> out;
-    std::string cur;
+bool ixSingle(const std::string& text, std::string& statement) {
+    statement.clear();
+    bool ended = false;
     for (const Tok& t : tokenize(text)) {
-        if (t.kind == Tok::Punct && t.text == ";") {
-            if (!significant(tokenize(cur)).empty())
-                out.push_back(cur);
-            cur.clear();
+        if (ended) {
+            if (t.kind != Tok::Space)
+                return false;
+        } else if (t.kind == Tok::Punct && t.text == ";") {
+            ended = true;
         } else {
-            cur += t.text;
+            statement += t.text;
         }
     }
-    if (!significant(tokenize(cur)).empty())
-        out.push_back(cur);
-    return out;
+    return true;
 }
 
 std::string ixIndexName(const std::string& name) { return INDEX_PREFIX + lower(name); }

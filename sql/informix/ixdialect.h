@@ -108,6 +108,7 @@ std::string ixPrimaryAsUnique(const std::string& constraint);
 // false when the column has none of that name.
 bool ixDropColumnConstraint(std::string& column, const std::string& name);
 
-// The statements of a text, split at the semicolons outside quotes and
-// comments; empty ones dropped.
-std::vector<std::string> ixSplit(const std::string& text);
+// The one statement of a text: the text up to its first semicolon outside
+// quotes and comments. False when anything but blanks and comments follows
+// that semicolon (a second statement, or a second semicolon).
+bool ixSingle(const std::string& text, std::string& statement);

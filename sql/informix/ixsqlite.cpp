@@ -21,6 +21,7 @@
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixschema.h"
 #include "sql/informix/ixvalues.h"
+#include "sql/informix/ixwait.h"
 #include "sql/sqldbfile.h"
 
 Sqlca sqlca;
@@ -84,12 +85,10 @@ struct TableInfo {
     int serial = -1;
 };
 
-constexpr int BUSY_DEFAULT_MS = 5000;
 constexpr size_t IMMEDIATE_CACHE = 64;
 
 struct Connection {
     sqlite3* db = nullptr;
-    int busyMs = BUSY_DEFAULT_MS;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> statements;
     std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> immediate;
@@ -102,6 +101,7 @@ sqlite3* volatile breakTarget = nullptr;
 
 // Every adapter call starts with a clean sqlca.
 void start() {
+    ixWaitStart();
     sqlca.sqlcode = 0;
     std::memset(sqlca.sqlerrm, 0, sizeof sqlca.sqlerrm);
     std::memset(sqlca.sqlerrd, 0, sizeof sqlca.sqlerrd);
@@ -190,7 +190,7 @@ const IxCatalog catalog = {tableInfo, ixLiteral};
 
 bool onlyBlanks(const char* p) {
     for (; p && *p; p++)
-        if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';')
+        if (!std::isspace(static_cast<unsigned char>(*p)))
             return false;
     return true;
 }
@@ -259,7 +259,14 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
 std::unique_ptr<Prepared> prepareText(const std::string& source) {
     auto p = std::make_unique<Prepared>();
     p->source = source;
-    ixRewrite(source, p->stmt, catalog);
+    // One statement per text, whatever road it takes: a second one is
+    // never run (nor is the first).
+    std::string single;
+    if (!ixSingle(source, single)) {
+        ixError(IX_ERR_SYNTAX, "more than one statement in the text");
+        return nullptr;
+    }
+    ixRewrite(single, p->stmt, catalog);
     if (p->stmt.error != 0) {
         ixError(p->stmt.error, nullptr);
         return nullptr;
@@ -278,7 +285,7 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
         return nullptr;
     }
     if (!p->st || !onlyBlanks(tail)) {
-        ixError(IX_ERR_SYNTAX, p->st ? "one statement is prepared at a time" : "empty statement");
+        ixError(IX_ERR_SYNTAX, p->st ? "more than one statement in the text" : "empty statement");
         return nullptr;
     }
     int n = sqlite3_column_count(p->st) - (p->stmt.hiddenRowid ? 1 : 0);
@@ -303,27 +310,70 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &sb) == 0;
 }
 
+bool lockedOut(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
+
+// A database that does not open: -329 naming the database, with the reason
+// beside the name when the file is there (not a database, unreadable).
+int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& name) {
+    std::string detail = name;
+    if (exists(path))
+        detail += (rc & 0xFF) == SQLITE_NOTADB
+                      ? " (the file " + path + " is not a database)"
+                      : " (" + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
+    sqlite3_close_v2(db);
+    return ixError(IX_ERR_NO_DATABASE, detail.c_str());
+}
+
+// Opens a database in WAL journal mode, where readers and one writer never
+// block each other; where WAL cannot be used (a read-only file or
+// directory, or a database that another program is reading through the
+// rollback journal just now) it stays in the rollback journal. EXCLUSIVE
+// keeps every other process out until the database is closed: it fails
+// while another process has the database open, and a database held
+// exclusively fails to open here with a lock error, both after the lock
+// wait.
 int openDatabase(const std::string& path, const std::string& name, int flags, bool exclusive) {
     closeConnection();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    // A database that another process holds locked is there all the same.
-    if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-        rc = SQLITE_OK;
-    if (rc != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return ixError(IX_ERR_NO_DATABASE, name.c_str());
-    }
+    if (rc != SQLITE_OK)
+        return notOpened(db, rc, path, name);
     sqlite3_extended_result_codes(db, 1);
+    ixWaitInstall(db);
+    bool readOnly = sqlite3_db_readonly(db, "main") == 1;
+    if (!readOnly) {
+        int wait = ixWaitGet();
+        ixWaitSet(0);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        ixWaitSet(wait);
+    }
+    if (exclusive) {
+        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        // The lock is taken now and kept: a write lock where the database
+        // can be written, else the read lock of the first read below.
+        if (!readOnly) {
+            rc = ixWaitExec(db, "BEGIN EXCLUSIVE");
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (lockedOut(rc)) {
+                sqlite3_close_v2(db);
+                return ixError(IX_ERR_LOCKED, name.c_str());
+            }
+            if (rc != SQLITE_OK)
+                return notOpened(db, rc, path, name);
+        }
+    }
+    rc = ixWaitExec(db, "SELECT count(*) FROM sqlite_master");
+    if (lockedOut(rc)) {
+        sqlite3_close_v2(db);
+        return ixError(IX_ERR_LOCKED, name.c_str());
+    }
+    if (rc != SQLITE_OK)
+        return notOpened(db, rc, path, name);
     ixRegister(db);
-    sqlite3_busy_timeout(db, conn.busyMs);
     // Temporary tables (a report's sort table among them) live and die with
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    if (exclusive)
-        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
     conn.db = db;
     breakTarget = db;
     return 0;
@@ -335,14 +385,38 @@ void closeCursorsAtEndOfWork() {
             c->reset();
 }
 
-int transaction(const char* sql, bool ends) {
+// BEGIN WORK takes the write lock at once (waiting as SET LOCK MODE says),
+// so that no statement of the transaction fails later for a lock another
+// process took in between; a database that cannot be written takes its
+// locks as it reads.
+int beginWork() {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
-    int rc = sqlite3_exec(conn.db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return ixSqliteError(conn.db, rc);
-    if (ends)
+    bool readOnly = sqlite3_db_readonly(conn.db, "main") == 1;
+    int rc = ixWaitExec(conn.db, readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    return rc == SQLITE_OK ? 0 : ixSqliteError(conn.db, rc);
+}
+
+// COMMIT WORK and ROLLBACK WORK close the cursors without HOLD. A COMMIT
+// that cannot complete rolls the work back as ROLLBACK WORK would and
+// reports its error: the program is outside a transaction either way.
+int endWork(bool commit) {
+    if (!conn.db)
+        return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    int rc = ixWaitExec(conn.db, commit ? "COMMIT" : "ROLLBACK");
+    if (rc != SQLITE_OK) {
+        int code = ixSqliteError(conn.db, rc);
+        if (code == IX_ERR_NO_TRANSACTION)
+            return code;
+        // SQLite has rolled back itself after some failures, not after all.
+        Sqlca failed = sqlca;
+        if (!sqlite3_get_autocommit(conn.db))
+            sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
         closeCursorsAtEndOfWork();
+        sqlca = failed;
+        return code;
+    }
+    closeCursorsAtEndOfWork();
     return 0;
 }
 
@@ -383,23 +457,24 @@ int runSpecial(const IxStatement& s) {
             }
             if (unlink(path.c_str()) != 0)
                 return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
+            // The journals beside it go too: a database made later under
+            // the same name must not take their pages for its own.
+            for (const char* journal : {"-wal", "-shm", "-journal"})
+                unlink((path + journal).c_str());
             return 0;
         }
         case IxSpecial::LockMode:
-            conn.busyMs = s.lockWait < 0
-                              ? INT_MAX
-                              : (s.lockWait > INT_MAX / 1000 ? INT_MAX : s.lockWait * 1000);
-            if (conn.db)
-                sqlite3_busy_timeout(conn.db, conn.busyMs);
+            ixWaitSet(s.lockWait < 0 ? IX_WAIT_FOREVER
+                                     : (s.lockWait > INT_MAX / 1000 ? INT_MAX : s.lockWait * 1000));
             return 0;
         case IxSpecial::Ignored:
             return 0;
         case IxSpecial::BeginWork:
-            return transaction("BEGIN", false);
+            return beginWork();
         case IxSpecial::CommitWork:
-            return transaction("COMMIT", true);
+            return endWork(true);
         case IxSpecial::RollbackWork:
-            return transaction("ROLLBACK", true);
+            return endWork(false);
         case IxSpecial::AlterTable:
         case IxSpecial::CreateIndex:
         case IxSpecial::DropIndex: {
@@ -499,7 +574,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
     int rc = bindUse(p, use);
     if (rc != 0)
         return rc;
-    int step = sqlite3_step(st);
+    int step = ixWaitStep(conn.db, st);
     if (p.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
         if (step == SQLITE_ROW) {
             rc = fetchInto(p.columns, into, [&](int i) { return sqlite3_column_value(st, i); });
@@ -747,31 +822,25 @@ void ixgenExecute(const char* name, sqlda* use, sqlda* into) {
 
 void ixgenExecuteImmediate(const char* text) {
     start();
-    for (const std::string& one : ixSplit(text ? text : "")) {
-        start();
-        auto it = conn.immediate.find(one);
-        Prepared* p;
-        if (it != conn.immediate.end()) {
-            p = it->second.get();
-        } else {
-            std::unique_ptr<Prepared> fresh = prepareText(one);
-            if (!fresh)
-                return;
-            if (conn.immediate.size() >= IMMEDIATE_CACHE)
-                conn.immediate.clear();
-            p = fresh.get();
-            // DATABASE statements close the connection and its caches.
-            if (fresh->stmt.special != IxSpecial::None) {
-                runSpecial(fresh->stmt);
-                if (sqlca.sqlcode < 0)
-                    return;
-                continue;
-            }
-            conn.immediate[one] = std::move(fresh);
-        }
-        if (run(*p, nullptr, nullptr) < 0)
-            return;
+    std::string source = text ? text : "";
+    auto it = conn.immediate.find(source);
+    if (it != conn.immediate.end()) {
+        run(*it->second, nullptr, nullptr);
+        return;
     }
+    std::unique_ptr<Prepared> fresh = prepareText(source);
+    if (!fresh)
+        return;
+    // DATABASE statements close the connection and its caches.
+    if (fresh->stmt.special != IxSpecial::None) {
+        runSpecial(fresh->stmt);
+        return;
+    }
+    if (conn.immediate.size() >= IMMEDIATE_CACHE)
+        conn.immediate.clear();
+    Prepared* p = fresh.get();
+    conn.immediate[source] = std::move(fresh);
+    run(*p, nullptr, nullptr);
 }
 
 void ixgenOpen(const char* name, sqlda* use, int) {
@@ -872,20 +941,21 @@ void ixgenFree(const char* name) {
 
 void ixgenBeginWork() {
     start();
-    transaction("BEGIN", false);
+    beginWork();
 }
 
 void ixgenCommitWork() {
     start();
-    transaction("COMMIT", true);
+    endWork(true);
 }
 
 void ixgenRollbackWork() {
     start();
-    transaction("ROLLBACK", true);
+    endWork(false);
 }
 
 void sqlbreak() {
+    ixWaitBreak();
     sqlite3* db = breakTarget;
     if (db)
         sqlite3_interrupt(db);

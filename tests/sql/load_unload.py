@@ -296,11 +296,18 @@ with open(prev, "wb") as fh:
     fh.write(PREVIOUS)
 os.chmod(prev, 0o640)
 
+# A table whose unloaded text is about 60 MB.
+shell("lu.db", "drop table if exists big; create table big (a integer, b varchar(200));"
+               " with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000)"
+               " insert into big select i, printf('%.190c', 'x') from n")
+
 # A disk that fills up (here: the file size limit of the process, whose
-# signal the runner ignores): the error, the previous file as it was.
-proc = subprocess.run([RUNNER, unload_program("toolarge", "prev.unl")], cwd=WORK, capture_output=True,
-                      env=tovtest.environment(),
-                      preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200)))
+# signal the runner ignores; above what opening the database writes beside
+# it, the journal's index among them): the error, the previous file as it
+# was.
+proc = subprocess.run([RUNNER, unload_program("toolarge", "prev.unl", "select * from big")], cwd=WORK,
+                      capture_output=True, env=tovtest.environment(),
+                      preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 20, 1 << 20)))
 with open(prev, "rb") as fh:
     check("unload write error", (proc.returncode, proc.stdout, fh.read(), leftovers()),
           (0, b"-806|0|\n", PREVIOUS, []))
@@ -314,9 +321,6 @@ with open(prev, "rb") as fh:
     check("unload failing query keeps the file", fh.read(), PREVIOUS)
 
 # A runner killed half-way through a long UNLOAD: the previous file as it was.
-shell("lu.db", "drop table if exists big; create table big (a integer, b varchar(200));"
-               " with recursive n(i) as (select 1 union all select i + 1 from n where i < 300000)"
-               " insert into big select i, printf('%.190c', 'x') from n")
 proc = subprocess.Popen([RUNNER, unload_program("killed", "prev.unl", "select * from big")], cwd=WORK,
                         env=tovtest.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 deadline = time.time() + 60

@@ -196,11 +196,13 @@ holder.execute("begin immediate")
 out = script("locked", [
     "set lock mode to not wait",
     "alter table cliente add (locked integer)",
-    lambda p: (p.begin(), p.out(G("status")), p.rollback(), p.out(G("status"))),
+    # No transaction is left open: ROLLBACK WORK finds none (a BEGIN WORK
+    # would wait for the holder's write lock).
+    lambda p: (p.rollback(), p.out(G("status"))),
 ])
 holder.execute("rollback")
 holder.close()
-check("locked statuses", [line.split("|")[:2] for line in out], [["0", "0"], ["0", "-263"], ["0", ""], ["0", ""]])
+check("locked statuses", [line.split("|")[:2] for line in out], [["0", "0"], ["0", "-263"], ["-255", ""]])
 check("locked columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
       "id,nome,saldo,pontos\n")
 

@@ -74,6 +74,7 @@ class Program:
         self.line = 0
         self.labels = 0
         self.functions = []
+        self.reads_input = False
 
     # --- declarations and plain code -------------------------------------------
     def local(self, name, type_):
@@ -106,6 +107,15 @@ class Program:
             code += push(v)
         code += ["genList %d" % len(values), "call0 channel_F_write"]
         return self.statement(*code)
+
+    def wait(self):
+        """Waits for a line on the standard input (channel "in"): the test
+        says when the program goes on."""
+        if not self.reads_input:
+            self.reads_input = True
+            self.local("go_", "CHAR(10)")
+        return self.statement('pushCon "in"', "pushLoc go_", "genList 1", "call1 channel_F_read",
+                              "call0 rts_OpPop")
 
     def call(self, name, *args, results=0):
         code = []
@@ -230,6 +240,9 @@ class Program:
             lines.append("    local %s %s" % (name, type_))
         lines += ["    pushCon \"out\"", "    pushCon \"\"", "    pushCon \"w\"",
                   "    call0 channel_F_open_file"]
+        if self.reads_input:
+            lines += ["    pushCon \"in\"", "    pushCon \"\"", "    pushCon \"r\"",
+                      "    call0 channel_F_open_file"]
         lines += ["    " + c for c in self.code]
         lines += ["    ret", "  end", "end", ""]
         return "\n".join(lines)

@@ -147,11 +147,34 @@ TEST(Dialect, ValuesOfColumns) {
     EXPECT_EQ(s.sql, "insert into other values (0, 'x')");
 }
 
-TEST(Dialect, Split) {
-    std::vector<std::string> parts =
-        ixSplit("create table t (a char(1)); insert into t values (';');;");
-    ASSERT_EQ(parts.size(), 2u);
-    EXPECT_EQ(parts[1], " insert into t values (';')");
+// One statement per text: a semicolon inside quotes or comments is part of
+// the statement; after the statement's semicolon only blanks and comments.
+TEST(Dialect, OneStatementPerText) {
+    struct Case {
+        const char* text;
+        bool single;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"insert into t values (1)", true, "insert into t values (1)"},
+        {"insert into t values (1);", true, "insert into t values (1)"},
+        {"insert into t values (';') ;  \n", true, "insert into t values (';') "},
+        {"insert into t values (\"a;b\") -- x;y\n", true,
+         "insert into t values (\"a;b\") -- x;y\n"},
+        {"insert into t values (1); { done } /* ; */ -- ;", true, "insert into t values (1)"},
+        {"insert into t values (1); drop table t", false, ""},
+        {"insert into t values (1);;", false, ""},
+        {"begin work; drop table t", false, ""},
+        {"; drop table t", false, ""},
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string statement = "?";
+        EXPECT_EQ(ixSingle(c.text, statement), c.single) << c.text;
+        if (c.single) {
+            EXPECT_EQ(statement, c.statement) << c.text;
+        }
+    }
 }
 
 // WHERE CURRENT OF a cursor names the cursor the program declared in the
