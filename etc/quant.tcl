@@ -1029,24 +1029,71 @@ proc tovDumpWidget {f w depth geometry} {
     }
 }
 
-# --- reading the runner's lines when run as "wish quant.tcl" --------------------------------
+# --- reading the runner's lines --------------------------------------------------------
 
-proc tovStdinReadable {} {
-    if {[gets stdin line] < 0} {
-        if {[eof stdin]} {
+# Every line that arrives is one whole command (the daemon relays whole
+# lines, and a runner sends each command, also each command of a script
+# it sends, as one line). A line that is not a complete command, or whose
+# command fails, is answered with "error" and a short text to the runner
+# that sent it, and the next line is read: an unbalanced brace or quote
+# from one runner never holds back the lines of the others.
+proc tovReadLine {} {
+    set in $::tov(in)
+    if {[gets $in line] < 0} {
+        if {[eof $in]} {
             exit 0
         }
         return
     }
-    append ::tov(pending) $line "\n"
-    if {[info complete $::tov(pending)]} {
-        set command $::tov(pending)
-        set ::tov(pending) ""
-        if {[catch {uplevel #0 $command} message]} {
-            puts stderr $message
-        }
-    }
+    set line $::tov(partial)$line
+    set ::tov(partial) ""
+    tovEval $line
 }
 
-set tov(pending) ""
-if {[info script] ne "" && [file normalize $::argv0] eq [file normalize [info script]]} {fileevent stdin readable tovStdinReadable}
+proc tovEval {line} {
+    if {![info complete $line]} {
+        set message "incomplete command"
+    } elseif {[catch {uplevel #0 $line} message]} {
+        regsub -all {[\r\n]+} $message " " message
+    } else {
+        return
+    }
+    puts stderr "quant.tcl: $message: [string range $line 0 79]"
+    answer "error [string range $message 0 119]"
+}
+
+# The lines are read here, not by wish's own reader of its standard input
+# (run under the daemon, which sends "source" of this file to wish): that
+# one waits for the rest of an unfinished command whatever the daemon
+# relays after it. The standard input is opened anew, the bytes that
+# wish's reader has already taken from the pipe are read first, and then
+# the old channel is closed, so that wish's reader does not come back
+# after this file; a harmless channel takes the standard slot. Run as
+# "wish quant.tcl", wish has no reader of its own.
+proc tovTakeInput {} {
+    if {[info exists ::tov(in)]} {
+        return
+    }
+    set ::tov(partial) ""
+    if {[info script] ne "" && [file normalize $::argv0] eq [file normalize [info script]]} {
+        set ::tov(in) stdin
+    } else {
+        set in [open /dev/stdin r]
+        fconfigure stdin -blocking 0
+        set early [read stdin]
+        close stdin
+        set ::tov(null) [open /dev/null r]
+        set ::tov(in) $in
+        # Whole lines now, in order; the start of an unfinished one waits
+        # for its rest.
+        set lines [split $early "\n"]
+        set ::tov(partial) [lindex $lines end]
+        foreach line [lrange $lines 0 end-1] {
+            tovEval $line
+        }
+    }
+    fconfigure $::tov(in) -encoding iso8859-1 -translation lf -blocking 1
+    fileevent $::tov(in) readable tovReadLine
+}
+
+tovTakeInput
