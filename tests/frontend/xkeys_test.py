@@ -326,9 +326,11 @@ class Menu(XCase):
         def option(tree, event):
             return one(tree, "Button", ".m_Main.o.o%d" % event)
 
+        def waits(tree):
+            return one(tree, "Frame", ".m_Main").get("waits") == "1"
+
         def highlighted(event, comment):
-            return lambda t: (option(t, event).get("relief") == "sunken" and
-                              option(t, 2).get("state") == "normal" and
+            return lambda t: (option(t, event).get("relief") == "sunken" and waits(t) and
                               one(t, "Label", ".m_Main.comment").get("text") == comment)
 
         # The options by their events, the first highlighted with its
@@ -344,13 +346,13 @@ class Menu(XCase):
         self.keys("b")
         self.wait_events(2)
         # A click on an option chooses it (once the menu is back).
-        tree = self.wait_tree(lambda t: option(t, 2).get("state") == "normal", "the menu back")
+        tree = self.wait_tree(waits, "the menu back")
         self.click(option(tree, 2))
         self.wait_events(3)
         self.keys("F1")
         self.wait_events(4)
         # The pointer on an option highlights it; Return chooses it.
-        tree = self.wait_tree(lambda t: option(t, 4).get("state") == "normal", "the menu back")
+        tree = self.wait_tree(waits, "the menu back")
         self.move(option(tree, 4))
         self.wait_tree(highlighted(4, "Leave"), "Exit highlighted by the pointer")
         self.screenshot("menu")
@@ -471,6 +473,99 @@ class DisplayArray(XCase):
             "BR|1|1|12", "BD|12", "AR|1", "BR|2|2|12", "AR|2", "BR|3|3|12", "AR|3", "BR|4|4|12",
             "AR|4", "BR|5|4|12", "AR|5", "BR|10|4|12", "KEY|10|0", "AR|10", "BR|9|4|12", "AR|9",
             "BR|4|4|12", "AR|4", "AD|4|4", "after|4|12", "closed", "end"])
+
+
+# --- the demo application ----------------------------------------------------------------------
+
+DEMO = os.path.join(HERE, "..", "..", "scripts", "demo")
+
+
+def boxes_apart(tree, kinds=("Entry", "Label", "Listbox", "Button")):
+    """The pairs of shown widgets of these kinds whose screen boxes
+    intersect (none when the layout is sound)."""
+    shown = [w for w in tree.values() if w.cls in kinds and w.get("xy")]
+    pairs = []
+    for i, a in enumerate(shown):
+        ax, ay, aw, ah = a.box()
+        for b in shown[i + 1:]:
+            bx, by, bw, bh = b.box()
+            if ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah:
+                pairs.append((a.path, b.path))
+    return pairs
+
+
+def runner_connected(number):
+    """Whether a connection to the daemon's port is established."""
+    port = ":%04X" % (6400 + number)
+    with open("/proc/net/tcp") as f:
+        return any(l.split()[2].endswith(port) and l.split()[3] == "01" for l in f.readlines()[1:])
+
+
+def inside(inner, outer):
+    ix, iy, iw, ih = inner.box()
+    ox, oy, ow, oh = outer.box()
+    return ox <= ix and oy <= iy and ix + iw <= ox + ow and iy + ih <= oy + oh
+
+
+class Demo(XCase):
+    """The demo application (scripts/demo) on the front end: its menu, the
+    bordered Add window with its form, an SQL error shown with ERROR and
+    cleared by the next key."""
+
+    def test_the_demo_application(self):
+        for name in ("customer.per",):
+            shutil.copy(os.path.join(DEMO, name), self.dir)
+        with open(os.path.join(DEMO, "demo.sql")) as f:
+            subprocess.run(["sqlite3", os.path.join(self.dir, "demo.db")], stdin=f, check=True)
+        env = dict(self.env, DBPATH=".", TOVDBPATH=".")
+        for cmd in (["tovschema", "demo"], ["tovform", "-s", "customer.per"]):
+            p = subprocess.run([os.path.join(wt.BIN, cmd[0])] + cmd[1:], cwd=self.dir, env=env,
+                               capture_output=True)
+            self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+        subprocess.run([TOVASM, os.path.join(DEMO, "demo.lst"), os.path.join(self.dir, "demo.pzx")],
+                       check=True)
+        self.err = open(os.path.join(self.dir, "err"), "wb")
+        self.addCleanup(self.err.close)
+        self.runner = subprocess.Popen([os.path.join(wt.BIN, "tovrun-sqlite"), "demo.pzx"],
+                                       cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=self.err)
+        self.addCleanup(self.end, self.runner)
+        # The runner has started the daemon and is connected to it (the
+        # tree's driver must neither start a daemon of its own nor be the
+        # daemon's last runner).
+        self.assertTrue(wt.wait_for(lambda: runner_connected(self.number) or
+                                    self.runner.poll() is not None, PATIENCE), self.context())
+        self.assertTrue(runner_connected(self.number), self.context())
+
+        def option(tree, event):
+            return only([w for p, w in tree.items() if w.cls == "Button" and
+                         p.endswith(".o.o%d" % event)], "option %d" % event)
+
+        tree = self.wait_tree(lambda t: option(t, 2).get("text") == "Add", "the menu")
+        self.screenshot("demo-menu")
+        self.assertEqual(boxes_apart(tree), [])
+        self.keys("a")
+        tree = self.wait_tree(lambda t: field(t, "f000").get("current") == "1", "the Add window")
+        self.screenshot("demo-add")
+        frame = one(tree, "Frame", ".w_w_add")
+        for w in tree.values():
+            if w.path.startswith(".s.w_w_add.") and w.get("xy"):
+                self.assertTrue(inside(w, frame), "%s outside %s" % (w, frame))
+        self.assertEqual(boxes_apart(tree), [])
+        self.keys("1", "0", "1", "Tab", "T", "w", "i", "c", "e", "Tab")
+        tree = self.wait_tree(lambda t: field(t, "f001").get("value").strip() == "TWICE" and
+                              field(t, "f002").get("current") == "1", "TWICE in the name")
+        self.screenshot("demo-typed")
+        self.keys("Escape")
+        tree = self.wait_tree(lambda t: "not added" in one(t, "Label", ".err").get("text"),
+                              "the SQL error")
+        self.screenshot("demo-error")
+        # The next key clears the error: its line is gone.
+        self.keys("Right")
+        tree = self.wait_tree(lambda t: not one(t, "Label", ".err").get("xy"), "the error gone")
+        self.screenshot("demo-error-gone")
+        self.keys("e")
+        self.finish()
 
 
 if __name__ == "__main__":
