@@ -492,10 +492,21 @@ proc DisplayBox {y x h w {color ""} args} {
 
 # --- forms -----------------------------------------------------------------------------------
 
+# A form shown in the current window from line y on: what stood on
+# those lines before (texts, fields, lists, lines and boxes of a form
+# shown earlier) goes, as on the terminal; the window's menu and its
+# comment and message lines stay.
 proc FormDisplay {name {screen ""} {y 0} {w 0} {h 0} args} {
     set p [tovWin]
     if {$p eq ""} {
         return
+    }
+    foreach child [winfo children $p] {
+        if {[regexp {^(t|f_|s_|line|box)} [winfo name $child]] && [info exists ::tovGeom($child)] &&
+            [string is integer -strict $y] && [lindex $::tovGeom($child) 0] >= $y} {
+            destroy $child
+            unset -nocomplain ::tovGeom($child)
+        }
     }
     set ::tov($::tov(client),form) $name
     set f $p.form
@@ -564,8 +575,8 @@ proc EntryCreate {name y x len {widget ""} {color White} {b 0} {r 0} {u 0} {n 0}
 }
 
 # The current field of a runner (the one whose cursor the runner sent
-# last) has a light background and the focus, so that Tk draws its
-# cursor; an enabled field is white, the others grey.
+# last) has a light background and a dark ring, and the focus, so that
+# Tk draws its cursor; an enabled field is white, the others grey.
 proc tovMarkCurrent {w on} {
     set c $::tov(client)
     if {$on} {
@@ -575,7 +586,7 @@ proc tovMarkCurrent {w on} {
         }
         set ::tov($c,current) $w
         set ::tov($w,current) 1
-        $w configure -background lightyellow
+        $w configure -background lightyellow -highlightbackground blue3
         focus $w
         return
     }
@@ -583,7 +594,8 @@ proc tovMarkCurrent {w on} {
     if {[info exists ::tov($c,current)] && $::tov($c,current) eq $w} {
         unset ::tov($c,current)
     }
-    $w configure -background [expr {[info exists ::tov($w,active)] && $::tov($w,active) ? "white" : "gray85"}]
+    $w configure -highlightbackground gray92 \
+        -background [expr {[info exists ::tov($w,active)] && $::tov($w,active) ? "white" : "gray85"}]
 }
 
 # A click in a field row: "nextfield", the field's name, its column and
@@ -669,7 +681,10 @@ proc ListCreate {name y x len {rows 1} args} {
         }
         bind $w <ButtonRelease-1> [list tovListClick $::tov(client) $name %W %y]
     }
-    $w configure -width $len -height $rows
+    # Made again, it is as a new one: no rows, none highlighted, not
+    # enabled.
+    $w delete 0 end
+    $w configure -width $len -height $rows -background gray85
     tovPlace $w $y $x
 }
 

@@ -303,6 +303,23 @@ def one(tree, cls, suffix):
     return only([w for p, w in tree.items() if w.cls == cls and p.endswith(suffix)], suffix)
 
 
+def layout_faults(tree):
+    """What a user could not read in the tree: shown texts, fields, lists
+    and buttons whose boxes intersect, and texts of a field's line whose
+    text does not share the field's baseline (Tk centres a text in its
+    box: the same top and height)."""
+    faults = ["%s over %s" % pair for pair in boxes_apart(tree)]
+    for e in [w for w in tree.values() if w.cls == "Entry" and w.get("xy") and w.get("at")]:
+        line = e.get("at").split(",")[0]
+        parent = e.path.rsplit(".", 1)[0]
+        for w in tree.values():
+            if (w.cls == "Label" and w.get("xy") and w.path.rsplit(".", 1)[0] == parent and
+                    (w.get("at") or ",").split(",")[0] == line):
+                if (w.box()[1], w.box()[3]) != (e.box()[1], e.box()[3]):
+                    faults.append("%s not on the baseline of %s" % (w.path, e.path))
+    return faults
+
+
 # --- MENU ------------------------------------------------------------------------------------
 
 # The events: BEFORE MENU 1, the options 2 to 4, ON KEY F1 5.
@@ -336,6 +353,8 @@ class Menu(XCase):
         # The options by their events, the first highlighted with its
         # comment below, and the menu waits for a choice.
         tree = self.wait_tree(highlighted(2, "Add a row"), "the menu")
+        self.screenshot("menu-start")
+        self.assertEqual(layout_faults(tree), [])
         self.assertEqual(self.wait_events(1), ["BM"])
         self.assertEqual(one(tree, "Label", ".m_Main.o.title").get("text"), "Main")
         self.assertEqual([option(tree, e).get("text") for e in (2, 3, 4)], ["Add", "Browse", "Exit"])
@@ -343,8 +362,12 @@ class Menu(XCase):
         # starts.
         self.keys("Right")
         self.wait_tree(highlighted(3, "Browse rows"), "Browse highlighted")
+        self.screenshot("menu-browse")
         self.keys("b")
         self.wait_events(2)
+        # The options are never drawn disabled (greyed out).
+        tree = self.tree()
+        self.assertEqual({option(tree, e).get("state") for e in (2, 3, 4)}, {"normal"})
         # A click on an option chooses it (once the menu is back).
         tree = self.wait_tree(waits, "the menu back")
         self.click(option(tree, 2))
@@ -380,12 +403,24 @@ class Input(XCase):
         def value(name, text):
             return lambda t: field(t, name).get("value") == text
 
+        def current(name, cursor):
+            return lambda t: (field(t, name).get("current") == "1" and
+                              field(t, name).get("cursor") == str(cursor))
+
         self.assertEqual(self.wait_events(2), ["BI", "BF|a"])
-        # Typed keys are edited by the runner, which shows the text.
+        tree = self.wait_tree(current("a", 0), "a current")
+        self.assertEqual(layout_faults(tree), [])
+        self.screenshot("input-start")
+        # Typed keys are edited by the runner, which shows the text and
+        # moves the cursor; the current field is the one marked.
         self.keys("x", "y")
-        self.wait_tree(value("a", "xy"), "xy in a")
+        tree = self.wait_tree(lambda t: value("a", "xy")(t) and current("a", 2)(t), "xy in a")
+        self.keys("Left")
+        self.wait_tree(current("a", 1), "the cursor moved left")
         self.keys("Tab", "h", "e", "l", "l", "o")
-        tree = self.wait_tree(value("b", "hello"), "hello in b")
+        tree = self.wait_tree(lambda t: value("b", "hello")(t) and current("b", 5)(t), "hello in b")
+        self.assertEqual([field(tree, n).get("current") for n in "acde"], ["0"] * 4)
+        self.screenshot("input-typed")
         # A click on the NOENTRY field does nothing; on d it moves there.
         self.click(field(tree, "e"))
         self.click(field(tree, "d"))
@@ -410,6 +445,43 @@ class Input(XCase):
         self.assertEqual(self.events(), [
             "BI", "BF|a", "AF|a|xy", "BF|b", "AF|b|hello", "BF|d", "AF|d|aZcd", "BF|a",
             "KEY|a|3001", "AF|a|xy", "AI|xy|hello||aZcd", "closed", "end"])
+
+
+    def test_a_form_shown_again_is_blank(self):
+        names = ["a", "b", "c", "d"]
+        locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
+        handlers = dp.input_handlers("h", "L", e4=log("AI", *[loc(n) for n in names]) +
+                                     exit_dialog("h", "L"))
+        # DISPLAY "BOB" TO a, DISPLAY FORM again, INPUT WITHOUT DEFAULTS.
+        body = (call("rts_deferInterrupt") + dp.open_window("w", 2, 3, 10, 60) +
+                dp.show_form("grid") + call("rts_displayTo", ["BOB"], ["a"], []) +
+                call("rts_formDisplay", "grid", []) +
+                dp.input_statement("h", names, names, " ".join(names), ("F2",), without_defaults=1) +
+                loop("h", "L", handlers) + call("window_F_close", "w") + log("closed"))
+        self.run_program(dp.program(locals_, body), {"grid": dp.GRID_FORM})
+        self.assertEqual(self.wait_events(2), ["BI", "BF|a"])
+        tree = self.wait_tree(lambda t: field(t, "a").get("current") == "1", "a current")
+        self.screenshot("input-form-again")
+        self.assertEqual([field(tree, n).get("value") for n in "abcde"], [""] * 5)
+        self.assertEqual(layout_faults(tree), [])
+        self.keys("Escape")
+        self.finish()
+        self.assertEqual(self.events(), ["BI", "BF|a", "AF|a", "AI", "closed", "end"])
+
+
+class InputLargeFont(Input):
+    """The same dialogs with the user's own larger font (the X resource
+    "*tovFont" in ~/.Xdefaults, which wish reads when the display has no
+    resources of its own)."""
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.dir, ".Xdefaults"), "w") as f:
+            f.write("*tovFont: Monospace 20\n")
+        self.env["HOME"] = self.dir
+
+    def screenshot(self, name):
+        super().screenshot("large-" + name)
 
 
 # --- DISPLAY ARRAY ---------------------------------------------------------------------------
@@ -543,7 +615,7 @@ class Demo(XCase):
 
         tree = self.wait_tree(lambda t: option(t, 2).get("text") == "Add", "the menu")
         self.screenshot("demo-menu")
-        self.assertEqual(boxes_apart(tree), [])
+        self.assertEqual(layout_faults(tree), [])
         self.keys("a")
         tree = self.wait_tree(lambda t: field(t, "f000").get("current") == "1", "the Add window")
         self.screenshot("demo-add")
@@ -551,7 +623,7 @@ class Demo(XCase):
         for w in tree.values():
             if w.path.startswith(".s.w_w_add.") and w.get("xy"):
                 self.assertTrue(inside(w, frame), "%s outside %s" % (w, frame))
-        self.assertEqual(boxes_apart(tree), [])
+        self.assertEqual(layout_faults(tree), [])
         self.keys("1", "0", "1", "Tab", "T", "w", "i", "c", "e", "Tab")
         tree = self.wait_tree(lambda t: field(t, "f001").get("value").strip() == "TWICE" and
                               field(t, "f002").get("current") == "1", "TWICE in the name")
