@@ -452,21 +452,45 @@ class Input(XCase):
         locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
         handlers = dp.input_handlers("h", "L", e4=log("AI", *[loc(n) for n in names]) +
                                      exit_dialog("h", "L"))
-        # DISPLAY "BOB" TO a, DISPLAY FORM again, INPUT WITHOUT DEFAULTS.
+        # Another form with a value, then this one with a value, DISPLAY
+        # FORM of it again, INPUT WITHOUT DEFAULTS.
         body = (call("rts_deferInterrupt") + dp.open_window("w", 2, 3, 10, 60) +
-                dp.show_form("grid") + call("rts_displayTo", ["BOB"], ["a"], []) +
+                dp.show_form("wide") + call("rts_displayTo", ["BOB"], ["a"], []) +
+                dp.show_form("grid") + call("rts_displayTo", ["ANN"], ["b"], []) +
                 call("rts_formDisplay", "grid", []) +
                 dp.input_statement("h", names, names, " ".join(names), ("F2",), without_defaults=1) +
                 loop("h", "L", handlers) + call("window_F_close", "w") + log("closed"))
-        self.run_program(dp.program(locals_, body), {"grid": dp.GRID_FORM})
+        self.run_program(dp.program(locals_, body), {"grid": dp.GRID_FORM, "wide": WIDE_FORM})
         self.assertEqual(self.wait_events(2), ["BI", "BF|a"])
         tree = self.wait_tree(lambda t: field(t, "a").get("current") == "1", "a current")
         self.screenshot("input-form-again")
         self.assertEqual([field(tree, n).get("value") for n in "abcde"], [""] * 5)
+        # The texts of the window: the labels of this form alone.
+        labels = sorted(w.get("text").strip() for p, w in tree.items() if w.cls == "Label" and
+                        p.startswith(".s.w_w.") and w.get("text").strip())
+        self.assertEqual(labels, ["A", "B", "C", "D", "E"])
         self.assertEqual(layout_faults(tree), [])
         self.keys("Escape")
         self.finish()
         self.assertEqual(self.events(), ["BI", "BF|a", "AF|a", "AI", "closed", "end"])
+
+
+# The fields of GRID_FORM at other places, with other labels.
+WIDE_FORM = r"""DATABASE formonly
+SCREEN
+{
+ First  [a    ]  Second [b    ]  Third [c    ]
+ Fourth [d    ]  Fifth  [e    ]
+}
+END
+ATTRIBUTES
+a = formonly.a TYPE CHAR;
+b = formonly.b TYPE CHAR;
+c = formonly.c TYPE CHAR;
+d = formonly.d TYPE CHAR;
+e = formonly.e TYPE CHAR;
+END
+"""
 
 
 class InputLargeFont(Input):
