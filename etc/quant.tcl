@@ -443,7 +443,7 @@ proc tovLine {kind y text color b r u n h} {
 proc DisplayError {y x text {color Red} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
     set top [tovTop]
     $top.err configure -text $text {*}[tovAttr $color $b $r $u $n $h]
-    pack $top.err -side top -fill x -after $top.s
+    pack $top.err -side top -fill x -before $top.keys
 }
 
 proc ErrorDestroy {args} {
@@ -1014,7 +1014,7 @@ proc PromptCreate {args} {
     label $f.q -font $::tov(font)
     entry $f.a -font $::tov(font) -state readonly -readonlybackground white
     pack $f.q $f.a -side left
-    pack $f -side top -fill x -before $top.err
+    pack $f -side top -fill x -after $top.s
     set text ""
     if {[llength $args] >= 3} {
         set text [lindex $args 2]

@@ -288,6 +288,7 @@ class FrontEnd(DaemonCase):
             "send MenuFieldSelect n:Str:Quit i:Int:2",
             "send ButtonCreate n:Str:F1 l:Str:Help",
             "display DisplayError 24 0 0x8000 an error",
+            "raw PromptCreate 0 1 {Name?} {} 0 10 C",
             "simple TaskModeText Insert",
         ] + dump + ["sleep 300", "exit 0"])
         self.assertEqual(code, 0, err)
@@ -314,6 +315,8 @@ class FrontEnd(DaemonCase):
             "          o1 Button text=Add fg=black",
             "          o2 Button text=Quit fg=white",
             "        comment Label text=Leave fg=#000000",
+            "  prompt Frame",
+            "    q Label text=Name? fg=#000000",
             "  err Label text={an error} fg=red3",
             "    k_F1 Button text=Help fg=#000000",
             "    mode Label text=Insert fg=#000000",
