@@ -846,7 +846,7 @@ proc MenuCreate {title {style H} {y 0} {current -1} args} {
     tovPlace $m $y 0
     raise $m
     set ::tov($::tov(client),menu) $m
-    array set ::tov [list $m,style $style $m,active 0 $m,current $current $m,y $y]
+    array set ::tov [list $m,style $style $m,active 0 $m,current $current]
     tovMenuLayout $m
 }
 

@@ -643,7 +643,10 @@ class Demo(XCase):
         self.keys("a")
         tree = self.wait_tree(lambda t: field(t, "f000").get("current") == "1", "the Add window")
         self.screenshot("demo-add")
+        # The window's frame lies whole on the screen, and everything of
+        # the window inside it.
         frame = one(tree, "Frame", ".w_w_add")
+        self.assertTrue(inside(frame, tree[".s"]), frame)
         for w in tree.values():
             if w.path.startswith(".s.w_w_add.") and w.get("xy"):
                 self.assertTrue(inside(w, frame), "%s outside %s" % (w, frame))
