@@ -27,12 +27,41 @@ fconfigure stdout -encoding iso8859-1 -translation lf -buffering full
 # Kept when a first script of the front end sent this one (daemon mode
 # and the current runner are known then).
 if {![info exists tov(daemon)]} {array set tov {daemon 0 client 0}}
-set tov(cw) [font measure TkFixedFont 0]
-set tov(ch) [font metrics TkFixedFont -linespace]
-set tov(font) TkFixedFont
-set tov(fontBold) [font create -family [font actual TkFixedFont -family] -size [font actual TkFixedFont -size] -weight bold]
-set tov(fontLine) [font create -family [font actual TkFixedFont -family] -size [font actual TkFixedFont -size] -underline 1]
 wm withdraw .
+
+# The font of every text: the fixed font of Tk, or the X resource
+# "*tovFont" (for example "*tovFont: Courier 16" in ~/.Xdefaults).
+proc tovFonts {} {
+    foreach name {tovFont tovFontBold tovFontLine} {
+        if {$name ni [font names]} {
+            font create $name
+        }
+    }
+    font configure tovFont {*}[font actual TkFixedFont]
+    set spec [option get . tovFont TovFont]
+    if {$spec ne ""} {
+        catch {font configure tovFont {*}[font actual $spec]}
+    }
+    font configure tovFontBold {*}[font actual tovFont] -weight bold
+    font configure tovFontLine {*}[font actual tovFont] -underline 1
+    array set ::tov {font tovFont fontBold tovFontBold fontLine tovFontLine}
+}
+tovFonts
+
+# The screen's cells: a column is the width of a digit; a line is as
+# high as a field (its text, border and focus ring), so that fields of
+# neighbouring lines never overlap. Every text and field of a line is
+# placed one line high: Tk centres a text in its height, so labels and
+# field texts of a line share their baseline. tov(fi) is a field's
+# inset, the pixels between its edge and its text.
+proc tovCells {} {
+    set ::tov(cw) [font measure $::tov(font) 0]
+    entry .tovProbe -font $::tov(font) -borderwidth 1 -highlightthickness 1
+    set ::tov(ch) [winfo reqheight .tovProbe]
+    set ::tov(fi) 3
+    destroy .tovProbe
+}
+tovCells
 
 # The 4GL colours on a light background.
 array set tovColor {White black Yellow #8b6508 Magenta magenta3 Red red3 Cyan cyan4 Green green4 Blue blue3 Black black}
@@ -117,7 +146,6 @@ proc tovTop {} {
         pack $top.bar.intr -side right
         pack $top.bar.mode -side left -fill x -expand 1
         pack $top.s -side top
-        pack $top.err -side top -fill x
         pack $top.keys -side top -fill x
         pack $top.bar -side top -fill x
         bind $top <KeyPress> "[list tovKey $c %K %A %s]; break"
@@ -205,13 +233,18 @@ proc tovPart {prefix name} {
     return $prefix[string map {. _ " " _} $name]
 }
 
+# A widget at line y and column x, h lines high and width columns wide
+# when given (a text: one line high, as wide as it is).
 proc tovPlace {w y x {h ""} {width ""}} {
     set opts [list -x [expr {$x * $::tov(cw)}] -y [expr {$y * $::tov(ch)}]]
     if {$h ne ""} {
-        lappend opts -height [expr {$h * $::tov(ch)}] -width [expr {$width * $::tov(cw)}]
+        lappend opts -height [expr {$h * $::tov(ch)}]
+    }
+    if {$width ne ""} {
+        lappend opts -width [expr {$width * $::tov(cw)}]
     }
     place $w {*}$opts
-    set ::tovGeom($w) [list $y $x $h $width]
+    set ::tovGeom($w) [list $y $x [expr {$width eq "" ? "" : $h}] $width]
 }
 
 # Colour and attribute bits as label options.
@@ -249,7 +282,7 @@ proc tovText {parent y x text color b r u n h} {
         set text [string repeat " " [string length $text]]
     }
     $w configure -text $text {*}[tovAttr $color $b $r $u $n $h]
-    tovPlace $w $y $x
+    tovPlace $w $y $x 1
     raise $w
 }
 
@@ -330,10 +363,16 @@ proc WindowOpen {name y x h w {border 0} {color ""} args} {
     }
     set f $top.s.[tovPart w_ $name]
     frame $f -background gray92
-    if {$border ne "0" && $border ne ""} {
-        $f configure -borderwidth 1 -relief solid
-    }
     tovPlace $f $y $x $h $w
+    if {$border ne "0" && $border ne ""} {
+        # The frame half a cell around the window's cells, where the
+        # terminal draws the border; its texts keep their places.
+        set px [expr {$::tov(cw) / 2}]
+        set py [expr {$::tov(ch) / 2}]
+        $f configure -borderwidth 1 -relief solid -padx $px -pady $py
+        place $f -x [expr {$x * $::tov(cw) - $px - 1}] -y [expr {$y * $::tov(ch) - $py - 1}] \
+            -width [expr {$w * $::tov(cw) + 2 * $px + 2}] -height [expr {$h * $::tov(ch) + 2 * $py + 2}]
+    }
     raise $f
     set ::tovWin($c,$name) $f
     set ::tov($c,win) $name
@@ -396,17 +435,21 @@ proc tovLine {kind y text color b r u n h} {
         label $w -borderwidth 0 -padx 0 -pady 0 -anchor w
     }
     $w configure -text $text {*}[tovAttr $color $b $r $u $n $h]
-    tovPlace $w $y 0
+    tovPlace $w $y 0 1
     raise $w
 }
 
+# The error line is shown below the screen while there is an error.
 proc DisplayError {y x text {color Red} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
     set top [tovTop]
     $top.err configure -text $text {*}[tovAttr $color $b $r $u $n $h]
+    pack $top.err -side top -fill x -before $top.keys
 }
 
 proc ErrorDestroy {args} {
-    [tovTop].err configure -text ""
+    set top [tovTop]
+    $top.err configure -text ""
+    pack forget $top.err
 }
 
 proc ClearToEol {y x args} {
@@ -449,10 +492,21 @@ proc DisplayBox {y x h w {color ""} args} {
 
 # --- forms -----------------------------------------------------------------------------------
 
+# A form shown in the current window from line y on: what stood on
+# those lines before (texts, fields, lists, lines and boxes of a form
+# shown earlier) goes, as on the terminal; the window's menu and its
+# comment and message lines stay.
 proc FormDisplay {name {screen ""} {y 0} {w 0} {h 0} args} {
     set p [tovWin]
     if {$p eq ""} {
         return
+    }
+    foreach child [winfo children $p] {
+        if {[regexp {^(t|f_|s_|line|box)} [winfo name $child]] && [info exists ::tovGeom($child)] &&
+            [string is integer -strict $y] && [lindex $::tovGeom($child) 0] >= $y} {
+            destroy $child
+            unset -nocomplain ::tovGeom($child)
+        }
     }
     set ::tov($::tov(client),form) $name
     set f $p.form
@@ -483,21 +537,65 @@ proc tovFieldName {name} {
     return $field
 }
 
-proc EntryCreate {name y x len args} {
+# A field row. Its text lies on the row's cells: the field's frame and
+# focus ring stand in the delimiter cells around it. Made again (a form
+# shown anew), it is as a new one: blank, not enabled, not current, with
+# the attributes sent now.
+#
+# The field is editable for Tk only so that Tk draws its insertion cursor:
+# its keys go to the toplevel's binding first, which sends them to the
+# runner (the runner edits and sends the text back), and the ways of
+# changing the text with the mouse are cut off here.
+proc EntryCreate {name y x len {widget ""} {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
     set w [tovField $name]
     if {$w eq ""} {
         return
     }
     if {![winfo exists $w]} {
-        entry $w -font $::tov(font) -borderwidth 1 -relief sunken -readonlybackground gray85 -state readonly
+        entry $w -borderwidth 1 -relief sunken -highlightthickness 1 -highlightcolor blue3 \
+            -highlightbackground gray92 -insertofftime 0 -insertwidth 2 -exportselection 0
         tovKeysToRunner $w
         bind $w <Button-1> {%W icursor @%x; break}
         bind $w <ButtonRelease-1> [list tovFieldClick $::tov(client) $name %W]
+        foreach event {<<Paste>> <<PasteSelection>> <<Cut>> <<Clear>> <Button-2> <ButtonRelease-2>} {
+            bind $w $event break
+        }
         bind $w <Destroy> [list unset -nocomplain ::tovFieldOf(%W)]
         set ::tovFieldOf($w) [tovFieldName $name]
     }
-    $w configure -width $len
+    set opts [tovAttr $color $b $r $u $n $h]
+    $w configure -width $len -foreground [lindex $opts 1] -font [lindex $opts 5]
+    tovEntrySet $w ""
+    set ::tov($w,active) 0
+    tovMarkCurrent $w 0
     tovPlace $w $y $x
+    set i $::tov(fi)
+    place $w -x [expr {max(0, $x * $::tov(cw) - $i)}] -y [expr {$y * $::tov(ch)}] \
+        -width [expr {$len * $::tov(cw) + 2 * $i}] -height $::tov(ch)
+}
+
+# The current field of a runner (the one whose cursor the runner sent
+# last) has a light background and a dark ring, and the focus, so that
+# Tk draws its cursor; an enabled field is white, the others grey.
+proc tovMarkCurrent {w on} {
+    set c $::tov(client)
+    if {$on} {
+        if {[info exists ::tov($c,current)] && $::tov($c,current) ne $w &&
+            [winfo exists $::tov($c,current)]} {
+            tovMarkCurrent $::tov($c,current) 0
+        }
+        set ::tov($c,current) $w
+        set ::tov($w,current) 1
+        $w configure -background lightyellow -highlightbackground blue3
+        focus $w
+        return
+    }
+    set ::tov($w,current) 0
+    if {[info exists ::tov($c,current)] && $::tov($c,current) eq $w} {
+        unset ::tov($c,current)
+    }
+    $w configure -highlightbackground gray92 \
+        -background [expr {[info exists ::tov($w,active)] && $::tov($w,active) ? "white" : "gray85"}]
 }
 
 # A click in a field row: "nextfield", the field's name, its column and
@@ -536,7 +634,10 @@ proc EntrySet {name {text ""} args} {
 proc EntryActivate {name {state Active} args} {
     set w [tovField $name]
     if {$w ne "" && [winfo exists $w]} {
-        $w configure -readonlybackground [expr {$state eq "Active" ? "white" : "gray85"}]
+        set ::tov($w,active) [expr {$state eq "Active"}]
+        if {![set ::tov($w,active)] || ![info exists ::tov($w,current)] || !$::tov($w,current)} {
+            tovMarkCurrent $w 0
+        }
     }
 }
 
@@ -551,6 +652,7 @@ proc EntryConfigure {name {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
 proc EntryCursor {name {pos 0} args} {
     set w [tovField $name]
     if {$w ne "" && [winfo exists $w]} {
+        tovMarkCurrent $w 1
         $w icursor $pos
     }
 }
@@ -558,8 +660,8 @@ proc EntryCursor {name {pos 0} args} {
 # The current field has the focus (its cursor shows).
 proc EntrySelect {name {state Active} args} {
     set w [tovField $name]
-    if {$w ne "" && [winfo exists $w] && $state eq "Active"} {
-        focus $w
+    if {$w ne "" && [winfo exists $w]} {
+        tovMarkCurrent $w [expr {$state eq "Active"}]
     }
 }
 
@@ -579,7 +681,10 @@ proc ListCreate {name y x len {rows 1} args} {
         }
         bind $w <ButtonRelease-1> [list tovListClick $::tov(client) $name %W %y]
     }
-    $w configure -width $len -height $rows
+    # Made again, it is as a new one: no rows, none highlighted, not
+    # enabled.
+    $w delete 0 end
+    $w configure -width $len -height $rows -background gray85
     tovPlace $w $y $x
 }
 
@@ -736,15 +841,43 @@ proc MenuCreate {title {style H} {y 0} {current -1} args} {
     destroy $m
     frame $m -background gray92
     frame $m.o -background gray92
-    label $m.o.title -text $title -font $::tov(fontBold) -background gray92
-    label $m.comment -font $::tov(font) -background gray92 -anchor w
-    pack $m.o.title -side [expr {$style eq "V" ? "top" : "left"}] -anchor w
-    pack $m.o -side top -anchor w
-    pack $m.comment -side top -fill x
+    label $m.o.title -text $title -font $::tov(fontBold) -background gray92 -borderwidth 0 -padx 0 -pady 0
+    label $m.comment -font $::tov(font) -background gray92 -anchor w -borderwidth 0 -padx 0 -pady 0
     tovPlace $m $y 0
     raise $m
     set ::tov($::tov(client),menu) $m
     array set ::tov [list $m,style $style $m,active 0 $m,current $current]
+    tovMenuLayout $m
+}
+
+# A menu's lines: its title and options in one line (style "H") or one
+# under the other ("V"), then the comment line; each one line high.
+proc tovMenuLayout {m} {
+    set ch $::tov(ch)
+    set x 0
+    set row 0
+    set wide 0
+    foreach o [winfo children $m.o] {
+        place $o -x $x -y [expr {$row * $ch}] -height $ch
+        if {$::tov($m,style) eq "V"} {
+            incr row
+            set wide [expr {max($wide, [winfo reqwidth $o])}]
+        } else {
+            incr x [expr {[winfo reqwidth $o] + $::tov(cw)}]
+            set wide $x
+        }
+    }
+    set rows [expr {$::tov($m,style) eq "V" ? $row : 1}]
+    set window ""
+    if {[info exists ::tovGeom([winfo parent $m])]} {
+        set window [lindex $::tovGeom([winfo parent $m]) 3]
+    }
+    if {$window ne ""} {
+        set wide [expr {max($wide, $window * $::tov(cw))}]
+    }
+    place $m.o -x 0 -y 0 -width $wide -height [expr {$rows * $ch}]
+    place $m.comment -x 0 -y [expr {$rows * $ch}] -width $wide -height $ch
+    place $m -width $wide -height [expr {($rows + 1) * $ch}]
 }
 
 # The menu last made or activated, or "" when it is gone.
@@ -768,12 +901,22 @@ proc MenuFieldCreate {text {style H} {event 0} {help 0} {comment ""} args} {
     set c $::tov(client)
     set b $m.o.o$event
     destroy $b
-    button $b -text $text -font $::tov(font) -relief flat -padx 2 -pady 0 -command [list tovAnswerFor $c "nextoption $event"]
+    button $b -text $text -font $::tov(font) -relief flat -borderwidth 1 -highlightthickness 0 \
+        -padx 2 -pady 0 -background gray92 -foreground black -activebackground gray80 \
+        -command [list tovMenuChoose $c $m $event]
     bind $b <Enter> [list tovMenuEnter $c $m $event]
-    pack $b -side [expr {$style eq "V" ? "top" : "left"}] -anchor w
     set ::tov($b,comment) $comment
+    tovMenuLayout $m
     if {$event == $::tov($m,current)} {
         MenuFieldSelect $text $event
+    }
+}
+
+# A click on an option chooses it while the runner waits in the menu;
+# while an option's commands run it does nothing.
+proc tovMenuChoose {c m event} {
+    if {[winfo exists $m] && $::tov($m,active)} {
+        tovAnswerFor $c "nextoption $event"
     }
 }
 
@@ -790,12 +933,14 @@ proc MenuFieldSelect {text {event 0} args} {
     }
     foreach o [winfo children $m.o] {
         if {[winfo class $o] eq "Button"} {
-            $o configure -relief flat
+            $o configure -relief flat -background gray92 -foreground black -activebackground gray80 \
+                -activeforeground black
         }
     }
     set b $m.o.o$event
     if {[winfo exists $b]} {
-        $b configure -relief sunken
+        $b configure -relief sunken -background blue3 -foreground white -activebackground blue3 \
+            -activeforeground white
         $m.comment configure -text $::tov($b,comment)
     }
 }
@@ -805,7 +950,8 @@ proc MenuFieldChoose {text {event 0} args} {
 }
 
 # "Active" while the runner waits in the menu: the options can be
-# clicked; "Normal" while an option's commands run.
+# clicked; "Normal" while an option's commands run. The options look
+# the same in both (a user must not read them as disabled).
 proc MenuActivate {title {state Active} args} {
     set p [tovWin]
     if {$p eq ""} {
@@ -817,11 +963,6 @@ proc MenuActivate {title {state Active} args} {
     }
     set ::tov($::tov(client),menu) $m
     set ::tov($m,active) [expr {$state eq "Active"}]
-    foreach o [winfo children $m.o] {
-        if {[winfo class $o] eq "Button"} {
-            $o configure -state [expr {$state eq "Active" ? "normal" : "disabled"}]
-        }
-    }
 }
 
 proc MenuDestroy {title args} {
@@ -873,7 +1014,7 @@ proc PromptCreate {args} {
     label $f.q -font $::tov(font)
     entry $f.a -font $::tov(font) -state readonly -readonlybackground white
     pack $f.q $f.a -side left
-    pack $f -side top -fill x -before $top.err
+    pack $f -side top -fill x -after $top.s
     set text ""
     if {[llength $args] >= 3} {
         set text [lindex $args 2]
@@ -1044,12 +1185,17 @@ proc tovDumpWidget {f w depth geometry} {
         append line " text=[list [$w cget -text]] fg=[$w cget -foreground]"
     } elseif {$class eq "Entry"} {
         append line " value=[list [$w get]]"
+        if {[info exists ::tov($w,current)]} {
+            append line " current=$::tov($w,current) cursor=[$w index insert]"
+        }
     } elseif {$class eq "Listbox"} {
         append line " rows=[list [$w get 0 end]] selected=[list [$w curselection]]"
     } elseif {$class eq "Scrollbar"} {
         append line " shows=[join [$w get] ,]"
     } elseif {$class eq "Toplevel"} {
         append line " title=[list [wm title $w]]"
+    } elseif {$class eq "Frame" && [info exists ::tov($w,active)]} {
+        append line " waits=$::tov($w,active)"
     }
     if {$geometry && [winfo viewable $w]} {
         append line " xy=[winfo rootx $w],[winfo rooty $w],[winfo width $w],[winfo height $w]"
@@ -1063,24 +1209,71 @@ proc tovDumpWidget {f w depth geometry} {
     }
 }
 
-# --- reading the runner's lines when run as "wish quant.tcl" --------------------------------
+# --- reading the runner's lines --------------------------------------------------------
 
-proc tovStdinReadable {} {
-    if {[gets stdin line] < 0} {
-        if {[eof stdin]} {
+# Every line that arrives is one whole command (the daemon relays whole
+# lines, and a runner sends each command, also each command of a script
+# it sends, as one line). A line that is not a complete command, or whose
+# command fails, is answered with "error" and a short text to the runner
+# that sent it, and the next line is read: an unbalanced brace or quote
+# from one runner never holds back the lines of the others.
+proc tovReadLine {} {
+    set in $::tov(in)
+    if {[gets $in line] < 0} {
+        if {[eof $in]} {
             exit 0
         }
         return
     }
-    append ::tov(pending) $line "\n"
-    if {[info complete $::tov(pending)]} {
-        set command $::tov(pending)
-        set ::tov(pending) ""
-        if {[catch {uplevel #0 $command} message]} {
-            puts stderr $message
-        }
-    }
+    set line $::tov(partial)$line
+    set ::tov(partial) ""
+    tovEval $line
 }
 
-set tov(pending) ""
-if {[info script] ne "" && [file normalize $::argv0] eq [file normalize [info script]]} {fileevent stdin readable tovStdinReadable}
+proc tovEval {line} {
+    if {![info complete $line]} {
+        set message "incomplete command"
+    } elseif {[catch {uplevel #0 $line} message]} {
+        regsub -all {[\r\n]+} $message " " message
+    } else {
+        return
+    }
+    puts stderr "quant.tcl: $message: [string range $line 0 79]"
+    answer "error [string range $message 0 119]"
+}
+
+# The lines are read here, not by wish's own reader of its standard input
+# (run under the daemon, which sends "source" of this file to wish): that
+# one waits for the rest of an unfinished command whatever the daemon
+# relays after it. The standard input is opened anew, the bytes that
+# wish's reader has already taken from the pipe are read first, and then
+# the old channel is closed, so that wish's reader does not come back
+# after this file; a harmless channel takes the standard slot. Run as
+# "wish quant.tcl", wish has no reader of its own.
+proc tovTakeInput {} {
+    if {[info exists ::tov(in)]} {
+        return
+    }
+    set ::tov(partial) ""
+    if {[info script] ne "" && [file normalize $::argv0] eq [file normalize [info script]]} {
+        set ::tov(in) stdin
+    } else {
+        set in [open /dev/stdin r]
+        fconfigure stdin -blocking 0
+        set early [read stdin]
+        close stdin
+        set ::tov(null) [open /dev/null r]
+        set ::tov(in) $in
+        # Whole lines now, in order; the start of an unfinished one waits
+        # for its rest.
+        set lines [split $early "\n"]
+        set ::tov(partial) [lindex $lines end]
+        foreach line [lrange $lines 0 end-1] {
+            tovEval $line
+        }
+    }
+    fconfigure $::tov(in) -encoding iso8859-1 -translation lf -blocking 1
+    fileevent $::tov(in) readable tovReadLine
+}
+
+tovTakeInput

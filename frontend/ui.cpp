@@ -329,6 +329,7 @@ static std::string shellWord(const char* text) {
 }
 
 static constexpr int startPolls = 20;
+static constexpr const char* serverCmdDefault = "tovX11d -A";
 
 static void sleepMillis(int ms) {
     timespec left{ms / 1000, (ms % 1000) * 1000000L};
@@ -355,10 +356,14 @@ int socketOpen() {
     int fd = socketOpen0("localhost", number, false);
     if (fd >= 0)
         return fd;
+    // The default command is the daemon of this install tree, so that the
+    // front end starts without the tree's bin on PATH; a site's own
+    // command is run as it stands.
     const char* cmd = Res::resGet("tovrun.server.cmd");
-    if (!cmd || !*cmd)
-        cmd = "tovX11d -A";
-    std::string line = std::string(cmd) + " -n " + std::to_string(number) + " -f " +
+    std::string daemon = (!cmd || !*cmd || std::strcmp(cmd, serverCmdDefault) == 0)
+                             ? shellWord(rtsInstallPath("bin/tovX11d").c_str()) + " -A"
+                             : std::string(cmd);
+    std::string line = daemon + " -n " + std::to_string(number) + " -f " +
                        shellWord(tclScriptName ? tclScriptName : "");
     tovRun(line.c_str(), 1);
     // The new daemon is tried again for two seconds, not only once after

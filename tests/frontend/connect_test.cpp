@@ -61,11 +61,19 @@ TEST(WorkStation, NumberFromDisplayOrStationName) {
         {":0", nullptr, 0, 0},           // the local display
         {"localhost:0.0", "x#4", 0, 0},  // DISPLAY comes first
         {"host:4", nullptr, -1408, -1},  // listed nowhere
-        {"host:", nullptr, 0, 8},        // an item equal to it
-        {nullptr, "desk#4", 0, 5},       // the number after "#", plus one
-        {nullptr, "desk", 0, 0},         // no "#"
-        {nullptr, "#4", 0, 0},           // no name before it
-        {nullptr, "desk#x", 0, 0},       // no number after it
+        // The local displays of the shipped profile: daemon N for display N.
+        {":1", nullptr, 0, 1},
+        {":5.0", nullptr, 0, 5},
+        {"localhost:42", nullptr, 0, 42},
+        {"localhost:99.0", nullptr, 0, 99},
+        {":100", nullptr, -1408, -1},
+        {":5.1", nullptr, -1408, -1},
+        {"far:5", nullptr, -1408, -1},
+        {"host:", nullptr, 0, 8},   // an item equal to it
+        {nullptr, "desk#4", 0, 5},  // the number after "#", plus one
+        {nullptr, "desk", 0, 0},    // no "#"
+        {nullptr, "#4", 0, 0},      // no name before it
+        {nullptr, "desk#x", 0, 0},  // no number after it
         {nullptr, "desk#99999999999", -1408, -1},
         {nullptr, nullptr, -1407, -1},
         {"", "", -1407, -1},
@@ -362,9 +370,9 @@ TEST(Connect, LocalDaemonIsStartedOnceThenTriedAgain) {
         // DISPLAY is the second item of the list of number n.
         startRunner("tovrun.server.cmd = \"'" + dir + "/fake daemon' -A\"\n" +
                     "tovrun.server.number = \"3000\"\n" + "tovrun.server." + std::to_string(n) +
-                    " = \"far:5,:77\"\n" + "tovrun.scriptName = \"it's.tcl\"\n");
+                    " = \"far:5,near:77\"\n" + "tovrun.scriptName = \"it's.tcl\"\n");
         initInterface("quant.res");
-        setenv("DISPLAY", ":77", 1);
+        setenv("DISPLAY", "near:77", 1);
         std::printf("%d\n", socketOpen());
     });
     close(held);

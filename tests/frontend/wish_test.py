@@ -180,9 +180,11 @@ class DaemonCase(unittest.TestCase):
         self.addCleanup(self.end_strays)
         profile = os.path.join(self.dir, "profile")
         with open(profile, "w") as f:
-            # The runner looks through the numbers below tovrun.server.number.
-            f.write('tovrun.server.number = %d\ntovrun.server.%d = "%s"\n'
-                    % (NUMBERS[-1] + 1, self.number, self.x.name))
+            # The runner looks through the numbers below tovrun.server.number;
+            # the display's own number in the shipped profile (which comes
+            # first) is emptied.
+            f.write('tovrun.server.number = %d\ntovrun.server.%s = ""\ntovrun.server.%d = "%s"\n'
+                    % (NUMBERS[-1] + 1, self.x.name.lstrip(":"), self.number, self.x.name))
         self.env = dict(os.environ, TOVDIR=STAGE, TOVGUI="1", DISPLAY=self.x.name, TOVPROFILE=profile,
                         PATH=BIN + ":" + os.environ["PATH"], USERNAME="tester")
         for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR"):
@@ -286,6 +288,7 @@ class FrontEnd(DaemonCase):
             "send MenuFieldSelect n:Str:Quit i:Int:2",
             "send ButtonCreate n:Str:F1 l:Str:Help",
             "display DisplayError 24 0 0x8000 an error",
+            "raw PromptCreate 0 1 {Name?} {} 0 10 C",
             "simple TaskModeText Insert",
         ] + dump + ["sleep 300", "exit 0"])
         self.assertEqual(code, 0, err)
@@ -305,13 +308,15 @@ class FrontEnd(DaemonCase):
             "      t4_1 Label at=4,1,, text=Name: fg=black",
             "      line6_1 Frame at=6,1,0,30",
             "      box3_0 Frame at=3,0,5,48",
-            "      f_name_0 Entry at=4,8,, value=Basel",
-            "      m_Choose Frame at=0,0,,",
+            "      f_name_0 Entry at=4,8,, value=Basel current=0 cursor=5",
+            "      m_Choose Frame at=0,0,, waits=0",
             "        o Frame",
             "          title Label text=Choose fg=#000000",
-            "          o1 Button text=Add fg=#000000",
-            "          o2 Button text=Quit fg=#000000",
+            "          o1 Button text=Add fg=black",
+            "          o2 Button text=Quit fg=white",
             "        comment Label text=Leave fg=#000000",
+            "  prompt Frame",
+            "    q Label text=Name? fg=#000000",
             "  err Label text={an error} fg=red3",
             "    k_F1 Button text=Help fg=#000000",
             "    mode Label text=Insert fg=#000000",
@@ -379,6 +384,35 @@ class FrontEnd(DaemonCase):
         self.assertEqual(r.returncode, 0)
         self.assertIn("has stopped", r.stderr)
         self.assertTrue(wait_for(lambda: not daemon_listening(self.number)))
+
+    def test_a_broken_line_is_answered_to_its_runner_and_the_others_go_on(self):
+        # The first runner sends lines that are no whole command, or fail,
+        # and leaves their answers unread for now.
+        bad = ["{", 'set a "b', "nosuchproc 1"]
+        first = self.start("broken", ["connect", "retrieve tovScriptVersion"] +
+                           ["raw %s" % line for line in bad] +
+                           ["flush", "await"] + ["answer"] * len(bad) +
+                           ["retrieve tovScriptVersion", "exit 0"], stdin=subprocess.PIPE)
+        self.addCleanup(self.end, first)
+        early = self.log_until(first, b"flush ")
+        self.assertIn(b"retrieve 1.00", early)
+        self.assertIn(b"flush 0", early)
+        # A second runner on the same daemon is served meanwhile.
+        dump, path = self.dump("tree5")
+        code, err = self.run_driver("other", [
+            "connect", "send WindowOpen n:Str:w y:Int:0 x:Int:0 Y:Int:5 X:Int:30",
+            "display DisplayAt 1 1 0x8000 still served"] + dump + ["exit 0"])
+        self.assertEqual(code, 0, err)
+        self.assertIn("retrieve 1.00", err)
+        self.assertNoTclErrors(err)
+        self.assertIn("text={still served}", self.tree(path))
+        # The first runner gets one error answer per line, then goes on.
+        out, err = first.communicate(b"go\n", timeout=30)
+        self.assertEqual(first.returncode, 0, err)
+        answers = [line for line in err.decode("latin-1").splitlines() if line.startswith("answer")]
+        self.assertEqual(answers, ["answer 15 incomplete command", "answer 15 incomplete command",
+                                   'answer 15 invalid command name "nosuchproc"'])
+        self.assertTrue(err.decode("latin-1").endswith("retrieve 1.00\n"), err)
 
     def test_interrupt_from_the_front_end_reaches_the_runner(self):
         p = self.start("intr", ["connect", "retrieve tovScriptVersion",
@@ -454,6 +488,80 @@ class FrontEnd(DaemonCase):
         daemon.wait(timeout=10)
         self.assertNoTclErrors(daemon.stderr.read().decode())
         daemon.stderr.close()
+
+
+class NewUser(unittest.TestCase):
+    """The front end for a user who has set up nothing: the environment
+    holds only what a login gives (no TOVPROFILE, the install tree's bin
+    not on PATH), TOVDIR, TOVGUI=1 and DISPLAY of an X server on a number
+    other than 0. The shipped profile maps the display to its daemon
+    number and the runner starts the install tree's daemon."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="tov-newuser-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.addCleanup(self.end_strays)
+        self.xvfb, self.number = self.display_of_its_own()
+        self.addCleanup(stop_xvfb, self.xvfb)
+
+    def display_of_its_own(self):
+        """An Xvfb server on a number from 1 to 99 whose daemon port is
+        free, held (as reserve_number holds its numbers) while the test
+        runs."""
+        locks = os.path.join(tempfile.gettempdir(), "tov-display-numbers")
+        os.makedirs(locks, exist_ok=True)
+        first = os.getpid() % 99
+        for i in range(99):
+            n = 1 + (first + i) % 99
+            held = open(os.path.join(locks, str(n)), "w")
+            try:
+                fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                held.close()
+                continue
+            if free_number(n) == n:
+                proc, name = start_xvfb(number=n)
+                if proc:
+                    self.addCleanup(held.close)
+                    return proc, n
+            held.close()
+        self.skipTest("no display number from 1 to 99 is free")
+
+    def end_strays(self):
+        # A daemon (and its wish) left behind, found by the test's HOME.
+        for pid in started_with("HOME", self.dir):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+    def test_the_front_end_starts_on_a_second_display(self):
+        path = "/usr/local/bin:/usr/bin:/bin"
+        self.assertIsNone(shutil.which("tovX11d", path=path))
+        user = os.environ.get("USER") or os.environ.get("LOGNAME") or "user"
+        for display in (":%d" % self.number, ":%d.0" % self.number):
+            with self.subTest(display=display):
+                env = {"HOME": self.dir, "PATH": path, "USER": user, "LOGNAME": user,
+                       "SHELL": "/bin/sh", "LANG": "C.UTF-8", "TOVDIR": STAGE, "TOVGUI": "1",
+                       "DISPLAY": display}
+                tree = os.path.join(self.dir, "tree")
+                script = os.path.join(self.dir, "run")
+                with open(script, "w") as f:
+                    f.write("\n".join(["connect",
+                                       "send WindowOpen n:Str:w y:Int:0 x:Int:0 Y:Int:5 X:Int:30",
+                                       "display DisplayAt 1 1 0x8000 hello new user",
+                                       "raw tovDumpTree %s" % tree, "retrieve tovScriptVersion",
+                                       "exit 0"]) + "\n")
+                p = subprocess.run(["/usr/bin/env", "-i"] + ["%s=%s" % kv for kv in env.items()] +
+                                   [DRIVER, script], capture_output=True, timeout=60)
+                err = p.stderr.decode("latin-1")
+                self.assertEqual(p.returncode, 0, err)
+                self.assertIn("connect 0", err)
+                self.assertIn("retrieve 1.00", err)
+                with open(tree, encoding="latin-1") as f:
+                    self.assertIn("text={hello new user}", f.read())
+                # The daemon was started with -A: it ends with its runner.
+                self.assertTrue(wait_for(lambda: not daemon_listening(self.number)))
 
 
 if __name__ == "__main__":

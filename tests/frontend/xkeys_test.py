@@ -303,6 +303,23 @@ def one(tree, cls, suffix):
     return only([w for p, w in tree.items() if w.cls == cls and p.endswith(suffix)], suffix)
 
 
+def layout_faults(tree):
+    """What a user could not read in the tree: shown texts, fields, lists
+    and buttons whose boxes intersect, and texts of a field's line whose
+    text does not share the field's baseline (Tk centres a text in its
+    box: the same top and height)."""
+    faults = ["%s over %s" % pair for pair in boxes_apart(tree)]
+    for e in [w for w in tree.values() if w.cls == "Entry" and w.get("xy") and w.get("at")]:
+        line = e.get("at").split(",")[0]
+        parent = e.path.rsplit(".", 1)[0]
+        for w in tree.values():
+            if (w.cls == "Label" and w.get("xy") and w.path.rsplit(".", 1)[0] == parent and
+                    (w.get("at") or ",").split(",")[0] == line):
+                if (w.box()[1], w.box()[3]) != (e.box()[1], e.box()[3]):
+                    faults.append("%s not on the baseline of %s" % (w.path, e.path))
+    return faults
+
+
 # --- MENU ------------------------------------------------------------------------------------
 
 # The events: BEFORE MENU 1, the options 2 to 4, ON KEY F1 5.
@@ -326,14 +343,18 @@ class Menu(XCase):
         def option(tree, event):
             return one(tree, "Button", ".m_Main.o.o%d" % event)
 
+        def waits(tree):
+            return one(tree, "Frame", ".m_Main").get("waits") == "1"
+
         def highlighted(event, comment):
-            return lambda t: (option(t, event).get("relief") == "sunken" and
-                              option(t, 2).get("state") == "normal" and
+            return lambda t: (option(t, event).get("relief") == "sunken" and waits(t) and
                               one(t, "Label", ".m_Main.comment").get("text") == comment)
 
         # The options by their events, the first highlighted with its
         # comment below, and the menu waits for a choice.
         tree = self.wait_tree(highlighted(2, "Add a row"), "the menu")
+        self.screenshot("menu-start")
+        self.assertEqual(layout_faults(tree), [])
         self.assertEqual(self.wait_events(1), ["BM"])
         self.assertEqual(one(tree, "Label", ".m_Main.o.title").get("text"), "Main")
         self.assertEqual([option(tree, e).get("text") for e in (2, 3, 4)], ["Add", "Browse", "Exit"])
@@ -341,16 +362,20 @@ class Menu(XCase):
         # starts.
         self.keys("Right")
         self.wait_tree(highlighted(3, "Browse rows"), "Browse highlighted")
+        self.screenshot("menu-browse")
         self.keys("b")
         self.wait_events(2)
+        # The options are never drawn disabled (greyed out).
+        tree = self.tree()
+        self.assertEqual({option(tree, e).get("state") for e in (2, 3, 4)}, {"normal"})
         # A click on an option chooses it (once the menu is back).
-        tree = self.wait_tree(lambda t: option(t, 2).get("state") == "normal", "the menu back")
+        tree = self.wait_tree(waits, "the menu back")
         self.click(option(tree, 2))
         self.wait_events(3)
         self.keys("F1")
         self.wait_events(4)
         # The pointer on an option highlights it; Return chooses it.
-        tree = self.wait_tree(lambda t: option(t, 4).get("state") == "normal", "the menu back")
+        tree = self.wait_tree(waits, "the menu back")
         self.move(option(tree, 4))
         self.wait_tree(highlighted(4, "Leave"), "Exit highlighted by the pointer")
         self.screenshot("menu")
@@ -378,12 +403,24 @@ class Input(XCase):
         def value(name, text):
             return lambda t: field(t, name).get("value") == text
 
+        def current(name, cursor):
+            return lambda t: (field(t, name).get("current") == "1" and
+                              field(t, name).get("cursor") == str(cursor))
+
         self.assertEqual(self.wait_events(2), ["BI", "BF|a"])
-        # Typed keys are edited by the runner, which shows the text.
+        tree = self.wait_tree(current("a", 0), "a current")
+        self.assertEqual(layout_faults(tree), [])
+        self.screenshot("input-start")
+        # Typed keys are edited by the runner, which shows the text and
+        # moves the cursor; the current field is the one marked.
         self.keys("x", "y")
-        self.wait_tree(value("a", "xy"), "xy in a")
+        tree = self.wait_tree(lambda t: value("a", "xy")(t) and current("a", 2)(t), "xy in a")
+        self.keys("Left")
+        self.wait_tree(current("a", 1), "the cursor moved left")
         self.keys("Tab", "h", "e", "l", "l", "o")
-        tree = self.wait_tree(value("b", "hello"), "hello in b")
+        tree = self.wait_tree(lambda t: value("b", "hello")(t) and current("b", 5)(t), "hello in b")
+        self.assertEqual([field(tree, n).get("current") for n in "acde"], ["0"] * 4)
+        self.screenshot("input-typed")
         # A click on the NOENTRY field does nothing; on d it moves there.
         self.click(field(tree, "e"))
         self.click(field(tree, "d"))
@@ -408,6 +445,67 @@ class Input(XCase):
         self.assertEqual(self.events(), [
             "BI", "BF|a", "AF|a|xy", "BF|b", "AF|b|hello", "BF|d", "AF|d|aZcd", "BF|a",
             "KEY|a|3001", "AF|a|xy", "AI|xy|hello||aZcd", "closed", "end"])
+
+
+    def test_a_form_shown_again_is_blank(self):
+        names = ["a", "b", "c", "d"]
+        locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
+        handlers = dp.input_handlers("h", "L", e4=log("AI", *[loc(n) for n in names]) +
+                                     exit_dialog("h", "L"))
+        # Another form with a value, then this one with a value, DISPLAY
+        # FORM of it again, INPUT WITHOUT DEFAULTS.
+        body = (call("rts_deferInterrupt") + dp.open_window("w", 2, 3, 10, 60) +
+                dp.show_form("wide") + call("rts_displayTo", ["BOB"], ["a"], []) +
+                dp.show_form("grid") + call("rts_displayTo", ["ANN"], ["b"], []) +
+                call("rts_formDisplay", "grid", []) +
+                dp.input_statement("h", names, names, " ".join(names), ("F2",), without_defaults=1) +
+                loop("h", "L", handlers) + call("window_F_close", "w") + log("closed"))
+        self.run_program(dp.program(locals_, body), {"grid": dp.GRID_FORM, "wide": WIDE_FORM})
+        self.assertEqual(self.wait_events(2), ["BI", "BF|a"])
+        tree = self.wait_tree(lambda t: field(t, "a").get("current") == "1", "a current")
+        self.screenshot("input-form-again")
+        self.assertEqual([field(tree, n).get("value") for n in "abcde"], [""] * 5)
+        # The texts of the window: the labels of this form alone.
+        labels = sorted(w.get("text").strip() for p, w in tree.items() if w.cls == "Label" and
+                        p.startswith(".s.w_w.") and w.get("text").strip())
+        self.assertEqual(labels, ["A", "B", "C", "D", "E"])
+        self.assertEqual(layout_faults(tree), [])
+        self.keys("Escape")
+        self.finish()
+        self.assertEqual(self.events(), ["BI", "BF|a", "AF|a", "AI", "closed", "end"])
+
+
+# The fields of GRID_FORM at other places, with other labels.
+WIDE_FORM = r"""DATABASE formonly
+SCREEN
+{
+ First  [a    ]  Second [b    ]  Third [c    ]
+ Fourth [d    ]  Fifth  [e    ]
+}
+END
+ATTRIBUTES
+a = formonly.a TYPE CHAR;
+b = formonly.b TYPE CHAR;
+c = formonly.c TYPE CHAR;
+d = formonly.d TYPE CHAR;
+e = formonly.e TYPE CHAR;
+END
+"""
+
+
+class InputLargeFont(Input):
+    """The same dialogs with the user's own larger font (the X resource
+    "*tovFont" in ~/.Xdefaults, which wish reads when the display has no
+    resources of its own)."""
+
+    def setUp(self):
+        super().setUp()
+        with open(os.path.join(self.dir, ".Xdefaults"), "w") as f:
+            f.write("*tovFont: Monospace 20\n")
+        self.env["HOME"] = self.dir
+
+    def screenshot(self, name):
+        super().screenshot("large-" + name)
 
 
 # --- DISPLAY ARRAY ---------------------------------------------------------------------------
@@ -471,6 +569,102 @@ class DisplayArray(XCase):
             "BR|1|1|12", "BD|12", "AR|1", "BR|2|2|12", "AR|2", "BR|3|3|12", "AR|3", "BR|4|4|12",
             "AR|4", "BR|5|4|12", "AR|5", "BR|10|4|12", "KEY|10|0", "AR|10", "BR|9|4|12", "AR|9",
             "BR|4|4|12", "AR|4", "AD|4|4", "after|4|12", "closed", "end"])
+
+
+# --- the demo application ----------------------------------------------------------------------
+
+DEMO = os.path.join(HERE, "..", "..", "scripts", "demo")
+
+
+def boxes_apart(tree, kinds=("Entry", "Label", "Listbox", "Button")):
+    """The pairs of shown widgets of these kinds whose screen boxes
+    intersect (none when the layout is sound)."""
+    shown = [w for w in tree.values() if w.cls in kinds and w.get("xy")]
+    pairs = []
+    for i, a in enumerate(shown):
+        ax, ay, aw, ah = a.box()
+        for b in shown[i + 1:]:
+            bx, by, bw, bh = b.box()
+            if ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah:
+                pairs.append((a.path, b.path))
+    return pairs
+
+
+def runner_connected(number):
+    """Whether a connection to the daemon's port is established."""
+    port = ":%04X" % (6400 + number)
+    with open("/proc/net/tcp") as f:
+        return any(l.split()[2].endswith(port) and l.split()[3] == "01" for l in f.readlines()[1:])
+
+
+def inside(inner, outer):
+    ix, iy, iw, ih = inner.box()
+    ox, oy, ow, oh = outer.box()
+    return ox <= ix and oy <= iy and ix + iw <= ox + ow and iy + ih <= oy + oh
+
+
+class Demo(XCase):
+    """The demo application (scripts/demo) on the front end: its menu, the
+    bordered Add window with its form, an SQL error shown with ERROR and
+    cleared by the next key."""
+
+    def test_the_demo_application(self):
+        for name in ("customer.per",):
+            shutil.copy(os.path.join(DEMO, name), self.dir)
+        with open(os.path.join(DEMO, "demo.sql")) as f:
+            subprocess.run(["sqlite3", os.path.join(self.dir, "demo.db")], stdin=f, check=True)
+        env = dict(self.env, DBPATH=".", TOVDBPATH=".")
+        for cmd in (["tovschema", "demo"], ["tovform", "-s", "customer.per"]):
+            p = subprocess.run([os.path.join(wt.BIN, cmd[0])] + cmd[1:], cwd=self.dir, env=env,
+                               capture_output=True)
+            self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+        subprocess.run([TOVASM, os.path.join(DEMO, "demo.lst"), os.path.join(self.dir, "demo.pzx")],
+                       check=True)
+        self.err = open(os.path.join(self.dir, "err"), "wb")
+        self.addCleanup(self.err.close)
+        self.runner = subprocess.Popen([os.path.join(wt.BIN, "tovrun-sqlite"), "demo.pzx"],
+                                       cwd=self.dir, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=self.err)
+        self.addCleanup(self.end, self.runner)
+        # The runner has started the daemon and is connected to it (the
+        # tree's driver must neither start a daemon of its own nor be the
+        # daemon's last runner).
+        self.assertTrue(wt.wait_for(lambda: runner_connected(self.number) or
+                                    self.runner.poll() is not None, PATIENCE), self.context())
+        self.assertTrue(runner_connected(self.number), self.context())
+
+        def option(tree, event):
+            return only([w for p, w in tree.items() if w.cls == "Button" and
+                         p.endswith(".o.o%d" % event)], "option %d" % event)
+
+        tree = self.wait_tree(lambda t: option(t, 2).get("text") == "Add", "the menu")
+        self.screenshot("demo-menu")
+        self.assertEqual(layout_faults(tree), [])
+        self.keys("a")
+        tree = self.wait_tree(lambda t: field(t, "f000").get("current") == "1", "the Add window")
+        self.screenshot("demo-add")
+        # The window's frame lies whole on the screen, and everything of
+        # the window inside it.
+        frame = one(tree, "Frame", ".w_w_add")
+        self.assertTrue(inside(frame, tree[".s"]), frame)
+        for w in tree.values():
+            if w.path.startswith(".s.w_w_add.") and w.get("xy"):
+                self.assertTrue(inside(w, frame), "%s outside %s" % (w, frame))
+        self.assertEqual(layout_faults(tree), [])
+        self.keys("1", "0", "1", "Tab", "T", "w", "i", "c", "e", "Tab")
+        tree = self.wait_tree(lambda t: field(t, "f001").get("value").strip() == "TWICE" and
+                              field(t, "f002").get("current") == "1", "TWICE in the name")
+        self.screenshot("demo-typed")
+        self.keys("Escape")
+        tree = self.wait_tree(lambda t: "not added" in one(t, "Label", ".err").get("text"),
+                              "the SQL error")
+        self.screenshot("demo-error")
+        # The next key clears the error: its line is gone.
+        self.keys("Right")
+        tree = self.wait_tree(lambda t: not one(t, "Label", ".err").get("xy"), "the error gone")
+        self.screenshot("demo-error-gone")
+        self.keys("e")
+        self.finish()
 
 
 if __name__ == "__main__":

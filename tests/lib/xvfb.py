@@ -18,13 +18,15 @@ import subprocess
 import time
 
 
-def start_xvfb(screen="1024x768x24", timeout=20.0):
-    """Starts Xvfb; returns (process, display name such as ":3"), or
-    (None, None) when it did not tell its number in time (it is killed)."""
+def start_xvfb(screen="1024x768x24", timeout=20.0, number=None):
+    """Starts Xvfb (on display number when given); returns (process,
+    display name such as ":3"), or (None, None) when it did not tell its
+    number in time (it is killed), or when that number is taken."""
     r, w = os.pipe()
+    args = [":%d" % number] if number is not None else []
     try:
-        proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset",
-                                 "-screen", "0", screen], pass_fds=(w,),
+        proc = subprocess.Popen(["Xvfb"] + args + ["-displayfd", str(w), "-nolisten", "tcp",
+                                 "-noreset", "-screen", "0", screen], pass_fds=(w,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     finally:
         os.close(w)

@@ -64,7 +64,10 @@ def main():
     def ask(wish):
         count[0] += 1
         path = os.path.join(WORK, "state%d" % count[0])
-        wish.stdin.write((QUERY % {"p": path}).encode())
+        # The front end runs each line as one command: the query goes as one.
+        query = (QUERY % {"p": path}).replace("\\\n", " ")
+        query = "; ".join(line.strip() for line in query.splitlines() if line.strip())
+        wish.stdin.write((query + "\n").encode())
         wish.stdin.flush()
         end = time.time() + PATIENCE
         while time.time() < end and not os.path.exists(path) and wish.poll() is None:
