@@ -89,7 +89,10 @@ class OtherUsers(unittest.TestCase):
 
 class Bounds(unittest.TestCase):
     def test_a_client_that_never_reads_is_closed_alone(self):
-        d = Daemon()
+        # A sanitizer build keeps freed memory for a while; a small
+        # quarantine keeps what is measured the daemon's own.
+        d = Daemon(env={"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") +
+                        ":quarantine_size_mb=8"})
         self.addCleanup(d.stop)
         idle = d.client()
         idle.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
@@ -119,9 +122,9 @@ class Bounds(unittest.TestCase):
         self.assertTrue(closed, "the idle client was not closed")
         self.assertEqual(answer, b"still here\n")
         # The limit is 64 MB of unread answers; with the interpreter's line
-        # and the answer in hand, the daemon stays far below what was asked.
-        print("VmRSS peak %d kB" % peak[0], file=sys.stderr)
-        self.assertLess(peak[0], 160 * 1024, "VmRSS peak %d kB" % peak[0])
+        # and the answer in hand (and a sanitizer's shadow memory), the
+        # daemon stays far below the 400 MB asked for.
+        self.assertLess(peak[0], 200 * 1024, "VmRSS peak %d kB" % peak[0])
         self.assertIsNone(d.proc.poll())
 
     def test_a_burst_of_connections_waits_for_the_daemon(self):
@@ -168,7 +171,9 @@ def namespace_step(work):
         number = base.free_number(base.BASE + 600)
         port = base.BASE + 600 + number
         log = os.path.join(work, name + ".log")
-        env = dict(os.environ, TOVDIR=STAGE, FAKE_LOG=log)
+        # The leak checker of a sanitizer build cannot run under a tracer.
+        env = dict(os.environ, TOVDIR=STAGE, FAKE_LOG=log,
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         proc = subprocess.Popen(
             ["strace", "-qq", "-e", "trace=kill", "-e", "signal=none", "-o", trace, DAEMON,
              "-s", str(base.BASE + 600), "-n", str(number), "-w", FAKE, "-f", "x.tcl"],
