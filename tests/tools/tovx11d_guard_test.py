@@ -159,24 +159,25 @@ class Bounds(unittest.TestCase):
         self.assertEqual(sum(l.startswith("sockOpen") for l in d.lines()), count)
 
 
-def namespace_step(work):
+def namespace_step(work, base_port):
     """Inside a PID namespace of its own (this process is its first
     process): daemons under strace get DAEMON_EXIT lines; prints what the
-    traces and the processes show as JSON."""
+    traces and the processes show as JSON. base_port comes from outside,
+    where process ids tell runs apart."""
     results = {}
     victim = subprocess.Popen(["sleep", "600"])
 
     def run_daemon(name, exit_line=None, stop_client=False):
         trace = os.path.join(work, name + ".trace")
-        number = base.free_number(base.BASE + 600)
-        port = base.BASE + 600 + number
+        number = base.free_number(base_port)
+        port = base_port + number
         log = os.path.join(work, name + ".log")
         # The leak checker of a sanitizer build cannot run under a tracer.
         env = dict(os.environ, TOVDIR=STAGE, FAKE_LOG=log,
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         proc = subprocess.Popen(
             ["strace", "-qq", "-e", "trace=kill", "-e", "signal=none", "-o", trace, DAEMON,
-             "-s", str(base.BASE + 600), "-n", str(number), "-w", FAKE, "-f", "x.tcl"],
+             "-s", str(base_port), "-n", str(number), "-w", FAKE, "-f", "x.tcl"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         want = ":%04X" % port
         ready = wait_for(lambda: any(
@@ -187,7 +188,7 @@ def namespace_step(work):
             s = socket.create_connection(("127.0.0.1", port), timeout=PATIENCE)
             s.sendall(b"say " + exit_line + b"\\n\n")
         if stop_client:
-            r = subprocess.run([DAEMON, "-s", str(base.BASE + 600), "-e", str(number)],
+            r = subprocess.run([DAEMON, "-s", str(base_port), "-e", str(number)],
                                capture_output=True, text=True, env=env, timeout=PATIENCE + 5)
             out["stop_stderr"] = r.stderr
             out["stop_code"] = r.returncode
@@ -215,7 +216,8 @@ class ExitRequests(unittest.TestCase):
     def test_only_a_connected_runner_gets_the_stop_signal(self):
         with tempfile.TemporaryDirectory() as work:
             r = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", sys.executable,
-                                os.path.abspath(__file__), NAMESPACE_STEP, work],
+                                os.path.abspath(__file__), NAMESPACE_STEP, work,
+                                str(base.BASE + 600)],
                                capture_output=True, text=True, timeout=PATIENCE * 6)
             self.assertEqual(r.returncode, 0, r.stderr)
             results = json.loads(r.stdout.splitlines()[-1])
@@ -244,7 +246,7 @@ class ExitRequests(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 3 and sys.argv[1] == NAMESPACE_STEP:
-        namespace_step(sys.argv[2])
+    if len(sys.argv) == 4 and sys.argv[1] == NAMESPACE_STEP:
+        namespace_step(sys.argv[2], int(sys.argv[3]))
     else:
         unittest.main()
