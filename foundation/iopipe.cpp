@@ -124,6 +124,21 @@ int IOPipe::startChildProcess() {
         closeAll();
         return 1;
     }
+    // With this process's standard input or output closed, a pipe takes
+    // their numbers: the child's would then be lost (a descriptor put on
+    // itself keeps its close-on-exec flag) and this process's own output
+    // would go into the child's pipe. No end stays below 3.
+    for (int* fd : {&in[0], &in[1], &out[0], &out[1]}) {
+        if (*fd < 0 || *fd > 2)
+            continue;
+        int moved = fcntl(*fd, F_DUPFD_CLOEXEC, 3);
+        if (moved < 0) {
+            closeAll();
+            return 1;
+        }
+        close(*fd);
+        *fd = moved;
+    }
     pid_t pid = fork();
     if (pid < 0) {
         closeAll();

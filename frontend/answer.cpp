@@ -163,6 +163,33 @@ int mimeWriteFile(const char* path, const char* data, size_t len) {
     return ok ? 0 : -1;
 }
 
+// The lines of a block whose count cannot be trusted, up to its closing
+// boundary ("<boundary>--", or "--" right after a separator line): its
+// first line, ended by a carriage return, names the boundary. What is no
+// such block stays to be read; at most a block's largest size is dropped.
+static void dropBlock() {
+    constexpr size_t boundaryMax = 256;
+    std::string line;
+    int n = linkPeekLine(line, readTimeoutMs);
+    if (n < 2 || static_cast<size_t>(n) > boundaryMax + 1 || line.back() != '\r')
+        return;
+    std::string boundary = line.substr(0, line.size() - 1);
+    linkReadLine(line, readTimeoutMs);
+    size_t dropped = line.size() + 1;
+    bool afterSeparator = false;
+    while (dropped <= mimeBlockMax) {
+        n = linkReadLine(line, readTimeoutMs);
+        if (n < 0)
+            return;
+        dropped += line.size() + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == boundary + "--" || (afterSeparator && line == "--"))
+            return;
+        afterSeparator = line == boundary;
+    }
+}
+
 int readMime(long n, const MimeTarget& target) {
     if (n < 0)
         return 0;
@@ -172,15 +199,10 @@ int readMime(long n, const MimeTarget& target) {
     std::string block;
     size_t want = static_cast<size_t>(n);
     if (want > mimeBlockMax) {
-        // Read past it in pieces so that the next answer is found.
-        constexpr size_t piece = size_t(1) << 20;
-        while (want > 0) {
-            size_t take = want < piece ? want : piece;
-            if (linkReadBytes(block, take, readTimeoutMs) < 0)
-                return guiFail(UI_ERR_READ);
-            want -= take;
-        }
-        return 0;
+        // A broken front end: reading that many bytes would hold the runner
+        // for as long as it sends them.
+        dropBlock();
+        return guiFail(UI_ERR_READ);
     }
     if (linkReadBytes(block, want, readTimeoutMs) < 0)
         return guiFail(UI_ERR_READ);

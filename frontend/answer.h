@@ -74,12 +74,15 @@ struct MimeTarget {
     void (*field)(void* ctx, const char* fieldName, const char* data, size_t len);
 };
 
-// The largest multipart block read; a larger one is read and dropped.
+// The largest multipart block (64 MB, far above any form's values); a
+// larger count is refused.
 constexpr size_t mimeBlockMax = size_t(64) << 20;
 
 // Reads the block of n bytes that follows a "mime n" answer and hands its
 // parts to target in order: the key code of the last button (0 without
-// one), or -1402 under the failure rule when the block cannot be read.
+// one), or -1402 under the failure rule when the block cannot be read or
+// its count is above mimeBlockMax (then the block's lines, up to its
+// closing boundary, are dropped, and the answers after it stay).
 int readMime(long n, const MimeTarget& target);
 
 // Writes a part's data into the file of a large-object field (created or

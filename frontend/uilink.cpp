@@ -215,6 +215,13 @@ int linkReadLine(std::string& line, int timeoutMs) {
     }
 }
 
+int linkPeekLine(std::string& line, int timeoutMs) {
+    int n = linkReadLine(line, timeoutMs);
+    if (n >= 0)  // the line and its newline end right before inPos
+        inPos -= static_cast<size_t>(n) + 1;
+    return n;
+}
+
 long linkReadBytes(std::string& out, size_t n, int timeoutMs) {
     Clock::time_point deadline = deadlineOf(timeoutMs);
     out.clear();

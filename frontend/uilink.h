@@ -55,6 +55,8 @@ void linkInterruptsSince(long count);
 // One line without its newline into line: its length, or one of the
 // results above. timeoutMs < 0 waits without end.
 int linkReadLine(std::string& line, int timeoutMs);
+// The next line as linkReadLine gives it, left to be read again.
+int linkPeekLine(std::string& line, int timeoutMs);
 // Exactly n bytes (those already buffered first): n, or linkEnded or
 // linkTimedOut. A signal does not break it: a block is read whole, so that
 // the line after it is found.

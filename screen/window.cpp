@@ -220,7 +220,10 @@ TovWindow* TovWindow::newWindow(const char* name, bool* made) {
 }
 
 int TovWindow::wOpen(int ln, int col, int h, int w) {
-    if (h < 1 || w < 1 || h > screenLines() || w > screenColumns()) {
+    // A window must have an inside and its top-left corner on the screen
+    // (a frame may lie outside; what hangs over the edge is clipped).
+    bool placed = ln >= 0 && col >= 0 && ln < screenLines() && col < screenColumns();
+    if (!placed || h < 1 || w < 1 || h > screenLines() || w > screenColumns()) {
         rtsSetFormMsg(name.isNull() ? "" : name.get());
         return WND_ERR_SIZE;
     }

@@ -56,7 +56,7 @@ public:
     static TovWindow* newWindow(const char* name, bool* made = nullptr);
     // Moves the window to the top and gives it its geometry and image.
     // 0, or WND_ERR_SIZE when the inside is empty or larger than the
-    // screen.
+    // screen, or its top-left corner lies outside the screen.
     int wOpen(int line, int column, int height, int width);
     // wOpen as large as the form at the window's form line, then the form
     // displayed.

@@ -22,9 +22,10 @@ export DEBIAN_FRONTEND=noninteractive
 #                            and a screenshot), xdotool (real keys and clicks on it),
 #                            socat (the relay benchmark's direct pipe)
 #   clock-dependent runs:    faketime tzdata
+#   daemon guards:           strace (the daemon's kill calls traced in a PID namespace)
 packages=(build-essential g++ clang cmake ninja-build
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          flex bison python3 sqlite3 x11proto-dev tmux ncurses-bin ncurses-base ncurses-term libncurses-dev libsqlite3-dev tcl tk xvfb xauth x11-apps xdotool socat faketime tzdata)
+          flex bison python3 sqlite3 x11proto-dev tmux ncurses-bin ncurses-base ncurses-term libncurses-dev libsqlite3-dev tcl tk xvfb xauth x11-apps xdotool socat faketime tzdata strace)
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/iopipe.h"
+#include "tests/lib/child.h"
 
 namespace {
 
@@ -162,6 +163,55 @@ TEST(IOPipeChild, InheritedDescriptorsAreClosed) {
     close(high);
     // stdin, stdout, stderr and the directory ls itself opened.
     EXPECT_EQ(seen, "0\n 1\n 2\n 3\n ");
+}
+
+TEST(IOPipeChild, PipesReachTheChildWhenTheStandardStreamsAreClosed) {
+    // This process with its standard input and output closed: the pipes
+    // take their numbers, and still the child reads and writes its pipes,
+    // while this process's 0 and 1 stay closed.
+    ChildResult r = runChild([] {
+        std::string dir = makeTempDir("closed");
+        close(0);
+        close(1);
+        auto report = [](const char* what, const std::string& got) {
+            bool closed = fcntl(0, F_GETFD) < 0 && fcntl(1, F_GETFD) < 0;
+            std::fprintf(stderr, "%s=%s%s\n", what, got.c_str(), closed ? "" : " (0 or 1 open)");
+        };
+        char buf[64];
+        size_t len = 0;
+        {
+            IOPipe both;
+            both.setCommandLine("/bin/cat");
+            both.startChildProcess();
+            both.writeLine("through cat\n");
+            report("both", both.readLine(buf, sizeof buf, len) == 0 ? std::string(buf, len - 1)
+                                                                    : "nothing");
+        }
+        {
+            IOPipe in;
+            in.setCommandLine(("cat > " + dir + "/in.txt").c_str());
+            in.setOptionStartInShell(1);
+            in.setOptionStdOutPipe(0);
+            in.startChildProcess();
+            in.writeLine("into a file\n");
+            fclose(in.toChild);
+            in.toChild = nullptr;
+            in.waitChildProcess();
+            std::string got = readFile(dir + "/in.txt");
+            report("in", got.empty() ? "nothing" : got.substr(0, got.size() - 1));
+        }
+        {
+            IOPipe out;
+            out.setCommandLine("echo from echo");
+            out.setOptionStartInShell(1);
+            out.setOptionStdInPipe(0);
+            out.startChildProcess();
+            report("out",
+                   out.readLine(buf, sizeof buf, len) == 0 ? std::string(buf, len - 1) : "nothing");
+        }
+    });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "both=through cat\nin=into a file\nout=from echo\n");
 }
 
 }  // namespace

@@ -215,6 +215,40 @@ TEST(AnswersEnd, MultipartBlockCutShort) {
     EXPECT_EQ(r.out, "-1402\n");
 }
 
+TEST(AnswersEnd, MultipartCountAboveTheLimitIsRefused) {
+    // A count above the limit is a broken front end: the read error, no
+    // byte read by the count, the block's own lines dropped (values that
+    // look like answers included), the answers after it kept.
+    const std::string tk =
+        "tovBoundary7\r\nContent-Disposition: form-data; name=\"fa\"\r\n\r\n"
+        "key F1\r\ntovBoundary7\r\n--\r\n";
+    struct Case {
+        const char* what;
+        std::string count, follows;
+    } cases[] = {
+        {"the front-end script's block", "99999999999", tk + "key F9\n"},
+        {"a block closed by its boundary and --", "99999999999",
+         block({{"fcity", "key F2"}, {"bF1", ""}}) + "key F9\n"},
+        {"no block at all", "67108865", "key F9\n"},
+    };
+    for (const Case& c : cases) {
+        ChildResult r = runChild([&] {
+            msgInit((std::string(TOV_STAGE_DIR) + "/msg/tovrts.cmg").c_str());
+            Peer peer;
+            peer.open();
+            peer.answer("mime " + c.count + "\n" + c.follows);
+            ifRead(0);
+            MimeTarget t{nullptr, button, field};
+            std::printf("%d", readMime(std::strtol(Ui::uiAnswerValue, nullptr, 10), t));
+            int code = ifRead(0);
+            std::printf(" %d %s\n", code, Ui::uiAnswerValue ? Ui::uiAnswerValue : "-");
+        });
+        EXPECT_EQ(r.code, 0) << c.what << r.err;
+        EXPECT_EQ(r.out, "-1402 " + std::to_string(static_cast<int>(UiAnswer::Key)) + " F9\n")
+            << c.what;
+    }
+}
+
 TEST(MimeFile, WritesTheBytesOfALargeObjectField) {
     std::string dir = makeTempDir("mime");
     std::string path = dir + "/blob";

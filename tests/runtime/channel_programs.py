@@ -142,6 +142,16 @@ check("cat to sort", open(path("sorted.txt"), "rb").read(), b"".join(want_lines)
 check("into wc", run(["file", path("in.txt"), "pipe", "wc -l", "|", "|"]),
       (0, b"%d\n" % expected(text, b"|", b"|").count(b"\n"), ""))
 
+# A runner started with its standard input and output closed: the
+# commands of its pipes still get their pipes as their standard input and
+# output (read from cat, written into cat).
+closed = ["sh", "-c", 'exec "$@" <&- >&-', "sh", tovtest.TOVRUN]
+check("closed streams: exit",
+      tovtest.run([program, "pipe", "cat " + path("flat.txt"), "pipe", "cat > " + path("copied.txt"),
+                   "^", "|"], runner=closed, text=False, LC_ALL="C"), (0, b"", ""))
+check("closed streams: through both pipes", open(path("copied.txt"), "rb").read(),
+      expected(flat_text, b"^", b"|"))
+
 # A command that is not there: the shell's complaint, no records, no stop.
 code, out, err = run(["pipe", "no_such_command_here", "file", path("none.txt"), "|", "|"])
 check("missing command", (code, open(path("none.txt"), "rb").read(), "not found" in err), (0, b"", True))

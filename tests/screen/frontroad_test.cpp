@@ -47,6 +47,10 @@ TEST_F(FrontRoad, WindowCommands) {
                                          "WindowClose v", "WindowSelect w"));
     EXPECT_EQ(open("big", 1, 1, 26, 10), WND_ERR_SIZE);
     EXPECT_EQ(open("big", 1, 1, 10, 81), WND_ERR_SIZE);
+    // A position off the front end's screen reaches the front end neither.
+    EXPECT_EQ(open("off", -5, -5, 5, 5), WND_ERR_SIZE);
+    EXPECT_EQ(open("off", 26, 1, 5, 5), WND_ERR_SIZE);
+    EXPECT_EQ(open("off", 1, 81, 5, 5), WND_ERR_SIZE);
     EXPECT_THAT(sentLines(), ElementsAre());
     EXPECT_EQ(currWindow->image, nullptr);
 }

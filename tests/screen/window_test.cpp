@@ -176,16 +176,47 @@ TEST_F(Windows, SizesAreBoundedByTheScreen) {
         else
             EXPECT_EQ(call(window_F_close, Txt("big")), 0);
     }
-    // A framed window at the last column keeps its frame only.
-    ASSERT_EQ(open("edge", 5, 81, 3, 5, codes({8, 0})), 0);
-    ASSERT_EQ(displayAt("hidden", 1, 1), 0);
-    EXPECT_EQ(cell(5, 79) & CELL_GRAPHIC, CELL_GRAPHIC);
-    ASSERT_EQ(call(window_F_close, Txt("edge")), 0);
     // A window placed partly off the screen is clipped there.
     ASSERT_EQ(open("low", 20, 70, 10, 20, codes({8, 0})), 0);
     ASSERT_EQ(displayAt("0123456789ABCDEF", 1, 1), 0);
     EXPECT_EQ(at(19, 69, 11), "0123456789I");
     EXPECT_EQ(cell(23, 79), G | 'E');
+}
+
+TEST_F(Windows, PositionsLieOnTheScreen) {
+    // Lines and columns as the program gives them (1-based) on 24 x 80.
+    struct Case {
+        int line, column, border, status;
+    } cases[] = {
+        {-5, -5, 0, WND_ERR_SIZE},
+        {0, 1, 0, WND_ERR_SIZE},
+        {1, 0, 0, WND_ERR_SIZE},
+        {1, -5, 1, WND_ERR_SIZE},
+        {25, 1, 0, WND_ERR_SIZE},
+        {1, 81, 1, WND_ERR_SIZE},
+        {-32767, 1, 0, WND_ERR_SIZE},
+        {1, 1, 1, 0},
+        {24, 80, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Arg attributes = c.border ? codes({8, 0}) : codes({});
+        EXPECT_EQ(open("w", c.line, c.column, 5, 5, attributes), c.status)
+            << c.line << "," << c.column;
+        if (c.status != 0) {
+            // Nothing is left of it: no window, no option that names it.
+            EXPECT_EQ(currWindow->name, Ident("screen"));
+            EXPECT_EQ(call(window_F_current, Txt("w")), WND_ERR_UNKNOWN);
+            continue;
+        }
+        EXPECT_EQ(currWindow->line, c.line - 1);
+        EXPECT_EQ(currWindow->column, c.column - 1);
+        ASSERT_EQ(call(window_F_close, Txt("w")), 0);
+    }
+    // A window that fails to move keeps its place on the stack and screen.
+    ASSERT_EQ(open("kept", 3, 3, 4, 10), 0);
+    ASSERT_EQ(displayAt("kept", 1, 1), 0);
+    EXPECT_EQ(open("kept", -1, 3, 4, 10), WND_ERR_SIZE);
+    EXPECT_EQ(currWindow->name, Ident("kept"));
 }
 
 TEST_F(Windows, TextIsClippedAtTheWindowsEdge) {

@@ -132,10 +132,8 @@ class Daemon:
                        for l in f.readlines()[1:])
 
     def client(self):
-        """A connection that the daemon has accepted. The daemon listens
-        with a backlog of 5: connections made faster than it accepts them
-        overflow the queue, and the kernel drops their handshake for a
-        second or more; so each one waits for its "sockOpen"."""
+        """A connection that the daemon has accepted: it waits for its
+        "sockOpen", so that the ids follow the order of the calls."""
         opened = self.opened()
         s = socket.create_connection(("127.0.0.1", self.port), timeout=PATIENCE)
         s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -450,8 +448,9 @@ class CommandLine(unittest.TestCase):
         held.close()
         self.assertEqual(r.stderr, MSG[-6500] % n + "\nERROR:tovX11d(298):111,Connection refused\n")
         self.assertEqual(r.returncode, 111)
+        # An unknown service is no system error: the message says what is wrong.
         r = self.run_daemon("-s", "no-such-service", "-w", FAKE)
-        self.assertEqual(r.stderr, "\nERROR:tovX11d(437):2,No such file or directory\n")
+        self.assertEqual(r.stderr, "\nERROR:tovX11d(437):" + MSG[-6506] % "no-such-service")
         self.assertEqual(r.returncode, 2)
         r = self.run_daemon("-s", "65000", "-n", "1000", "-w", FAKE)
         self.assertEqual(r.stderr, "\nERROR:tovX11d(442):22,Invalid argument\n")
@@ -474,12 +473,7 @@ class Stress(unittest.TestCase):
         connected = [0]
 
         def connect():
-            # At most four connections wait to be accepted: the daemon
-            # listens with a backlog of 5, and on a full queue the kernel
-            # drops handshakes (a client reset in that state never reaches
-            # the daemon at all).
             with lock:
-                wait_for(lambda: connected[0] - d.opened() < 4, timeout=10)
                 s = socket.create_connection(("127.0.0.1", d.port), timeout=10)
                 connected[0] += 1
                 return s
@@ -519,7 +513,11 @@ class Stress(unittest.TestCase):
         opens = sum(l.startswith("sockOpen") for l in d.lines())
         closes = sum(l.startswith("sockClose") for l in d.lines())
         self.assertEqual(opens, closes)
-        self.assertGreaterEqual(opens, 1000)
+        # A client reset before the daemon took it has no owner any more
+        # and is refused at accept; every other one was served.
+        refused = d.err().count(MSG[-6508])
+        self.assertEqual(connected[0], 1000)
+        self.assertGreaterEqual(opens + refused, 1001)
         self.assertFalse(any(l.startswith("half") for l in d.lines()))
 
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "foundation/getopt.h"
 #include "foundation/msg.h"
 #include "foundation/version.h"
+#include "tools/daemon/peerowner.h"
 #include "tools/daemon/relay.h"
 
 namespace {
@@ -37,6 +39,9 @@ constexpr int MSG_NO_ANSWER = -6502;
 constexpr int MSG_REFUSED = -6503;
 constexpr int MSG_USAGE = -6504;
 constexpr int MSG_FRONT_END_ENDED = -6505;
+constexpr int MSG_UNKNOWN_SERVICE = -6506;
+constexpr int MSG_OTHER_USER = -6507;
+constexpr int MSG_NO_OWNER = -6508;
 
 // Places of fatal errors: the number printed identifies the failing step.
 constexpr int AT_INTERP_WRITE = 73;
@@ -49,7 +54,9 @@ constexpr int AT_BIND = 442;
 constexpr int AT_POLL = 466;
 constexpr int AT_ACCEPT = 487;
 
-constexpr int listenBacklog = 5;
+// Connections wait in the kernel's queue while the daemon is busy: a
+// burst of runners must not find it full.
+constexpr int listenBacklog = SOMAXCONN;
 constexpr size_t readChunk = 65535;
 // While this much waits for the interpreter, runners are not read: they
 // wait in their sockets instead of in the daemon's memory.
@@ -71,7 +78,8 @@ struct Options {
 // One runner connection.
 struct Conn {
     int fd = -1;
-    std::string out;  // bytes not yet written to it
+    unsigned long peerInode = 0;  // the runner's end of the connection
+    std::string out;              // bytes not yet written to it
     size_t outPos = 0;
     int oobPending = 0;  // out-of-band bytes to send once out is written
     bool dead = false;
@@ -99,6 +107,15 @@ volatile sig_atomic_t termReceived = 0;
     if (interpPid > 0)
         kill(interpPid, SIGKILL);
     std::exit(e != 0 ? e : 1);  // never 0 for a failure
+}
+
+// A fatal error whose cause is no system error: the place and the message.
+[[noreturn]] void fatalMessage(int line, int status, const char* text, const char* arg) {
+    std::fprintf(stderr, "\nERROR:%s(%d):", "tovX11d", line);
+    msgPrintf(stderr, text, arg);
+    if (interpPid > 0)
+        kill(interpPid, SIGKILL);
+    std::exit(status);
 }
 
 [[noreturn]] void usage(int status) {
@@ -184,8 +201,8 @@ int basePort() {
     }
     struct servent* se = getservbyname(s.c_str(), "tcp");
     if (!se) {
-        errno = ENOENT;
-        fatal(AT_SERVICE);
+        // No system error says so: the message names the service.
+        fatalMessage(AT_SERVICE, ENOENT, msgGet(MSG_UNKNOWN_SERVICE), s.c_str());
     }
     return ntohs(static_cast<uint16_t>(se->s_port));
 }
@@ -362,8 +379,21 @@ void closeConn(int id) {
     }
 }
 
-[[noreturn]] void shutdownDaemon(long requester, int code);
+[[noreturn]] void shutdownDaemon(pid_t requester, int code);
 void acceptOne();
+
+// The process that a DAEMON_EXIT line names gets the stop signal only when
+// it is one of this daemon's connected runners (the stop client stays
+// connected until it is answered); any other number, and one that does
+// not fit a process id, is no one: -1.
+pid_t requesterOf(long pid) {
+    if (pid < 1 || pid > INT_MAX)
+        return -1;
+    for (const auto& [id, c] : conns)
+        if (c.peerInode != 0 && processHoldsSocket(static_cast<pid_t>(pid), c.peerInode))
+            return static_cast<pid_t>(pid);
+    return -1;
+}
 
 // Closes the connections marked dead; with -A the last one ends the daemon.
 void sweepDead() {
@@ -404,11 +434,25 @@ void acceptOne() {
             return;
         fatal(AT_ACCEPT);
     }
+    // Whatever a runner sends reaches the interpreter, which evaluates it
+    // as this daemon's user: only that user's connections are served.
+    PeerOwner owner;
+    if (!peerOwnerOf(fd, owner)) {
+        close(fd);
+        msgPrintf(stderr, msgGet(MSG_NO_OWNER));
+        return;
+    }
+    if (owner.uid != geteuid()) {
+        close(fd);
+        msgPrintf(stderr, msgGet(MSG_OTHER_USER), owner.uid, geteuid());
+        return;
+    }
     int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     int id = relay.open();
     Conn c;
     c.fd = fd;
+    c.peerInode = owner.inode;
     conns.emplace(id, std::move(c));
     order.insert(order.begin(), id);
     forwardRelay();
@@ -428,6 +472,14 @@ void takeActions() {
                 if (it == conns.end() || it->second.dead)
                     break;
                 Conn& c = it->second;
+                if (c.out.size() - c.outPos + a.text.size() > clientBacklogMax) {
+                    // A runner that does not read its answers is closed
+                    // before its backlog grows the daemon: that runner alone.
+                    c.dead = true;
+                    std::string().swap(c.out);
+                    c.outPos = 0;
+                    break;
+                }
                 if (c.out.size() == c.outPos && c.oobPending == 0)
                     touched.push_back(a.id);
                 if (a.kind == Relay::Action::Write)
@@ -438,8 +490,9 @@ void takeActions() {
             }
             case Relay::Action::Exit:
                 for (int id : touched)
-                    flushConn(conns[id]);
-                shutdownDaemon(a.pid, 0);
+                    if (!conns[id].dead)
+                        flushConn(conns[id]);
+                shutdownDaemon(requesterOf(a.pid), 0);
             case Relay::Action::Refused:
                 msgPrintf(stderr, msgGet(MSG_REFUSED),
                           static_cast<int>(a.id ? Relay::lineMax : Relay::answerMax), a.id);
@@ -448,12 +501,12 @@ void takeActions() {
     }
     for (int id : touched) {
         Conn& c = conns[id];
-        if (!flushConn(c) || c.out.size() - c.outPos > clientBacklogMax)
+        if (!c.dead && !flushConn(c))
             c.dead = true;  // that runner alone is closed
     }
 }
 
-[[noreturn]] void shutdownDaemon(long requester, int code) {
+[[noreturn]] void shutdownDaemon(pid_t requester, int code) {
     signal(SIGINT, SIG_IGN);
     // New runners find no daemon from now on and may start another one.
     if (listenFd >= 0)
@@ -489,7 +542,7 @@ void takeActions() {
     for (auto& [id, c] : conns)
         close(c.fd);
     if (requester > 0)  // never 0 or -1: those would signal whole groups
-        kill(static_cast<pid_t>(requester), SIGTERM);
+        kill(requester, SIGTERM);
     std::exit(code);
 }
 
@@ -539,11 +592,13 @@ void takeActions() {
         std::snprintf(line, sizeof line, "%s %08d\n", "tovX11dExit", static_cast<int>(getpid()));
     ssize_t w = send(fd, line, static_cast<size_t>(len), MSG_NOSIGNAL);
     (void)w;
-    close(fd);
+    // The connection stays open until the answer: the daemon signals only
+    // a process that is connected to it.
     alarm(5);
     // Waits for the daemon's SIGTERM or the alarm, whichever comes first.
     while (!termReceived && !alarmFired)
         sigsuspend(&old);
+    close(fd);
     msgPrintf(stderr, msgGet(termReceived ? MSG_STOPPED : MSG_NO_ANSWER), opt.number);
     std::exit(0);
 }
