@@ -2,51 +2,18 @@
 // comparisons, ORDER BY, GROUP BY), and values written into typed columns
 // take the column's type or fail the statement. Stored values are read
 // back with the sqlite3 shell.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "sql/informix/ixback.h"
-#include "tests/lib/child.h"
-#include "tests/values/valuekit.h"
-#include "values/date.h"
+#include "tests/sql/informix/ixdbtest.h"
 
 namespace {
 
-class Exact : public ::testing::Test {
+class Exact : public IxDatabaseTest {
 protected:
-    std::string dir, db;
-
-    void SetUp() override {
-        setenv("INFORMIXDIR", "/usr/quant", 0);
-        setDbdate("MDY4/", nullptr);
-        dir = makeTempDir("exact");
-        db = dir + "/t";
-        ASSERT_EQ(SqlBack::execute(("create database " + db).c_str(), nullptr), 0);
-    }
-    void TearDown() override { SqlBack::sqlexit(); }
-
-    static int exec(const std::string& sql) { return SqlBack::execute(sql.c_str(), nullptr); }
-
-    // What the sqlite3 shell prints for a query ("|" between columns, a
-    // line per row, the last newline dropped).
-    std::string shell(const std::string& sql) {
-        std::string cmd = "sqlite3 -batch '" + db + ".db' \"" + sql + "\" 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        if (p)
-            pclose(p);
-        if (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
+    const char* dirPrefix() const override { return "exact"; }
 
     // A one-row query through the adapter, as a DECIMAL(32) text.
     static std::string decimalOf(const std::string& sql) {

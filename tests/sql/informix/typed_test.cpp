@@ -2,50 +2,19 @@
 // fields) take the column's type: a value that does not convert is the
 // conversion error, one that does not fit the column is -1226, and nothing
 // of the statement is stored. The sqlite3 shell reads the file back.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "sql/informix/ixback.h"
 #include "sql/sqlload.h"
-#include "tests/lib/child.h"
-#include "tests/values/valuekit.h"
-#include "values/date.h"
+#include "tests/sql/informix/ixdbtest.h"
 
 namespace {
 
-class Typed : public ::testing::Test {
+class Typed : public IxDatabaseTest {
 protected:
-    std::string dir, db;
-
-    void SetUp() override {
-        setenv("INFORMIXDIR", "/usr/quant", 0);
-        setDbdate("MDY4/", nullptr);
-        dir = makeTempDir("typed");
-        db = dir + "/t";
-        ASSERT_EQ(SqlBack::execute(("create database " + db).c_str(), nullptr), 0);
-    }
-    void TearDown() override { SqlBack::sqlexit(); }
-
-    static int exec(const std::string& sql) { return SqlBack::execute(sql.c_str(), nullptr); }
-
-    std::string shell(const std::string& sql) {
-        std::string cmd = "sqlite3 -batch '" + db + ".db' \"" + sql + "\" 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[4096];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        if (p)
-            pclose(p);
-        if (!out.empty() && out.back() == '\n')
-            out.pop_back();
-        return out;
-    }
+    const char* dirPrefix() const override { return "typed"; }
 
     // The statements of a table of cases on the table t, each checked for
     // its status and for what t then holds.
