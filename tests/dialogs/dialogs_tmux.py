@@ -12,13 +12,13 @@ the dialog's window and the object counts of option -M.
 """
 import os
 import re
-import shutil
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
+from needtools import have  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
 
@@ -317,7 +317,6 @@ class Handles(unittest.TestCase):
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not shutil.which("tmux"):
-        print("tmux is not installed: skipped")
+    if not have("tmux"):
         sys.exit(0)
     unittest.main(verbosity=2)

@@ -15,7 +15,6 @@ the same daemon: it hides its own toplevel, has the script dump the tree
 with the screen places of the widgets, and leaves. Exits 77 (skipped)
 when xdotool, wish or Xvfb is missing."""
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -29,6 +28,7 @@ sys.path.insert(0, HERE)
 TOOLS = ("xdotool", "wish", "Xvfb")
 
 import wish_test as wt  # noqa: E402
+from needtools import have  # noqa: E402
 import dialogprograms as dp  # noqa: E402
 from dialogprograms import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
 
@@ -474,9 +474,7 @@ class DisplayArray(XCase):
 
 
 if __name__ == "__main__":
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing:
-        print("not installed: %s: skipped" % " ".join(missing))
+    if not have(*TOOLS):
         sys.exit(77)
     wt.DRIVER, TOVASM = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]

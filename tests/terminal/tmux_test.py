@@ -7,13 +7,13 @@ image and with the layer's own dumps (DBSCREENOUT, DBSCREENDUMP).
     tmux_test.py DRIVER        (TOVDIR: the staged tree)
 """
 import os
-import shutil
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, last_dump as read_last_dump, screen_mismatch  # noqa: E402
+from needtools import have  # noqa: E402
 
 DRIVER = None
 STAGE = os.environ.get("TOVDIR", "")
@@ -395,8 +395,7 @@ class Restore(TestCase):
 def main():
     global DRIVER
     DRIVER = sys.argv.pop(1)
-    if not shutil.which("tmux"):
-        print("tmux is not installed: skipped")
+    if not have("tmux"):
         return
     unittest.main(verbosity=2)
 
