@@ -18,6 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
+from procwait import wait_escape_taken  # noqa: E402
 from needtools import have  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
@@ -63,6 +64,7 @@ class Run(TmuxPane):
                         d=d, e=exports, run=os.path.join(STAGE, "bin", runner))
         TmuxPane.__init__(self, test, command, lines, cols, prefix="tov-dialogs-")
         self.test = test
+        self.runner = runner
 
     def events(self):
         return [line.rstrip("|") for line in self.read("events").splitlines()]
@@ -100,7 +102,9 @@ class Run(TmuxPane):
         for k in keys:
             self.keys(k)
             if k == "Escape":
-                time.sleep(0.6)  # ESC alone: the decoder waits half a second for more
+                # ESC alone: the decoder waits for more; the next key must
+                # come once it has given up.
+                wait_escape_taken(self.program(self.runner))
 
     def finish(self, rc=0):
         status = self.waitFile("rc", context=self.read("err")).strip()
