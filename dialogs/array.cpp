@@ -7,6 +7,7 @@
 
 #include "dialogs/edit.h"
 #include "dialogs/input.h"
+#include "dialogs/keyinput.h"
 #include "dialogs/prompt.h"
 #include "forms/form.h"
 #include "foundation/res.h"

@@ -7,6 +7,7 @@
 
 #include "dialogs/construct.h"
 #include "dialogs/edit.h"
+#include "dialogs/keyinput.h"
 #include "forms/form.h"
 #include "foundation/res.h"
 #include "frontend/ui.h"

@@ -1,4 +1,5 @@
 #include "dialogs/menu.h"
+#include "dialogs/keyinput.h"
 
 #include <algorithm>
 #include <cctype>
