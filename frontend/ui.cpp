@@ -42,7 +42,6 @@ int Ui::reDraw = 0;
 int (*Ui::termStart)() = nullptr;
 void (*Ui::termRelease)() = nullptr;
 void (*Ui::termEnd)() = nullptr;
-void (*Ui::guiRelease)() = nullptr;
 void (*Ui::guiEnd)() = nullptr;
 
 char uiFillChar = ' ';
@@ -174,8 +173,6 @@ void Ui::setFillChar(char c) {
 void Ui::setTerm() {
     if (gui != 0) {
         uiLostFocus = 1;
-        if (guiRelease)
-            guiRelease();
     } else if (termRelease) {
         termRelease();
     }

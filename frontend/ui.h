@@ -96,9 +96,7 @@ const char* retrieve(const char* name);
 extern int (*termStart)();
 extern void (*termRelease)();
 extern void (*termEnd)();
-// Set by the front-end connection while it is open: give up the
-// focus for a child, and disconnect at exit.
-extern void (*guiRelease)();
+// Set by the front-end connection while it is open: disconnect at exit.
 extern void (*guiEnd)();
 }  // namespace Ui
 

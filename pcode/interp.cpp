@@ -16,6 +16,7 @@
 #include "runtime/arghelp.h"
 #include "runtime/errors.h"
 #include "runtime/signals.h"
+#include "runtime/status.h"
 
 FunctionI* currFunction = nullptr;
 Module* currModule = nullptr;
@@ -844,14 +845,13 @@ int currLine() {
     return f->lines[i];
 }
 
-// Weak: a program translated to C links its own source positions (wen0).
-__attribute__((weak)) const char* currSrcFile() { return currModule ? currModule->name : "??"; }
+const char* pcSrcFile() { return currModule ? currModule->name : "??"; }
 
-__attribute__((weak)) int currSrcLine() { return currLine(); }
+int pcSrcLine() { return currLine(); }
 
-// The error stops of the floors below ask the machine for the position.
-[[maybe_unused]] static const bool srcProcsInstalled =
-    (rtsSrcFileProc = currSrcFile, rtsSrcLineProc = currSrcLine, true);
+const char* currSrcFile() { return rtsSrcFile(); }
+
+int currSrcLine() { return rtsSrcLine(); }
 
 void setSingleStep(int on) {
     if (on)

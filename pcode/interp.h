@@ -36,6 +36,13 @@ int callRow(FunctionD* row, int nargs);
 void fInterpReset();
 // Source line of the current instruction (0 without one).
 int currLine();
+// The machine's source position: the current module and line. The
+// start-up installs them as the run-time's source position (rtsSrcFile).
+const char* pcSrcFile();
+int pcSrcLine();
+// The current source position, through the run-time's (rtsSrcFile): the
+// machine's in the runner, the translated frames' in a program translated
+// to C (wen0).
 const char* currSrcFile();
 int currSrcLine();
 void setSingleStep(int on);

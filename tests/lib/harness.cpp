@@ -16,6 +16,7 @@
 #include "runtime/stack.h"
 #include "tools/asm/assembler.h"
 #include "tools/tovrun/rtsfunc.h"
+#include "tools/tovrun/seams.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ void pcodeFreshState() {
     Glob::globInit();
     Ext::registerF(rtsFunctions);
     Ext::registerF(testTable);
+    rtsInstallSeams();
     Stack::init();
     fInterpReset();
     run = 0;
