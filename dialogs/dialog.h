@@ -40,6 +40,19 @@ enum DialogAction : int {
 };
 constexpr int DIALOG_ACTIONS = 11;
 
+// How a dialog walks its fields (DialogF::seekFF) or a menu its options
+// (DialogMenu::gotoField).
+enum WalkDir : int {
+    WALK_FIRST = 0,
+    WALK_LAST = 1,
+    WALK_PREV_ANY = 4,
+    WALK_NEXT_ANY = 5,
+    WALK_PREV = 6,
+    WALK_NEXT = 7,
+    WALK_ABOVE = 9,
+    WALK_BELOW = 10,
+};
+
 class Dialog : public Obj {
 public:
     int32_t dialogNumber;
