@@ -12,6 +12,7 @@
 
 #include "dialogs/onkey.h"
 #include "foundation/obj.h"
+#include "screen/attrlist.h"  // getAttr, for the statements' attribute lists
 
 class ArgList;
 class TovWindow;
@@ -127,8 +128,6 @@ int registerActions(DialogF* dialog, ArgList& list);
 void registerKeys(Dialog* dialog, Field* names, int event);
 // An attribute list into attribute and helpNumber.
 void setDialogAttr(Dialog* dialog, ArgList& list);
-// The attribute of a list, the default when none is given.
-int getAttr(ArgList& list, int dflt);
 // Calls f with each word of a blank-separated name list; an empty word
 // ends the list.
 template <class F>
