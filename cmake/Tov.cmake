@@ -142,19 +142,25 @@ function(tov_finish_stage)
 endfunction()
 
 # tov_test_floors(file out): the floors whose headers file includes,
-# directly or through the test helpers under tests/ it includes; a test
-# that runs assembled programs (tests/lib/harness.h) needs the top.
+# directly or through the test helpers it includes (under tests/ or beside
+# it); a test that runs assembled programs (tests/lib/harness.h) needs the
+# top.
 function(tov_test_floors file out)
-  file(STRINGS ${file} lines REGEX "^#include \"[a-z]+/")
+  get_filename_component(dir ${file} DIRECTORY)
+  file(STRINGS ${file} lines REGEX "^#include \"[A-Za-z0-9_/.]+\"")
   set(floors "")
   foreach(line ${lines})
-    string(REGEX MATCH "^#include \"(([a-z]+)/[^\"]*)\"" ignored "${line}")
+    string(REGEX MATCH "^#include \"([^\"]*)\"" ignored "${line}")
     set(path ${CMAKE_MATCH_1})
-    set(top ${CMAKE_MATCH_2})
+    string(REGEX MATCH "^[a-z]+/" top "${path}")
+    string(REPLACE "/" "" top "${top}")
     if(path STREQUAL "tests/lib/harness.h")
       list(APPEND floors tools)
     elseif(top STREQUAL "tests" AND EXISTS ${CMAKE_SOURCE_DIR}/${path})
       tov_test_floors(${CMAKE_SOURCE_DIR}/${path} more)
+      list(APPEND floors ${more})
+    elseif(top STREQUAL "" AND EXISTS ${dir}/${path})
+      tov_test_floors(${dir}/${path} more)
       list(APPEND floors ${more})
     elseif(top IN_LIST TOV_FLOORS)
       list(APPEND floors ${top})
