@@ -1,3 +1,20 @@
+// The p-code machine: the registers of the running function, the storage
+// of the activations' locals, and the dispatch loop.
+//
+// Why the locals live in chunks: an activation's locals (arrays and records
+// of any size) are carved from a stack of large chunks beside the machine
+// stack, freed in the reverse order of the calls. Deep recursion and large
+// local arrays then cost no machine stack and no allocation per call, and
+// the total stays bounded (FRAME_TOTAL_MAX) with a clean error instead of a
+// crash. Under the address sanitizer an ended activation's storage is
+// poisoned, so that a use of a dead function's locals is reported.
+//
+// Why two dispatch macros: the loop is threaded (each instruction jumps to
+// the next one's code through a label table). NEXT first tests the run
+// flags and a pending signal, so that an exception, an interrupt or a
+// debugger step is seen between statements; NEXT_PLAIN skips the test for
+// the pushes and in-line operators, which call nothing, can change no flag
+// and never end a statement: the common instructions pay for no test.
 #include "pcode/interp.h"
 
 #include <sys/resource.h>
