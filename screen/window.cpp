@@ -17,9 +17,7 @@
 TovWindow* currWindow = nullptr;
 TovWindow* windowScreen = nullptr;
 char scrTitle[256] = "";
-void (*wndMenuDestroy)(DialogMenu* menu) = nullptr;
-void (*wndMenuDisplay)(DialogMenu* menu) = nullptr;
-void (*wndKeyLabelsRedraw)() = nullptr;
+WndDialogOps wndDialogOps = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -138,8 +136,8 @@ int giBox(int height, int width, int line, int column, int attribute) {
 }
 
 void destroyMenu(TovWindow* w) {
-    if (w->menu && wndMenuDestroy)
-        wndMenuDestroy(w->menu);
+    if (w->menu && wndDialogOps.menuDestroy)
+        wndDialogOps.menuDestroy(w->menu);
     w->menu = nullptr;
 }
 
@@ -418,13 +416,13 @@ void windowRedraw() {
         w->message.tlDisplay();
         for (Label* l = w->labels; l; l = l->next)
             l->lDisplay();
-        if (w->menu && wndMenuDisplay)
-            wndMenuDisplay(w->menu);
+        if (w->menu && wndDialogOps.menuDisplay)
+            wndDialogOps.menuDisplay(w->menu);
         w->query.qxForget();
     }
     currWindow = top;
-    if (wndKeyLabelsRedraw)
-        wndKeyLabelsRedraw();
+    if (wndDialogOps.keyLabelsRedraw)
+        wndDialogOps.keyLabelsRedraw();
     Ui::reDraw = 0;
 }
 

@@ -40,13 +40,13 @@ TEST(Seams, TheStartUpFillsEverySlot) {
 
 TEST(Seams, AnEmptySlotIsNamed) {
     ChildResult r = afterStartUp([] {
-        wndMenuDisplay = nullptr;
+        wndDialogOps.menuDisplay = nullptr;
         std::printf("%s;", rtsEmptySeam());
         repSetOpProc = nullptr;
         std::printf("%s", rtsEmptySeam());
     });
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "wndMenuDisplay;repSetOpProc");
+    EXPECT_EQ(r.out, "wndDialogOps;repSetOpProc");
 }
 
 }  // namespace

@@ -35,14 +35,11 @@ const char* rtsEmptySeam() {
                                 fieldLocatorOps.assign && fieldLocatorOps.autoFree &&
                                 fieldLocatorOps.assignChar},
         {"fileInterrupted", fileInterrupted != nullptr},
-        {"dbSqlMessageHook", dbSqlMessageHook != nullptr},
-        {"dbSetDebugHook", dbSetDebugHook != nullptr},
-        {"dbSqlParameterHook", dbSqlParameterHook != nullptr},
+        {"dbTextOps", dbTextOps.message && dbTextOps.setDebug && dbTextOps.parameter},
         {"memInfoBackEnd", memInfoBackEnd != nullptr},
         {"repSetOpProc", repSetOpProc != nullptr},
-        {"wndMenuDestroy", wndMenuDestroy != nullptr},
-        {"wndMenuDisplay", wndMenuDisplay != nullptr},
-        {"wndKeyLabelsRedraw", wndKeyLabelsRedraw != nullptr},
+        {"wndDialogOps",
+         wndDialogOps.menuDestroy && wndDialogOps.menuDisplay && wndDialogOps.keyLabelsRedraw},
     };
     for (const Slot& s : slots)
         if (!s.filled)
