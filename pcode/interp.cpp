@@ -41,10 +41,7 @@ Field* currLocals = nullptr;
 int rtsAccu = 0;
 const FunctionD* currCallRow = nullptr;
 
-void (*fdbPcDebugProc)() = nullptr;
-int (*fdbIsStmtProc)(const uint8_t*) = nullptr;
-int (*fdbBreakCodeProc)(const uint8_t*) = nullptr;
-void (*fdbErrStopProc)(const char*, int) = nullptr;
+FdbOps fdbOps = {nullptr, nullptr, nullptr, nullptr};
 int fdbInDebug = 0;
 int fdbStepInto = 0;
 
@@ -247,8 +244,8 @@ void serviceRun(FunctionI* f) {
         if (run & RUN_EXCEPTION)
             fDoExeption(f, Load::ip);
         if (run & RUN_STEP) {
-            if (!fdbInDebug && fdbIsStmtProc && fdbIsStmtProc(Load::ip) && fdbPcDebugProc)
-                fdbPcDebugProc();
+            if (!fdbInDebug && fdbOps.isStmt && fdbOps.isStmt(Load::ip) && fdbOps.pcDebug)
+                fdbOps.pcDebug();
             break;
         }
     }
@@ -802,11 +799,11 @@ op_repSetOp:
 op_breakpoint : {
     // The debugger's stop, then the instruction the breakpoint replaced.
     SYNC;
-    if (fdbIsStmtProc)
-        fdbIsStmtProc(ip - 1);
-    int saved = fdbBreakCodeProc ? fdbBreakCodeProc(ip) : 0;
-    if (fdbPcDebugProc)
-        fdbPcDebugProc();
+    if (fdbOps.isStmt)
+        fdbOps.isStmt(ip - 1);
+    int saved = fdbOps.breakCode ? fdbOps.breakCode(ip) : 0;
+    if (fdbOps.pcDebug)
+        fdbOps.pcDebug();
     Load::ip = ip;
     RESUME;
     if (saved > 0 && saved < OPCODE_COUNT && saved != OP_breakpoint) {

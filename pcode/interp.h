@@ -48,10 +48,13 @@ int currSrcLine();
 void setSingleStep(int on);
 
 // The debugger plugs in here when it starts; all null without it.
-extern void (*fdbPcDebugProc)();                    // run the debugger program
-extern int (*fdbIsStmtProc)(const uint8_t* ip);     // statement start? sets fdb_line
-extern int (*fdbBreakCodeProc)(const uint8_t* ip);  // opcode under a breakpoint
-extern void (*fdbErrStopProc)(const char* module, int line);
+struct FdbOps {
+    void (*pcDebug)();                              // run the debugger program
+    int (*isStmt)(const uint8_t* ip);               // statement start? sets fdb_line
+    int (*breakCode)(const uint8_t* ip);            // opcode under a breakpoint
+    void (*errStop)(const char* module, int line);  // an error stop, before it ends
+};
+extern FdbOps fdbOps;
 extern int fdbInDebug;   // the debugger program is running
 extern int fdbStepInto;  // single steps go into called functions
 

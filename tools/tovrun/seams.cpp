@@ -15,8 +15,7 @@
 #include "values/field.h"
 
 void rtsInstallSeams() {
-    rtsSrcFileProc = pcSrcFile;
-    rtsSrcLineProc = pcSrcLine;
+    rtsSrcPos = {pcSrcFile, pcSrcLine};
     rtsScreenRelease = Ui::setTerm;
 }
 
@@ -26,8 +25,7 @@ const char* rtsEmptySeam() {
         bool filled;
     };
     const Slot slots[] = {
-        {"rtsSrcFileProc", rtsSrcFileProc != nullptr},
-        {"rtsSrcLineProc", rtsSrcLineProc != nullptr},
+        {"rtsSrcPos", rtsSrcPos.file && rtsSrcPos.line},
         {"rtsScreenRelease", rtsScreenRelease != nullptr},
         {"fieldRunError", fieldRunError != nullptr},
         {"fieldHandleFree", fieldHandleFree != nullptr},

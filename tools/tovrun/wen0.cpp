@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
     rtsInit(argc, argv);
     // The positions are the translated frames', not the p-code machine's
     // that the start-up installs.
-    rtsSrcFileProc = wenSrcFile;
-    rtsSrcLineProc = wenSrcLine;
+    rtsSrcPos = {wenSrcFile, wenSrcLine};
     P_main(0);
     rtsExit();
     return 0;
