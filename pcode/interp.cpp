@@ -840,6 +840,9 @@ leave:
 
 void fInterpReset() {
     frameCur = &frameHead;
+    run = 0;
+    exeptionClass = 0;
+    status = 0;
     currFunction = nullptr;
     currModule = nullptr;
     currLocals = nullptr;

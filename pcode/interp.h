@@ -30,8 +30,9 @@ int doCall(FunctionD* row);
 // arguments; an unbound row stops the program. Returns the number of
 // values left on the stack. For report calls and WHENEVER CALL.
 int callRow(FunctionD* row, int nargs);
-// Forgets every activation: the machine registers, the locals' storage and
-// the value stack start afresh (after a test or the fuzzer turned an error
+// Forgets every activation: the machine registers, the run flags, the
+// pending exception, status, the locals' storage and the value stack
+// start afresh (after a test or the fuzzer turned an error
 // stop into a C++ exception that left the interpreter).
 void fInterpReset();
 // Source line of the current instruction (0 without one).

@@ -108,12 +108,6 @@ void pcodeFreshState() {
     rtsInstallSeams();
     Stack::init();
     fInterpReset();
-    run = 0;
-    exeptionClass = 0;
-    status = 0;
-    currFunction = nullptr;
-    currModule = nullptr;
-    currLocals = nullptr;
     static bool msgOpen = msgInit(TOV_STAGE_DIR "/msg/tovrts.cmg") == 0;
     (void)msgOpen;
 }
