@@ -91,11 +91,6 @@ int sendSource(const char* path);
 // otherwise). Static result, overwritten by the next call.
 const char* retrieve(const char* name);
 
-// Set by the terminal layer: take the terminal for the screen (0 or an
-// error number), restore it for a child (release) and at exit (end).
-extern int (*termStart)();
-extern void (*termRelease)();
-extern void (*termEnd)();
 // Set by the front-end connection while it is open: disconnect at exit.
 extern void (*guiEnd)();
 }  // namespace Ui

@@ -147,16 +147,6 @@ int unknown(const char* name) {
     return WND_ERR_UNKNOWN;
 }
 
-// The terminal as the screen: its restore on the way out and for RUN.
-int terminalStart() {
-    int rc = twInit();
-    if (rc != 0)
-        return rc;
-    Ui::termRelease = twSetTerm;
-    Ui::termEnd = twExit;
-    return 0;
-}
-
 // Normalised attribute word of the current window: 0x8000 takes the
 // window's own.
 int effectiveAttribute(int attribute) {
@@ -281,7 +271,6 @@ int windowConnect() {
     Ui::uiWindowMode = 1;
     if (connected)
         return 0;
-    Ui::termStart = terminalStart;
     int rc = Ui::uiConnect();
     if (rc != 0)
         return rc;
