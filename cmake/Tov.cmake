@@ -58,6 +58,17 @@ function(tov_floor_view name out)
   set(${out} ${view} PARENT_SCOPE)
 endfunction()
 
+# tov_link_whole(target library): target links every object of the static
+# library (and what the library links).
+function(tov_link_whole target library)
+  if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.24)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  else()
+    target_link_libraries(${target} PRIVATE -Wl,--whole-archive ${library} -Wl,--no-whole-archive
+      ${library})
+  endif()
+endfunction()
+
 # tov_floor(name [EXCLUDE regex]): every *.cpp of the current directory (and
 # its subdirectories) becomes the library tov_<name>, which links the floors
 # it uses; its objects are also part of the link kit's library.
@@ -91,7 +102,7 @@ function(tov_floor name)
       file(WRITE ${main} "int main() { return 0; }\n")
     endif()
     add_executable(tov_${name}_links ${main})
-    target_link_libraries(tov_${name}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tov_${name}>")
+    tov_link_whole(tov_${name}_links tov_${name})
   endif()
 endfunction()
 
@@ -206,7 +217,7 @@ function(tov_unit_tests name)
     tov_tests_view(tests)
     # Every object of the floor, not only those the tests call: each one's
     # calls must be met by the floors it uses.
-    target_link_libraries(test_${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,tov_${name}>")
+    tov_link_whole(test_${name} tov_${name})
     target_include_directories(test_${name} PRIVATE ${view} ${tests})
     tov_gtest(test_${name} ${name})
   elseif(NOT reach)
