@@ -7,6 +7,7 @@
 
 #include "dialogs/edit.h"
 #include "dialogs/input.h"
+#include "dialogs/keyinput.h"
 #include "dialogs/prompt.h"
 #include "forms/form.h"
 #include "foundation/res.h"
@@ -325,6 +326,20 @@ const int* DialogDisplayArray::arrBut1Commands(Edit* target) {
     return coIaButtonFL;
 }
 
+bool DialogDisplayArray::completeNewRow() {
+    if (statusInput()) {
+        if (currField)
+            currField->lfDisplay();
+        program = nullptr;
+        return false;
+    }
+    currentEvent = events[ACT_ROW_COMPLETED];
+    dialogFlags &= static_cast<uint8_t>(~DF_NEW_ROW);
+    if (currRow < rowCount)
+        displayEnterable();
+    return true;
+}
+
 int DialogDisplayArray::interprete() {
     if (!program)
         return 0;
@@ -344,18 +359,8 @@ int DialogDisplayArray::interprete() {
             break;
         }
         case CA_COMPLETE_ROW:
-            if (dialogFlags & DF_NEW_ROW) {
-                if (statusInput()) {
-                    if (currField)
-                        currField->lfDisplay();
-                    program = nullptr;
-                    return 0;
-                }
-                currentEvent = events[ACT_ROW_COMPLETED];
-                dialogFlags &= static_cast<uint8_t>(~DF_NEW_ROW);
-                if (currRow < rowCount)
-                    displayEnterable();
-            }
+            if ((dialogFlags & DF_NEW_ROW) && !completeNewRow())
+                return 0;
             break;
         case CA_ROW_FRESH:
             for (Edit* e = fields; e; e = e->next)
@@ -418,17 +423,8 @@ int DialogDisplayArray::interprete() {
                 rowCount--;
                 clearRow(fields, currRow - rowOffset);
                 dialogFlags &= static_cast<uint8_t>(~DF_NEW_ROW);
-            } else if (dialogFlags & DF_NEW_ROW) {
-                if (statusInput()) {
-                    if (currField)
-                        currField->lfDisplay();
-                    program = nullptr;
-                    return 0;
-                }
-                currentEvent = events[ACT_ROW_COMPLETED];
-                dialogFlags &= static_cast<uint8_t>(~DF_NEW_ROW);
-                if (currRow < rowCount)
-                    displayEnterable();
+            } else if ((dialogFlags & DF_NEW_ROW) && !completeNewRow()) {
+                return 0;
             }
             break;
         case CA_NEXT_ROW:
@@ -490,31 +486,9 @@ int DialogDisplayArray::interprete() {
     return currentEvent == 0 ? 1 : 0;
 }
 
-int DialogDisplayArray::runArray() {
-    if (status != 0)
-        return status;
-    currentEvent = 0;
-    if (currField)
-        currField->lfBegin();
-    while (currentEvent == 0) {
-        if (program && *program != CO_END) {
-            while (interprete()) {
-            }
-            writeStatics();
-            continue;
-        }
-        program = nullptr;
-        if (!currField) {
-            msgInternalError(SRC, 560);
-            return DLG_ERR_PAIRS;
-        }
-        lastAction = static_cast<int16_t>(enterKey());
-        writeStatics();
-    }
-    return 0;
-}
+void DialogDisplayArray::afterStep() { writeStatics(); }
 
-int DialogDisplayArray::doDialog() { return runArray(); }
+int DialogDisplayArray::doDialog() { return runFields(); }
 
 int DialogDisplayArray::enterKey() {
     bool keep = Res::resGetNum("tovrun.ix6") != 0;
@@ -648,7 +622,7 @@ int DialogInputArray::nextField(const char* name) {
 }
 
 int DialogInputArray::doDialog() {
-    int rc = runArray();
+    int rc = runFields();
     if (rc == 0 && currentEvent != 0) {
         if (ScreenField* sf = currField ? currField->screenField() : nullptr)
             sf->cursor = static_cast<int16_t>(eCol);

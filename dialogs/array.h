@@ -101,6 +101,8 @@ public:
     void internBeforeDialog() override;
     int interprete() override;
     int setCurrLine(int line, int row) override;
+    // The three statics after each step.
+    void afterStep() override;
     // Makes a row current, the page following it: 0 (a row outside the
     // rows shows -1128 and changes nothing).
     virtual int setArrCurr(int row);
@@ -120,8 +122,9 @@ public:
     void writeStatics();
 
 protected:
-    // The programs until an event, key steps between.
-    int runArray();
+    // The new row's fields checked: a failure ends the program (false);
+    // else the row is complete (its event, no longer new).
+    bool completeNewRow();
     // The page follows currRow; redrawn when its offset changed.
     void followPage();
     // The lines shown again after the offset moved from old.

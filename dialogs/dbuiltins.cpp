@@ -340,13 +340,14 @@ void dialogHandleFree(Obj** handle) {
         dialogDestroyHandle(handle);
 }
 
+// The running dialog's key labels shown again.
+static void keyLabelsRedraw() {
+    if (OnkeyList::okList)
+        OnkeyList::okList->okDisplay(1);
+}
+
 void dialogsInit() {
-    wndMenuDestroy = menuWindowDestroy;
-    wndMenuDisplay = menuWindowDisplay;
-    wndKeyLabelsRedraw = [] {
-        if (OnkeyList::okList)
-            OnkeyList::okList->okDisplay(1);
-    };
+    wndDialogOps = {menuWindowDestroy, menuWindowDisplay, keyLabelsRedraw};
     Dialog::fieldOrder = Res::resGetNum("Dialog.fieldOrder");
     fieldHandleFree = dialogHandleFree;
 }

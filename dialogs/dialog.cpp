@@ -212,43 +212,12 @@ int registerActions(DialogF* dialog, ArgList& list) {
     return 0;
 }
 
-namespace {
-
-// The attribute of a list (given tells whether one was) and its HELP
-// number.
-void readAttributes(ArgList& list, int& attribute, bool& given, int& help) {
-    for (Field* f = *list; f; f = *++list) {
-        int code = f->the_short();
-        if (code != 3 && code != 5)
-            continue;
-        Field* v = *++list;
-        if (!v)
-            break;
-        int value = v->the_short() & 0xFFFF;
-        if (code == 5) {
-            help = value;
-        } else {
-            attribute = given ? attribute | value : value;
-            given = true;
-        }
-    }
-}
-
-}  // namespace
-
 void setDialogAttr(Dialog* dialog, ArgList& list) {
     int attribute = 0x8000, help = dialog->helpNumber;
     bool given = false;
-    readAttributes(list, attribute, given, help);
+    attrListRead(list, attribute, given, help);
     dialog->attribute = static_cast<int16_t>(given ? attribute : 0x8000);
     dialog->helpNumber = static_cast<int16_t>(help);
-}
-
-int getAttr(ArgList& list, int dflt) {
-    int attribute = 0, help = 0;
-    bool given = false;
-    readAttributes(list, attribute, given, help);
-    return given ? attribute : dflt;
 }
 
 // --- builtins ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "dialogs/onkey.h"
 #include "foundation/obj.h"
+#include "screen/attrlist.h"  // getAttr, for the statements' attribute lists
 
 class ArgList;
 class TovWindow;
@@ -39,6 +40,19 @@ enum DialogAction : int {
     ACT_ROW_COMPLETED = 10,
 };
 constexpr int DIALOG_ACTIONS = 11;
+
+// How a dialog walks its fields (DialogF::seekFF) or a menu its options
+// (DialogMenu::gotoField).
+enum WalkDir : int {
+    WALK_FIRST = 0,
+    WALK_LAST = 1,
+    WALK_PREV_ANY = 4,
+    WALK_NEXT_ANY = 5,
+    WALK_PREV = 6,
+    WALK_NEXT = 7,
+    WALK_ABOVE = 9,
+    WALK_BELOW = 10,
+};
 
 class Dialog : public Obj {
 public:
@@ -114,8 +128,6 @@ int registerActions(DialogF* dialog, ArgList& list);
 void registerKeys(Dialog* dialog, Field* names, int event);
 // An attribute list into attribute and helpNumber.
 void setDialogAttr(Dialog* dialog, ArgList& list);
-// The attribute of a list, the default when none is given.
-int getAttr(ArgList& list, int dflt);
 // Calls f with each word of a blank-separated name list; an empty word
 // ends the list.
 template <class F>

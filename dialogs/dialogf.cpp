@@ -7,6 +7,7 @@
 
 #include "dialogs/construct.h"
 #include "dialogs/edit.h"
+#include "dialogs/keyinput.h"
 #include "forms/form.h"
 #include "foundation/res.h"
 #include "frontend/ui.h"
@@ -662,6 +663,8 @@ int DialogF::interprete() {
     return currentEvent == 0 ? 1 : 0;
 }
 
+void DialogF::afterStep() {}
+
 int DialogF::runFields() {
     if (status != 0)
         return status;
@@ -672,6 +675,7 @@ int DialogF::runFields() {
         if (program && *program != CO_END) {
             while (interprete()) {
             }
+            afterStep();
             continue;
         }
         program = nullptr;
@@ -681,6 +685,7 @@ int DialogF::runFields() {
         }
         int rc = enterKey();
         lastAction = static_cast<int16_t>(rc);
+        afterStep();
         if (rc < 0) {
             status = static_cast<int16_t>(rc);
             return rc;

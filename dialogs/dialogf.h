@@ -59,18 +59,6 @@ constexpr uint8_t DF_APPLY_DEFAULTS = 0x01;  // in arrays: newRow
 constexpr uint8_t DF_INPUT_MODE = 0x02;
 constexpr uint8_t DF_BACKWARDS = 0x04;
 
-// How seekFF walks the fields.
-enum WalkDir : int {
-    WALK_FIRST = 0,
-    WALK_LAST = 1,
-    WALK_PREV_ANY = 4,
-    WALK_NEXT_ANY = 5,
-    WALK_PREV = 6,
-    WALK_NEXT = 7,
-    WALK_ABOVE = 9,
-    WALK_BELOW = 10,
-};
-
 class DialogF : public Dialog {
 public:
     int fieldTouched = 0;          // the current field's text changed since it was entered
@@ -109,6 +97,9 @@ public:
     virtual int interprete();
     virtual int nextField(const char* name);
     virtual int setCurrLine(int line, int row);
+    // After each step of runFields (a program run, a key step): nothing
+    // here; the arrays publish their counts.
+    virtual void afterStep();
 
     // Registration (setup builtins).
     void registerTarget(Field* var);
@@ -147,7 +138,7 @@ public:
     // field, NotMine when the dialog must act on the key itself.
     EditStep editStep(int key, bool* changed = nullptr);
     // The run of a form dialog: programs until an event, key steps
-    // between.
+    // between; a negative key step ends it with that status.
     int runFields();
     bool enterable(const Edit* e) const;
     // Commands 2 and 3: true when the program was replaced (after the

@@ -162,9 +162,6 @@ void wwFitBuffer(Edit* edit);
 // Lays eBuff out over the rows of the editor's word-wrap field and shows
 // them.
 void wwLayout(Edit* edit);
-// The attribute that a colour-condition code gives a value, 0 when no
-// condition holds.
-int colorCondition(const char* code, const Field& value);
 // The first key label of a list with that key, or null.
 KeyLabel* findKl(KeyLabel* list, int key);
 // Forgets the VERIFY field waiting for its second entry (tests).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialogs/edit.h"
+#include "dialogs/keyinput.h"
 #include "forms/form.h"
 #include "frontend/ui.h"
 #include "pcode/help.h"

@@ -9,6 +9,15 @@
 class Dialog;
 class Edit;
 
+namespace Ui {
+// The next key of a dialog (null: none), from the terminal or the front
+// end; an error shown is removed, and Control-J, -H, -K and -L become
+// down, left, up and right. Every dialog reads its keys here.
+int inkey(Dialog* dialog);
+// The bell: TaskBell on the front end, the terminal's bell otherwise.
+void bell();
+}  // namespace Ui
+
 // The next key code of a dialog (null: none), from the terminal or the
 // front end, before the mapping of Ui::inkey; a negative front-end error.
 int inKey(Dialog* dialog);

@@ -1,4 +1,5 @@
 #include "dialogs/menu.h"
+#include "dialogs/keyinput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -192,11 +193,11 @@ MenuField* DialogMenu::findMF(const char* name) {
     return nullptr;
 }
 
-MenuField* DialogMenu::gotoField(int how) {
+MenuField* DialogMenu::gotoField(WalkDir how) {
     switch (how) {
-        case 0:
+        case WALK_FIRST:
             return firstVisible(options);
-        case 2: {
+        case WALK_PREV: {
             MenuField* before = nullptr;
             MenuField* last = nullptr;
             for (MenuField* mf = options; mf; mf = mf->next) {
@@ -210,7 +211,7 @@ MenuField* DialogMenu::gotoField(int how) {
                 return firstVisible(options);
             return before ? before : last;  // from the first it wraps to the last
         }
-        case 3: {
+        case WALK_NEXT: {
             if (!currOption)
                 return firstVisible(options);
             MenuField* after = firstVisible(currOption->next);
@@ -435,11 +436,11 @@ int DialogMenu::useKey(int key) {
         case KC_SPACE:
         case KC_DOWN:
         case KC_RIGHT:
-            currOption = gotoField(3);
+            currOption = gotoField(WALK_NEXT);
             break;
         case KC_UP:
         case KC_LEFT:
-            currOption = gotoField(2);
+            currOption = gotoField(WALK_PREV);
             break;
         case KC_NEXTOPTION:
             // An option the menu does not have is ignored.
@@ -497,7 +498,7 @@ int DialogMenu::doDialog() {
     currentEvent = 0;
     while (currentEvent == 0) {
         if (lastAction == 0) {
-            currOption = gotoField(0);
+            currOption = gotoField(WALK_FIRST);
             if (!currOption) {
                 currentEvent = -1;  // nothing to choose: the statement ends
                 return 0;

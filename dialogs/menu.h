@@ -78,7 +78,9 @@ public:
     // 1 when the key was consumed with an event or a help display, 0 to
     // read the next key.
     int useKey(int key);
-    MenuField* gotoField(int how);
+    // The first visible option, or the visible one before or after the
+    // current option (wrapping); WALK_FIRST, WALK_PREV or WALK_NEXT.
+    MenuField* gotoField(WalkDir how);
     MenuField* findMF(const char* name);
     void menuSetupKeys();
     void menuHide(MenuField* option, bool hide);

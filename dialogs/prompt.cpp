@@ -8,6 +8,7 @@
 
 #include "dialogs/array.h"
 #include "dialogs/edit.h"
+#include "dialogs/keyinput.h"
 #include "forms/form.h"
 #include "frontend/ui.h"
 #include "pcode/help.h"

@@ -18,16 +18,18 @@ Buffer& Buffer::operator=(const char* t) {
         t = "";
     if (t == text)
         return *this;
-    int n = static_cast<int>(strlen(t));
-    if (n + 1 >= size) {
+    // The length stays unsigned: an int would let a negative length reach
+    // the copy as a huge bound.
+    size_t n = strlen(t);
+    if (n + 1 >= static_cast<size_t>(size)) {
         char* fresh = new char[n + 11];
-        memcpy(fresh, t, static_cast<size_t>(n) + 1);  // t may lie in the old array
+        memcpy(fresh, t, n + 1);  // t may lie in the old array
         if (text != sharedEmpty)
             delete[] text;
         text = fresh;
-        size = n + 11;
+        size = static_cast<int>(n + 11);
     } else {
-        memmove(text, t, static_cast<size_t>(n) + 1);
+        memmove(text, t, n + 1);
     }
     return *this;
 }

@@ -3,6 +3,7 @@
 #include "foundation/symbol.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,20 +290,8 @@ int File::writeReplace(const char* path, const void* data, size_t n) {
     mode_t mask = umask(0);
     umask(mask);
     int err = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    const char* p = static_cast<const char*>(data);
-    while (err == 0 && n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR) {
-            fileOnInterrupt();
-            continue;
-        }
-        if (w <= 0) {
-            err = w < 0 ? errno : EIO;
-            break;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
+    if (err == 0)
+        err = fileWriteAll(fd, data, n, false, fileOnInterrupt);
     if (close(fd) != 0 && err == 0)
         err = errno;
     if (err == 0 && rename(temp.c_str(), path) != 0)
@@ -311,6 +300,23 @@ int File::writeReplace(const char* path, const void* data, size_t n) {
         unlink(temp.c_str());
         errno = err;
         return -2;
+    }
+    return 0;
+}
+
+int fileWriteAll(int fd, const void* data, size_t n, bool socket, void (*onInterrupt)()) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = socket ? send(fd, p, n, MSG_NOSIGNAL) : write(fd, p, n);
+        if (w < 0 && errno == EINTR) {
+            if (onInterrupt)
+                onInterrupt();
+            continue;
+        }
+        if (w <= 0)
+            return w < 0 ? errno : EIO;
+        p += w;
+        n -= static_cast<size_t>(w);
     }
     return 0;
 }

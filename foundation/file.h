@@ -24,6 +24,13 @@ inline void fileOnInterrupt() {
         fileInterrupted();
 }
 
+// Writes all n bytes of data to fd, through send without SIGPIPE when
+// socket is set (a gone peer is an error). A write that a signal broke
+// (EINTR) is tried again after onInterrupt (the caller's policy: null
+// just tries again). 0, or the errno of the failure (EIO when a write
+// wrote nothing).
+int fileWriteAll(int fd, const void* data, size_t n, bool socket, void (*onInterrupt)());
+
 class File {
 public:
     static const char pathSep = ':';

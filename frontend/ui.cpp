@@ -39,16 +39,24 @@ int Ui::nextLine = 0;
 int Ui::nextICur = 0;
 int Ui::nextOption = 0;
 int Ui::reDraw = 0;
-int (*Ui::termStart)() = nullptr;
-void (*Ui::termRelease)() = nullptr;
-void (*Ui::termEnd)() = nullptr;
-void (*Ui::guiRelease)() = nullptr;
 void (*Ui::guiEnd)() = nullptr;
 
 char uiFillChar = ' ';
 const char* tclScriptName = nullptr;
 
 static constexpr int uiFillByte = 25;
+
+// Set once the terminal is the screen: only then is it released for a
+// child and restored at exit.
+static bool terminalStarted = false;
+
+// The terminal as the screen: 0 or its error number.
+static int startTerminal() {
+    int rc = twInit();
+    if (rc == 0)
+        terminalStarted = true;
+    return rc;
+}
 
 // --- resource files ------------------------------------------------------------
 
@@ -174,10 +182,8 @@ void Ui::setFillChar(char c) {
 void Ui::setTerm() {
     if (gui != 0) {
         uiLostFocus = 1;
-        if (guiRelease)
-            guiRelease();
-    } else if (termRelease) {
-        termRelease();
+    } else if (terminalStarted) {
+        twSetTerm();
     }
     uiWindowMode = 0;
 }
@@ -194,8 +200,8 @@ void Ui::exitGui() {
     running = true;
     if (gui != 0 && guiEnd)
         guiEnd();
-    if (termEnd)
-        termEnd();
+    if (terminalStarted)
+        twExit();
     running = false;
 }
 
@@ -528,7 +534,7 @@ void guiDisconnect() {
 }
 
 int Ui::uiConnect() {
-    int rc = gui == 0 ? (termStart ? termStart() : 0) : guiConnect();
+    int rc = gui == 0 ? startTerminal() : guiConnect();
     if (rc == 0)
         uiWindowMode = 1;
     return rc;

@@ -2,13 +2,12 @@
 // the interface file of command templates, the interface mode from TOVGUI),
 // the connection to the display daemon or to a front end on the standard
 // streams, and the state that the connection, the command encoder and the
-// answer reader share. All members are static: there is one front end per
-// runner.
+// answer reader share, in the namespace Ui: there is one front end per
+// runner. The key road of the dialogs (Ui::inkey, Ui::bell) is declared by
+// the dialogs' floor, which defines it (dialogs/keyinput.h).
 #pragma once
 
 #include <cstdint>
-
-class Dialog;
 
 // Error numbers of the front end.
 constexpr int UI_ERR_SOCKET = -1400;              // the socket cannot be opened
@@ -30,86 +29,71 @@ constexpr int UI_ERR_OWN_PROFILE = -1904;         // the TOVPROFILE file cannot 
 constexpr int UI_ERR_DEFAULTS = -1905;            // the defaults directory cannot be read
 constexpr int UI_ERR_GUI_CHARTABLE = -1906;       // "gui.chartable" cannot be loaded
 
-class Ui {
-public:
-    // Interface mode: 0 terminal, 1 TCP connection to the display daemon,
-    // 2 front end on the runner's own standard input and output.
-    static int gui;
-    // The runner's process id, and the window id exported to RUN children
-    // (TOVWINDOWID when it is at least 1, else the process id).
-    static int32_t taskId;
-    static int32_t windowId;
-    // Translation of key input (bytes 32..255) and of quoted texts sent.
-    static unsigned char charTableIn[256];
-    static unsigned char charTableOut[256];
-    // 1 once the screen (terminal or front end) is in use; 0 after setTerm.
-    static int uiWindowMode;
-    // The screen's size that the connection announces (ScreenSize); the
-    // front end's screen has 25 lines of 80 columns until the program
-    // sets another size.
-    static int screenLines;
-    static int screenColumns;
+namespace Ui {
+// Interface mode: 0 terminal, 1 TCP connection to the display daemon,
+// 2 front end on the runner's own standard input and output.
+extern int gui;
+// The runner's process id, and the window id exported to RUN children
+// (TOVWINDOWID when it is at least 1, else the process id).
+extern int32_t taskId;
+extern int32_t windowId;
+// Translation of key input (bytes 32..255) and of quoted texts sent.
+extern unsigned char charTableIn[256];
+extern unsigned char charTableOut[256];
+// 1 once the screen (terminal or front end) is in use; 0 after setTerm.
+extern int uiWindowMode;
+// The screen's size that the connection announces (ScreenSize); the
+// front end's screen has 25 lines of 80 columns until the program
+// sets another size.
+extern int screenLines;
+extern int screenColumns;
 
-    // Filled from the front end's answers: the current answer's value
-    // (null when it has none), and what keys and clicks report.
-    static const char* uiAnswerValue;
-    static const char* nextField;
-    static int nextLine;
-    static int nextICur;
-    static int nextOption;
-    // Set while the screen is drawn again (sent by %D).
-    static int reDraw;
+// Filled from the front end's answers: the current answer's value
+// (null when it has none), and what keys and clicks report.
+extern const char* uiAnswerValue;
+extern const char* nextField;
+extern int nextLine;
+extern int nextICur;
+extern int nextOption;
+// Set while the screen is drawn again (sent by %D).
+extern int reDraw;
 
-    // Sets the tables, the ids and the mode (text: TOVGUI, may be null).
-    static void initGui(const char* text);
-    // Loads a 512-byte character table: 0, or -1405.
-    static int setCharTable(const char* path);
-    // Sets the fill character of dialogs (also what charTableOut gives for
-    // byte 25).
-    static void setFillChar(char c);
-    // Hands the terminal back for a child program (RUN, pipes); on the
-    // front end the next key read asks for the focus again.
-    static void setTerm();
-    // The terminal's user strings around a shell command (code 0 before,
-    // 1 after), asked for only on the front end.
-    static void uiUser(int code);
-    // Closes the front end and the terminal at runner exit; a call made
-    // while another one runs does nothing.
-    static void exitGui();
+// Sets the tables, the ids and the mode (text: TOVGUI, may be null).
+void initGui(const char* text);
+// Loads a 512-byte character table: 0, or -1405.
+int setCharTable(const char* path);
+// Sets the fill character of dialogs (also what charTableOut gives for
+// byte 25).
+void setFillChar(char c);
+// Hands the terminal back for a child program (RUN, pipes); on the
+// front end the next key read asks for the focus again.
+void setTerm();
+// The terminal's user strings around a shell command (code 0 before,
+// 1 after), asked for only on the front end.
+void uiUser(int code);
+// Closes the front end and the terminal at runner exit; a call made
+// while another one runs does nothing.
+void exitGui();
 
-    // Starts the screen when it is first needed: the terminal in mode 0,
-    // else the connection to the front end. 0 or an error number.
-    static int uiConnect();
-    // Writes the buffered command lines when connected: 0 or -1401.
-    static int flushinterface();
-    // Raw sends (nothing on the terminal): a byte, a text, a text and the
-    // newline that ends a command.
-    static void sendChar(char c);
-    static void sendString(const char* text);
-    static void sendCommand(const char* text);
-    // The next key of a dialog (null: none), from the terminal or the
-    // front end; an error shown is removed, and Control-J, -H, -K and -L
-    // become down, left, up and right. Every dialog reads its keys here
-    // (dialogs/keyinput.cpp).
-    static int inkey(Dialog* dialog);
-    // The bell: TaskBell on the front end, the terminal's bell otherwise.
-    static void bell();
-    // Sends a front-end script file as command lines: 1, or -1406.
-    static int sendSource(const char* path);
-    // The value of a front-end variable (empty when the front end answers
-    // otherwise). Static result, overwritten by the next call.
-    static const char* retrieve(const char* name);
+// Starts the screen when it is first needed: the terminal in mode 0,
+// else the connection to the front end. 0 or an error number.
+int uiConnect();
+// Writes the buffered command lines when connected: 0 or -1401.
+int flushinterface();
+// Raw sends (nothing on the terminal): a byte, a text, a text and the
+// newline that ends a command.
+void sendChar(char c);
+void sendString(const char* text);
+void sendCommand(const char* text);
+// Sends a front-end script file as command lines: 1, or -1406.
+int sendSource(const char* path);
+// The value of a front-end variable (empty when the front end answers
+// otherwise). Static result, overwritten by the next call.
+const char* retrieve(const char* name);
 
-    // Set by the terminal layer: take the terminal for the screen (0 or an
-    // error number), restore it for a child (release) and at exit (end).
-    static int (*termStart)();
-    static void (*termRelease)();
-    static void (*termEnd)();
-    // Set by the front-end connection while it is open: give up the
-    // focus for a child, and disconnect at exit.
-    static void (*guiRelease)();
-    static void (*guiEnd)();
-};
+// Set by the front-end connection while it is open: disconnect at exit.
+extern void (*guiEnd)();
+}  // namespace Ui
 
 // The fill character of dialogs ("Dialog.fillChar"), also the byte that
 // charTableOut gives for byte 25.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/file.h"
 #include "frontend/ui.h"
 #include "runtime/errors.h"
 #include "runtime/signals.h"
@@ -71,20 +72,10 @@ int guiFirstError() { return guiError; }
 
 // --- output ----------------------------------------------------------------------
 
-// Writes all bytes; false when the front end is gone or a write failed.
+// Writes all bytes, acting on a signal that broke a write; false when the
+// front end is gone or a write failed.
 static bool writeAll(const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = onSocket ? send(ifFdOut, p, n, MSG_NOSIGNAL) : write(ifFdOut, p, n);
-        if (w < 0 && errno == EINTR) {
-            sigPoll();
-            continue;
-        }
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
+    return fileWriteAll(ifFdOut, p, n, onSocket, sigPoll) == 0;
 }
 
 int ms_flush() {

@@ -191,10 +191,7 @@ int fdbStart(const char* path) {
     if (!fdbMain || fdbIsProgramFunction(fdbMain) || fdbMain->nArgs > 0)
         Load::lError(PC_ERR_NOT_FOUND, "fdb_main");
 
-    fdbPcDebugProc = fdbPcDebug;
-    fdbIsStmtProc = stmtHook;
-    fdbBreakCodeProc = fdbBreakCode;
-    fdbErrStopProc = fdbErrStop;
+    fdbOps = {fdbPcDebug, stmtHook, fdbBreakCode, fdbErrStop};
     return 0;
 }
 
@@ -331,10 +328,7 @@ void fdbReset() {
     overDepth = 0;
     steppedAt = nullptr;
     skipStop = false;
-    fdbPcDebugProc = nullptr;
-    fdbIsStmtProc = nullptr;
-    fdbBreakCodeProc = nullptr;
-    fdbErrStopProc = nullptr;
+    fdbOps = {nullptr, nullptr, nullptr, nullptr};
     fdbInDebug = 0;
     fdbStepInto = 0;
     setSingleStep(0);

@@ -13,8 +13,8 @@
 void pcErrorStop() {
     const char* module = currSrcFile();
     int line = currLine();
-    if (fdbErrStopProc && !fdbInDebug)
-        fdbErrStopProc(module, line);
+    if (fdbOps.errStop && !fdbInDebug)
+        fdbOps.errStop(module, line);
     rts_errStop(module, line);
 }
 

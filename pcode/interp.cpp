@@ -1,3 +1,20 @@
+// The p-code machine: the registers of the running function, the storage
+// of the activations' locals, and the dispatch loop.
+//
+// Why the locals live in chunks: an activation's locals (arrays and records
+// of any size) are carved from a stack of large chunks beside the machine
+// stack, freed in the reverse order of the calls. Deep recursion and large
+// local arrays then cost no machine stack and no allocation per call, and
+// the total stays bounded (FRAME_TOTAL_MAX) with a clean error instead of a
+// crash. Under the address sanitizer an ended activation's storage is
+// poisoned, so that a use of a dead function's locals is reported.
+//
+// Why two dispatch macros: the loop is threaded (each instruction jumps to
+// the next one's code through a label table). NEXT first tests the run
+// flags and a pending signal, so that an exception, an interrupt or a
+// debugger step is seen between statements; NEXT_PLAIN skips the test for
+// the pushes and in-line operators, which call nothing, can change no flag
+// and never end a statement: the common instructions pay for no test.
 #include "pcode/interp.h"
 
 #include <sys/resource.h>
@@ -16,6 +33,7 @@
 #include "runtime/arghelp.h"
 #include "runtime/errors.h"
 #include "runtime/signals.h"
+#include "runtime/status.h"
 
 FunctionI* currFunction = nullptr;
 Module* currModule = nullptr;
@@ -23,10 +41,7 @@ Field* currLocals = nullptr;
 int rtsAccu = 0;
 const FunctionD* currCallRow = nullptr;
 
-void (*fdbPcDebugProc)() = nullptr;
-int (*fdbIsStmtProc)(const uint8_t*) = nullptr;
-int (*fdbBreakCodeProc)(const uint8_t*) = nullptr;
-void (*fdbErrStopProc)(const char*, int) = nullptr;
+FdbOps fdbOps = {nullptr, nullptr, nullptr, nullptr};
 int fdbInDebug = 0;
 int fdbStepInto = 0;
 
@@ -229,8 +244,8 @@ void serviceRun(FunctionI* f) {
         if (run & RUN_EXCEPTION)
             fDoExeption(f, Load::ip);
         if (run & RUN_STEP) {
-            if (!fdbInDebug && fdbIsStmtProc && fdbIsStmtProc(Load::ip) && fdbPcDebugProc)
-                fdbPcDebugProc();
+            if (!fdbInDebug && fdbOps.isStmt && fdbOps.isStmt(Load::ip) && fdbOps.pcDebug)
+                fdbOps.pcDebug();
             break;
         }
     }
@@ -784,11 +799,11 @@ op_repSetOp:
 op_breakpoint : {
     // The debugger's stop, then the instruction the breakpoint replaced.
     SYNC;
-    if (fdbIsStmtProc)
-        fdbIsStmtProc(ip - 1);
-    int saved = fdbBreakCodeProc ? fdbBreakCodeProc(ip) : 0;
-    if (fdbPcDebugProc)
-        fdbPcDebugProc();
+    if (fdbOps.isStmt)
+        fdbOps.isStmt(ip - 1);
+    int saved = fdbOps.breakCode ? fdbOps.breakCode(ip) : 0;
+    if (fdbOps.pcDebug)
+        fdbOps.pcDebug();
     Load::ip = ip;
     RESUME;
     if (saved > 0 && saved < OPCODE_COUNT && saved != OP_breakpoint) {
@@ -825,6 +840,9 @@ leave:
 
 void fInterpReset() {
     frameCur = &frameHead;
+    run = 0;
+    exeptionClass = 0;
+    status = 0;
     currFunction = nullptr;
     currModule = nullptr;
     currLocals = nullptr;
@@ -844,14 +862,13 @@ int currLine() {
     return f->lines[i];
 }
 
-// Weak: a program translated to C links its own source positions (wen0).
-__attribute__((weak)) const char* currSrcFile() { return currModule ? currModule->name : "??"; }
+const char* pcSrcFile() { return currModule ? currModule->name : "??"; }
 
-__attribute__((weak)) int currSrcLine() { return currLine(); }
+int pcSrcLine() { return currLine(); }
 
-// The error stops of the floors below ask the machine for the position.
-[[maybe_unused]] static const bool srcProcsInstalled =
-    (rtsSrcFileProc = currSrcFile, rtsSrcLineProc = currSrcLine, true);
+const char* currSrcFile() { return rtsSrcFile(); }
+
+int currSrcLine() { return rtsSrcLine(); }
 
 void setSingleStep(int on) {
     if (on)

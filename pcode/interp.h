@@ -30,21 +30,32 @@ int doCall(FunctionD* row);
 // arguments; an unbound row stops the program. Returns the number of
 // values left on the stack. For report calls and WHENEVER CALL.
 int callRow(FunctionD* row, int nargs);
-// Forgets every activation: the machine registers, the locals' storage and
-// the value stack start afresh (after a test or the fuzzer turned an error
+// Forgets every activation: the machine registers, the run flags, the
+// pending exception, status, the locals' storage and the value stack
+// start afresh (after a test or the fuzzer turned an error
 // stop into a C++ exception that left the interpreter).
 void fInterpReset();
 // Source line of the current instruction (0 without one).
 int currLine();
+// The machine's source position: the current module and line. The
+// start-up installs them as the run-time's source position (rtsSrcFile).
+const char* pcSrcFile();
+int pcSrcLine();
+// The current source position, through the run-time's (rtsSrcFile): the
+// machine's in the runner, the translated frames' in a program translated
+// to C (wen0).
 const char* currSrcFile();
 int currSrcLine();
 void setSingleStep(int on);
 
 // The debugger plugs in here when it starts; all null without it.
-extern void (*fdbPcDebugProc)();                    // run the debugger program
-extern int (*fdbIsStmtProc)(const uint8_t* ip);     // statement start? sets fdb_line
-extern int (*fdbBreakCodeProc)(const uint8_t* ip);  // opcode under a breakpoint
-extern void (*fdbErrStopProc)(const char* module, int line);
+struct FdbOps {
+    void (*pcDebug)();                              // run the debugger program
+    int (*isStmt)(const uint8_t* ip);               // statement start? sets fdb_line
+    int (*breakCode)(const uint8_t* ip);            // opcode under a breakpoint
+    void (*errStop)(const char* module, int line);  // an error stop, before it ends
+};
+extern FdbOps fdbOps;
 extern int fdbInDebug;   // the debugger program is running
 extern int fdbStepInto;  // single steps go into called functions
 

@@ -8,3 +8,6 @@
 #include "runtime/ext.h"
 
 extern const UsrFunction usrFunctions[];
+// The site's C globals; the shipped runner's table is empty (its first row
+// has a null name).
+extern UsrData usrData[];

@@ -14,15 +14,13 @@ int dbPutenv(const char* assignment) {
     return setenv(name.c_str(), eq + 1, 1);
 }
 
-const char* (*dbSqlMessageHook)(int code) = nullptr;
-void (*dbSetDebugHook)(int level) = nullptr;
-const char* (*dbSqlParameterHook)() = nullptr;
+DbTextOps dbTextOps = {nullptr, nullptr, nullptr};
 
 const char* dbSqlMessage(int32_t code) {
-    return dbSqlMessageHook ? dbSqlMessageHook(code) : nullptr;
+    return dbTextOps.message ? dbTextOps.message(code) : nullptr;
 }
 
 void dbSetDebug(int level) {
-    if (dbSetDebugHook)
-        dbSetDebugHook(level);
+    if (dbTextOps.setDebug)
+        dbTextOps.setDebug(level);
 }

@@ -21,12 +21,14 @@ const char* dbSqlMessage(int32_t code);
 // The SQL trace switch (TOVSQLDEBUG).
 void dbSetDebug(int level);
 
-// Set by the SQL layer: the back-end's text for an error number (null when
-// it has none) and its trace switch.
-extern const char* (*dbSqlMessageHook)(int code);
-extern void (*dbSetDebugHook)(int level);
-
-// Set by the SQL layer: the back-end's parameter text of its last error
-// (the table or column it names), or null; the first argument when
-// errGetMessage formats a message.
-extern const char* (*dbSqlParameterHook)();
+// The back-end's part of the error texts and the trace, filled by the SQL
+// layer at start-up (sqlInit): the back-end's text for an error number
+// (null when it has none), its trace switch, and the parameter text of its
+// last error (the table or column it names, or null; the first argument
+// when errGetMessage formats a message).
+struct DbTextOps {
+    const char* (*message)(int code);
+    void (*setDebug)(int level);
+    const char* (*parameter)();
+};
+extern DbTextOps dbTextOps;

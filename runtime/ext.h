@@ -20,8 +20,6 @@ struct UsrData {
     const char* name;
     Field* field;
 };
-// The shipped runner's table is empty (its first row has a null name).
-extern UsrData usrData[];
 
 class Ext {
 public:

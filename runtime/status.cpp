@@ -8,12 +8,11 @@ int exeptionClass = 0;
 int32_t warning = 0;
 uint8_t run = 0;
 
-const char* (*rtsSrcFileProc)() = nullptr;
-int (*rtsSrcLineProc)() = nullptr;
+SrcPosOps rtsSrcPos = {nullptr, nullptr};
 
-const char* rtsSrcFile() { return rtsSrcFileProc ? rtsSrcFileProc() : "??"; }
+const char* rtsSrcFile() { return rtsSrcPos.file ? rtsSrcPos.file() : "??"; }
 
-int rtsSrcLine() { return rtsSrcLineProc ? rtsSrcLineProc() : 0; }
+int rtsSrcLine() { return rtsSrcPos.line ? rtsSrcPos.line() : 0; }
 
 // Weak: a program translated to C links its own exception entry (wen0).
 __attribute__((weak)) void exeptionRaise(int cls, int code) {

@@ -42,10 +42,13 @@ void exeptionRaise(int cls, int code);
 // Records class 32 and stores code in status without marking it pending.
 void errRaise(int code);
 
-// The current 4GL source file and line, for error stops; the p-code
-// machine (or a translated program's entry) installs its routines. Without
-// them the position is "??" and 0.
-extern const char* (*rtsSrcFileProc)();
-extern int (*rtsSrcLineProc)();
+// The current 4GL source file and line, for error stops: the start-up
+// installs the p-code machine's routines (a translated program's entry
+// its own). Without them the position is "??" and 0.
+struct SrcPosOps {
+    const char* (*file)();
+    int (*line)();
+};
+extern SrcPosOps rtsSrcPos;
 const char* rtsSrcFile();
 int rtsSrcLine();

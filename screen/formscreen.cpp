@@ -374,8 +374,8 @@ int windowRedrawForm(Form* f) {
     foDisplay(*f);
     if (menu) {
         currWindow->menu = menu;
-        if (wndMenuDisplay)
-            wndMenuDisplay(menu);
+        if (wndDialogOps.menuDisplay)
+            wndDialogOps.menuDisplay(menu);
     }
     formSweep();
     return 0;

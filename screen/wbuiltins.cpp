@@ -6,6 +6,7 @@
 #include "runtime/builtins.h"
 #include "runtime/builtinssys.h"
 #include "runtime/status.h"
+#include "screen/attrlist.h"
 #include "screen/formscreen.h"
 #include "screen/window.h"
 #include "values/concat.h"
@@ -23,27 +24,6 @@ int16_t popShort() {
     int16_t v = 0;
     op_popArg_short(v);
     return v;
-}
-
-// The attribute of a statement's attribute list: code 3 and a value (the
-// values of several ORed), code 5 and a HELP number (skipped), other codes
-// alone; the fallback when no value is given.
-int attributeOf(ArgList& list, int fallback) {
-    bool given = false;
-    int attribute = 0;
-    for (Field* f = *list; f; f = *++list) {
-        int code = f->the_short();
-        if (code != 3 && code != 5)
-            continue;
-        Field* v = *++list;
-        if (!v)
-            break;
-        if (code == 3) {
-            attribute |= v->the_short() & 0xFFFF;
-            given = true;
-        }
-    }
-    return given ? attribute : fallback;
 }
 
 // The values of a list as one text; whether the last is an empty text
@@ -282,7 +262,7 @@ int rts_formDisplay(int nargs) {
     builtinArgs(nargs, 2, "r_dialog", __LINE__);
     ArgList attributes;
     op_popArg_ArgList(attributes);
-    int attribute = attributeOf(attributes, WND_ATTR_NONE);
+    int attribute = getAttr(attributes, WND_ATTR_NONE);
     std::string name = op_popArg_text();
     int rc = windowConnect();
     if (rc == 0)
@@ -320,7 +300,7 @@ int rts_error(int nargs) {
     builtinArgs(nargs, 2, "r_dialog", __LINE__);
     ArgList attributes;
     op_popArg_ArgList(attributes);
-    int attribute = attributeOf(attributes, 16);
+    int attribute = getAttr(attributes, 16);
     ArgList values;
     op_popArg_ArgList(values);
     std::string text = concatenate(values);
@@ -337,7 +317,7 @@ int rts_message(int nargs) {
     builtinArgs(nargs, 2, "r_dialog", __LINE__);
     ArgList attributes;
     op_popArg_ArgList(attributes);
-    int attribute = attributeOf(attributes, WND_ATTR_NONE);
+    int attribute = getAttr(attributes, WND_ATTR_NONE);
     ArgList values;
     op_popArg_ArgList(values);
     std::string text = concatenate(values);
@@ -365,7 +345,7 @@ int rts_displayAt(int nargs) {
     builtinArgs(nargs, 4, "r_dialog", __LINE__);
     ArgList attributes;
     op_popArg_ArgList(attributes);
-    int attribute = attributeOf(attributes, WND_ATTR_NONE);
+    int attribute = getAttr(attributes, WND_ATTR_NONE);
     int column = popShort(), line = popShort();
     ArgList values;
     op_popArg_ArgList(values);

@@ -17,9 +17,7 @@
 TovWindow* currWindow = nullptr;
 TovWindow* windowScreen = nullptr;
 char scrTitle[256] = "";
-void (*wndMenuDestroy)(DialogMenu* menu) = nullptr;
-void (*wndMenuDisplay)(DialogMenu* menu) = nullptr;
-void (*wndKeyLabelsRedraw)() = nullptr;
+WndDialogOps wndDialogOps = {nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -138,8 +136,8 @@ int giBox(int height, int width, int line, int column, int attribute) {
 }
 
 void destroyMenu(TovWindow* w) {
-    if (w->menu && wndMenuDestroy)
-        wndMenuDestroy(w->menu);
+    if (w->menu && wndDialogOps.menuDestroy)
+        wndDialogOps.menuDestroy(w->menu);
     w->menu = nullptr;
 }
 
@@ -147,16 +145,6 @@ void destroyMenu(TovWindow* w) {
 int unknown(const char* name) {
     rtsSetFormMsg(name ? name : "");
     return WND_ERR_UNKNOWN;
-}
-
-// The terminal as the screen: its restore on the way out and for RUN.
-int terminalStart() {
-    int rc = twInit();
-    if (rc != 0)
-        return rc;
-    Ui::termRelease = twSetTerm;
-    Ui::termEnd = twExit;
-    return 0;
 }
 
 // Normalised attribute word of the current window: 0x8000 takes the
@@ -286,7 +274,6 @@ int windowConnect() {
     Ui::uiWindowMode = 1;
     if (connected)
         return 0;
-    Ui::termStart = terminalStart;
     int rc = Ui::uiConnect();
     if (rc != 0)
         return rc;
@@ -421,13 +408,13 @@ void windowRedraw() {
         w->message.tlDisplay();
         for (Label* l = w->labels; l; l = l->next)
             l->lDisplay();
-        if (w->menu && wndMenuDisplay)
-            wndMenuDisplay(w->menu);
+        if (w->menu && wndDialogOps.menuDisplay)
+            wndDialogOps.menuDisplay(w->menu);
         w->query.qxForget();
     }
     currWindow = top;
-    if (wndKeyLabelsRedraw)
-        wndKeyLabelsRedraw();
+    if (wndDialogOps.keyLabelsRedraw)
+        wndDialogOps.keyLabelsRedraw();
     Ui::reDraw = 0;
 }
 

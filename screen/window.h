@@ -136,11 +136,15 @@ void wndDrawBox(int height, int width, int line, int column, int attribute);
 // count line-drawing pieces (0-10) to the right.
 void wndDrawLine(int row, int column, int count, int piece, int attribute);
 
-// Set by the dialogs: destroy and show again the menu shown in a window.
-extern void (*wndMenuDestroy)(DialogMenu* menu);
-extern void (*wndMenuDisplay)(DialogMenu* menu);
-// Set by the dialogs: the key labels shown again after a front-end redraw.
-extern void (*wndKeyLabelsRedraw)();
+// The dialogs' part of the windows, filled by the dialogs at start-up
+// (dialogsInit): destroy and show again the menu shown in a window, and
+// show the key labels again after a front-end redraw.
+struct WndDialogOps {
+    void (*menuDestroy)(DialogMenu* menu);
+    void (*menuDisplay)(DialogMenu* menu);
+    void (*keyLabelsRedraw)();
+};
+extern WndDialogOps wndDialogOps;
 
 // True when the front end carries the screen.
 bool wndGui();

@@ -5,6 +5,14 @@
 // back-end defines all of them; exactly one back-end is linked into a
 // runner (the null back-end of the run-time library, or a database
 // back-end object linked before that library), never chosen at run time.
+//
+// The rule that makes the choice by link order work: the null back-end
+// (sql/nodb.cpp, one object) defines a subset of the symbols a database
+// back-end defines, nothing else. The linker then never needs the null
+// back-end's object once a database back-end is linked before the library;
+// a symbol only the null back-end defined would pull its object in, and
+// every other symbol of it would be defined twice (the back-end tests,
+// which link the SQLite back-end before the library, fail to link then).
 #pragma once
 
 #include <cstddef>

@@ -39,9 +39,7 @@ void sqlInit() {
         cells[i] = {static_cast<char*>(rts_sqlca[i].address), rts_sqlca[i].type};
     Glob::globAdd("sqlca", cells);
     sqlLocatorHooks();
-    dbSqlMessageHook = sqlMessage;
-    dbSetDebugHook = sqlDebug;
-    dbSqlParameterHook = sqlParameter;
+    dbTextOps = {sqlMessage, sqlDebug, sqlParameter};
     memInfoBackEnd = sqlMemInfo;
     rtsAtExit(sqlAtExit);
 }

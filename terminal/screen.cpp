@@ -13,8 +13,6 @@ TaskWindow taskWindow;
 TaskWindow shaddowWindow;
 int twMode = 0;
 
-void (*ttyRestore)() = twExit;
-
 namespace {
 
 Wnd* repaintHead = nullptr;

@@ -7,6 +7,7 @@
 
 #include "runtime/init.h"
 #include "runtime/signals.h"
+#include "terminal/screen.h"
 #include "terminal/tcout.h"
 #include "terminal/termcap.h"
 
@@ -43,12 +44,7 @@ void ttyTakeOver() {
     }
 }
 
-void ttyRelease() {
-    if (ttyRestore)
-        ttyRestore();
-    else
-        ttySetNormal();
-}
+void ttyRelease() { twExit(); }
 
 void ttySetRaw() {
     if (ttyRaw)

@@ -28,7 +28,6 @@ bool ttyNewlineReturns();
 // routine is registered for the runner's exit and a hangup ends the
 // program through the runner's signal flags (unless hangups are ignored).
 void ttyTakeOver();
-// Restores the terminal (leaves screen mode and raw mode); set by the
-// screen layer, called before a fatal message and at exit.
-extern void (*ttyRestore)();
+// Restores the terminal (leaves screen mode and raw mode, twExit); called
+// before a fatal message and at exit.
 void ttyRelease();

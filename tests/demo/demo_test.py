@@ -21,6 +21,7 @@ from decimal import Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
+from needtools import have  # noqa: E402
 
 SOURCE = STAGE = None
 RULE = "-" * 20 + "  " + "-" * 6 + "  " + "-" * 12
@@ -127,7 +128,7 @@ class Demo(unittest.TestCase):
         self.assertEqual(self.leftovers(), [])
 
     def test_the_interactive_variant(self):
-        if not shutil.which("tmux"):
+        if not have("tmux"):
             self.skipTest("tmux is not installed")
         script = os.path.join(SOURCE, "scripts", "demo.sh")
 

@@ -12,13 +12,14 @@ the dialog's window and the object counts of option -M.
 """
 import os
 import re
-import shutil
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
+from procwait import wait_escape_taken  # noqa: E402
+from needtools import have  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
 
@@ -63,6 +64,7 @@ class Run(TmuxPane):
                         d=d, e=exports, run=os.path.join(STAGE, "bin", runner))
         TmuxPane.__init__(self, test, command, lines, cols, prefix="tov-dialogs-")
         self.test = test
+        self.runner = runner
 
     def events(self):
         return [line.rstrip("|") for line in self.read("events").splitlines()]
@@ -100,7 +102,9 @@ class Run(TmuxPane):
         for k in keys:
             self.keys(k)
             if k == "Escape":
-                time.sleep(0.6)  # ESC alone: the decoder waits half a second for more
+                # ESC alone: the decoder waits for more; the next key must
+                # come once it has given up.
+                wait_escape_taken(self.program(self.runner))
 
     def finish(self, rc=0):
         status = self.waitFile("rc", context=self.read("err")).strip()
@@ -317,7 +321,6 @@ class Handles(unittest.TestCase):
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not shutil.which("tmux"):
-        print("tmux is not installed: skipped")
+    if not have("tmux"):
         sys.exit(0)
     unittest.main(verbosity=2)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialogkit.h"
+#include "dialogs/colorcond.h"
 #include "frontend/ui.h"
 #include "terminal/keycodes.h"
 #include "values/date.h"

@@ -196,7 +196,7 @@ class Daemon(Runs, unittest.TestCase):
     """Through the display daemon, the peer in the interpreter's place."""
 
     def launch(self, listing, forms, answers):
-        from wish_test import daemon_listening, reserve_number
+        from daemonnum import daemon_listening, reserve_number
         d, env = self.prepare(listing, forms)
         number, held = reserve_number()
         self.addCleanup(held.close)

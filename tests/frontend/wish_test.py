@@ -8,7 +8,6 @@ first runner starts itself, or over the runner's standard streams.
 The widget tree that the script dumps shows what the runners sent; a
 screenshot of the display (xwd, turned into PNG here) is kept under the
 build tree's test-artefacts/."""
-import fcntl
 import os
 import select
 import shutil
@@ -24,6 +23,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from daemonnum import NUMBERS, daemon_listening, reserve_number  # noqa: E402,F401
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
@@ -95,46 +95,6 @@ def write_png(path, width, height, rows):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-# The daemon numbers of these tests: 100 to 899 (ports 6500 to 7299), away
-# from the lowest numbers that tovX11d -a hands to any program that asks,
-# and from the ports of the other daemon tests.
-NUMBERS = range(100, 900)
-
-
-def free_number(start):
-    """The first daemon number from start on whose port is free."""
-    r = subprocess.run([os.path.join(BIN, "tovX11d"), "-a", "-s", str(6400 + start)],
-                       capture_output=True, text=True, env=dict(os.environ, TOVDIR=STAGE), check=True)
-    return start + int(r.stdout)
-
-
-def reserve_number():
-    """A daemon number of this test alone, and the open file that holds it.
-
-    A free number is only free until its daemon binds the port, and every
-    test that asks tovX11d -a at the same time gets the same one (also the
-    tests of other builds on the machine): each number is locked (flock)
-    in a file of its own while a test uses it, and a locked one is passed
-    over. The search begins at a place of this process's own in the range,
-    so that runs side by side seldom meet (also runs that know no lock).
-    The lock goes with the file's closing or the process's end."""
-    locks = os.path.join(tempfile.gettempdir(), "tov-display-numbers")
-    os.makedirs(locks, exist_ok=True)
-    first = os.getpid() % len(NUMBERS)
-    for i in range(len(NUMBERS)):
-        n = NUMBERS[(first + i) % len(NUMBERS)]
-        held = open(os.path.join(locks, str(n)), "w")
-        try:
-            fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        except BlockingIOError:
-            held.close()
-            continue
-        if free_number(n) == n:  # free now that it is held
-            return n, held
-        held.close()
-    raise AssertionError("no daemon number could be reserved")
-
-
 def started_with(env_name, value):
     """The processes whose environment holds env_name=value."""
     want = ("%s=%s" % (env_name, value)).encode()
@@ -149,12 +109,6 @@ def started_with(env_name, value):
         except OSError:
             pass
     return found
-
-
-def daemon_listening(number):
-    want = "0100007F:%04X" % (6400 + number)
-    with open("/proc/net/tcp") as f:
-        return any(l.split()[1] == want and l.split()[3] == "0A" for l in f.readlines()[1:])
 
 
 class DaemonCase(unittest.TestCase):
@@ -506,26 +460,19 @@ class NewUser(unittest.TestCase):
 
     def display_of_its_own(self):
         """An Xvfb server on a number from 1 to 99 whose daemon port is
-        free, held (as reserve_number holds its numbers) while the test
+        free, held as reserve_number holds its numbers while the test
         runs."""
-        locks = os.path.join(tempfile.gettempdir(), "tov-display-numbers")
-        os.makedirs(locks, exist_ok=True)
-        first = os.getpid() % 99
-        for i in range(99):
-            n = 1 + (first + i) % 99
-            held = open(os.path.join(locks, str(n)), "w")
-            try:
-                fcntl.flock(held, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            except BlockingIOError:
-                held.close()
-                continue
-            if free_number(n) == n:
-                proc, name = start_xvfb(number=n)
-                if proc:
-                    self.addCleanup(held.close)
-                    return proc, n
-            held.close()
-        self.skipTest("no display number from 1 to 99 is free")
+        started = {}
+
+        def xvfb_on(n):
+            started[n], _ = start_xvfb(number=n)
+            return bool(started[n])
+        try:
+            n, held = reserve_number(range(1, 100), xvfb_on)
+        except AssertionError:
+            self.skipTest("no display number from 1 to 99 is free")
+        self.addCleanup(held.close)
+        return started[n], n
 
     def end_strays(self):
         # A daemon (and its wish) left behind, found by the test's HOME.

@@ -29,6 +29,7 @@ sys.path.insert(0, HERE)
 TOOLS = ("xdotool", "wish", "Xvfb")
 
 import wish_test as wt  # noqa: E402
+from needtools import have  # noqa: E402
 import dialogprograms as dp  # noqa: E402
 from dialogprograms import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
 
@@ -668,9 +669,7 @@ class Demo(XCase):
 
 
 if __name__ == "__main__":
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing:
-        print("not installed: %s: skipped" % " ".join(missing))
+    if not have(*TOOLS):
         sys.exit(77)
     wt.DRIVER, TOVASM = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]

@@ -229,7 +229,7 @@ void runMenu(Input& in) {
     menu->menuSetupKeys();
     menu->status = 0;
     menu->window = currWindow;
-    menu->currOption = menu->gotoField(0);
+    menu->currOption = menu->gotoField(WALK_FIRST);
     for (int n = 0; in.left > 0 && n < 400; n++) {
         switch (in.byte() % 10) {
             case 0:

@@ -483,8 +483,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Stop&) {
     }
     fInterpReset();
-    run = 0;
-    exeptionClass = 0;
-    status = 0;
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "runtime/stack.h"
 #include "tools/asm/assembler.h"
 #include "tools/tovrun/rtsfunc.h"
+#include "tools/tovrun/seams.h"
 
 namespace {
 
@@ -104,14 +105,9 @@ void pcodeFreshState() {
     Glob::globInit();
     Ext::registerF(rtsFunctions);
     Ext::registerF(testTable);
+    rtsInstallSeams();
     Stack::init();
     fInterpReset();
-    run = 0;
-    exeptionClass = 0;
-    status = 0;
-    currFunction = nullptr;
-    currModule = nullptr;
-    currLocals = nullptr;
     static bool msgOpen = msgInit(TOV_STAGE_DIR "/msg/tovrts.cmg") == 0;
     (void)msgOpen;
 }

@@ -21,7 +21,6 @@ PIECE_CHARS = dict(zip("GDEF-I12345", "lkjmqxwvtun"))
 ANSI_FG = {1: 33, 2: 35, 3: 31, 4: 36, 5: 32, 6: 34, 7: 30}
 BLANK_LOOK = (" ", (0, False, False, False, False))
 
-
 class TmuxPane:
     """A tmux server of its own with one detached pane of lines x cols in a
     fresh work directory, running command (a shell command line); the
@@ -95,6 +94,27 @@ class TmuxPane:
     def cursor(self):
         out = self.tmux("display", "-p", "#{cursor_y} #{cursor_x}").decode().split()
         return int(out[0]), int(out[1])
+
+    def program(self, name, timeout=10):
+        """The process id of the program name (its file name) that the
+        pane's shell runs."""
+        shell = int(self.tmux("display", "-p", "#{pane_pid}").decode().strip())
+        end = time.time() + timeout
+        while time.time() < end:
+            try:
+                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                    children = [int(c) for c in f.read().split()]
+            except FileNotFoundError:
+                children = []
+            for child in children:
+                try:
+                    with open("/proc/%d/comm" % child) as f:
+                        if f.read().strip() == name[:15]:
+                            return child
+                except FileNotFoundError:
+                    pass
+            time.sleep(0.01)
+        raise AssertionError("the pane does not run %s" % name)
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "0", *keys)

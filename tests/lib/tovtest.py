@@ -2,7 +2,9 @@
 
 A script calls start() once with the assembler and the staged install tree,
 then assembles listings, runs the staged runner on them, compares with
-check() and ends with finish(). Expected message texts come from the staged
+check() and ends with finish(). A script of several cases writes each as a
+function marked @case and ends with run_cases(): each case runs and is
+reported on its own, and cases can be picked by name. Expected message texts come from the staged
 compiled message file, read by messages() with a decoder of its own
 (big-endian header and index, texts at their offsets).
 
@@ -15,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import traceback
 
 TOVASM = None   # the test assembler
 STAGE = None    # the staged install tree (TOVDIR)
@@ -120,6 +123,36 @@ def check(name, got, want):
 def fail(text):
     """Notes a failure described by text."""
     failures.append(text)
+
+
+_cases = []
+
+
+def case(fn):
+    """Registers fn (no arguments) as a case of the script, for run_cases."""
+    _cases.append(fn)
+    return fn
+
+
+def run_cases(passed, names=()):
+    """Runs each case registered with @case on its own, in order: an
+    exception ends only that case and counts as its failure. Given names
+    (the script's extra command-line arguments), only the cases of those
+    names run. Prints each case's outcome, then ends as finish does."""
+    known = [fn.__name__ for fn in _cases]
+    for name in names:
+        if name not in known:
+            fail("no case %s; the cases: %s" % (name, " ".join(known)))
+    for fn in _cases:
+        if names and fn.__name__ not in names:
+            continue
+        before = len(failures)
+        try:
+            fn()
+        except Exception:
+            failures.append("%s raised:\n%s" % (fn.__name__, traceback.format_exc()))
+        print("%s: %s" % (fn.__name__, "ok" if len(failures) == before else "FAILED"))
+    finish(passed)
 
 
 def finish(passed):

@@ -234,8 +234,8 @@ std::vector<int> depthsAtStops;
 
 TEST_F(InLineOperators, DebuggerStopsSeeTheStackBuiltInLine) {
     depthsAtStops.clear();
-    fdbIsStmtProc = [](const uint8_t*) { return 1; };
-    fdbPcDebugProc = [] {
+    fdbOps.isStmt = [](const uint8_t*) { return 1; };
+    fdbOps.pcDebug = [] {
         depthsAtStops.push_back(stDepth());
         op_pushVal_long(-1);
         stDecr();
@@ -265,8 +265,8 @@ module m
 end
 )");
     setSingleStep(0);
-    fdbIsStmtProc = nullptr;
-    fdbPcDebugProc = nullptr;
+    fdbOps.isStmt = nullptr;
+    fdbOps.pcDebug = nullptr;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "9\n");
     // At the start, after the assignment, after the jump, after each call.
     EXPECT_THAT(depthsAtStops, testing::ElementsAre(0, 1, 1, 0));

@@ -2,7 +2,7 @@
 """The staged runner under its debugger (tovrun -d): sessions of commands
 fed on the standard input to the shipped debugger program.
 
-usage: debug_session.py TOVASM STAGE SOURCE_DIR
+usage: debug_session.py TOVASM STAGE SOURCE_DIR [CASE...]
 
 Each session compares the exit status and the standard output. After the
 sessions with breakpoints the program files on disk must be unchanged: the
@@ -14,7 +14,7 @@ import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tovtest import assemble, check, finish, start  # noqa: E402
+from tovtest import assemble, case, check, run_cases, start  # noqa: E402
 import tovtest  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
@@ -35,12 +35,12 @@ for name in ("main", "util", "errstop"):
     assemble(os.path.join(PROGRAMS, name + ".lst"), os.path.join(WORK, name + ".pzm"))
     shutil.copy(os.path.join(PROGRAMS, name + ".4gl"), WORK)
 check("link", run(["-l", "main.pzm", "util.pzm"]), (0, "", ""))
-files = ["main.pzx", "main.pzm", "util.pzm"]
-before = digest(files)
+FILES = ["main.pzx", "main.pzm", "util.pzm"]
+BEFORE = digest(FILES)
 
 # Breakpoints by line and by function, run, values, next, step into and out
 # of a call, symbols, removing a breakpoint, the end and a second run.
-commands = """list
+SESSION_COMMANDS = """list
 break util 4
 break show
 break main 99
@@ -67,7 +67,7 @@ where
 bogus
 quit
 """
-want = """not started: main:3 P_main
+SESSION_WANT = """not started: main:3 P_main
 |3|   OPEN CHANNEL out
 |4|   LET i = 5  LET rec.a = 7  LET rec.b = "seven"
 |5|   CALL show(i)
@@ -105,12 +105,16 @@ program ended
 program ended
 unknown command: bogus
 """
-check("session", run(["-d", "main.pzx"], commands), (0, want, ""))
-check("files unchanged", digest(files), before)
+
+
+@case
+def session():
+    check("session", run(["-d", "main.pzx"], SESSION_COMMANDS), (0, SESSION_WANT, ""))
+    check("files unchanged", digest(FILES), BEFORE)
 
 # "next" over calls from the start; the source listing marks breakpoints.
-commands = "next\nnext\nnext\nbreak util 4\nlist util 2\nnext\nnext\n"
-want = """not started: main:3 P_main
+NEXT_COMMANDS = "next\nnext\nnext\nbreak util 4\nlist util 2\nnext\nnext\n"
+NEXT_WANT = """not started: main:3 P_main
 main:3 P_main:   OPEN CHANNEL out
 main:4 P_main:   LET i = 5  LET rec.a = 7  LET rec.b = "seven"
 main:5 P_main:   CALL show(i)
@@ -123,51 +127,62 @@ B|4|   DISPLAY "value ", v
 value 5
 util:5 show: END FUNCTION
 """
-check("next and list", run(["-d", "main.pzx"], commands), (0, want, ""))
+
+
+@case
+def next_and_list():
+    check("next and list", run(["-d", "main.pzx"], NEXT_COMMANDS), (0, NEXT_WANT, ""))
 
 # An error stop: the debugger shows it and the variables; the runner then
 # ends with -1 whatever the debugger is told.
-commands = "run\nprint x\nwhere\nquit\n"
-want = """not started: errstop:2 P_main
+ERRSTOP_COMMANDS = "run\nprint x\nwhere\nquit\n"
+ERRSTOP_WANT = """not started: errstop:2 P_main
 errstop:3 P_main:   WRITE "lost" TO nowhere
 error -2004: The channel is not open for writing.
 x = 3
 errstop:3 P_main:   WRITE "lost" TO nowhere
 error -2004: The channel is not open for writing.
 """
-check("error stop", run(["-d", "errstop.pzm"], commands), (255, want, ""))
-# The end of the input ends the program as quit does.
-check("end of input", run(["-d", "errstop.pzm"], ""), (0, "not started: errstop:2 P_main\n", ""))
+
+
+@case
+def error_stop():
+    check("error stop", run(["-d", "errstop.pzm"], ERRSTOP_COMMANDS), (255, ERRSTOP_WANT, ""))
+    # The end of the input ends the program as quit does.
+    check("end of input", run(["-d", "errstop.pzm"], ""), (0, "not started: errstop:2 P_main\n", ""))
 
 # The debugger starts only over a program that links, and only with a
 # debugger program that links and has fdb_main. A debugger install of its
 # own: the stage with another lib/tovdebug.pzm.
-tovdir = os.path.join(WORK, "tov")
-os.makedirs(os.path.join(tovdir, "lib"))
-for entry in os.listdir(STAGE):
-    if entry != "lib":
-        os.symlink(os.path.join(STAGE, entry), os.path.join(tovdir, entry))
-os.symlink(os.path.join(STAGE, "lib", "libtov.pzx"), os.path.join(tovdir, "lib", "libtov.pzx"))
-unbound = os.path.join(WORK, "unbound.lst")
-open(unbound, "w").write("module nomod\n function P_main 0 0\n  call0 gone 0\n  ret\n end\nend\n")
-assemble(unbound, os.path.join(WORK, "nomod.pzm"))
-code, out, err = run(["-d", "nomod.pzm"])
-check("program that does not link", (code, out, "gone" in err), (1, "", True))
+@case
+def refused_starts():
+    tovdir = os.path.join(WORK, "tov")
+    os.makedirs(os.path.join(tovdir, "lib"))
+    for entry in os.listdir(STAGE):
+        if entry != "lib":
+            os.symlink(os.path.join(STAGE, entry), os.path.join(tovdir, entry))
+    os.symlink(os.path.join(STAGE, "lib", "libtov.pzx"), os.path.join(tovdir, "lib", "libtov.pzx"))
+    unbound = os.path.join(WORK, "unbound.lst")
+    open(unbound, "w").write("module nomod\n function P_main 0 0\n  call0 gone 0\n  ret\n end\nend\n")
+    assemble(unbound, os.path.join(WORK, "nomod.pzm"))
+    code, out, err = run(["-d", "nomod.pzm"])
+    check("program that does not link", (code, out, "gone" in err), (1, "", True))
 
-cases = [
-    ("debugger program that does not link",
-     "module dbg\n function fdb_main 0 0\n  call0 missing 0\n  ret\n end\nend\n", 1, "missing"),
-    ("debugger program without fdb_main", "module dbg\n function other 0 0\n  ret\n end\nend\n", 255,
-     "ERROR(-1338):"),
-]
-for what, listing, status, said in cases:
-    path = os.path.join(WORK, "dbg.lst")
-    open(path, "w").write(listing)
-    assemble(path, os.path.join(tovdir, "lib", "tovdebug.pzm"))
+    cases = [
+        ("debugger program that does not link",
+         "module dbg\n function fdb_main 0 0\n  call0 missing 0\n  ret\n end\nend\n", 1, "missing"),
+        ("debugger program without fdb_main", "module dbg\n function other 0 0\n  ret\n end\nend\n", 255,
+         "ERROR(-1338):"),
+    ]
+    for what, listing, status, said in cases:
+        path = os.path.join(WORK, "dbg.lst")
+        open(path, "w").write(listing)
+        assemble(path, os.path.join(tovdir, "lib", "tovdebug.pzm"))
+        code, out, err = run(["-d", "main.pzx"], "run\n", tovdir=tovdir)
+        check(what, (code, out, said in err), (status, "", True))
+    os.remove(os.path.join(tovdir, "lib", "tovdebug.pzm"))
     code, out, err = run(["-d", "main.pzx"], "run\n", tovdir=tovdir)
-    check(what, (code, out, said in err), (status, "", True))
-os.remove(os.path.join(tovdir, "lib", "tovdebug.pzm"))
-code, out, err = run(["-d", "main.pzx"], "run\n", tovdir=tovdir)
-check("no debugger program", (code, out, err.startswith("SYS ERROR(-4448):")), (255, "", True))
+    check("no debugger program", (code, out, err.startswith("SYS ERROR(-4448):")), (255, "", True))
 
-finish("all debugger sessions passed")
+
+run_cases("all debugger sessions passed", sys.argv[4:])

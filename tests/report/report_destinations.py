@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 from frontpeer import FrontEndPeer  # noqa: E402
 from tovtest import assemble_text, check, environment, fail, finish, msg, run, start, stop  # noqa: E402
 import repmodel  # noqa: E402
+from needtools import have  # noqa: E402
 from repprog import (EVERY_ROW, PAGE_HEADER, TRAILER, finish_code, listing, loop_code,  # noqa: E402
                      main_code, row_code, start_code)
 
@@ -88,7 +89,7 @@ check("screen, input at its end", run([program]), (0, want, ""))
 check("screen, lines typed", run([program], stdin=b"\n\r\n\n"), (0, want, ""))
 
 # The same in a terminal: the report stops at PAUSE until Return is typed.
-if shutil.which("tmux"):
+if have("tmux"):
     sock = "tovrep%d" % os.getpid()
     env = environment()
     shell = "cd %s && %s %s; echo EXIT=$?; sleep 60" % (WORK, os.path.join(STAGE, "bin", "tovrun"), program)

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "foundation/msg.h"
-#include "frontend/ui.h"
 #include "pcode/glob.h"
 #include "runtime/errors.h"
 #include "runtime/init.h"
@@ -21,7 +20,8 @@ static void startRunner() {
     static char prog[] = "prog.pzx";
     static char* argv[] = {prog, nullptr};
     rtsInit(1, argv);
-    Ui::termEnd = [] { std::fputs("<terminal restored>\n", stderr); };
+    // The exit handlers (the terminal's restore among them) run first.
+    rtsAtExit([] { std::fputs("<terminal restored>\n", stderr); });
 }
 
 static std::string text(int n) {

@@ -138,7 +138,7 @@ TEST(RtsInit, MissingMessageFileIsAnInternalError) {
 TEST(RtsInit, ExitRunsOnceAtProcessEnd) {
     ChildResult r = runChild([] {
         startWith("");
-        Ui::termEnd = [] { std::fputs("<exit>", stderr); };
+        rtsAtExit([] { std::fputs("<exit>", stderr); });
         rtsExit();
         rtsExit();
         std::exit(0);  // the exit handler finds it done

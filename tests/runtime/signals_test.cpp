@@ -8,7 +8,6 @@
 #include <string>
 
 #include "foundation/res.h"
-#include "frontend/ui.h"
 #include "pcode/glob.h"
 #include "runtime/init.h"
 #include "runtime/signals.h"
@@ -26,10 +25,10 @@ static void startRunner(const std::string& resources = "") {
     static char prog[] = "prog";
     static char* argv[] = {prog, nullptr};
     rtsInit(1, argv);
-    Ui::termEnd = [] {
+    rtsAtExit([] {
         std::printf("<exit>");
         std::fflush(stdout);
-    };
+    });
 }
 
 TEST(Signals, UndeferredSignalsEndWithStatusOneThroughRtsExitOnce) {

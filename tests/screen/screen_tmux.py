@@ -9,7 +9,6 @@ expected screen, and lets the program go on with another key.
     screen_tmux.py TOVASM STAGE GROUP       (GROUP: a test class or method)
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -18,6 +17,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, dumps, screen_mismatch  # noqa: E402
 from listing import call, result  # noqa: E402
+from needtools import have  # noqa: E402
 
 TOVASM = STAGE = None
 
@@ -464,8 +464,7 @@ def main():
     global TOVASM, STAGE
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not shutil.which("tmux"):
-        print("tmux is not installed: skipped")
+    if not have("tmux"):
         return
     unittest.main(verbosity=2)
 

@@ -9,7 +9,6 @@ what the windows and the form became.
     wish_programs.py TOVASM STAGE
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,6 +18,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from needtools import have  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-screen-wish-")
@@ -85,8 +85,7 @@ end
 
 
 def main():
-    if not shutil.which("Xvfb") or not shutil.which("wish"):
-        print("Xvfb or wish is not installed: skipped")
+    if not have("Xvfb", "wish"):
         return
     forms = os.path.join(WORK, "forms")
     os.mkdir(forms)

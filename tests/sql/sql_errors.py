@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
 from tovtest import assemble_text, check, finish, msg, start, stop  # noqa: E402
 import tovtest  # noqa: E402
+from procwait import wait_syscall  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
@@ -116,7 +117,8 @@ p.execute("insert into t values (7, 'seven', 7)")
 p.out(G("status"))
 proc = subprocess.Popen([RUNNER, assemble_text(p.name, p.listing())], cwd=WORK, stdout=subprocess.PIPE,
                         stderr=subprocess.PIPE, env=tovtest.environment())
-time.sleep(0.5)
+# Released once the runner waits for it in its INSERT.
+check("lock wait: the runner waits", wait_syscall(proc.pid, ("sleep",), timeout=60), True)
 holder.execute("rollback")
 out, err = proc.communicate(timeout=60)
 check("lock wait", (proc.returncode, out, err), (0, b"0|\n", b""))

@@ -7,13 +7,14 @@ image and with the layer's own dumps (DBSCREENOUT, DBSCREENDUMP).
     tmux_test.py DRIVER        (TOVDIR: the staged tree)
 """
 import os
-import shutil
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, last_dump as read_last_dump, screen_mismatch  # noqa: E402
+from procwait import WAIT_CALLS, wait_syscall  # noqa: E402
+from needtools import have  # noqa: E402
 
 DRIVER = None
 STAGE = os.environ.get("TOVDIR", "")
@@ -219,8 +220,8 @@ class ScrolledList(TestCase):
                                   "wait %s/go" % d]
                     return "\n".join(lines + ["term"]) + "\n"
                 pane = Pane(self, {}, script, term=term)
+                # The pipe is in place when the command returns.
                 pane.tmux("pipe-pane", "-O", "cat >%s/bytes" % pane.dir)
-                time.sleep(0.1)
                 pane.go()
                 for step, first in enumerate(firsts):
                     pane.waitLog("mark step %d" % step)
@@ -265,7 +266,7 @@ class Keys(TestCase):
         return len([l for l in pane.logLines() if l.startswith(prefix)])
 
     def expect(self, pane, prefix, n):
-        end = time.time() + 5
+        end = time.time() + 20
         while self.count(pane, prefix) < n and time.time() < end:
             time.sleep(0.01)
         self.assertGreaterEqual(self.count(pane, prefix), n, pane.logLines())
@@ -279,6 +280,7 @@ class Keys(TestCase):
                 n = len(TMUX_KEYS) + 10
                 pane = Pane(self, {}, "raw\nmark ready\nkeys %d\ntkeys %d\n" % (n, n), term=term)
                 pane.waitLog("mark ready")
+                pid = pane.pid()
                 for which in ("key ", "tkey "):
                     got = 0
                     for name, _, _, _ in TMUX_KEYS:
@@ -287,19 +289,20 @@ class Keys(TestCase):
                         self.expect(pane, which, got)
                     # A lone ESC waits for the rest of a sequence, then counts.
                     pane.keys("Escape")
-                    time.sleep(0.2)
+                    self.assertTrue(wait_syscall(pid, WAIT_CALLS), "no wait after ESC")
                     self.assertEqual(self.count(pane, which), got)
                     got += 1
                     self.expect(pane, which, got)
-                    # A sequence split across reads within the wait is one key;
-                    # after the wait its bytes are keys of their own.
+                    # A sequence split across reads within the wait is one key
+                    # (the rest is sent while the decoder waits for it); after
+                    # the wait its bytes are keys of their own.
                     pane.hexkeys(b"\x1bO")
-                    time.sleep(0.15)
+                    self.assertTrue(wait_syscall(pid, WAIT_CALLS), "no wait after ESC O")
                     pane.hexkeys(b"A")
                     got += 1
                     self.expect(pane, which, got)
                     pane.hexkeys(b"\x1bO")
-                    time.sleep(0.8)
+                    self.expect(pane, which, got + 2)
                     pane.hexkeys(b"A")
                     got += 3
                     self.expect(pane, which, got)
@@ -346,7 +349,11 @@ class Restore(TestCase):
     def check(self, pane, rc):
         self.assertEqual(pane.waitFile("rc").strip(), str(rc), pane.err())
         self.assertEqual(pane.waitFile("after"), pane.waitFile("before"))
-        time.sleep(0.1)
+        # The pane shows the normal screen again once tmux has taken the
+        # program's last output.
+        end = time.time() + 10
+        while "Hello screen mode" in "\n".join(pane.text()) and time.time() < end:
+            time.sleep(0.02)
         self.assertNotIn("Hello screen mode", "\n".join(pane.text()))
 
     def test_normal_exit_and_error_stop(self):
@@ -363,7 +370,9 @@ class Restore(TestCase):
                 with self.subTest(sig=sig, where=where):
                     pane = Pane(self, {}, SCREEN + "mark drawn\n%s\n" % where)
                     pane.waitLog("mark drawn")
-                    time.sleep(0.1)
+                    # Waiting for a key, or in its loop.
+                    busy = ("read",) if where.startswith("keys") else ("running", "sleep")
+                    self.assertTrue(wait_syscall(pane.pid(), busy), where)
                     os.kill(pane.pid(), getattr(__import__("signal"), "SIG" + sig))
                     self.check(pane, 1)
 
@@ -372,14 +381,14 @@ class Restore(TestCase):
             with self.subTest(key=key):
                 pane = Pane(self, {}, SCREEN + "mark drawn\nkeys 1\n")
                 pane.waitLog("mark drawn")
-                time.sleep(0.1)
+                self.assertTrue(wait_syscall(pane.pid(), ("read",)), "no read of a key")
                 pane.keys(key)
                 self.check(pane, 1)
 
     def test_deferred_interrupt_is_the_interrupt_key(self):
         pane = Pane(self, {}, SCREEN + "defer\nmark drawn\ntkeys 2\nexit 0\n")
         pane.waitLog("mark drawn")
-        time.sleep(0.1)
+        self.assertTrue(wait_syscall(pane.pid(), ("read",)), "no read of a key")
         pane.keys("C-c")
         pane.waitLog("tkey 2011")
         pane.keys("x")
@@ -398,8 +407,7 @@ class Restore(TestCase):
 def main():
     global DRIVER
     DRIVER = sys.argv.pop(1)
-    if not shutil.which("tmux"):
-        print("tmux is not installed: skipped")
+    if not have("tmux"):
         return
     unittest.main(verbosity=2)
 

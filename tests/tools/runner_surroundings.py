@@ -20,6 +20,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tovtest import assemble_text, check, environment, finish, msg, start, stop  # noqa: E402
 import tovtest  # noqa: E402
+from procwait import wait_syscall  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
 TOVRUN = os.path.join(STAGE, "bin", "tovrun")
@@ -54,10 +55,11 @@ end
 """ % (name, body), ext=".pzm")
 
 
-def started(listing, **popen):
-    """Starts the runner on the program and waits until it is ready (and a
-    little more, so that it is blocked where the case wants it). Its own
-    process group, so that what it started can be ended with it."""
+def started(listing, calls, **popen):
+    """Starts the runner on the program and waits until it is ready and then
+    in one of the system calls calls ("running" for a loop of its own), so
+    that it is where the case wants it. Its own process group, so that what
+    it started can be ended with it."""
     ready = os.path.join(WORK, "ready")
     if os.path.exists(ready):
         os.remove(ready)
@@ -66,7 +68,7 @@ def started(listing, **popen):
     deadline = time.monotonic() + 60
     while not os.path.exists(ready) and p.poll() is None and time.monotonic() < deadline:
         time.sleep(0.01)
-    time.sleep(0.3)
+    wait_syscall(p.pid, calls, timeout=60)
     return p
 
 
@@ -97,9 +99,10 @@ for what, change in (("cut to nothing", lambda f: f.truncate(0)),
                      ("bytes written over it", lambda f: f.write(b"\xff" * len(original)))):
     with open(spin, "wb") as f:
         f.write(original)
-    p = started(spin)
+    p = started(spin, ("running",))
     with open(spin, "r+b") as f:
         change(f)
+    # Still in its loop a while after the change.
     time.sleep(0.3)
     check("changed under the program: %s: still running" % what, p.poll(), None)
     p.send_signal(signal.SIGTERM)
@@ -139,17 +142,17 @@ STDIN = read_from('    pushCon "in"\n    pushCon ""\n    pushCon "r"\n    call0 
 # The standard input: a pipe held open here, so that the read waits.
 held_read, held_write = os.pipe()
 waits = [
-    ("a read of the standard input", program("rdin", STDIN), {"stdin": held_read}),
-    ("RUN", program("run", '    pushCon "exec sleep 20 >/dev/null 2>&1"\n    call0 rts_run'), {}),
+    ("a read of the standard input", program("rdin", STDIN), ("read",), {"stdin": held_read}),
+    ("RUN", program("run", '    pushCon "exec sleep 20 >/dev/null 2>&1"\n    call0 rts_run'), ("wait",), {}),
     ("the close of a pipe", program("pclose", """    pushCon "p"
     pushCon "exec sleep 20 >/dev/null 2>&1"
     pushCon "w"
     call0 channel_F_open_pipe
     pushCon "p"
-    call0 channel_F_close"""), {}),
+    call0 channel_F_close"""), ("wait",), {}),
     ("a read of a pipe", program("pread", read_from(
         '    pushCon "in"\n    pushCon "exec sleep 20 2>/dev/null"\n    pushCon "r"\n'
-        '    call0 channel_F_open_pipe')), {}),
+        '    call0 channel_F_open_pipe')), ("read",), {}),
     ("a write to a pipe nobody reads", program("pwrite", """    pushCon "p"
     pushCon "exec sleep 20 >/dev/null 2>&1"
     pushCon "w"
@@ -159,16 +162,16 @@ waits = [
     pushCon "%s"
     genList 1
     call0 channel_F_write
-    *goto again""" % ("x" * 1000)), {}),
+    *goto again""" % ("x" * 1000)), ("write",), {}),
     ("reads of an endless line under WHENEVER ERROR CONTINUE", program("zeros", read_from(
         '    whenever ERROR CONTINUE\n  again:\n    pushCon "in"\n    pushCon "/dev/zero"\n'
-        '    pushCon "r"\n    call0 channel_F_open_file') + "\n    *goto again"), {}),
+        '    pushCon "r"\n    call0 channel_F_open_file') + "\n    *goto again"), ("running", "read"), {}),
 ]
-for what, listing, popen in waits:
+for what, listing, calls, popen in waits:
     for sig in (signal.SIGTERM, signal.SIGINT):
         if listing.endswith("run.pzm") and sig == signal.SIGINT:
             continue  # RUN waits as system() does: the interrupt is the command's
-        p = started(listing, **popen)
+        p = started(listing, calls, **popen)
         p.send_signal(sig)
         check("%s while the program waits in %s" % (sig.name, what), ended(p), (1, "", ""))
 os.close(held_read)

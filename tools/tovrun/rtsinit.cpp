@@ -19,9 +19,10 @@
 #include "runtime/signals.h"
 #include "runtime/stack.h"
 #include "screen/window.h"
+#include "sql/sqlinit.h"
 #include "terminal/keyval.h"
 #include "terminal/ttyinkey.h"
-#include "sql/sqlinit.h"
+#include "tools/tovrun/seams.h"
 #include "values/date.h"
 #include "values/field.h"
 #include "values/mydec.h"
@@ -63,7 +64,6 @@ void rtsInit(int argc, char** argv) {
     rtsAtExit(Ui::exitGui);
     rtsAtExit(windowExit);
     reportInit();
-    rtsScreenRelease = Ui::setTerm;
     dialogsInit();
     std::atexit(rtsExit);
     arrayIgnoreRangeError = Res::resGetNum("tovrun.arrayIgnoreRangeError");
@@ -72,4 +72,11 @@ void rtsInit(int argc, char** argv) {
         Ui::setFillChar(*fill);
     msgInternalError = internalErrorProc;
     fieldRunError = runError;
+    rtsInstallSeams();
+#ifndef NDEBUG
+    if (const char* empty = rtsEmptySeam()) {
+        std::fprintf(stderr, "tovrun: the start-up left the seam %s empty\n", empty);
+        std::abort();
+    }
+#endif
 }

@@ -19,6 +19,14 @@ struct WenFrame {
 WenFrame frames[WEN_FRAMES];
 int current = 0;
 
+// The source position of a translated program: its current frame's.
+const char* wenSrcFile() {
+    const char* file = frames[current].file;
+    return file ? file : "??";
+}
+
+int wenSrcLine() { return frames[current].line; }
+
 }  // namespace
 
 void rts_debugFunction(int (*function)(int), int word, int, const char* file, int line) {
@@ -29,13 +37,6 @@ void rts_debugFunction(int (*function)(int), int word, int, const char* file, in
 
 void op_functionEnd(void) { current = (current + WEN_FRAMES - 1) % WEN_FRAMES; }
 
-const char* currSrcFile() {
-    const char* file = frames[current].file;
-    return file ? file : "??";
-}
-
-int currSrcLine() { return frames[current].line; }
-
 // No WHENEVER rows here: the code is in status for the program to test.
 void exeptionRaise(int cls, int code) {
     if (cls != EXC_WARNING)
@@ -44,13 +45,14 @@ void exeptionRaise(int cls, int code) {
 
 void error1320(void) {
     status = PC_ERR_RESULTS;
-    rts_errStop(currSrcFile(), currSrcLine());
+    rts_errStop(wenSrcFile(), wenSrcLine());
 }
 
 int main(int argc, char** argv) {
-    rtsSrcFileProc = currSrcFile;
-    rtsSrcLineProc = currSrcLine;
     rtsInit(argc, argv);
+    // The positions are the translated frames', not the p-code machine's
+    // that the start-up installs.
+    rtsSrcPos = {wenSrcFile, wenSrcLine};
     P_main(0);
     rtsExit();
     return 0;
