@@ -30,6 +30,9 @@ inline void fileOnInterrupt() {
 // just tries again). 0, or the errno of the failure (EIO when a write
 // wrote nothing).
 int fileWriteAll(int fd, const void* data, size_t n, bool socket, void (*onInterrupt)());
+// The EINTR policy of a writer with nothing to act on between tries: the
+// write is tried again at once.
+constexpr void (*fileRetryAtOnce)() = nullptr;
 
 class File {
 public:

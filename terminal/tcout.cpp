@@ -1,9 +1,10 @@
 #include "terminal/tcout.h"
 
 #include <unistd.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "foundation/file.h"
 
 int rLen = 0;
 uint64_t tcBytesOut = 0;
@@ -17,24 +18,12 @@ int outLen = 0;
 char* rDst = nullptr;
 int rCap = 0;
 
-void writeAll(const char* p, int n) {
-    while (n > 0) {
-        ssize_t w = write(STDOUT_FILENO, p, static_cast<size_t>(n));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return;  // the terminal is gone or full: output errors are ignored
-        }
-        p += w;
-        n -= static_cast<int>(w);
-    }
-}
-
 void drain() {
     if (outLen == 0)
         return;
     std::fflush(stdout);
-    writeAll(outBuf, outLen);
+    // The terminal is gone or full: output errors are ignored.
+    (void)fileWriteAll(STDOUT_FILENO, outBuf, static_cast<size_t>(outLen), false, fileRetryAtOnce);
     outLen = 0;
 }
 

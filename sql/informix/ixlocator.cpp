@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file.h"
 #include "foundation/msg.h"
 #include "runtime/errors.h"
 #include "runtime/init.h"
@@ -98,26 +99,14 @@ int memorySize(const loc_t& l) {
     return l.loc_size;
 }
 
-bool writeAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // A memory value written to a new temporary file; its name, or empty
 // when the file cannot be written.
 std::string memoryToTempFile(const loc_t& l) {
     std::string name = newTempFile();
     int fd = open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     bool ok =
-        fd >= 0 && writeAll(fd, l.lc_union.lc_mem.lc_buffer, static_cast<size_t>(memorySize(l)));
+        fd >= 0 && fileWriteAll(fd, l.lc_union.lc_mem.lc_buffer, static_cast<size_t>(memorySize(l)),
+                                false, fileRetryAtOnce) == 0;
     if (fd >= 0 && close(fd) != 0)
         ok = false;
     if (!ok) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "foundation/file.h"
 #include "sql/informix/ixexact.h"
 #include "values/date.h"
 #include "values/datetime.h"
@@ -394,15 +395,9 @@ int fetchLocator(sqlite3_value* value, loc_t* loc) {
         int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
             return -1;
-        for (int done = 0; done < size;) {
-            ssize_t put = write(fd, bytes + done, static_cast<size_t>(size - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                close(fd);
-                return -1;
-            }
-            done += static_cast<int>(put);
+        if (fileWriteAll(fd, bytes, static_cast<size_t>(size), false, fileRetryAtOnce) != 0) {
+            close(fd);
+            return -1;
         }
         if (close(fd) != 0)
             return -1;
