@@ -1,5 +1,6 @@
-// Decimal arithmetic on the 22-byte base-100 decimal: normalisation,
-// rounding, addition, comparison, multiplication, powers and the
+// Decimal arithmetic on the 22-byte base-100 decimal, in sections:
+// normalisation and storing, rounding, the arithmetic (addition,
+// subtraction, comparison, multiplication, division, powers), and the
 // conversions between decimals, integers and floating point.
 #include "values/decimal.h"
 
@@ -12,6 +13,8 @@
 
 const decimal dec0 = {0, DEC_POS, 0, {}};
 const decimal decNull = {0, DEC_NULL, 0, {}};
+
+// --- normalisation and storing ---------------------------------------------------
 
 void decNormalize(decimal& d) {
     if (d.sign != DEC_POS && d.sign != DEC_NEG) {
@@ -96,6 +99,8 @@ void decTrim(decimal* d) {
     }
 }
 
+// --- rounding --------------------------------------------------------------------
+
 // Rounds d (normalised, not NULL) half up at pair `cut`; `tens` keeps the
 // first digit of that pair, otherwise the whole pair goes.
 static int decRoundAt(decimal* d, int cut, bool tens) {
@@ -158,6 +163,12 @@ int pdecround(const decimal* in, decimal* out, int n) {
     return decRoundAt(out, out->exponent + floorHalf(n), (n & 1) != 0);
 }
 
+// --- arithmetic ------------------------------------------------------------------
+// Every operation takes a fast path when both operands are plain (normalised,
+// not NULL, not zero) and otherwise normalises copies first. Subtraction is
+// addition with the sign of b turned; powers multiply, and divide for a
+// negative exponent.
+
 // The operands of the kernels: plain ones as they are, others normalised
 // into the caller's copies. Returns false when the value is zero.
 [[gnu::always_inline]] static inline bool plainOperand(const decimal*& d, decimal& copy) {
@@ -196,10 +207,14 @@ int pdecadd(const decimal* a, const decimal* b, decimal* out) {
     return decAddSigned(a, b, b->sign, out);
 }
 
-int decAddNegated(const decimal* a, const decimal* b, decimal* out) {
+int pdecsub(const decimal* a, const decimal* b, decimal* out) {
     int signB = b->sign == DEC_POS ? DEC_NEG : DEC_POS;
     if (pairsPlain(a) && pairsPlain(b))
         return pairsAdd(a, a->sign, b, signB, out);
+    if (decIsNull(a) || decIsNull(b)) {
+        *out = decNull;
+        return 0;
+    }
     return decAddSigned(a, b, signB, out);
 }
 
@@ -248,7 +263,15 @@ int pdecmul(const decimal* a, const decimal* b, decimal* out) {
     return pairsMul(a, b, out);
 }
 
-int decDivide(const decimal* a, const decimal* b, decimal* q) {
+int pdecdiv(const decimal* a, const decimal* b, decimal* q) {
+    if (decIsNull(a) || decIsNull(b)) {
+        *q = dec0;
+        return 0;
+    }
+    // Operands are normalised first: a divisor with leading zero pairs
+    // (as the decimals inside DATETIME and INTERVAL values have) would
+    // spoil the quotient digits. The quotient is exact, cut after its
+    // 16th significant pair.
     decimal ca, cb;
     bool nonZeroA = plainOperand(a, ca);
     bool nonZeroB = plainOperand(b, cb);
@@ -295,6 +318,8 @@ int pdecpow(const decimal* pa, int32_t n, decimal* out) {
     *out = result;
     return status;
 }
+
+// --- integers --------------------------------------------------------------------
 
 int pdeccvfix(int32_t v, decimal* out) {
     uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
@@ -380,6 +405,8 @@ int decToShort(const decimal* d, int16_t* out) {
         static_cast<int16_t>(d->sign == DEC_NEG ? -static_cast<int>(mag) : static_cast<int>(mag));
     return 0;
 }
+
+// --- floating point --------------------------------------------------------------
 
 int pdeccvreal(double x, decimal* out, int n) {
     if (std::isnan(x)) {

@@ -89,10 +89,16 @@ int pdecround(const decimal* in, decimal* out, int n);
 
 // Arithmetic: inputs may alias the result. NULL in gives NULL out.
 int pdecadd(const decimal* a, const decimal* b, decimal* out);
+// r = a - b. Either operand NULL gives NULL; else the status of pdecadd.
+int pdecsub(const decimal* a, const decimal* b, decimal* r);
 // -1 when either is NULL; else -1, 0 or 1.
 int pdeccmp(const decimal* a, const decimal* b);
 int pdecneg(const decimal* in, decimal* out);
 int pdecmul(const decimal* a, const decimal* b, decimal* out);
+// q = a / b. Returns 0, DEC_ERR_DIVZERO (q zero) for a zero divisor, or
+// the overflow or underflow status of the normalisation. Either operand
+// NULL gives zero and 0 (unlike the other operations).
+int pdecdiv(const decimal* a, const decimal* b, decimal* q);
 int pdecpow(const decimal* a, int32_t n, decimal* out);
 
 // Integers to decimal.
@@ -116,11 +122,3 @@ int pdeccvfix(int32_t v, decimal* out);    // no NULL test
 int pdectoreal(const decimal* d, double* out, int pairs);
 int pdectodbl(const decimal* d, double* out);
 int pdectoflt(const decimal* d, float* out);
-
-// a - b and a / b for operands that are not NULL (the operators' entry
-// points pdecsub and pdecdiv test NULL their own way).
-int decAddNegated(const decimal* a, const decimal* b, decimal* out);
-int decDivide(const decimal* a, const decimal* b, decimal* q);
-
-// Division and subtraction live with the operators.
-#include "values/decdiv.h"

@@ -8,7 +8,6 @@
 
 #include "sql/informix/esql.h"
 #include "sql/informix/ixvalues.h"
-#include "values/decdiv.h"
 #include "values/decimal.h"
 #include "values/field.h"
 #include "values/mydec.h"
