@@ -14,6 +14,7 @@
 
 #include "foundation/file.h"
 #include "terminal/tcconvert.h"
+#include "terminal/tcescape.h"
 
 namespace {
 
@@ -384,39 +385,6 @@ int tcGetflag(const char* id) {
     return p && (*p == ':' || *p == '\0') ? 1 : 0;
 }
 
-static int escapeLetter(char c) {
-    switch (c) {
-        case 'A':
-        case 'a':
-            return 7;
-        case 'B':
-        case 'b':
-            return 8;
-        case 'E':
-        case 'e':
-            return 27;
-        case 'F':
-        case 'f':
-            return 12;
-        case 'N':
-        case 'n':
-            return 10;
-        case 'R':
-        case 'r':
-            return 13;
-        case 'T':
-        case 't':
-            return 9;
-        case 'V':
-        case 'v':
-            return 11;
-        default:
-            return static_cast<unsigned char>(c);
-    }
-}
-
-static bool isOctal(char c) { return c >= '0' && c <= '7'; }
-
 char* tcGetstr(const char* id) {
     const char* p = findCap(id);
     if (!p || (*p != '=' && *p != '~'))
@@ -434,24 +402,12 @@ char* tcGetstr(const char* id) {
     char* out = new char[end - p + 1];
     char* o = out;
     while (p < end) {
-        char c = *p++;
-        if (c == '^' && p < end) {
-            *o++ = static_cast<char>(*p++ & 0x1F);
-        } else if (c == '\\' && p < end) {
-            c = *p++;
-            if (isOctal(c)) {
-                int v = c - '0';
-                for (int i = 0; i < 2 && p < end && isOctal(*p); i++)
-                    v = v * 8 + (*p++ - '0');
-                *o++ = static_cast<char>(v);
-            } else if (static_cast<unsigned char>(c) >= 64 &&
-                       static_cast<unsigned char>(c) <= 127) {
-                *o++ = static_cast<char>(escapeLetter(c));
-            } else {
-                *o++ = c;
-            }
+        if ((*p == '^' || *p == '\\') && p + 1 < end) {
+            TcEscape e = tcDecodeEscape(p, end, TcDialect::termcap);
+            *o++ = e.byte;
+            p = e.next;
         } else {
-            *o++ = c;  // also a "^" or "\" that ends the value
+            *o++ = *p++;  // also a "^" or "\" that ends the value
         }
     }
     *o = '\0';

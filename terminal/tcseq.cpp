@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "terminal/tcescape.h"
+
 int glRegs[26];
 int saveGlRegs[26];
 
@@ -88,6 +90,177 @@ const char* skipBranch(const char* p, bool toElse) {
     return p;
 }
 
+// The state of one expansion: the parameters (%i changes 1 and 2), the
+// 26 registers local to it and the value stack.
+struct Machine {
+    int params[10];
+    int local[26] = {};
+    Stack stack;
+};
+
+// Acts on the percent code c, whose operands start at s; returns the
+// position behind the code.
+const char* percentCode(char c, const char* s, Machine& m, SeqOut& o) {
+    switch (c) {
+        case '%':
+            o.put('%');
+            break;
+        case 'c':
+            o.put(static_cast<char>(m.stack.pop()));
+            break;
+        case 'd':
+            o.number(m.stack.pop(), 1, ' ');
+            break;
+        case '2':
+        case '3':
+            if (*s == 'd') {
+                s++;
+                o.number(m.stack.pop(), c - '0', ' ');
+            } else {
+                o.put('%');
+                o.put(c);
+            }
+            break;
+        case '0':
+            if ((*s == '2' || *s == '3') && s[1] == 'd') {
+                o.number(m.stack.pop(), *s - '0', '0');
+                s += 2;
+            } else {
+                o.put('%');
+                o.put(c);
+            }
+            break;
+        case 'p':
+            if (*s >= '0' && *s <= '9')
+                m.stack.push(m.params[*s++ - '0']);
+            else {
+                o.put('%');
+                o.put(c);
+            }
+            break;
+        case 'P':
+        case 'g':
+        case 'S':
+        case 'G':
+            if (isLower(*s)) {
+                int r = *s++ - 'a';
+                if (c == 'P')
+                    m.local[r] = m.stack.pop();
+                else if (c == 'g')
+                    m.stack.push(m.local[r]);
+                else if (c == 'S')
+                    glRegs[r] = m.stack.pop();
+                else
+                    m.stack.push(glRegs[r]);
+            } else {
+                o.put('%');
+                o.put(c);
+            }
+            break;
+        case '\'':
+            if (s[0] && s[1] == '\'') {
+                m.stack.push(static_cast<unsigned char>(s[0]));
+                s += 2;
+            } else {
+                o.put('%');
+                o.put(c);
+            }
+            break;
+        case '{': {
+            const char* q = s;
+            int64_t v = 0;
+            while (*q >= '0' && *q <= '9') {
+                if (v < INT32_MAX)
+                    v = v * 10 + (*q - '0');
+                q++;
+            }
+            if (*q == '}' && q > s) {
+                m.stack.push(v > INT32_MAX ? INT32_MAX : static_cast<int>(v));
+                s = q + 1;
+            } else {
+                o.put('%');
+                o.put(c);
+            }
+            break;
+        }
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case 'm':
+        case '&':
+        case '|':
+        case '^':
+        case '=':
+        case '<':
+        case '>': {
+            int64_t b = m.stack.pop(), a = m.stack.pop();
+            int64_t r = 0;
+            switch (c) {
+                case '+':
+                    r = a + b;
+                    break;
+                case '-':
+                    r = a - b;
+                    break;
+                case '*':
+                    r = a * b;
+                    break;
+                case '/':
+                    r = b == 0 ? 0 : a / b;
+                    break;  // no division by zero
+                case 'm':
+                    r = b == 0 ? 0 : a % b;
+                    break;
+                case '&':
+                    r = a & b;
+                    break;
+                case '|':
+                    r = a | b;
+                    break;
+                case '^':
+                    r = a ^ b;
+                    break;
+                case '=':
+                    r = a == b;
+                    break;
+                case '<':
+                    r = a < b;
+                    break;
+                case '>':
+                    r = a > b;
+                    break;
+            }
+            m.stack.push(wrap(r));
+            break;
+        }
+        case '!':
+            m.stack.push(m.stack.pop() == 0);
+            break;
+        case '~':
+            m.stack.push(~m.stack.pop());
+            break;
+        case 'i':
+            m.params[1] = wrap(int64_t(m.params[1]) + 1);
+            m.params[2] = wrap(int64_t(m.params[2]) + 1);
+            break;
+        case '?':
+        case ';':
+            break;
+        case 't':
+            if (m.stack.pop() == 0)
+                s = skipBranch(s, true);
+            break;
+        case 'e':
+            s = skipBranch(s, false);
+            break;
+        default:
+            o.put(c);
+            break;
+    }
+    return s;
+}
+
 const int zeroParams[10] = {};
 
 }  // namespace
@@ -95,241 +268,22 @@ const int zeroParams[10] = {};
 int tcExpand(const char* text, const int* params, char* out) {
     if (!text)
         return 0;
-    if (!params)
-        params = zeroParams;
-    int p[10];
-    std::memcpy(p, params, sizeof p);
-    int local[26] = {};
-    Stack st;
+    Machine m;
+    std::memcpy(m.params, params ? params : zeroParams, sizeof m.params);
     SeqOut o(out);
+    const char* end = text + std::strlen(text);
     const char* s = text;
-    while (*s) {
-        char c = *s++;
-        if (c == '\\') {
-            char e = *s;
-            if (e == '\0') {
-                o.put('\\');
-                continue;
-            }
-            switch (e) {
-                case 'E':
-                case 'e':
-                    o.put(27);
-                    s++;
-                    break;
-                case '\\':
-                case '\'':
-                case '"':
-                    o.put(e);
-                    s++;
-                    break;
-                case 'b':
-                    o.put('\b');
-                    s++;
-                    break;
-                case 'f':
-                    o.put('\f');
-                    s++;
-                    break;
-                case 'n':
-                    o.put('\n');
-                    s++;
-                    break;
-                case 'r':
-                    o.put('\r');
-                    s++;
-                    break;
-                case 't':
-                    o.put('\t');
-                    s++;
-                    break;
-                default:
-                    if (e >= '0' && e <= '9') {
-                        int v = 0;
-                        for (int i = 0; i < 3 && *s >= '0' && *s <= '9'; i++)
-                            v = v * 8 + (*s++ - '0');
-                        o.put(static_cast<char>(v));
-                    } else {
-                        o.put('\\');  // the character follows as it is
-                    }
-            }
-            continue;
-        }
-        if (c == '^') {
-            if (*s == '\0') {
-                o.put('^');
-            } else {
-                o.put(*s == '?' ? 127 : static_cast<char>(*s & 0x1F));
-                s++;
-            }
-            continue;
-        }
-        if (c != '%') {
-            o.put(c);
-            continue;
-        }
-        c = *s;
-        if (c == '\0') {
-            o.put('%');
-            break;
-        }
-        s++;
-        switch (c) {
-            case '%':
-                o.put('%');
-                break;
-            case 'c':
-                o.put(static_cast<char>(st.pop()));
-                break;
-            case 'd':
-                o.number(st.pop(), 1, ' ');
-                break;
-            case '2':
-            case '3':
-                if (*s == 'd') {
-                    s++;
-                    o.number(st.pop(), c - '0', ' ');
-                } else {
-                    o.put('%');
-                    o.put(c);
-                }
-                break;
-            case '0':
-                if ((*s == '2' || *s == '3') && s[1] == 'd') {
-                    o.number(st.pop(), *s - '0', '0');
-                    s += 2;
-                } else {
-                    o.put('%');
-                    o.put(c);
-                }
-                break;
-            case 'p':
-                if (*s >= '0' && *s <= '9')
-                    st.push(p[*s++ - '0']);
-                else {
-                    o.put('%');
-                    o.put(c);
-                }
-                break;
-            case 'P':
-            case 'g':
-            case 'S':
-            case 'G':
-                if (isLower(*s)) {
-                    int r = *s++ - 'a';
-                    if (c == 'P')
-                        local[r] = st.pop();
-                    else if (c == 'g')
-                        st.push(local[r]);
-                    else if (c == 'S')
-                        glRegs[r] = st.pop();
-                    else
-                        st.push(glRegs[r]);
-                } else {
-                    o.put('%');
-                    o.put(c);
-                }
-                break;
-            case '\'':
-                if (s[0] && s[1] == '\'') {
-                    st.push(static_cast<unsigned char>(s[0]));
-                    s += 2;
-                } else {
-                    o.put('%');
-                    o.put(c);
-                }
-                break;
-            case '{': {
-                const char* q = s;
-                int64_t v = 0;
-                while (*q >= '0' && *q <= '9') {
-                    if (v < INT32_MAX)
-                        v = v * 10 + (*q - '0');
-                    q++;
-                }
-                if (*q == '}' && q > s) {
-                    st.push(v > INT32_MAX ? INT32_MAX : static_cast<int>(v));
-                    s = q + 1;
-                } else {
-                    o.put('%');
-                    o.put(c);
-                }
-                break;
-            }
-            case '+':
-            case '-':
-            case '*':
-            case '/':
-            case 'm':
-            case '&':
-            case '|':
-            case '^':
-            case '=':
-            case '<':
-            case '>': {
-                int64_t b = st.pop(), a = st.pop();
-                int64_t r = 0;
-                switch (c) {
-                    case '+':
-                        r = a + b;
-                        break;
-                    case '-':
-                        r = a - b;
-                        break;
-                    case '*':
-                        r = a * b;
-                        break;
-                    case '/':
-                        r = b == 0 ? 0 : a / b;
-                        break;  // no division by zero
-                    case 'm':
-                        r = b == 0 ? 0 : a % b;
-                        break;
-                    case '&':
-                        r = a & b;
-                        break;
-                    case '|':
-                        r = a | b;
-                        break;
-                    case '^':
-                        r = a ^ b;
-                        break;
-                    case '=':
-                        r = a == b;
-                        break;
-                    case '<':
-                        r = a < b;
-                        break;
-                    case '>':
-                        r = a > b;
-                        break;
-                }
-                st.push(wrap(r));
-                break;
-            }
-            case '!':
-                st.push(st.pop() == 0);
-                break;
-            case '~':
-                st.push(~st.pop());
-                break;
-            case 'i':
-                p[1] = wrap(int64_t(p[1]) + 1);
-                p[2] = wrap(int64_t(p[2]) + 1);
-                break;
-            case '?':
-            case ';':
-                break;
-            case 't':
-                if (st.pop() == 0)
-                    s = skipBranch(s, true);
-                break;
-            case 'e':
-                s = skipBranch(s, false);
-                break;
-            default:
-                o.put(c);
-                break;
+    while (s < end) {
+        char c = *s;
+        if ((c == '\\' || c == '^') && s + 1 < end) {
+            TcEscape e = tcDecodeEscape(s, end, TcDialect::sequence);
+            o.put(e.byte);
+            s = e.next;
+        } else if (c == '%' && s + 1 < end) {
+            s = percentCode(s[1], s + 2, m, o);
+        } else {
+            o.put(c);  // also a "\", "^" or "%" that ends the text
+            s++;
         }
     }
     return o.len;

@@ -1,9 +1,10 @@
 // The two expansion languages of capability strings.
 //
 // tcExpand: the stack language of parameterised strings (attribute
-// strings, repeat): backslash and caret escapes, and percent codes that
-// push parameters and constants, compute, test and write values. It has
-// 26 persistent registers that keep their values between expansions.
+// strings, repeat): backslash and caret escapes (tcescape.h), and percent
+// codes that push parameters and constants, compute, test and write values
+// (percentCode in tcseq.cpp). It has 26 persistent registers that keep
+// their values between expansions.
 //
 // tcGoto: the termcap cursor-motion codes (cm and the other strings with
 // one or two numeric arguments): a current parameter, starting at the
