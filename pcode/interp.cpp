@@ -39,7 +39,6 @@ FunctionI* currFunction = nullptr;
 Module* currModule = nullptr;
 Field* currLocals = nullptr;
 int rtsAccu = 0;
-const FunctionD* currCallRow = nullptr;
 
 FdbOps fdbOps = {nullptr, nullptr, nullptr, nullptr};
 int fdbInDebug = 0;
@@ -78,6 +77,8 @@ constexpr size_t FRAME_CHUNK = 1 << 20;
 // All activations' locals together may not exceed this.
 constexpr size_t FRAME_TOTAL_MAX = size_t(1) << 30;
 
+}  // namespace
+
 struct FrameChunk {
     FrameChunk* prev;
     FrameChunk* next;
@@ -88,9 +89,17 @@ struct FrameChunk {
 
 // The chain starts with an empty chunk, so that the current chunk always
 // exists: a fresh run asks for the next chunk at the first activation.
-FrameChunk frameHead = {nullptr, nullptr, 0, 0};
-FrameChunk* frameCur = &frameHead;
-size_t frameTotal = 0;
+static FrameChunk frameHead = {nullptr, nullptr, 0, 0};
+
+InterpState interpState = {nullptr, &frameHead, 0};
+
+// Chunks once taken stay in the chain behind the head and are used again.
+void InterpState::reset() {
+    builtinRow = nullptr;
+    frameCur = &frameHead;
+}
+
+namespace {
 
 struct FrameMark {
     FrameChunk* chunk;
@@ -100,16 +109,16 @@ struct FrameMark {
 // The next chunk, when it is big enough for n bytes; else a new one in its
 // place.
 char* frameAllocNext(size_t n) {
-    FrameChunk* c = frameCur;
+    FrameChunk* c = interpState.frameCur;
     FrameChunk* nx = c->next;
     if (!nx || nx->size < n) {
         size_t size = n > FRAME_CHUNK ? n : FRAME_CHUNK;
-        if (frameTotal + size > FRAME_TOTAL_MAX)
+        if (interpState.frameTotal + size > FRAME_TOTAL_MAX)
             runError(PC_ERR_FRAME);
         FrameChunk* fresh = static_cast<FrameChunk*>(malloc(sizeof(FrameChunk) + size));
         if (!fresh)
             runError(PC_ERR_FRAME);
-        frameTotal += size;
+        interpState.frameTotal += size;
         fresh->size = size;
         fresh->prev = c;
         fresh->next = nx;
@@ -119,7 +128,7 @@ char* frameAllocNext(size_t n) {
         nx = fresh;
     }
     nx->used = n;
-    frameCur = nx;
+    interpState.frameCur = nx;
     FRAME_UNPOISON(nx->mem, n);
     return nx->mem;
 }
@@ -127,7 +136,7 @@ char* frameAllocNext(size_t n) {
 // n bytes, a multiple of 16, for an activation's block; mark tells where
 // to go back to.
 inline char* frameAlloc(size_t n, FrameMark& mark) {
-    FrameChunk* c = frameCur;
+    FrameChunk* c = interpState.frameCur;
     mark = {c, c->used};
     if (__builtin_expect(c->size - c->used >= n, 1)) {
         char* p = c->mem + c->used;
@@ -139,8 +148,8 @@ inline char* frameAlloc(size_t n, FrameMark& mark) {
 }
 
 inline void frameRelease(const FrameMark& mark) {
-    frameCur = mark.chunk;
-    frameCur->used = mark.used;
+    interpState.frameCur = mark.chunk;
+    interpState.frameCur->used = mark.used;
 }
 
 // ---------------------------------------------------------------------------
@@ -254,7 +263,7 @@ void serviceRun(FunctionI* f) {
 // A row's builtin with nargs arguments; an unbound row stops the program.
 inline int callBuiltin(FunctionD* row, int nargs) {
     if (row->cFunction) {
-        currCallRow = row;
+        interpState.builtinRow = row;
         return row->cFunction(nargs);
     }
     rtsSetFormMsg(vName(row->name));
@@ -839,14 +848,13 @@ leave:
 }  // namespace
 
 void fInterpReset() {
-    frameCur = &frameHead;
+    interpState.reset();
     run = 0;
     exeptionClass = 0;
     status = 0;
     currFunction = nullptr;
     currModule = nullptr;
     currLocals = nullptr;
-    currCallRow = nullptr;
     Load::ip = nullptr;
     stReset();
 }
