@@ -320,3 +320,19 @@ int fileWriteAll(int fd, const void* data, size_t n, bool socket, void (*onInter
     }
     return 0;
 }
+
+int fileKeepStdOpen() {
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open takes the lowest free descriptor: fd, as those below are open.
+        int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (got < 0)
+            return errno;
+        if (got != fd) {
+            close(got);
+            return EBADF;
+        }
+    }
+    return 0;
+}

@@ -34,6 +34,13 @@ int fileWriteAll(int fd, const void* data, size_t n, bool socket, void (*onInter
 // write is tried again at once.
 constexpr void (*fileRetryAtOnce)() = nullptr;
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed
+// (read-only for 0, write-only for 1 and 2), so that no file the process
+// opens later gets one of them and takes in what is written to the
+// standard output or error. The first thing each process entry does.
+// 0, or the errno when one could not be opened.
+int fileKeepStdOpen();
+
 class File {
 public:
     static const char pathSep = ':';

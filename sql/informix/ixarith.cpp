@@ -18,79 +18,9 @@
 #include <vector>
 
 #include "sql/informix/ixexact.h"
+#include "sql/informix/ixlex.h"
 
 namespace {
-
-struct Lexeme {
-    enum Kind { Space, String, Name, Number, Word, Param, Punct } kind;
-    std::string text;
-};
-
-std::vector<Lexeme> lex(const std::string& s) {
-    std::vector<Lexeme> out;
-    size_t i = 0, n = s.size();
-    auto digit = [&](size_t k) { return k < n && std::isdigit(static_cast<unsigned char>(s[k])); };
-    auto wordChar = [&](size_t k) {
-        return k < n && (std::isalnum(static_cast<unsigned char>(s[k])) || s[k] == '_' ||
-                         s[k] == '$' || static_cast<unsigned char>(s[k]) >= 0x80);
-    };
-    while (i < n) {
-        size_t start = i;
-        char c = s[i];
-        Lexeme::Kind kind;
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            while (i < n && std::isspace(static_cast<unsigned char>(s[i])))
-                i++;
-            kind = Lexeme::Space;
-        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            char close = c == '[' ? ']' : c;
-            i++;
-            while (i < n) {
-                if (s[i++] != close)
-                    continue;
-                if (close != ']' && i < n && s[i] == close) {
-                    i++;
-                    continue;
-                }
-                break;
-            }
-            kind = c == '\'' ? Lexeme::String : Lexeme::Name;
-        } else if (digit(i) || (c == '.' && digit(i + 1))) {
-            while (digit(i) || (i < n && s[i] == '.'))
-                i++;
-            if (i < n && (s[i] == 'e' || s[i] == 'E') &&
-                (digit(i + 1) || ((s[i + 1] == '+' || s[i + 1] == '-') && digit(i + 2)))) {
-                i += 2;
-                while (digit(i))
-                    i++;
-            }
-            while (wordChar(i))
-                i++;
-            kind = Lexeme::Number;
-        } else if (wordChar(i)) {
-            while (wordChar(i))
-                i++;
-            kind = Lexeme::Word;
-        } else if (c == '?') {
-            i++;
-            while (digit(i))
-                i++;
-            kind = Lexeme::Param;
-        } else {
-            static const char* const pairs[] = {
-                "<=", ">=", "<>", "!=", "==", "||", "->", "<<", ">>"};
-            i++;
-            for (const char* p : pairs)
-                if (c == p[0] && i < n && s[i] == p[1]) {
-                    i++;
-                    break;
-                }
-            kind = Lexeme::Punct;
-        }
-        out.push_back({kind, s.substr(start, i - start)});
-    }
-    return out;
-}
 
 // Words that are never an operand of arithmetic.
 bool keyword(const std::string& w) {
@@ -136,12 +66,12 @@ bool inexactNumber(const std::string& t) {
     return digits > 18;
 }
 
-std::string rewrite(const std::vector<Lexeme>& lx, size_t lo, size_t hi, bool update = false);
+std::string rewrite(const std::vector<IxToken>& lx, size_t lo, size_t hi, bool update = false);
 
-size_t closing(const std::vector<Lexeme>& lx, size_t k, size_t hi) {
+size_t closing(const std::vector<IxToken>& lx, size_t k, size_t hi) {
     int depth = 0;
     for (; k < hi; k++) {
-        if (lx[k].kind != Lexeme::Punct)
+        if (lx[k].kind != IxToken::Punct)
             continue;
         if (lx[k].text == "(")
             depth++;
@@ -152,10 +82,10 @@ size_t closing(const std::vector<Lexeme>& lx, size_t k, size_t hi) {
 }
 
 // The END closing the CASE at k, or hi.
-size_t caseEnd(const std::vector<Lexeme>& lx, size_t k, size_t hi) {
+size_t caseEnd(const std::vector<IxToken>& lx, size_t k, size_t hi) {
     int depth = 0;
     for (; k < hi; k++) {
-        if (lx[k].kind != Lexeme::Word)
+        if (lx[k].kind != IxToken::Word)
             continue;
         if (isWord(lx[k].text, "CASE"))
             depth++;
@@ -165,7 +95,7 @@ size_t caseEnd(const std::vector<Lexeme>& lx, size_t k, size_t hi) {
     return hi;
 }
 
-std::vector<Item> items(const std::vector<Lexeme>& lx, size_t lo, size_t hi) {
+std::vector<Item> items(const std::vector<IxToken>& lx, size_t lo, size_t hi) {
     std::vector<Item> out;
     auto lastSignificant = [&]() -> Item* {
         for (size_t k = out.size(); k > 0; k--)
@@ -174,19 +104,21 @@ std::vector<Item> items(const std::vector<Lexeme>& lx, size_t lo, size_t hi) {
         return nullptr;
     };
     for (size_t i = lo; i < hi;) {
-        const Lexeme& t = lx[i];
+        const IxToken& t = lx[i];
         switch (t.kind) {
-            case Lexeme::Space:
+            case IxToken::Space:
+            case IxToken::Comment:
                 out.push_back({Item::Space, t.text});
                 i++;
                 break;
-            case Lexeme::String:
-            case Lexeme::Name:
-            case Lexeme::Param:
+            case IxToken::String:
+            case IxToken::Quoted:
+            case IxToken::Name:
+            case IxToken::Param:
                 out.push_back({Item::Operand, t.text});
                 i++;
                 break;
-            case Lexeme::Number: {
+            case IxToken::Number: {
                 Item it{Item::Operand, t.text};
                 if (inexactNumber(t.text)) {
                     it.text = "'" + t.text + "'";
@@ -198,7 +130,7 @@ std::vector<Item> items(const std::vector<Lexeme>& lx, size_t lo, size_t hi) {
                 i++;
                 break;
             }
-            case Lexeme::Word: {
+            case IxToken::Word: {
                 if (isWord(t.text, "CASE")) {
                     // CASE ... END is an operand; its inside is rewritten.
                     size_t end = caseEnd(lx, i, hi);
@@ -214,8 +146,8 @@ std::vector<Item> items(const std::vector<Lexeme>& lx, size_t lo, size_t hi) {
                 bool star = false;
                 i++;
                 while (i + 1 < hi && lx[i].text == "." &&
-                       (lx[i + 1].kind == Lexeme::Word || lx[i + 1].kind == Lexeme::Name ||
-                        lx[i + 1].text == "*")) {
+                       (lx[i + 1].kind == IxToken::Word || lx[i + 1].kind == IxToken::Quoted ||
+                        lx[i + 1].kind == IxToken::Name || lx[i + 1].text == "*")) {
                     star = lx[i + 1].text == "*";
                     text += "." + lx[i + 1].text;
                     i += 2;
@@ -227,7 +159,7 @@ std::vector<Item> items(const std::vector<Lexeme>& lx, size_t lo, size_t hi) {
                     out.push_back({Item::Operand, text, !dotted});
                 break;
             }
-            case Lexeme::Punct: {
+            case IxToken::Punct: {
                 if (t.text == "(") {
                     size_t close = closing(lx, i, hi);
                     std::string text =
@@ -386,7 +318,7 @@ bool assignment(const std::vector<Item>& its, const std::vector<size_t>& sig, si
            (isWord(its[sig[k - 2]].text, "SET") || its[sig[k - 2]].text == ",");
 }
 
-std::string rewrite(const std::vector<Lexeme>& lx, size_t lo, size_t hi, bool update) {
+std::string rewrite(const std::vector<IxToken>& lx, size_t lo, size_t hi, bool update) {
     std::vector<Item> its = items(lx, lo, hi);
     std::vector<size_t> sig;
     for (size_t i = 0; i < its.size(); i++)
@@ -442,29 +374,31 @@ bool listEnd(const std::string& w) {
     return false;
 }
 
-size_t nextSignificant(const std::vector<Lexeme>& lx, size_t k) {
-    while (k < lx.size() && lx[k].kind == Lexeme::Space)
+size_t nextSignificant(const std::vector<IxToken>& lx, size_t k) {
+    while (k < lx.size() && ixBlank(lx[k]))
         k++;
     return k;
 }
 
 // True when a select-list item [from, to) ends in a name of its own
 // (expr AS name, expr name).
-bool hasAlias(const std::vector<Lexeme>& lx, size_t from, size_t to) {
+bool hasAlias(const std::vector<IxToken>& lx, size_t from, size_t to) {
     std::vector<size_t> sig;
     for (size_t k = from; k < to; k++)
-        if (lx[k].kind != Lexeme::Space)
+        if (!ixBlank(lx[k]))
             sig.push_back(k);
     if (sig.size() < 2)
         return false;
-    const Lexeme& last = lx[sig.back()];
-    const Lexeme& before = lx[sig[sig.size() - 2]];
-    if (last.kind != Lexeme::Name && (last.kind != Lexeme::Word || keyword(last.text)))
+    const IxToken& last = lx[sig.back()];
+    const IxToken& before = lx[sig[sig.size() - 2]];
+    if (last.kind != IxToken::Quoted && last.kind != IxToken::Name &&
+        (last.kind != IxToken::Word || keyword(last.text)))
         return false;
-    if (before.kind == Lexeme::Word && isWord(before.text, "AS"))
+    if (before.kind == IxToken::Word && isWord(before.text, "AS"))
         return true;
-    return (before.kind == Lexeme::Word && !keyword(before.text)) || before.kind == Lexeme::Name ||
-           before.kind == Lexeme::Number || before.kind == Lexeme::String || before.text == ")";
+    return (before.kind == IxToken::Word && !keyword(before.text)) ||
+           before.kind == IxToken::Quoted || before.kind == IxToken::Name ||
+           before.kind == IxToken::Number || before.kind == IxToken::String || before.text == ")";
 }
 
 std::string trimmed(const std::string& s, size_t& tail) {
@@ -480,16 +414,16 @@ std::string trimmed(const std::string& s, size_t& tail) {
 }  // namespace
 
 std::string ixExactArith(const std::string& sql) {
-    std::vector<Lexeme> lx = lex(sql);
+    std::vector<IxToken> lx = ixTokenize(sql);
     // The items of the outer select list keep the names they are written
     // with: an item whose text changed is named after its old text.
     size_t k = nextSignificant(lx, 0);
-    if (k < lx.size() && lx[k].kind == Lexeme::Word && isWord(lx[k].text, "UPDATE"))
+    if (k < lx.size() && lx[k].kind == IxToken::Word && isWord(lx[k].text, "UPDATE"))
         return rewrite(lx, 0, lx.size(), true);
-    if (k >= lx.size() || lx[k].kind != Lexeme::Word || !isWord(lx[k].text, "SELECT"))
+    if (k >= lx.size() || lx[k].kind != IxToken::Word || !isWord(lx[k].text, "SELECT"))
         return rewrite(lx, 0, lx.size());
     k = nextSignificant(lx, k + 1);
-    while (k < lx.size() && lx[k].kind == Lexeme::Word &&
+    while (k < lx.size() && lx[k].kind == IxToken::Word &&
            (isWord(lx[k].text, "DISTINCT") || isWord(lx[k].text, "ALL") ||
             isWord(lx[k].text, "UNIQUE")))
         k = nextSignificant(lx, k + 1);
@@ -498,7 +432,7 @@ std::string ixExactArith(const std::string& sql) {
     int depth = 0;
     for (;; k++) {
         bool end =
-            k >= lx.size() || (depth == 0 && lx[k].kind == Lexeme::Word && listEnd(lx[k].text));
+            k >= lx.size() || (depth == 0 && lx[k].kind == IxToken::Word && listEnd(lx[k].text));
         if (end || (depth == 0 && lx[k].text == ",")) {
             std::string before;
             for (size_t j = from; j < k; j++)

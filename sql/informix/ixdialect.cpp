@@ -7,6 +7,7 @@
 
 #include "sql/informix/esql.h"
 #include "sql/informix/ixexact.h"
+#include "sql/informix/ixlex.h"
 #include "sql/sqltypes.h"
 
 // The rewrites, in the order they are applied:
@@ -79,80 +80,22 @@
 
 namespace {
 
-struct Tok {
-    enum Kind { Word, Number, String, Quoted, Param, Punct, Space } kind;
-    std::string text;  // the token as written
-    std::string out;   // what is written for it
+// A token and what is written for it; a comment is written as a blank.
+struct Tok : IxToken {
+    std::string out;
 };
 
 bool is(const Tok& t, const char* word) {
     return t.kind == Tok::Word && strcasecmp(t.text.c_str(), word) == 0;
 }
 
-bool isWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
 std::vector<Tok> tokenize(const std::string& s) {
     std::vector<Tok> toks;
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        char c = s[i];
-        size_t start = i;
-        Tok::Kind kind;
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            while (i < n && std::isspace(static_cast<unsigned char>(s[i])))
-                i++;
-            kind = Tok::Space;
-        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
-            while (i < n && s[i] != '\n')
-                i++;
-            toks.push_back({Tok::Space, s.substr(start, i - start), " "});
-            continue;
-        } else if (c == '{') {
-            while (i < n && s[i] != '}')
-                i++;
-            if (i < n)
-                i++;
-            toks.push_back({Tok::Space, s.substr(start, i - start), " "});
-            continue;
-        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
-            size_t end = s.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-            toks.push_back({Tok::Space, s.substr(start, i - start), " "});
-            continue;
-        } else if (c == '\'' || c == '"') {
-            i++;
-            while (i < n) {
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    i++;
-                    break;
-                }
-                i++;
-            }
-            kind = c == '\'' ? Tok::String : Tok::Quoted;
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-            while (i < n && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.'))
-                i++;
-            kind = Tok::Number;
-        } else if (isWordChar(c)) {
-            while (i < n && isWordChar(s[i]))
-                i++;
-            kind = Tok::Word;
-        } else if (c == '?') {
-            i++;
-            kind = Tok::Param;
-        } else {
-            i++;
-            kind = Tok::Punct;
-        }
-        std::string text = s.substr(start, i - start);
-        toks.push_back({kind, text, text});
+    for (IxToken& t : ixTokenize(s)) {
+        if (t.kind == IxToken::Comment)
+            toks.push_back({{IxToken::Space, std::move(t.text)}, " "});
+        else
+            toks.push_back({t, t.text});
     }
     return toks;
 }

@@ -152,6 +152,46 @@ check("closed streams: exit",
 check("closed streams: through both pipes", open(path("copied.txt"), "rb").read(),
       expected(flat_text, b"^", b"|"))
 
+# A runner started with some of 0, 1 and 2 closed, whose program opens a
+# file channel and DISPLAYs around its write: the file gets only what the
+# program wrote into it, DISPLAY goes to the standard output when there is
+# one, and nothing fails. Both the runner and one linked from the kit.
+shown = assemble_text("shown", """version 5
+module shown
+  function P_main 0 0
+    line 1
+    pushCon "out"
+    pushInt 1
+    call1 arg_val
+    pushCon "w"
+    call0 channel_F_open_file
+    pushCon "before"
+    genList 1
+    call0 rts_display
+    pushCon "out"
+    pushCon "kept"
+    genList 1
+    call0 channel_F_write
+    pushCon "after"
+    genList 1
+    call0 rts_display
+    pushCon "out"
+    call0 channel_F_close
+    ret
+  end
+end
+""")
+for runner in (tovtest.TOVRUN, os.path.join(STAGE, "bin", "tovrun-sqlite")):
+    for closing in ("<&- >&-", "<&- >&- 2>&-", ">&-", "<&-", "2>&-", ">&- 2>&-"):
+        name = "%s %s" % (os.path.basename(runner), closing)
+        if os.path.exists(path("shown.txt")):
+            os.remove(path("shown.txt"))
+        wrapped = ["sh", "-c", 'exec "$@" ' + closing, "sh", runner]
+        code, out, err = tovtest.run([shown, path("shown.txt")], runner=wrapped, text=False)
+        display = b"" if ">&-" in closing.split() else b"before\nafter\n"
+        check(name + ": exit and output", (code, out, err), (0, display, ""))
+        check(name + ": the file", open(path("shown.txt"), "rb").read(), b"kept|\n")
+
 # A command that is not there: the shell's complaint, no records, no stop.
 code, out, err = run(["pipe", "no_such_command_here", "file", path("none.txt"), "|", "|"])
 check("missing command", (code, open(path("none.txt"), "rb").read(), "not found" in err), (0, b"", True))

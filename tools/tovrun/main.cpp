@@ -141,6 +141,10 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed 0, 1 or 2 would be the first
+    // file's, which would then take in the standard output.
+    if (fileKeepStdOpen() != 0)
+        return -1;
     std::set_new_handler(msgOnNoMemory);
     // Past a file-size limit a write fails and is reported (also in the
     // modes that do not start the run-time, such as -l).

@@ -1,5 +1,6 @@
 #include "tools/tovrun/wen0.h"
 
+#include "foundation/file.h"
 #include "pcode/exception.h"
 #include "pcode/glob.h"
 #include "pcode/interp.h"
@@ -49,6 +50,10 @@ void error1320(void) {
 }
 
 int main(int argc, char** argv) {
+    // Before any file is opened: a closed 0, 1 or 2 would be the first
+    // file's, which would then take in the standard output.
+    if (fileKeepStdOpen() != 0)
+        return -1;
     rtsInit(argc, argv);
     // The positions are the translated frames', not the p-code machine's
     // that the start-up installs.

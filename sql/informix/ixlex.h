@@ -1,0 +1,30 @@
+// The tokens of a statement text, for the dialect's rewrite of a program's
+// statement and for the exact arithmetic of the text SQLite gets. Every
+// character belongs to one token, so the texts of the tokens joined give
+// back the statement as written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct IxToken {
+    enum Kind {
+        Space,    // blanks
+        Comment,  // -- to the end of the line, { ... }, /* ... */
+        Word,     // a name or a keyword, unquoted
+        Number,   // 12, 1.5, .5, 1e-3, 0x1F
+        String,   // '...'
+        Quoted,   // "...": a string in a program's text, a name in SQLite's
+        Name,     // `...` or [...]: a name
+        Param,    // ?, ?NNN
+        Punct,    // an operator (<=, ||, -> ... as one) or another sign
+    } kind;
+    std::string text;  // as written
+};
+
+std::vector<IxToken> ixTokenize(const std::string& text);
+
+// Blanks and comments: what separates the significant tokens.
+inline bool ixBlank(const IxToken& t) {
+    return t.kind == IxToken::Space || t.kind == IxToken::Comment;
+}

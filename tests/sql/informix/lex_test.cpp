@@ -1,0 +1,61 @@
+// The tokens of statement texts: the boundaries the dialect's rewrite and
+// the exact arithmetic both rely on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sql/informix/ixlex.h"
+
+namespace {
+
+// The tokens as "kind:text" words, blanks left out.
+std::string shown(const std::string& text) {
+    static const char* const kinds[] = {"space",  "comment", "word",  "number", "string",
+                                        "quoted", "name",    "param", "punct"};
+    static_assert(sizeof kinds / sizeof *kinds == IxToken::Punct + 1);
+    std::string out;
+    for (const IxToken& t : ixTokenize(text)) {
+        if (t.kind == IxToken::Space)
+            continue;
+        out += (out.empty() ? "" : " ") + std::string(kinds[t.kind]) + ":" + t.text;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(StatementTokens, Boundaries) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        // Comments of the three forms, closed or running to the end.
+        {"a -- note\nb", "word:a comment:-- note word:b"},
+        {"a { x } b {open", "word:a comment:{ x } word:b comment:{open"},
+        {"a /* x */ b /* open", "word:a comment:/* x */ word:b comment:/* open"},
+        {"a - -b", "word:a punct:- punct:- word:b"},
+        // Quotes: a doubled mark stays inside; an open quote takes the rest.
+        {"'it''s' \"say \"\"hi\"\"\" `a``b` [x y]",
+         "string:'it''s' quoted:\"say \"\"hi\"\"\" name:`a``b` name:[x y]"},
+        {"'open", "string:'open"},
+        // Numbers: a signed exponent belongs to the number, a lone e does not.
+        {"1e-3 1E+2 1e 2e-x .5 1.5.2 0x1F 12abc",
+         "number:1e-3 number:1E+2 number:1e number:2e punct:- word:x number:.5 "
+         "number:1.5.2 number:0x1F number:12abc"},
+        {"a-1", "word:a punct:- number:1"},
+        // Parameters, operators of two signs, names with $, _ and UTF-8.
+        {"? ?12 a<=b||c->d <>!= ( )",
+         "param:? param:?12 word:a punct:<= word:b punct:|| word:c punct:-> word:d punct:<> "
+         "punct:!= punct:( punct:)"},
+        {"t.$x_1 caf\xc3\xa9", "word:t punct:. word:$x_1 word:caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(c.in), c.out) << c.in;
+        // Every character is in one token: joined they give the text back.
+        std::string joined;
+        for (const IxToken& t : ixTokenize(c.in))
+            joined += t.text;
+        EXPECT_EQ(joined, c.in);
+    }
+}
