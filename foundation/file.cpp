@@ -321,10 +321,14 @@ int fileWriteAll(int fd, const void* data, size_t n, bool socket, void (*onInter
     return 0;
 }
 
-int fileKeepStdOpen() {
+int fileKeepStdOpen(unsigned* reopened) {
+    if (reopened != nullptr)
+        *reopened = 0;
     for (int fd = 0; fd <= 2; fd++) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
+        if (reopened != nullptr)
+            *reopened |= 1u << fd;
         // open takes the lowest free descriptor: fd, as those below are open.
         int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (got < 0)

@@ -38,8 +38,9 @@ constexpr void (*fileRetryAtOnce)() = nullptr;
 // (read-only for 0, write-only for 1 and 2), so that no file the process
 // opens later gets one of them and takes in what is written to the
 // standard output or error. The first thing each process entry does.
-// 0, or the errno when one could not be opened.
-int fileKeepStdOpen();
+// 0, or the errno when one could not be opened; reopened (when given) gets
+// bit n set for each descriptor n that was closed.
+int fileKeepStdOpen(unsigned* reopened = nullptr);
 
 class File {
 public:

@@ -191,6 +191,11 @@ for runner in (tovtest.TOVRUN, os.path.join(STAGE, "bin", "tovrun-sqlite")):
         display = b"" if ">&-" in closing.split() else b"before\nafter\n"
         check(name + ": exit and output", (code, out, err), (0, display, ""))
         check(name + ": the file", open(path("shown.txt"), "rb").read(), b"kept|\n")
+# Sizes, whose output is their result, still say that a closed standard
+# output could not be written, although nothing else writes into it.
+code, out, err = tovtest.run(["-s", shown], runner=["sh", "-c", 'exec "$@" >&-', "sh", tovtest.TOVRUN])
+check("sizes to a closed output", (code, err.startswith("SYS ERROR(-5101):Bad file descriptor")),
+      (255, True))
 
 # A command that is not there: the shell's complaint, no records, no stop.
 code, out, err = run(["pipe", "no_such_command_here", "file", path("none.txt"), "|", "|"])

@@ -83,7 +83,16 @@ void openMessageFile() {
 
 // The end of a mode whose output is its result: what could not be written
 // is reported, and the status is -1 then.
+// Descriptors 0-2 that were closed at start (bit n for descriptor n): a
+// mode whose output is its result still reports a closed standard output,
+// although /dev/null stands in its place.
+unsigned closedAtStart = 0;
+
 int finishOutput(int rc) {
+    if (closedAtStart & 2u) {
+        errno = EBADF;
+        msgSysError(RUN_ERR_STDOUT);
+    }
     if (msgFinishStdout() != 0)
         msgSysError(RUN_ERR_STDOUT);
     return rc;
@@ -143,7 +152,7 @@ int runProgram(const RunnerOptions& opt, int argc, char** argv) {
 int main(int argc, char** argv) {
     // Before any file is opened: a closed 0, 1 or 2 would be the first
     // file's, which would then take in the standard output.
-    if (fileKeepStdOpen() != 0)
+    if (fileKeepStdOpen(&closedAtStart) != 0)
         return -1;
     std::set_new_handler(msgOnNoMemory);
     // Past a file-size limit a write fails and is reported (also in the
