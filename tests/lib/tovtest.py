@@ -3,8 +3,9 @@
 A script calls start() once with the assembler and the staged install tree,
 then assembles listings, runs the staged runner on them, compares with
 check() and ends with finish(). A script of several cases writes each as a
-function marked @case and ends with run_cases(): each case runs and is
-reported on its own, and cases can be picked by name. Expected message texts come from the staged
+function marked @case (or registers a row of a table of cases with
+add_case) and ends with run_cases(): each case runs and is reported on its
+own, and cases can be picked by name. Expected message texts come from the staged
 compiled message file, read by messages() with a decoder of its own
 (big-endian header and index, texts at their offsets).
 
@@ -12,6 +13,7 @@ Scripts find this module relative to their own path:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -132,6 +134,15 @@ def case(fn):
     """Registers fn (no arguments) as a case of the script, for run_cases."""
     _cases.append(fn)
     return fn
+
+
+def add_case(name, fn, *args, **kw):
+    """Registers fn(*args, **kw) as a case for run_cases, named by the
+    words of name joined by "_" (a row of a table of cases)."""
+    def row():
+        return fn(*args, **kw)
+    row.__name__ = re.sub(r"\W+", "_", name).strip("_")
+    _cases.append(row)
 
 
 def run_cases(passed, names=()):

@@ -5,14 +5,14 @@ script reading the command lines), the lines checked one by one and parsed
 by tclsh into the words their templates promise; and tov_strtosend's
 quoting of every byte decoded by tclsh.
 
-    frontend_programs.py TOVASM STAGE
+    frontend_programs.py TOVASM STAGE [CASE...]
 """
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
+from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-screen-fe-")
@@ -182,6 +182,7 @@ def front_end_road(instructions="", what="front end"):
             fail("tclsh reads %d words, the template has %s: %r" % (n, want, line))
 
 
+@case
 def strtosend_oracle():
     """Every byte from 1 to 255 (a trailing blank aside) through
     tov_strtosend, written to a file, read back as a quoted Tcl word."""
@@ -216,11 +217,18 @@ def strtosend_oracle():
     check("strtosend: decoded", decoded, [t.replace(b"\x19", b" ") for t in texts])
 
 
-front_end_road()
+@case
+def front_end_lines():
+    front_end_road()
+
+
 # The front end draws fields as entries without delimiters: a form with
 # any DELIMITERS text gives the same lines.
-for delimiters in ("", " ", "|", "<<>>"):
-    front_end_road('INSTRUCTIONS\nDELIMITERS "%s"\n' % delimiters,
-                   "front end with DELIMITERS %r" % delimiters)
-strtosend_oracle()
-finish("screen front-end programs passed")
+@case
+def delimiters():
+    for text in ("", " ", "|", "<<>>"):
+        front_end_road('INSTRUCTIONS\nDELIMITERS "%s"\n' % text, "front end with DELIMITERS %r" % text)
+
+
+run_cases("screen front-end programs passed", sys.argv[3:])
+
