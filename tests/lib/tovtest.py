@@ -136,6 +136,26 @@ def case(fn):
     return fn
 
 
+_ran = set()
+
+
+def case_after(*before):
+    """Marks a case (like @case) that goes on from what the cases before
+    (themselves marked so) left, such as a database: when it runs alone,
+    they run first. Each runs at most once."""
+    def mark(fn):
+        def once():
+            if fn.__name__ in _ran:
+                return
+            _ran.add(fn.__name__)
+            for earlier in before:
+                earlier()
+            fn()
+        once.__name__ = fn.__name__
+        return case(once)
+    return mark
+
+
 def add_case(name, fn, *args, **kw):
     """Registers fn(*args, **kw) as a case for run_cases, named by the
     words of name joined by "_" (a row of a table of cases)."""
