@@ -44,3 +44,12 @@ def sqlite(db, sql, timeout=60):
     p = subprocess.run(["sqlite3", os.path.join(tovtest.WORK, db), sql], capture_output=True, text=True,
                        timeout=timeout)
     return p.returncode, p.stdout, p.stderr
+
+
+def shell(db, sql):
+    """The sqlite3 shell's answer on db (list mode, "|" between columns);
+    an error of the shell raises."""
+    code, out, err = sqlite(db, sql)
+    if code != 0:
+        raise RuntimeError("sqlite3 failed on %r: %s" % (sql, err))
+    return out

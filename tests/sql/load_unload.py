@@ -31,18 +31,11 @@ from tovtest import add_case, assemble_text, case_after, check, msg, run_cases  
 import tovtest  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
-from sqlrun import run  # noqa: E402
+from sqlrun import run, shell  # noqa: E402
 
 WORK = sqlrun.start("tov-load-")
 RUNNER = sqlrun.RUNNER
 YEAR_TO_SECOND = 14 << 8 | 0 << 4 | 10
-
-
-def shell(db, sql):
-    code, out, err = sqlrun.sqlite(db, sql)
-    if code != 0:
-        raise RuntimeError("sqlite3 failed on %r: %s" % (sql, err))
-    return out
 
 
 COLUMNS = ("id integer, c char(20), v varchar(200), d decimal(32,4), f float, dt date,"
