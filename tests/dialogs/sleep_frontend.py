@@ -17,8 +17,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from frontpeer import FrontEndPeer  # noqa: E402
 from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
-from wishrun import WishRunner  # noqa: E402
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from wishrun import wish_on_xvfb  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-sleep-")
@@ -96,15 +95,8 @@ def in_wish():
     if not shutil.which("Xvfb") or not shutil.which("wish"):
         print("Xvfb or wish is not installed: skipped")
         return
-    server, display = start_xvfb()
-    if not server:
-        fail("Xvfb did not start")
-        return
     shown = None
-    pair = None
-    try:
-        env = environment(DISPLAY=display, TOVGUI="2", TOVPROFILE=PROFILE, USERNAME="tester")
-        pair = WishRunner(STAGE, [PROG], env, WORK)
+    with wish_on_xvfb(STAGE, [PROG], WORK, TOVGUI="2", TOVPROFILE=PROFILE, USERNAME="tester") as pair:
         dumped = False
         for raw in pair.runner.stdout:
             pair.send(raw)
@@ -118,10 +110,6 @@ def in_wish():
         check("wish: exit status", code, 0)
         if tcl_errors.strip():
             fail("wish: %s" % tcl_errors)
-    finally:
-        if pair:
-            pair.stop()
-        stop_xvfb(server)
     if shown is None:
         fail("wish: no widget tree")
         return

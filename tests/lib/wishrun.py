@@ -7,10 +7,14 @@ so that it can act between them.
 Scripts find this module relative to their own path:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 """
+import contextlib
 import os
 import subprocess
 import threading
 import time
+
+from tovtest import environment
+from xvfb import start_xvfb, stop_xvfb
 
 
 class WishRunner:
@@ -70,3 +74,20 @@ class WishRunner:
                 f.close()
             except OSError:
                 pass
+
+
+@contextlib.contextmanager
+def wish_on_xvfb(stage, args, cwd, **env):
+    """A WishRunner on an Xvfb server of its own, the staged program's
+    environment with env and the server's DISPLAY; both stop at the end."""
+    server, display = start_xvfb()
+    if not server:
+        raise AssertionError("Xvfb did not start")
+    pair = None
+    try:
+        pair = WishRunner(stage, args, environment(DISPLAY=display, **env), cwd)
+        yield pair
+    finally:
+        if pair:
+            pair.stop()
+        stop_xvfb(server)

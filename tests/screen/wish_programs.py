@@ -14,8 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
-from wishrun import WishRunner  # noqa: E402
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from wishrun import wish_on_xvfb  # noqa: E402
 from needtools import have  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
@@ -93,15 +92,8 @@ def windows_and_form():
     subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", "cust.per"], cwd=forms,
                    env=environment(), check=True, capture_output=True)
     prog = assemble_text("shown", PROGRAM)
-    server, display = start_xvfb()
-    if not server:
-        fail("Xvfb did not start")
-        return
     shown = None
-    pair = None
-    try:
-        env = environment(DISPLAY=display, TOVGUI="2", DBPATH=forms, USERNAME="tester")
-        pair = WishRunner(STAGE, [prog], env, WORK)
+    with wish_on_xvfb(STAGE, [prog], WORK, TOVGUI="2", DBPATH=forms, USERNAME="tester") as pair:
         sent = []
         for raw in pair.runner.stdout:
             line = raw.decode("latin-1")
@@ -116,10 +108,6 @@ def windows_and_form():
             if text in tcl_errors:
                 fail("wish: %s" % tcl_errors)
                 break
-    finally:
-        if pair:
-            pair.stop()
-        stop_xvfb(server)
     if shown is None:
         fail("no widget tree; the runner sent:\n" + "".join(sent))
         return

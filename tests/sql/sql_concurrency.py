@@ -117,17 +117,24 @@ def program(name, db, lock=None, exclusive=0):
     return p
 
 
-# --- WAL: a reader does not make a COMMIT fail -----------------------------------------
-@case
-def wal():
-    db = new_database("wal")
-    p = program("reader", "wal")
+def first_row_reader(name, db):
+    """A program that reads the first row of t in db through cursor cu,
+    then waits."""
+    p = program(name, db)
     p.declare("cu", "cu", "select a from t order by a")
     p.open("cu")
     p.into(V("n"))
     p.fetch("cu")
     p.out(G("status"), V("n"))
     p.wait()
+    return p
+
+
+# --- WAL: a reader does not make a COMMIT fail -----------------------------------------
+@case
+def wal():
+    db = new_database("wal")
+    p = first_row_reader("reader", "wal")
     p.into(V("n"))
     p.fetch("cu")
     p.out(G("status"), V("n"))
@@ -225,13 +232,7 @@ def hold(db):
 
 
 def rollback_reader(name):
-    p = program(name, "rollback")
-    p.declare("cu", "cu", "select a from t order by a")
-    p.open("cu")
-    p.into(V("n"))
-    p.fetch("cu")
-    p.out(G("status"), V("n"))
-    p.wait()
+    p = first_row_reader(name, "rollback")
     p.close("cu")
     p.out(G("status"))
     p.wait()
