@@ -250,8 +250,7 @@ class Wish(unittest.TestCase):
         import time
         if not all(shutil.which(t) for t in ("Xvfb", "wish", "xdotool", "xwd")):
             self.skipTest("Xvfb, wish, xdotool or xwd is not installed")
-        sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
-        from wish_test import ARTEFACTS, Display
+        from xvfb import ARTEFACTS, Display
         d = tempfile.mkdtemp(prefix="tov-helpwish-")
         self.addCleanup(shutil.rmtree, d, True)
         listing, forms = showhelp_program()

@@ -16,7 +16,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
-sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 sys.path.insert(0, HERE)
 from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
 from wishrun import WishRunner  # noqa: E402
@@ -57,7 +56,7 @@ def report_window():
     if not all(shutil.which(t) for t in ("Xvfb", "wish", "xdotool", "xwd")):
         print("Xvfb, wish, xdotool or xwd is not installed: skipped")
         return
-    from wish_test import ARTEFACTS, Display
+    from xvfb import ARTEFACTS, Display
     prog = assemble_text("shown", listing(DESC))
     x = Display()
     xenv = environment(DISPLAY=x.name)
