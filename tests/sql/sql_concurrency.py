@@ -130,6 +130,21 @@ def first_row_reader(name, db):
     return p
 
 
+def transaction(name, lock, value, db="locks", wait=False):
+    """A program that inserts value into t of db in a transaction (waiting
+    before its COMMIT when wait is true), with the status of each step."""
+    p = program(name, db, lock=lock)
+    p.begin()
+    p.out(G("status"))
+    p.execute("insert into t values (%d)" % value)
+    p.out(G("status"))
+    if wait:
+        p.wait()
+    p.commit()
+    p.out(G("status"))
+    return p
+
+
 # --- WAL: a reader does not make a COMMIT fail -----------------------------------------
 @case
 def wal():
@@ -146,14 +161,7 @@ def wal():
     check("wal journal", shell(db, "pragma journal_mode"), "wal\n")
     check("wal files", [os.path.exists(db + s) for s in ("-wal", "-shm")], [True, True])
 
-    p = program("writer", "wal", lock="not wait")
-    p.begin()
-    p.out(G("status"))
-    p.execute("insert into t values (3)")
-    p.out(G("status"))
-    p.commit()
-    p.out(G("status"))
-    writer = Runner(p)
+    writer = Runner(transaction("writer", "not wait", 3, db="wal"))
     check("commit beside a reader", [writer.line() for _ in range(4)], ["0|", "0|", "0|", "0|"])
     check("writer ends", writer.end(), (0, ""))
     # The reader's cursor reads the database as it was when it began.
@@ -305,14 +313,7 @@ def failed_commit():
 def waiting_commit():
     db = os.path.join(WORK, "rollback.db")
     holder = hold(db)
-    p = program("waiter", "rollback", lock="wait 20")
-    p.begin()
-    p.out(G("status"))
-    p.execute("insert into t values (30)")
-    p.out(G("status"))
-    p.wait()
-    p.commit()
-    p.out(G("status"))
+    p = transaction("waiter", "wait 20", 30, db="rollback", wait=True)
     waiter, reader = beside_reader(p, "rbreader2", "waiting commit")
     holder.execute("commit")
     holder.close()
@@ -326,17 +327,6 @@ def waiting_commit():
 
 
 # --- SET LOCK MODE inside BEGIN WORK ------------------------------------------------------
-def transaction(name, lock, value):
-    p = program(name, "locks", lock=lock)
-    p.begin()
-    p.out(G("status"))
-    p.execute("insert into t values (%d)" % value)
-    p.out(G("status"))
-    p.commit()
-    p.out(G("status"))
-    return p
-
-
 # NOT WAIT fails at once (the holder still holds its lock when the answer
 # comes); WAIT 1 gives up after its wait; WAIT without a number outlasts it
 # and, like WAIT 20, goes through once the holder commits.
