@@ -133,6 +133,15 @@ with open(os.path.join(STAGE, "etc", "quant.res")) as f:
             TEMPLATE_WORDS[name.strip()] = len(value.strip('"').split())
 
 
+def tclsh(name, script, data):
+    """tclsh run on the Tcl script (written as name.tcl) with the bytes
+    data as its standard input."""
+    path = os.path.join(WORK, name + ".tcl")
+    with open(path, "w") as f:
+        f.write(script)
+    return subprocess.run(["tclsh", path], input=data, capture_output=True)
+
+
 def tcl_words(lines):
     """The word count of each line as Tcl parses it (-1 for a line that is
     not one complete command)."""
@@ -141,11 +150,8 @@ def tcl_words(lines):
               "  if {![info complete $line]} { puts -1; continue }\n"
               "  if {[catch {llength $line} n]} { puts -1 } else { puts $n }\n"
               "}\n")
-    path = os.path.join(WORK, "words.tcl")
-    with open(path, "w") as f:
-        f.write(script)
-    p = subprocess.run(["tclsh", path], input=("\n".join(lines) + "\n").encode("latin-1"),
-                       capture_output=True, check=True)
+    p = tclsh("words", script, ("\n".join(lines) + "\n").encode("latin-1"))
+    p.check_returncode()
     return [int(x) for x in p.stdout.decode().split()]
 
 
@@ -207,10 +213,7 @@ def strtosend_oracle():
               "  if {[catch {eval \"string cat \\\"$line\\\"\"} v]} { puts ERROR; continue }\n"
               "  puts [binary encode hex [encoding convertto iso8859-1 $v]]\n"
               "}\n")
-    script = os.path.join(WORK, "decode.tcl")
-    with open(script, "w") as f:
-        f.write(decode)
-    p = subprocess.run(["tclsh", script], input=b"\n".join(quoted) + b"\n", capture_output=True)
+    p = tclsh("decode", decode, b"\n".join(quoted) + b"\n")
     check("strtosend: tclsh", p.stderr.decode("latin-1"), "")
     decoded = [bytes.fromhex(x) for x in p.stdout.decode().split()]
     # Byte 25 is the dialogs' fill character, a blank by default.
