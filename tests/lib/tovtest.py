@@ -4,10 +4,12 @@ A script calls start() once with the assembler and the staged install tree,
 then assembles listings, runs the staged runner on them, compares with
 check() and ends with finish(). A script of several cases writes each as a
 function marked @case (or registers a row of a table of cases with
-add_case) and ends with run_cases(): each case runs and is reported on its
-own, and cases can be picked by name. Expected message texts come from the staged
-compiled message file, read by messages() with a decoder of its own
-(big-endian header and index, texts at their offsets).
+add_case; a step that goes on from what earlier steps left is marked
+@case_after(those steps)) and ends with run_cases(): each case runs and is
+reported on its own, and cases can be picked by name. Expected message
+texts come from the staged compiled message file, read by messages() with
+a decoder of its own (big-endian header and index, texts at their
+offsets).
 
 Scripts find this module relative to their own path:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))

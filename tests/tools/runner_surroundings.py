@@ -175,15 +175,17 @@ def signals_while_waiting():
             '    whenever ERROR CONTINUE\n  again:\n    pushCon "in"\n    pushCon "/dev/zero"\n'
             '    pushCon "r"\n    call0 channel_F_open_file') + "\n    *goto again"), ("running", "read"), {}),
     ]
-    for what, listing, calls, popen in waits:
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            if listing.endswith("run.pzm") and sig == signal.SIGINT:
-                continue  # RUN waits as system() does: the interrupt is the command's
-            p = started(listing, calls, **popen)
-            p.send_signal(sig)
-            check("%s while the program waits in %s" % (sig.name, what), ended(p), (1, "", ""))
-    os.close(held_read)
-    os.close(held_write)
+    try:
+        for what, listing, calls, popen in waits:
+            for sig in (signal.SIGTERM, signal.SIGINT):
+                if listing.endswith("run.pzm") and sig == signal.SIGINT:
+                    continue  # RUN waits as system() does: the interrupt is the command's
+                p = started(listing, calls, **popen)
+                p.send_signal(sig)
+                check("%s while the program waits in %s" % (sig.name, what), ended(p), (1, "", ""))
+    finally:
+        os.close(held_read)
+        os.close(held_write)
 
 
 # An endless line is bounded by the record limit: the read ends with -2007.
