@@ -236,6 +236,7 @@ class FrontEndPeerRun(unittest.TestCase):
         self.assertEqual(pages, want)
         self.assertEqual(waits, len(want))
 
+
 class Wish(unittest.TestCase):
     """SHOWHELP with the project's Tk front end under Xvfb: the runner on
     its standard streams, wish on the other end, keys typed by xdotool into

@@ -48,6 +48,7 @@ BASE = dict(params=[("w", "CHAR(6)"), ("n", "INTEGER")],
             config=[(7, 10), (5, 1), (6, 1), (3, 0)],
             sections={PAGE_HEADER: HEADER, EVERY_ROW: ROW})
 
+
 # --- pipes and the printer ----------------------------------------------------
 
 
@@ -84,6 +85,7 @@ def finish_without_rows():
     main = main_code(desc) + ["pushCon " + '"cat %s"' % path("done.txt"), "call0 rts_run"]
     check("finish without rows", run([assemble_text("norows", listing(desc, main=main))]), (0, "done\n", ""))
     check("finish without rows: empty", read("empty.out"), b"")
+
 
 # --- the screen ----------------------------------------------------------------
 
@@ -133,6 +135,7 @@ def screen():
             check("tmux: the whole report", shown[:len(want_lines) - 1], want_lines[:-1])
         finally:
             subprocess.run(tmux + ["kill-server"], capture_output=True)
+
 
 # --- the report viewer ------------------------------------------------------------
 
@@ -256,6 +259,7 @@ def viewer():
         check(name + ": run", (code, out, err), (0, "", ""))
         check(name, (read("viewer.txt") or b"").decode("latin-1"), viewer_expected(desc))
 
+
 # --- the front end -----------------------------------------------------------------
 
 
@@ -334,6 +338,7 @@ def tovserver_as_command():
     check("TOVSERVER without the front end is a command", (code, "TOVSERVER" in err, "-1323" in err),
           (255, True, True))
 
+
 # --- two reports, and a report started again --------------------------------------
 
 
@@ -375,6 +380,7 @@ def object_counts():
     counts = {line[:14].strip(): line[14:].split() for line in out.splitlines()}
     check("-M counts", [counts[k][0] == counts[k][1] != "0000" for k in ("Obj:", "Group", "DField")],
           [True, True, True])
+
 
 # --- errors --------------------------------------------------------------------------
 

@@ -146,6 +146,7 @@ def grouped():
                                                   err.count("FETCH status:  0 NAME:c_r0"),
                                                   err.count("FETCH status:100 NAME:c_r0")), (12, 12, 1))
 
+
 # --- values come back unchanged; DECIMAL and CHAR keys in their own order ------------------------
 
 VALUES = dict(
@@ -190,6 +191,7 @@ def values_unchanged():
     check("values: DECIMAL order", [line.split("|")[2].strip() for line in read("values.out").decode().split("\n")
                                     if "|" in line], ["6", "1", "2", "8", "4", "7", "9", "3", "5"])
 
+
 # --- two reports: t_r0 and t_r1 ---------------------------------------------------------------------
 
 ONE = dict(params=[("w", "CHAR(6)"), ("n", "INTEGER")],
@@ -224,6 +226,7 @@ def two_reports():
         "create temp table t_r1(par0 INTEGER,par1 VARCHAR(8)) with no log",
         "create index i_r1 on t_r1 (par0 ,par1 )", "drop table t_r1", "drop table t_r0"])
 
+
 # --- started again; FINISH without rows; -M ------------------------------------------------------
 
 
@@ -249,6 +252,7 @@ def without_rows():
     counts = {line[:14].strip(): line[14:].split() for line in out.splitlines()}
     check("-M: sort cursors released", (counts.get("SqlCursor"), counts.get("Group")),
           (["0006", "0006"], ["0001", "0001"]))
+
 
 # --- PRINT of a TEXT value: its file, as PRINT FILE prints one ------------------------------------
 
@@ -282,6 +286,7 @@ def print_text():
             lines += [""] if text else []
             lines += ["end"]
         check(name, read("text.out"), ("\n".join(lines) + "\n" * (15 - len(lines))).encode())
+
 
 # --- failures ---------------------------------------------------------------------------------------
 

@@ -33,6 +33,7 @@ DESC = dict(params=[("w", "CHAR(6)"), ("n", "INTEGER")],
                       EVERY_ROW: [("print", [("p", "w"), ("p", "n")])]},
             start=("printer",))
 
+
 # The state of each report window: its fields joined by the unit
 # separator, the windows by the record separator.
 QUERY = r"""set f [open {%(p)s.part} w]

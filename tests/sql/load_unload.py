@@ -41,6 +41,7 @@ YEAR_TO_SECOND = 14 << 8 | 0 << 4 | 10
 COLUMNS = ("id integer, c char(20), v varchar(200), d decimal(32,4), f float, dt date,"
            " ts datetime year to second, b byte, t text")
 
+
 # --- the data ------------------------------------------------------------------------------
 rng = random.Random(4711)
 ALPHABET = "ab|\\\n ,.-xyz\t\u00e9"
@@ -227,6 +228,7 @@ def load_lines(name, data, want_out, want_rows):
 for row in LINES:
     add_case("load " + row[0], load_lines, *row)
 
+
 # BYTE values are pairs of hexadecimal digits; BYTE and TEXT values keep
 # their NUL bytes, which no other column can store.
 blob_cases = [
@@ -295,6 +297,7 @@ def load_errors():
     check("load errors", (code, out), (255, "-805|\n-806|\n-1|\n-206|\n"))
     check("load error stop", err, msg(-1314, "loaderrors.4gl", line) + "FORMS statement error number -805.\n"
           + msg(-805, "missing.unl"))
+
 
 # --- UNLOAD puts its file in place only when it is whole ----------------------------------------
 def unload_program(name, target, query="select id, c from src order by id"):
