@@ -105,15 +105,23 @@ class Runner:
         return code, err
 
 
-def program(name, db, lock=None, exclusive=0):
+def program(name, db, lock=None, exclusive=0, n=None, errm=False):
+    """A program that opens db (after SET LOCK MODE TO lock), errors
+    caught, and writes the status (and SQLCA.SQLERRM when errm); its local
+    n set to n first when given."""
     p = Program(name)
     p.local("n", "INTEGER")
     p.local("cu", "ObjectP")
     p.whenever("ERROR", "CONTINUE")
+    if n is not None:
+        p.let(V("n"), n)
     if lock:
         p.execute("set lock mode to " + lock)
     p.database(db, exclusive)
-    p.out(G("status"))
+    if errm:
+        p.out(G("status"), G("sqlca.sqlerrm"))
+    else:
+        p.out(G("status"))
     return p
 
 
@@ -379,13 +387,8 @@ def exclusive_refused():
 
 
 def outsider(name, lock):
-    p = Program(name)
-    p.local("n", "INTEGER")
-    p.whenever("ERROR", "CONTINUE")
-    p.let(V("n"), -1)
-    p.execute("set lock mode to " + lock)
-    p.database("excl")
-    p.out(G("status"), G("sqlca.sqlerrm"))
+    """Opens the database the owner holds and counts its rows."""
+    p = program(name, "excl", lock=lock, n=-1, errm=True)
     p.into(V("n"))
     p.select("select count(*) from t")
     p.out(G("status"), V("n"))
