@@ -173,6 +173,9 @@ def run_cases(passed, names=()):
     (the script's extra command-line arguments), only the cases of those
     names run. Prints each case's outcome, then ends as finish does."""
     known = [fn.__name__ for fn in _cases]
+    twice = sorted({name for name in known if known.count(name) > 1})
+    if twice:
+        fail("more than one case of the name: %s" % " ".join(twice))
     for name in names:
         if name not in known:
             fail("no case %s; the cases: %s" % (name, " ".join(known)))
