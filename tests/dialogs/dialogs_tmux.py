@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tmuxpane import TmuxPane  # noqa: E402
+from tmuxpane import TmuxPane, termcap_file  # noqa: E402
 from procwait import wait_escape_taken  # noqa: E402
 from needtools import have  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -29,16 +29,6 @@ TOVASM = STAGE = None
 
 
 # --- running ---------------------------------------------------------------------------------
-
-
-def termcap_file(directory, lines, cols):
-    path = os.path.join(directory, "termcap")
-    with open(os.path.join(STAGE, "etc", "termcap")) as f:
-        staged = f.read()
-    with open(path, "w") as f:
-        f.write("tmux-sized|tmux at another size:co#%d:li#%d:tc=tmux:\n" % (cols, lines))
-        f.write(staged)
-    return path
 
 
 class Run(TmuxPane):
@@ -55,7 +45,7 @@ class Run(TmuxPane):
             if setup:
                 setup(d)
             write_program(d, listing, forms, TOVASM, STAGE)
-            env = {"TERM": "tmux-sized", "TERMCAP": termcap_file(d, lines, cols), "TOVDIR": STAGE,
+            env = {"TERM": "tmux-sized", "TERMCAP": termcap_file(STAGE, d, lines, cols), "TOVDIR": STAGE,
                    "DBPATH": d}
             env.update(extra)
             exports = " ".join("%s='%s'" % kv for kv in env.items())

@@ -14,7 +14,6 @@ numbers from the front end change nothing but the answer they come with.
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -25,7 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 from dialogprograms import *  # noqa: E402,F401,F403 (the programs and their events)
-from frontpeer import FrontEndPeer  # noqa: E402
+from frontpeer import serve_front_end  # noqa: E402
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
 
 TOVASM = STAGE = None
@@ -178,17 +177,8 @@ class Streams(Runs, unittest.TestCase):
 
     def launch(self, listing, forms, answers):
         d, env = self.prepare(listing, forms)
-        peer = FrontEndPeer([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], env, cwd=d)
-        self.addCleanup(peer.kill)
-
-        def send(data):
-            try:
-                peer.answer(data)
-            except BrokenPipeError:
-                pass
-
-        front = FrontEnd(answers, send, lambda: os.kill(peer.pid, signal.SIGUSR1))
-        _, code, err = peer.serve(front.line, LIMIT)
+        front, code, err = serve_front_end([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], env, d,
+                                           lambda send, interrupt: FrontEnd(answers, send, interrupt), LIMIT)
         return code, self.events(d), err, front.lines
 
 

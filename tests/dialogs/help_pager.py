@@ -11,7 +11,6 @@ the same way), and in the Tk front end under Xvfb.
     help_pager.py TOVASM STAGE
 """
 import os
-import signal
 import subprocess
 import sys
 import unittest
@@ -22,8 +21,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 import dialogs_tmux  # noqa: E402
 from dialogprograms import (GRID_FORM, INT_FLAG, call, exit_dialog, log, loc, loop,  # noqa: E402
                             program, result, show_form, write_program)
-from frontpeer import FrontEndPeer  # noqa: E402
+from frontpeer import serve_front_end  # noqa: E402
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
+from wishrun import WishRunner  # noqa: E402
 
 TOVASM = STAGE = None
 LIMIT = 60
@@ -167,17 +167,8 @@ class FrontEndPeerRun(unittest.TestCase):
         env = dict(os.environ, TOVDIR=STAGE, DBPATH=d, USERNAME="tester", TOVPROFILE=profile)
         for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR", "DISPLAY"):
             env.pop(name, None)
-        peer = FrontEndPeer([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], env, cwd=d)
-        self.addCleanup(peer.kill)
-
-        def send(data):
-            try:
-                peer.answer(data)
-            except BrokenPipeError:
-                pass
-
-        front = FrontEnd(answers, send, lambda: os.kill(peer.pid, signal.SIGUSR1))
-        _, code, err = peer.serve(front.line, LIMIT)
+        front, code, err = serve_front_end([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], env, d,
+                                           lambda send, interrupt: FrontEnd(answers, send, interrupt), LIMIT)
         self.assertEqual(code, 0, err)
         events = []
         if os.path.exists(os.path.join(d, "events")):
@@ -245,6 +236,7 @@ class FrontEndPeerRun(unittest.TestCase):
         self.assertEqual(pages, want)
         self.assertEqual(waits, len(want))
 
+
 class Wish(unittest.TestCase):
     """SHOWHELP with the project's Tk front end under Xvfb: the runner on
     its standard streams, wish on the other end, keys typed by xdotool into
@@ -259,8 +251,7 @@ class Wish(unittest.TestCase):
         import time
         if not all(shutil.which(t) for t in ("Xvfb", "wish", "xdotool", "xwd")):
             self.skipTest("Xvfb, wish, xdotool or xwd is not installed")
-        sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
-        from wish_test import ARTEFACTS, Display
+        from xvfb import ARTEFACTS, Display
         d = tempfile.mkdtemp(prefix="tov-helpwish-")
         self.addCleanup(shutil.rmtree, d, True)
         listing, forms = showhelp_program()
@@ -275,39 +266,21 @@ class Wish(unittest.TestCase):
                    DISPLAY=x.name, TOVGUI="2")
         for name in ("TOVSERVER", "TOVWINDOWID", "TOVRESDIR"):
             env.pop(name, None)
-        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=env)
-        runner = subprocess.Popen([os.path.join(STAGE, "bin", "tovrun"), "prog.pzx"], cwd=d,
-                                  stdin=wish.stdout, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, env=env)
-        wish.stdout.close()
-
-        def stop():
-            for p in (runner, wish):
-                if p.poll() is None:
-                    p.kill()
-                    p.wait()
-            for f in (runner.stdout, runner.stderr, wish.stdin, wish.stderr):
-                try:
-                    f.close()
-                except OSError:
-                    pass
-        self.addCleanup(stop)
-        sent, lock = [], threading.Lock()
+        pair = WishRunner(STAGE, ["prog.pzx"], env, d)
+        self.addCleanup(pair.stop)
+        sent = []
 
         def relay():
-            for raw in runner.stdout:
-                with lock:
-                    wish.stdin.write(raw)
-                    wish.stdin.flush()
+            for raw in pair.runner.stdout:
+                pair.send(raw)
+                with pair.lock:
                     sent.append(raw.decode("latin-1"))
         threading.Thread(target=relay, daemon=True).start()
 
         def until(cond, what):
             end = time.time() + LIMIT
             while time.time() < end:
-                with lock:
+                with pair.lock:
                     if cond("".join(sent)):
                         return
                 time.sleep(0.05)
@@ -317,16 +290,9 @@ class Wish(unittest.TestCase):
 
         def tree():
             count[0] += 1
-            path = os.path.join(d, "tree%d" % count[0])
-            with lock:
-                wish.stdin.write(("tovDumpTree {%s.part}; file rename -force {%s.part} {%s}\n"
-                                  % (path, path, path)).encode())
-                wish.stdin.flush()
-            end = time.time() + LIMIT
-            while time.time() < end and not os.path.exists(path):
-                time.sleep(0.05)
-            with open(path, encoding="latin-1") as f:
-                return f.read()
+            text = pair.dump_tree(os.path.join(d, "tree%d" % count[0]), LIMIT)
+            self.assertIsNotNone(text, "no widget tree")
+            return text
 
         def keys(*names):
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^prog"],
@@ -361,7 +327,8 @@ class Wish(unittest.TestCase):
         until(lambda text: "after help" in text, "the end of the help")
         self.assertNotIn("w_tovpager ", tree())
         keys("q")
-        self.assertEqual(runner.wait(timeout=LIMIT), 0, runner.stderr.read().decode("latin-1"))
+        code, err = pair.runner_ended(LIMIT)
+        self.assertEqual(code, 0, err)
         with open(os.path.join(d, "events"), encoding="latin-1") as f:
             self.assertEqual([l.rstrip("\n|") for l in f], ["after|0", "key|113", "end"])
 

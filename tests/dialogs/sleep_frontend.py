@@ -7,18 +7,17 @@ Python on the runner's standard streams, then with the project's Tk front
 end under Xvfb, whose buttons are read from its widget tree while the
 runner sleeps.
 
-    sleep_frontend.py TOVASM STAGE
+    sleep_frontend.py TOVASM STAGE [CASE...]
 """
 import os
 import shutil
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from frontpeer import FrontEndPeer  # noqa: E402
-from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
+from wishrun import wish_on_xvfb  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-sleep-")
@@ -58,6 +57,7 @@ PROG = assemble_text("sleeping", PROGRAM)
 LABELS = ["ButtonFrameCreate", 'ButtonCreate F2 ""', 'ButtonCreate F1 "Help"']
 
 
+@case
 def on_the_peer():
     env = environment(TOVPROFILE=PROFILE, USERNAME="tester")
     peer = FrontEndPeer([TOVRUN, PROG], env, cwd=WORK)
@@ -90,56 +90,32 @@ def on_the_peer():
     check("peer: the program goes on after it", len(after), 1)
 
 
+@case
 def in_wish():
     if not shutil.which("Xvfb") or not shutil.which("wish"):
         print("Xvfb or wish is not installed: skipped")
         return
-    server, display = start_xvfb()
-    if not server:
-        fail("Xvfb did not start")
-        return
-    tree = os.path.join(WORK, "tree")
-    try:
-        env = environment(DISPLAY=display, TOVGUI="2", TOVPROFILE=PROFILE, USERNAME="tester")
-        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=env)
-        runner = subprocess.Popen([TOVRUN, PROG], cwd=WORK, stdin=wish.stdout,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        wish.stdout.close()
-        dumped_at = None
-        for raw in runner.stdout:
-            wish.stdin.write(raw)
-            wish.stdin.flush()
-            if raw.decode("latin-1").startswith(LABELS[-1]) and dumped_at is None:
+    shown = None
+    with wish_on_xvfb(STAGE, [PROG], WORK, TOVGUI="2", TOVPROFILE=PROFILE, USERNAME="tester") as pair:
+        dumped = False
+        for raw in pair.runner.stdout:
+            pair.send(raw)
+            if raw.decode("latin-1").startswith(LABELS[-1]) and not dumped:
                 # While the runner sleeps: the tree as the user sees it.
-                dumped_at = time.time()
-                wish.stdin.write(("tovDumpTree {%s.part}; file rename -force {%s.part} {%s}\n"
-                                  % (tree, tree, tree)).encode())
-                wish.stdin.flush()
-                end = time.time() + 30
-                while time.time() < end and not os.path.exists(tree) and wish.poll() is None:
-                    time.sleep(0.05)
-                check("wish: the tree came while the runner slept", runner.poll(), None)
-        err = runner.stderr.read().decode("latin-1")
-        check("wish: runner exit status", (runner.wait(timeout=30), err), (0, ""))
-        wish.stdin.close()
-        check("wish: exit status", wish.wait(timeout=10), 0)
-        tcl_errors = wish.stderr.read().decode("latin-1")
+                dumped = True
+                shown = pair.dump_tree(os.path.join(WORK, "tree"))
+                check("wish: the tree came while the runner slept", pair.runner.poll(), None)
+        check("wish: runner exit status", pair.runner_ended(), (0, ""))
+        code, tcl_errors = pair.wish_ended()
+        check("wish: exit status", code, 0)
         if tcl_errors.strip():
             fail("wish: %s" % tcl_errors)
-    finally:
-        stop_xvfb(server)
-    if not os.path.exists(tree):
+    if shown is None:
         fail("wish: no widget tree")
         return
-    with open(tree, encoding="latin-1") as f:
-        shown = f.read()
     for want in ("k_F1 Button text=Help", "k_F2 Button text={}"):
         if want not in shown:
             fail("wish: not in the widget tree: %r\n%s" % (want, shown))
 
 
-on_the_peer()
-in_wish()
-finish("SLEEP on the front end passed")
+run_cases("SLEEP on the front end passed", sys.argv[3:])

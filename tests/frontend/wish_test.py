@@ -19,16 +19,14 @@ import sys
 import tempfile
 import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from xvfb import ARTEFACTS, Display, start_xvfb, stop_xvfb  # noqa: E402,F401
 from daemonnum import NUMBERS, daemon_listening, reserve_number  # noqa: E402,F401
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
 BIN = os.path.join(STAGE, "bin")
-ARTEFACTS = os.path.join(os.environ.get("TOV_BINARY_DIR", tempfile.gettempdir()), "test-artefacts")
 
 
 def wait_for(cond, timeout=30.0):
@@ -42,57 +40,6 @@ def wait_for(cond, timeout=30.0):
             return v
         time.sleep(0.02)
     return cond()
-
-
-class Display:
-    """An Xvfb server on a display number it chooses itself."""
-
-    def __init__(self):
-        self.proc, self.name = start_xvfb()
-        assert self.proc, "Xvfb did not start"
-
-    def screenshot(self, path):
-        """The whole screen as a PNG file (xwd's dump, decoded here). The
-        file is written under a name of its own and then renamed: a reader
-        (or a test run beside this one) never sees it half written."""
-        data = subprocess.run(["xwd", "-root", "-display", self.name, "-silent"],
-                              capture_output=True, check=True).stdout
-        part = "%s.%d.part" % (path, os.getpid())
-        write_png(part, *decode_xwd(data))
-        os.replace(part, path)
-
-    def stop(self):
-        stop_xvfb(self.proc)
-
-
-def decode_xwd(data):
-    """Width, height and RGB rows of an xwd dump (32 bits per pixel)."""
-    h = struct.unpack_from(">25I", data, 0)
-    header_size, width, height, byte_order = h[0], h[4], h[5], h[7]
-    bpp, bpl, ncolors = h[11], h[12], h[19]
-    masks = h[14:17]
-    assert bpp == 32, bpp
-    start = header_size + 12 * ncolors
-    order = "<" if byte_order == 0 else ">"
-    rows = []
-    for y in range(height):
-        pixels = struct.unpack_from(order + "%dI" % width, data, start + y * bpl)
-        row = bytearray()
-        for p in pixels:
-            for m in masks:
-                shift = (m & -m).bit_length() - 1
-                row.append((p & m) >> shift)
-        rows.append(bytes(row))
-    return width, height, rows
-
-
-def write_png(path, width, height, rows):
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    raw = b"".join(b"\0" + r for r in rows)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
 def started_with(env_name, value):

@@ -7,6 +7,7 @@ Scripts find this module relative to their own path:
 """
 import os
 import select
+import signal
 import subprocess
 import time
 
@@ -84,3 +85,25 @@ class FrontEndPeer:
                 f.close()
             except OSError:
                 pass
+
+
+def serve_front_end(argv, env, cwd, make_front, timeout):
+    """Runs the runner argv on a peer that a front-end object answers:
+    make_front(send, interrupt) makes it, given how to write answer bytes
+    (quietly when the runner has gone) and how to interrupt the runner
+    (SIGUSR1, as the front end's interrupt key does); its line(line) gives
+    the answer to each command line. Returns the object, the exit status
+    and the standard error."""
+    peer = FrontEndPeer(argv, env, cwd=cwd)
+    try:
+        def send(data):
+            try:
+                peer.answer(data)
+            except BrokenPipeError:
+                pass
+
+        front = make_front(send, lambda: os.kill(peer.pid, signal.SIGUSR1))
+        _, code, err = peer.serve(front.line, timeout)
+    finally:
+        peer.kill()
+    return front, code, err

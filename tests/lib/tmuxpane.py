@@ -238,3 +238,15 @@ def screen_mismatch(pane, grid, text):
             return "row %d column %d: wanted %r, the pane shows %r\n%s" % (
                 y, x, want[x], got[x], "\n".join(pane.text()))
     return None
+
+
+def termcap_file(stage, directory, lines, cols):
+    """A termcap file in directory of the staged entries and "tmux-sized",
+    the tmux entry at another size; its path."""
+    path = os.path.join(directory, "termcap")
+    with open(os.path.join(stage, "etc", "termcap")) as f:
+        staged = f.read()
+    with open(path, "w") as f:
+        f.write("tmux-sized|tmux at another size:co#%d:li#%d:tc=tmux:\n" % (cols, lines))
+        f.write(staged)
+    return path

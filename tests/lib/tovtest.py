@@ -3,15 +3,19 @@
 A script calls start() once with the assembler and the staged install tree,
 then assembles listings, runs the staged runner on them, compares with
 check() and ends with finish(). A script of several cases writes each as a
-function marked @case and ends with run_cases(): each case runs and is
-reported on its own, and cases can be picked by name. Expected message texts come from the staged
-compiled message file, read by messages() with a decoder of its own
-(big-endian header and index, texts at their offsets).
+function marked @case (or registers a row of a table of cases with
+add_case; a step that goes on from what earlier steps left is marked
+@case_after(those steps)) and ends with run_cases(): each case runs and is
+reported on its own, and cases can be picked by name. Expected message
+texts come from the staged compiled message file, read by messages() with
+a decoder of its own (big-endian header and index, texts at their
+offsets).
 
 Scripts find this module relative to their own path:
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -134,12 +138,44 @@ def case(fn):
     return fn
 
 
+_ran = set()
+
+
+def case_after(*before):
+    """Marks a case (like @case) that goes on from what the cases before
+    (themselves marked so) left, such as a database: when it runs alone,
+    they run first. Each runs at most once."""
+    def mark(fn):
+        def once():
+            if fn.__name__ in _ran:
+                return
+            _ran.add(fn.__name__)
+            for earlier in before:
+                earlier()
+            fn()
+        once.__name__ = fn.__name__
+        return case(once)
+    return mark
+
+
+def add_case(name, fn, *args, **kw):
+    """Registers fn(*args, **kw) as a case for run_cases, named by the
+    words of name joined by "_" (a row of a table of cases)."""
+    def row():
+        return fn(*args, **kw)
+    row.__name__ = re.sub(r"\W+", "_", name).strip("_")
+    _cases.append(row)
+
+
 def run_cases(passed, names=()):
     """Runs each case registered with @case on its own, in order: an
     exception ends only that case and counts as its failure. Given names
     (the script's extra command-line arguments), only the cases of those
     names run. Prints each case's outcome, then ends as finish does."""
     known = [fn.__name__ for fn in _cases]
+    twice = sorted({name for name in known if known.count(name) > 1})
+    if twice:
+        fail("more than one case of the name: %s" % " ".join(twice))
     for name in names:
         if name not in known:
             fail("no case %s; the cases: %s" % (name, " ".join(known)))

@@ -5,7 +5,7 @@ page lengths and margins, headers and trailers, PAGENO and LINENO, the
 PRINT forms, SKIP, NEED, SKIP TO TOP OF PAGE, WORDWRAP, PRINT FILE, groups
 on two keys with every aggregate, NULLs.
 
-usage: report_layout.py TOVASM STAGE
+usage: report_layout.py TOVASM STAGE [CASE...]
 """
 import os
 import sys
@@ -14,7 +14,7 @@ from decimal import Decimal
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, check, fail, finish, run, start  # noqa: E402
+from tovtest import add_case, assemble_text, check, run, run_cases, start  # noqa: E402
 import repmodel  # noqa: E402
 from repprog import (EVERY_ROW, FIRST_HEADER, LAST_ROW, PAGE_HEADER, ROW_BEFORE,  # noqa: E402
                      TRAILER, after, before, listing)
@@ -40,37 +40,42 @@ def report(name, desc, env=None, model_env=None):
     return got
 
 
+def layout(name, desc, **kw):
+    """A case: the report name run and compared with the model."""
+    add_case(name, report, name, desc, **kw)
+
+
 ROW = [("print", [("p", "n"), ("s", " line"), ("lineno",)])]
 HEADER = [("print", [("s", "Page"), ("pageno",)])]
 numbered = [(i,) for i in range(1, 131)]
 
 # The default page (66 lines, margins 3, left margin 5): 60 lines counted
 # from the top margin; a one-line header leaves 56 rows per page.
-report("default page", dict(params=[("n", "INTEGER")], rows=numbered,
+layout("default page", dict(params=[("n", "INTEGER")], rows=numbered,
                             sections={PAGE_HEADER: HEADER, EVERY_ROW: ROW}))
 
 # Without any header the 61st line starts a new page; LINENO counts from the top.
-report("no header", dict(params=[("n", "INTEGER")], rows=numbered[:65], sections={EVERY_ROW: ROW}))
+layout("no header", dict(params=[("n", "INTEGER")], rows=numbered[:65], sections={EVERY_ROW: ROW}))
 
 # Small pages, a trailer of two lines, margins changed; FIRST PAGE HEADER.
 small = [(7, 14), (5, 2), (6, 1), (3, 0), (10, 2), (12, 0)]
 trailer = [("print", [("s", "-- end of page"), ("pageno",)]), ("print", [("s", "~")])]
-report("trailer", dict(params=[("n", "INTEGER")], rows=numbered[:30], config=small,
+layout("trailer", dict(params=[("n", "INTEGER")], rows=numbered[:30], config=small,
                        sections={FIRST_HEADER: [("print", [("s", "FIRST")]), ("print", [("s", "=====")])],
                                  PAGE_HEADER: HEADER, EVERY_ROW: ROW, TRAILER: trailer}))
 
 # A top-of-page character: a form feed instead of the bottom margin, with
 # and without a trailer; "^L" is a form feed too, "x" itself.
 for top, ts in (("\\f", 0), ("\\f", 2), ("^L", 0), ("x", 0), ("\\q", 0)):
-    report("top of page %r ts %d" % (top, ts),
+    layout("top of page %r ts %d" % (top, ts),
            dict(params=[("n", "INTEGER")], rows=numbered[:25],
                 config=[(7, 10), (5, 1), (6, 2), (3, 1), (8, top), (10, ts)],
                 sections={PAGE_HEADER: HEADER, EVERY_ROW: ROW, TRAILER: trailer if ts else []}))
 
 # No margins at all, and a page too short for its margins (every row ends a page).
-report("no margins", dict(params=[("n", "INTEGER")], rows=numbered[:20], config=[(7, 6), (5, 0), (6, 0), (3, 0)],
+layout("no margins", dict(params=[("n", "INTEGER")], rows=numbered[:20], config=[(7, 6), (5, 0), (6, 0), (3, 0)],
                           sections={PAGE_HEADER: HEADER, EVERY_ROW: ROW}))
-report("page shorter than margins", dict(params=[("n", "INTEGER")], rows=numbered[:4],
+layout("page shorter than margins", dict(params=[("n", "INTEGER")], rows=numbered[:4],
                                          config=[(7, 4), (5, 3), (6, 3)],
                                          sections={PAGE_HEADER: HEADER, EVERY_ROW: ROW}))
 
@@ -88,7 +93,7 @@ forms = [
     ("print", [("col", 120), ("s", "far right")]),
     ("print", []),
 ]
-report("print forms", dict(
+layout("print forms", dict(
     params=[("c", "CHAR(8)"), ("v", "VARCHAR(10)"), ("n", "INTEGER"), ("d", "DECIMAL(8,2)")],
     rows=[("abc", "xy", 12345, Decimal("-3.5")), (None, None, None, None),
           ("long text", "", -7, Decimal("123456.78")), ("  lead", "v v ", 1234567, Decimal("0.004"))],
@@ -97,14 +102,14 @@ report("print forms", dict(
 # SKIP (a pending line counts as one), SKIP up to the page end, NEED with
 # and without room, NEED taller than a page, SKIP TO TOP OF PAGE whose held
 # header is printed with the next line, or dropped at the end.
-report("skip need top", dict(
+layout("skip need top", dict(
     params=[("n", "INTEGER")], rows=numbered[:24], config=[(7, 16), (5, 1), (6, 1), (3, 1), (11, 1)],
     sections={PAGE_HEADER: HEADER,
               EVERY_ROW: [("print", [("p", "n")], False), ("skip", 2), ("need", 4),
                           ("print", [("s", "after need"), ("lineno",)]), ("need", 40)],
               ROW_BEFORE: [],
               LAST_ROW: [("print", [("s", "last")]), ("skip", 30)]}))
-report("skip to top", dict(
+layout("skip to top", dict(
     params=[("g", "INTEGER"), ("n", "INTEGER")], rows=[(i // 3, i) for i in range(14)],
     external=[(1, "g")], before={"g": 1}, after={"g": 1},
     config=[(7, 20), (5, 2), (6, 1), (3, 0), (11, 2)],
@@ -119,7 +124,7 @@ report("skip to top", dict(
 # at all (the value is kept whole); a value that fits; a NULL.
 words = "abc def ghi"
 prose = "the quick brown fox jumps over the lazy dog again and again antidisestablishmentarianism end"
-report("wordwrap", dict(
+layout("wordwrap", dict(
     params=[("t", "VARCHAR(200)"), ("c", "CHAR(20)"), ("n", "INTEGER")],
     rows=[(words, "x y", 1), (prose, "fits", 2), (None, None, 3)],
     config=[(7, 40), (5, 0), (6, 0), (3, 2), (4, 9)],
@@ -130,14 +135,14 @@ report("wordwrap", dict(
 
 # A value that holds line ends counts as that many lines, also across a
 # page end.
-report("multi-line values", dict(
+layout("multi-line values", dict(
     params=[("t", "VARCHAR(100)")], rows=[("one\ntwo\nthree",)] * 6 + [("\n\n",)] * 2,
     config=[(7, 9), (5, 1), (6, 1), (3, 3), (10, 1)],
     sections={PAGE_HEADER: HEADER, EVERY_ROW: [("print", [("s", "> "), ("p", "t"), ("lineno",)])],
               TRAILER: [("print", [("s", "trailer")])]}))
 
 # A page header taller than the page: printed whole, no endless recursion.
-report("tall header", dict(
+layout("tall header", dict(
     params=[("n", "INTEGER")], rows=numbered[:5], config=[(7, 6), (5, 1), (6, 1)],
     sections={PAGE_HEADER: [("print", [("s", "h%d" % i)]) for i in range(8)], EVERY_ROW: ROW}))
 
@@ -147,7 +152,7 @@ report("tall header", dict(
 long_line = "L" * 300 + "M" * 5000
 with open(path("printed.txt"), "wb") as f:
     f.write(b"first\n" + long_line.encode() + b"\n\nwith\0nul\n\\0x0 stays\nno newline")
-report("print file", dict(
+layout("print file", dict(
     params=[("n", "INTEGER")], rows=numbered[:3], config=[(7, 12), (5, 1), (6, 1), (3, 1)],
     sections={PAGE_HEADER: HEADER, EVERY_ROW: [("printfile", path("printed.txt")), ("print", [("p", "n")])]}))
 
@@ -182,7 +187,7 @@ groups = dict(
                               ("s", " big"), ("agg", 7)])],
         LAST_ROW: [("print", [("s", "total"), ("agg", 8), ("using", ("agg", 9), "------&.&&&"),
                               ("s", "["), ("agg", 10), ("s", "]["), ("agg", 11), ("s", "]"), ("agg", 12)])]})
-report("groups and aggregates", groups)
+layout("groups and aggregates", groups)
 
 # With "Report.aggregateZero" a group's aggregates read 0 after their AFTER
 # GROUP (a CHAR keeps its last value); without it NULL.
@@ -194,13 +199,13 @@ zero["sections"][before(2)] = [("print", [("s", "  sub "), ("p", "s"), ("s", " b
 zero["sections"][ROW_BEFORE] = agg_eval + [("eval", 13, 1, MIN, ("p", "s"))]
 zero["sections"][before(1)] = [("print", [("s", "region "), ("p", "r"), ("s", " min sub "), ("agg", 13)])]
 zero["aggregates"] = 14
-report("aggregate zero", zero, env={"TOVPROFILE": path("zero.profile")}, model_env={"aggregate_zero": True})
-report("aggregate null", zero)
+layout("aggregate zero", zero, env={"TOVPROFILE": path("zero.profile")}, model_env={"aggregate_zero": True})
+layout("aggregate null", zero)
 
 # A SUM of SMALLINT values beyond 32767 is not cut to 16 bits.
-report("smallint sum", dict(
+layout("smallint sum", dict(
     params=[("v", "SMALLINT")], rows=[(30000,), (30000,), (-5,), (None,)], aggregates=1,
     sections={ROW_BEFORE: [("eval", 0, None, SUM, ("p", "v"))], EVERY_ROW: [("print", [("p", "v")])],
               LAST_ROW: [("print", [("s", "sum"), ("agg", 0)])]}))
 
-finish("all report layout cases passed")
+run_cases("all report layout cases passed", sys.argv[3:])

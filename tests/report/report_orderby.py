@@ -14,7 +14,7 @@ option -M; every failure of the table that SQLite can produce (the table
 or index name taken, the table gone before a PUT or before FINISH, the
 database closed half-way through the sorted rows).
 
-usage: report_orderby.py TOVASM STAGE
+usage: report_orderby.py TOVASM STAGE [CASE...]
 """
 import decimal
 import os
@@ -24,7 +24,7 @@ from decimal import Decimal
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, check, finish, start, stop  # noqa: E402
+from tovtest import add_case, assemble_text, case, check, run_cases, start, stop  # noqa: E402
 import tovtest  # noqa: E402
 import repmodel  # noqa: E402
 from repprog import (EVERY_ROW, LAST_ROW, PAGE_HEADER, ROW_BEFORE, after, before,  # noqa: E402
@@ -117,30 +117,35 @@ GROUPED = dict(
                               ("agg", 6)])],
         after(1): [("print", [("s", "a total"), ("agg", 2), ("s", " max"), ("agg", 3)])],
         LAST_ROW: [("print", [("s", "avg"), ("using", ("agg", 4), "---&.&&&&"), ("agg", 5)])]})
-desc = dict(GROUPED, start=("file", path("grouped.out")))
-code, out, err = run("grouped", desc, TOVSQLDEBUG="1")
-check("a desc, b: run", (code, out), (0, ""))
-check("a desc, b: output", read("grouped.out"), model(desc))
-check("a desc, b: statements", [c for c in commands(err) if not c.startswith("insert")
-                                and not c.startswith("select")] + sorted(set(
-                                    c for c in commands(err) if c.startswith(("insert", "select")))), [
-    "create database grouped",
-    "create temp table t_r0(par0 INTEGER,par1 CHAR(6),par2 INTEGER,par3 DECIMAL(8,2)) with no log",
-    "create index i_r0 on t_r0 (par0 ,par1 )",
-    "drop table t_r0",
-    "insert into t_r0 values (?,?,?,?) ",
-    "select * from t_r0 order by par0 desc ,par1  "])
-# The cursors take their host variables once the table and its index exist.
-at = err.find("COMMAND:create index")
-check("a desc, b: insert cursor after the index",
-      0 <= at < err.find("DECLARE status:  0 NAME:s_r0\n  COMMAND:insert into t_r0 values (?,?,?,?) \n"
-                         "  USE:n4\n"), True)
-check("a desc, b: select cursor",
-      "DECLARE status:  0 NAME:c_r0\n  COMMAND:select * from t_r0 order by par0 desc ,par1  \n  INTO:n4\n"
-      in err, True)
-check("a desc, b: every row put and fetched", (err.count("PUT status:  0 NAME:s_r0"),
-                                              err.count("FETCH status:  0 NAME:c_r0"),
-                                              err.count("FETCH status:100 NAME:c_r0")), (12, 12, 1))
+
+
+@case
+def grouped():
+    desc = dict(GROUPED, start=("file", path("grouped.out")))
+    code, out, err = run("grouped", desc, TOVSQLDEBUG="1")
+    check("a desc, b: run", (code, out), (0, ""))
+    check("a desc, b: output", read("grouped.out"), model(desc))
+    check("a desc, b: statements", [c for c in commands(err) if not c.startswith("insert")
+                                    and not c.startswith("select")] + sorted(set(
+                                        c for c in commands(err) if c.startswith(("insert", "select")))), [
+        "create database grouped",
+        "create temp table t_r0(par0 INTEGER,par1 CHAR(6),par2 INTEGER,par3 DECIMAL(8,2)) with no log",
+        "create index i_r0 on t_r0 (par0 ,par1 )",
+        "drop table t_r0",
+        "insert into t_r0 values (?,?,?,?) ",
+        "select * from t_r0 order by par0 desc ,par1  "])
+    # The cursors take their host variables once the table and its index exist.
+    at = err.find("COMMAND:create index")
+    check("a desc, b: insert cursor after the index",
+          0 <= at < err.find("DECLARE status:  0 NAME:s_r0\n  COMMAND:insert into t_r0 values (?,?,?,?) \n"
+                             "  USE:n4\n"), True)
+    check("a desc, b: select cursor",
+          "DECLARE status:  0 NAME:c_r0\n  COMMAND:select * from t_r0 order by par0 desc ,par1  \n  INTO:n4\n"
+          in err, True)
+    check("a desc, b: every row put and fetched", (err.count("PUT status:  0 NAME:s_r0"),
+                                                  err.count("FETCH status:  0 NAME:c_r0"),
+                                                  err.count("FETCH status:100 NAME:c_r0")), (12, 12, 1))
+
 
 # --- values come back unchanged; DECIMAL and CHAR keys in their own order ------------------------
 
@@ -171,16 +176,21 @@ values = [
     (Decimal("-10"), "b ", 9, "b blank", Decimal("2"), Decimal("2"), Decimal("2"), "06/15/1970",
      "1970-06-15 06:15:00", 9),
 ]
-vdesc = dict(VALUES, rows=values, order=[(2, "d"), (1, "c"), (1, "k")], start=("file", path("values.out")))
-code, out, err = run("values", vdesc)
-check("values: run", (code, out, err), (0, "", ""))
-# The oracle: the same report given the rows sorted by Python in external order.
-edesc = dict(VALUES, rows=sort_rows(vdesc), external=vdesc["order"], start=("file", path("external.out")))
-code, out, err = tovtest.run([assemble_text("external", listing(edesc))])
-check("values: external run", (code, out, err), (0, "", ""))
-check("values: unchanged and in order", read("values.out"), read("external.out"))
-check("values: DECIMAL order", [line.split("|")[2].strip() for line in read("values.out").decode().split("\n")
-                                if "|" in line], ["6", "1", "2", "8", "4", "7", "9", "3", "5"])
+
+
+@case
+def values_unchanged():
+    vdesc = dict(VALUES, rows=values, order=[(2, "d"), (1, "c"), (1, "k")], start=("file", path("values.out")))
+    code, out, err = run("values", vdesc)
+    check("values: run", (code, out, err), (0, "", ""))
+    # The oracle: the same report given the rows sorted by Python in external order.
+    edesc = dict(VALUES, rows=sort_rows(vdesc), external=vdesc["order"], start=("file", path("external.out")))
+    code, out, err = tovtest.run([assemble_text("external", listing(edesc))])
+    check("values: external run", (code, out, err), (0, "", ""))
+    check("values: unchanged and in order", read("values.out"), read("external.out"))
+    check("values: DECIMAL order", [line.split("|")[2].strip() for line in read("values.out").decode().split("\n")
+                                    if "|" in line], ["6", "1", "2", "8", "4", "7", "9", "3", "5"])
+
 
 # --- two reports: t_r0 and t_r1 ---------------------------------------------------------------------
 
@@ -196,71 +206,87 @@ TWO = dict(params=[("x", "INTEGER"), ("y", "VARCHAR(8)")],
            sections={PAGE_HEADER: [("print", [("s", "two"), ("pageno",)])],
                      EVERY_ROW: [("print", [("p", "x"), ("s", " "), ("p", "y")])]},
            start=("file", path("two.out")))
-main = database("tworeports") + start_code(ONE["start"]) + start_code(TWO["start"], "rep2")
-for k in range(10):
-    if k < len(ONE["rows"]):
-        main += row_code(ONE["rows"][k])
-    main += row_code(TWO["rows"][k], "rep2")
-main += finish_code("rep2") + finish_code()
-code, out, err = run("tworeports", ONE, main=main, others=[(TWO, "rep2", "rv2")], TOVSQLDEBUG="1")
-check("two reports: run", (code, out), (0, ""))
-check("two reports: first", read("one.out"), model(ONE))
-check("two reports: second", read("two.out"), model(TWO))
-check("two reports: tables", [c for c in commands(err) if c.startswith(("create", "drop"))], [
-    "create database tworeports",
-    "create temp table t_r0(par0 CHAR(6),par1 INTEGER) with no log", "create index i_r0 on t_r0 (par0 )",
-    "create temp table t_r1(par0 INTEGER,par1 VARCHAR(8)) with no log",
-    "create index i_r1 on t_r1 (par0 ,par1 )", "drop table t_r1", "drop table t_r0"])
+
+
+@case
+def two_reports():
+    main = database("tworeports") + start_code(ONE["start"]) + start_code(TWO["start"], "rep2")
+    for k in range(10):
+        if k < len(ONE["rows"]):
+            main += row_code(ONE["rows"][k])
+        main += row_code(TWO["rows"][k], "rep2")
+    main += finish_code("rep2") + finish_code()
+    code, out, err = run("tworeports", ONE, main=main, others=[(TWO, "rep2", "rv2")], TOVSQLDEBUG="1")
+    check("two reports: run", (code, out), (0, ""))
+    check("two reports: first", read("one.out"), model(ONE))
+    check("two reports: second", read("two.out"), model(TWO))
+    check("two reports: tables", [c for c in commands(err) if c.startswith(("create", "drop"))], [
+        "create database tworeports",
+        "create temp table t_r0(par0 CHAR(6),par1 INTEGER) with no log", "create index i_r0 on t_r0 (par0 )",
+        "create temp table t_r1(par0 INTEGER,par1 VARCHAR(8)) with no log",
+        "create index i_r1 on t_r1 (par0 ,par1 )", "drop table t_r1", "drop table t_r0"])
+
 
 # --- started again; FINISH without rows; -M ------------------------------------------------------
 
-first = [("x", 9), ("y", 8)]
-main = (database("again") + start_code(ONE["start"]) + sum((row_code(r) for r in first), [])
-        + main_code(ONE))
-code, out, err = run("again", ONE, main=main)
-check("started again: run", (code, out, err), (0, "", ""))
-check("started again: the second run only", read("one.out"), model(ONE))
 
-empty = path("empty.out")
-main = (database("norows") + start_code(("file", empty)) + finish_code()
-        + start_code(ONE["start"]) + finish_code() + main_code(ONE))
-code, out, err = run("norows", ONE, main=main, args=["-M"])
-check("without rows: run", (code, err), (0, ""))
-check("without rows: nothing written", read("empty.out"), b"")
-check("without rows, then rows", read("one.out"), model(ONE))
-counts = {line[:14].strip(): line[14:].split() for line in out.splitlines()}
-check("-M: sort cursors released", (counts.get("SqlCursor"), counts.get("Group")),
-      (["0006", "0006"], ["0001", "0001"]))
+@case
+def started_again():
+    first = [("x", 9), ("y", 8)]
+    main = (database("again") + start_code(ONE["start"]) + sum((row_code(r) for r in first), [])
+            + main_code(ONE))
+    code, out, err = run("again", ONE, main=main)
+    check("started again: run", (code, out, err), (0, "", ""))
+    check("started again: the second run only", read("one.out"), model(ONE))
+
+
+@case
+def without_rows():
+    empty = path("empty.out")
+    main = (database("norows") + start_code(("file", empty)) + finish_code()
+            + start_code(ONE["start"]) + finish_code() + main_code(ONE))
+    code, out, err = run("norows", ONE, main=main, args=["-M"])
+    check("without rows: run", (code, err), (0, ""))
+    check("without rows: nothing written", read("empty.out"), b"")
+    check("without rows, then rows", read("one.out"), model(ONE))
+    counts = {line[:14].strip(): line[14:].split() for line in out.splitlines()}
+    check("-M: sort cursors released", (counts.get("SqlCursor"), counts.get("Group")),
+          (["0006", "0006"], ["0001", "0001"]))
+
 
 # --- PRINT of a TEXT value: its file, as PRINT FILE prints one ------------------------------------
 
-texts = [(2, "second\nline two"), (1, "first"), (3, "")]
-for k, text in texts:
-    with open(path("t%d.txt" % k), "w") as f:
-        f.write(text)
-for order in ([], [(1, "k")]):
-    tdesc = dict(params=[("k", "INTEGER"), ("t", "TEXT")], config=[(7, 14), (5, 0), (6, 0), (3, 0)],
-                 sections={EVERY_ROW: [("print", [("s", "row"), ("p", "k"), ("s", ": "), ("p", "t")]),
-                                       ("print", [("s", "end")])]},
-                 start=("file", path("text.out")))
-    if order:
-        tdesc["order"] = order
-    main = database("text%d" % len(order)) + start_code(tdesc["start"])
-    for k, _ in texts:
-        main += ["pushMod t", 'pushCon "%s"' % path("t%d.txt" % k), "call0 rts_locateInFile",
-                 "pushInt 0", "pushInt %d" % k, "pushMod t", "callRep rep 3"]
-    main += finish_code()
-    code, out, err = run("text%d" % len(order), tdesc, main=main)
-    name = "PRINT TEXT" + (" sorted" if order else "")
-    check(name + ": run", (code, out, err), (0, "", ""))
-    lines = []
-    for k, text in (sorted(texts) if order else texts):
-        # The file's lines, each ended; then the PRINT's own line end.
-        lines += ["row%11d: %s" % (k, text.split("\n")[0])] + text.split("\n")[1:] if text else \
-            ["row%11d: " % k]
-        lines += [""] if text else []
-        lines += ["end"]
-    check(name, read("text.out"), ("\n".join(lines) + "\n" * (15 - len(lines))).encode())
+
+@case
+def print_text():
+    texts = [(2, "second\nline two"), (1, "first"), (3, "")]
+    for k, text in texts:
+        with open(path("t%d.txt" % k), "w") as f:
+            f.write(text)
+    for order in ([], [(1, "k")]):
+        tdesc = dict(params=[("k", "INTEGER"), ("t", "TEXT")], config=[(7, 14), (5, 0), (6, 0), (3, 0)],
+                     sections={EVERY_ROW: [("print", [("s", "row"), ("p", "k"), ("s", ": "), ("p", "t")]),
+                                           ("print", [("s", "end")])]},
+                     start=("file", path("text.out")))
+        if order:
+            tdesc["order"] = order
+        main = database("text%d" % len(order)) + start_code(tdesc["start"])
+        for k, _ in texts:
+            main += ["pushMod t", 'pushCon "%s"' % path("t%d.txt" % k), "call0 rts_locateInFile",
+                     "pushInt 0", "pushInt %d" % k, "pushMod t", "callRep rep 3"]
+        main += finish_code()
+        code, out, err = run("text%d" % len(order), tdesc, main=main)
+        name = "PRINT TEXT" + (" sorted" if order else "")
+        check(name + ": run", (code, out, err), (0, "", ""))
+        lines = []
+        for k, text in (sorted(texts) if order else texts):
+            # The file's lines, each ended; then the PRINT's own line end.
+            lines += ["row%11d: %s" % (k, text.split("\n")[0])] + text.split("\n")[1:] if text else \
+                ["row%11d: " % k]
+            lines += [""] if text else []
+            lines += ["end"]
+        check(name, read("text.out"), ("\n".join(lines) + "\n" * (15 - len(lines))).encode())
+
 
 # --- failures ---------------------------------------------------------------------------------------
 
@@ -278,24 +304,34 @@ def error(name, status, main, desc=BASE):
     return out
 
 
+def failure(name, status, main, desc=BASE):
+    """A case: the program stops with status, as error() says."""
+    add_case(name, error, name, status, main, desc)
+
+
 db = ["db"]
 # No database open: the table cannot be made.
-error("no database", -1328, start_code(BASE["start"]))
+failure("no database", -1328, start_code(BASE["start"]))
 # The names of the table and of its index are taken.
-error("table name taken", -1328, db + sql("create temp table t_r0 (x integer)") + start_code(BASE["start"]))
-error("index name taken", -1329, db + sql("create temp table x_r0 (x integer)")
-      + sql("create index i_r0 on x_r0 (x)") + start_code(BASE["start"]))
+failure("table name taken", -1328, db + sql("create temp table t_r0 (x integer)") + start_code(BASE["start"]))
+failure("index name taken", -1329, db + sql("create temp table x_r0 (x integer)")
+        + sql("create index i_r0 on x_r0 (x)") + start_code(BASE["start"]))
 # The table goes between two rows, or before FINISH reads it.
-error("table gone before a row", -1330, db + start_code(BASE["start"]) + rows[0] + sql("drop table t_r0")
-      + rows[1])
-error("table gone before finish", -1331, db + start_code(BASE["start"]) + rows[0] + rows[1]
-      + sql("drop table t_r0") + finish_code())
+failure("table gone before a row", -1330, db + start_code(BASE["start"]) + rows[0] + sql("drop table t_r0")
+        + rows[1])
+failure("table gone before finish", -1331, db + start_code(BASE["start"]) + rows[0] + rows[1]
+        + sql("drop table t_r0") + finish_code())
+
+
 # The database closed while the sorted rows are read: the report stops with
 # an error after the first row instead of ending short as if it were whole.
-half = dict(BASE, sections=dict(BASE["sections"]))
-half["sections"][EVERY_ROW] = BASE["sections"][EVERY_ROW] + [("code", sql("close database"))]
-error("read fails half-way", -1331, db + main_code(half), desc=half)
-check("read fails half-way: the first row only", read("fail.out"),
-      repmodel.Model(dict(BASE, rows=sort_rows(BASE)[:1])).output(finish=False))
+@case
+def read_fails_half_way():
+    half = dict(BASE, sections=dict(BASE["sections"]))
+    half["sections"][EVERY_ROW] = BASE["sections"][EVERY_ROW] + [("code", sql("close database"))]
+    error("read fails half-way", -1331, db + main_code(half), desc=half)
+    check("read fails half-way: the first row only", read("fail.out"),
+          repmodel.Model(dict(BASE, rows=sort_rows(BASE)[:1])).output(finish=False))
 
-finish("all ORDER BY report cases passed")
+
+run_cases("all ORDER BY report cases passed", sys.argv[3:])

@@ -6,7 +6,7 @@ end. The report's rows fill a window of their own that stays after the
 program ended; xdotool scrolls it with the keyboard and closes it with its
 Close button. A screenshot is kept under the build tree's test-artefacts/.
 
-    report_wish.py TOVASM STAGE
+    report_wish.py TOVASM STAGE [CASE...]
 """
 import os
 import shutil
@@ -16,9 +16,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
-sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
+from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
+from wishrun import WishRunner  # noqa: E402
 import repmodel  # noqa: E402
 from repprog import EVERY_ROW, PAGE_HEADER, listing  # noqa: E402
 
@@ -32,6 +32,7 @@ DESC = dict(params=[("w", "CHAR(6)"), ("n", "INTEGER")],
             sections={PAGE_HEADER: [("print", [("s", "Page"), ("pageno",)])],
                       EVERY_ROW: [("print", [("p", "w"), ("p", "n")])]},
             start=("printer",))
+
 
 # The state of each report window: its fields joined by the unit
 # separator, the windows by the record separator.
@@ -51,11 +52,12 @@ file rename -force {%(p)s.part} {%(p)s}
 """
 
 
-def main():
+@case
+def report_window():
     if not all(shutil.which(t) for t in ("Xvfb", "wish", "xdotool", "xwd")):
         print("Xvfb, wish, xdotool or xwd is not installed: skipped")
         return
-    from wish_test import ARTEFACTS, Display
+    from xvfb import ARTEFACTS, Display
     prog = assemble_text("shown", listing(DESC))
     x = Display()
     xenv = environment(DISPLAY=x.name)
@@ -83,21 +85,14 @@ def main():
         check("xdotool %s" % " ".join(args), (r.returncode, r.stderr), (0, ""))
         return r.stdout
 
-    wish = None
+    pair = None
     try:
         env = environment(DISPLAY=x.name, TOVGUI="2", DBPRINT="TOVSERVER", USERNAME="tester")
-        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=env)
-        runner = subprocess.Popen([os.path.join(STAGE, "bin", "tovrun"), prog], cwd=WORK,
-                                  stdin=wish.stdout, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, env=env)
-        wish.stdout.close()
-        for raw in runner.stdout:
-            wish.stdin.write(raw)
-            wish.stdin.flush()
-        err = runner.stderr.read().decode("latin-1")
-        check("runner exit status", (runner.wait(timeout=PATIENCE), err), (0, ""))
+        pair = WishRunner(STAGE, [prog], env, WORK)
+        wish = pair.wish
+        for raw in pair.runner.stdout:
+            pair.send(raw)
+        check("runner exit status", pair.runner_ended(PATIENCE), (0, ""))
 
         # The program has ended; its report stays for the user to read.
         end = time.time() + PATIENCE
@@ -159,17 +154,14 @@ def main():
         while time.time() < end and ask(wish):
             time.sleep(0.05)
         check("closed by Escape", ask(wish), [])
-        wish.stdin.close()
-        check("wish exit status", wish.wait(timeout=PATIENCE), 0)
-        tcl_errors = wish.stderr.read().decode("latin-1")
+        code, tcl_errors = pair.wish_ended(PATIENCE)
+        check("wish exit status", code, 0)
         if tcl_errors.strip():
             fail("wish: %s" % tcl_errors)
     finally:
-        if wish and wish.poll() is None:
-            wish.kill()
-            wish.wait()
+        if pair:
+            pair.stop()
         x.stop()
 
 
-main()
-finish("the report on the Tk front end passed")
+run_cases("the report on the Tk front end passed", sys.argv[3:])

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The operators and general builtins in programs run by the staged runner.
 
-usage: builtins_programs.py TOVASM STAGE
+usage: builtins_programs.py TOVASM STAGE [CASE...]
 
 Each table row is a piece of listing that leaves one value on the stack
 and the text the program writes for it (a channel on the standard output,
@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tovtest import assemble_text, check, fail, finish, msg, start, stop  # noqa: E402
+from tovtest import assemble_text, case, check, fail, msg, run_cases, start, stop  # noqa: E402
 import tovtest  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
@@ -131,10 +131,24 @@ def table(name, rows, args=(), **kw):
             fail("%s row %d (%s): got %r, want %r" % (name, i + 1, src.replace("\n", ";"), line, want + "|"))
 
 
-table("text", TEXT)
-table("operators", OPERATORS)
-table("dates", DATES, clock="2024-03-07 10:30:00")
-table("system", SYSTEM, args=["first", "second arg"], TOV_E2E_VALUE="from the environment")
+@case
+def text():
+    table("text", TEXT)
+
+
+@case
+def operators():
+    table("operators", OPERATORS)
+
+
+@case
+def dates():
+    table("dates", DATES, clock="2024-03-07 10:30:00")
+
+
+@case
+def system():
+    table("system", SYSTEM, args=["first", "second arg"], TOV_E2E_VALUE="from the environment")
 
 
 # Runtime errors stop with the line, the status and its text.
@@ -145,13 +159,21 @@ STOPS = [
     ("divide", "pushInt 1\n pushInt 0\n oper rts_Op2IntDi", -1202),
     ("notadate", 'pushCon "hello"\n call1 rts_date', -1218),
 ]
-for name, code, status in STOPS:
-    prog = assemble_text(name, listing(name, [(code, "")]))
-    check("stop " + name, run([prog]), (255, "", stop(name + ".4gl", 1, status)))
+
+
+@case
+def error_stops():
+    for name, code, status in STOPS:
+        prog = assemble_text(name, listing(name, [(code, "")]))
+        check("stop " + name, run([prog]), (255, "", stop(name + ".4gl", 1, status)))
+
 
 # ERR_QUIT: the message on the standard error, exit -1.
-prog = assemble_text("quit", listing("quit", [("pushInt -1332\n call0 err_quit\n pushInt 0", "")]))
-check("err_quit", run([prog]), (255, "", msg(-1332)))
+@case
+def err_quit():
+    prog = assemble_text("quit", listing("quit", [("pushInt -1332\n call0 err_quit\n pushInt 0", "")]))
+    check("err_quit", run([prog]), (255, "", msg(-1332)))
+
 
 # INITIALIZE LIKE, VALIDATE LIKE and INITIALIZE TO NULL on locals, with
 # WHENEVER ERROR CONTINUE so that the VALIDATE error shows in status.
@@ -212,7 +234,12 @@ module init
   end
 end
 """
-check("initialize and validate", run([assemble_text("init", init)]), (0, "5||x|\n0|\n-1321|\n||\n", ""))
+
+
+@case
+def initialize_and_validate():
+    check("initialize and validate", run([assemble_text("init", init)]), (0, "5||x|\n0|\n-1321|\n||\n", ""))
+
 
 # SLEEP 1 takes a second; a loop to the largest INTEGER ends.
 sleep_loop = """version 5
@@ -249,9 +276,14 @@ module sleeploop
   end
 end
 """
-began = time.monotonic()
-got = run([assemble_text("sleeploop", sleep_loop)], timeout=10)
-elapsed = time.monotonic() - began
-check("sleep and loop (result, at least a second)", (got, elapsed >= 1.0), ((0, "8|2147483647|\n", ""), True))
 
-finish("all builtin program cases passed")
+
+@case
+def sleep_and_loop():
+    began = time.monotonic()
+    got = run([assemble_text("sleeploop", sleep_loop)], timeout=10)
+    elapsed = time.monotonic() - began
+    check("sleep and loop (result, at least a second)", (got, elapsed >= 1.0), ((0, "8|2147483647|\n", ""), True))
+
+
+run_cases("all builtin program cases passed", sys.argv[3:])

@@ -2,7 +2,7 @@
 """Channels in programs run by the staged runner, against files made and
 read independently by Python.
 
-usage: channel_programs.py TOVASM STAGE SOURCE_DIR
+usage: channel_programs.py TOVASM STAGE SOURCE_DIR [CASE...]
 
 A program copies records (a CHAR(20000), a VARCHAR(255), a CHAR(20000))
 from one channel to another. Python writes the input in the record format
@@ -16,7 +16,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tovtest import assemble, assemble_text, check, finish, start  # noqa: E402
+from tovtest import assemble, assemble_text, case, check, run_cases, start  # noqa: E402
 import tovtest  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
@@ -88,16 +88,19 @@ def expected(data, in_delim, out_delim):
     return out
 
 
-def run(args, **extra):
-    """The program under test run by the staged runner; its output as bytes."""
-    return tovtest.run([program] + args, text=False, LC_ALL="C", **extra)
+def run(args, program=None, **extra):
+    """The copying program (or program) run by the staged runner; its
+    output as bytes."""
+    return tovtest.run([program or copy_program()] + args, text=False, LC_ALL="C", **extra)
 
 
 def path(name):
     return os.path.join(WORK, name)
 
 
-program = assemble(os.path.join(HERE, "copy.lst"), path("copy.pzx"))
+def copy_program():
+    return assemble(os.path.join(HERE, "copy.lst"), path("copy.pzx"))
+
 
 # Values that exercise every rule: escapes, values with newlines (written
 # as continuation lines), long values far beyond 4096 bytes, blanks.
@@ -119,38 +122,57 @@ text = b"".join(encode(r, b"|") for r in records)
 text += b"\n" + b"\\\nstarts with newline|\n" + b"no|newline|at end"
 open(path("in.txt"), "wb").write(text)
 
+
 # File to file, the delimiter kept.
-check("file to file: exit", run(["file", path("in.txt"), "file", path("out.txt"), "|", "|"]), (0, b"", ""))
-check("file to file", open(path("out.txt"), "rb").read(), expected(text, b"|", b"|"))
+@case
+def file_to_file():
+    check("file to file: exit", run(["file", path("in.txt"), "file", path("out.txt"), "|", "|"]), (0, b"", ""))
+    check("file to file", open(path("out.txt"), "rb").read(), expected(text, b"|", b"|"))
+
 
 # File to the standard output with another delimiter, and with none.
-for delim in (b",", b" ", b""):
-    code, out, err = run(["file", path("in.txt"), "file", "", "|", delim.decode()])
-    check("to stdout with %r" % delim, (code, out, err), (0, expected(text, b"|", delim), ""))
+@case
+def to_stdout():
+    for delim in (b",", b" ", b""):
+        code, out, err = run(["file", path("in.txt"), "file", "", "|", delim.decode()])
+        check("to stdout with %r" % delim, (code, out, err), (0, expected(text, b"|", delim), ""))
 
-# Read through a pipe from cat, written through a pipe into sort (only
-# records without newlines: sort orders physical lines).
+
+# Records without newlines, for commands that see physical lines.
 flat = [r for r in records if not any(b"\n" in v for v in r)]
 flat_text = b"".join(encode(r, b"^") for r in flat)
 open(path("flat.txt"), "wb").write(flat_text)
-check("cat to sort: exit", run(["pipe", "cat " + path("flat.txt"), "pipe", "sort > " + path("sorted.txt"), "^", "|"]),
-      (0, b"", ""))
-want_lines = sorted(expected(flat_text, b"^", b"|").splitlines(keepends=True))
-check("cat to sort", open(path("sorted.txt"), "rb").read(), b"".join(want_lines))
+
+
+# Read through a pipe from cat, written through a pipe into sort (only
+# records without newlines: sort orders physical lines).
+@case
+def cat_to_sort():
+    check("cat to sort: exit", run(["pipe", "cat " + path("flat.txt"), "pipe", "sort > " + path("sorted.txt"), "^", "|"]),
+          (0, b"", ""))
+    want_lines = sorted(expected(flat_text, b"^", b"|").splitlines(keepends=True))
+    check("cat to sort", open(path("sorted.txt"), "rb").read(), b"".join(want_lines))
+
 
 # Into wc: the count of physical lines, continuation lines included.
-check("into wc", run(["file", path("in.txt"), "pipe", "wc -l", "|", "|"]),
-      (0, b"%d\n" % expected(text, b"|", b"|").count(b"\n"), ""))
+@case
+def into_wc():
+    check("into wc", run(["file", path("in.txt"), "pipe", "wc -l", "|", "|"]),
+          (0, b"%d\n" % expected(text, b"|", b"|").count(b"\n"), ""))
+
 
 # A runner started with its standard input and output closed: the
 # commands of its pipes still get their pipes as their standard input and
 # output (read from cat, written into cat).
-closed = ["sh", "-c", 'exec "$@" <&- >&-', "sh", tovtest.TOVRUN]
-check("closed streams: exit",
-      tovtest.run([program, "pipe", "cat " + path("flat.txt"), "pipe", "cat > " + path("copied.txt"),
-                   "^", "|"], runner=closed, text=False, LC_ALL="C"), (0, b"", ""))
-check("closed streams: through both pipes", open(path("copied.txt"), "rb").read(),
-      expected(flat_text, b"^", b"|"))
+@case
+def closed_streams():
+    closed = ["sh", "-c", 'exec "$@" <&- >&-', "sh", tovtest.TOVRUN]
+    check("closed streams: exit",
+          tovtest.run([copy_program(), "pipe", "cat " + path("flat.txt"), "pipe", "cat > " + path("copied.txt"),
+                       "^", "|"], runner=closed, text=False, LC_ALL="C"), (0, b"", ""))
+    check("closed streams: through both pipes", open(path("copied.txt"), "rb").read(),
+          expected(flat_text, b"^", b"|"))
+
 
 # A runner started with some of 0, 1 and 2 closed, whose program opens a
 # file channel and DISPLAYs around its write: the file gets only what the
@@ -198,42 +220,48 @@ check("sizes to a closed output", (code, err.startswith("SYS ERROR(-5101):Bad fi
       (255, True))
 
 # A command that is not there: the shell's complaint, no records, no stop.
-code, out, err = run(["pipe", "no_such_command_here", "file", path("none.txt"), "|", "|"])
-check("missing command", (code, open(path("none.txt"), "rb").read(), "not found" in err), (0, b"", True))
+@case
+def missing_command():
+    code, out, err = run(["pipe", "no_such_command_here", "file", path("none.txt"), "|", "|"])
+    check("missing command", (code, open(path("none.txt"), "rb").read(), "not found" in err), (0, b"", True))
+
 
 # A read that fails still leaves its one result, so that WHENEVER sees the
 # error instead of a wrong result count.
-program = assemble_text("readerr", """version 5
-module readerr
-  global status INTEGER
-  function P_main 0 0
-    local v INTEGER
-    local r INTEGER
-    local s INTEGER
-    whenever ERROR CONTINUE
-    line 3
-    pushLoc r
-    pushCon "never opened"
-    pushLoc v
-    genList 1
-    call1 channel_F_read
-    assF
-    pushLoc s
-    pushGlb status
-    assF
-    pushCon "out"
-    pushCon ""
-    pushCon "w"
-    call0 channel_F_open_file
-    pushCon "out"
-    pushLoc r
-    pushLoc s
-    genList 2
-    call0 channel_F_write
-    ret
-  end
-end
-""")
-check("read error under WHENEVER", run([]), (0, b"0|-2006|\n", ""))
+@case
+def read_error():
+    program = assemble_text("readerr", """version 5
+    module readerr
+      global status INTEGER
+      function P_main 0 0
+        local v INTEGER
+        local r INTEGER
+        local s INTEGER
+        whenever ERROR CONTINUE
+        line 3
+        pushLoc r
+        pushCon "never opened"
+        pushLoc v
+        genList 1
+        call1 channel_F_read
+        assF
+        pushLoc s
+        pushGlb status
+        assF
+        pushCon "out"
+        pushCon ""
+        pushCon "w"
+        call0 channel_F_open_file
+        pushCon "out"
+        pushLoc r
+        pushLoc s
+        genList 2
+        call0 channel_F_write
+        ret
+      end
+    end
+    """)
+    check("read error under WHENEVER", run([], program), (0, b"0|-2006|\n", ""))
 
-finish("all channel program cases passed")
+
+run_cases("all channel program cases passed", sys.argv[4:])

@@ -6,7 +6,7 @@ them, and sends a key answer whenever the program says it waits for one;
 the program sends every result back with tov_uisendcommand, so each
 arrives as "catch { value }".
 
-    febuiltins_peer.py TOVASM STAGE
+    febuiltins_peer.py TOVASM STAGE [CASE...]
 """
 import os
 import re
@@ -15,7 +15,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from frontpeer import FrontEndPeer  # noqa: E402
 from listing import quote  # noqa: E402
-from tovtest import assemble_text, check, environment, finish, start  # noqa: E402
+from tovtest import assemble_text, case, check, environment, run_cases, start  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-febuiltins-")
@@ -68,7 +68,8 @@ def program():
     return "\n".join(body + ["    ret", "  end", "end", ""])
 
 
-def main():
+@case
+def builtins_on_the_peer():
     with open(os.path.join(WORK, "ext.tcl"), "w") as f:
         f.write(SCRIPT)
     prog = assemble_text("fe", program())
@@ -132,5 +133,4 @@ def main():
     check("the stop's number", "FORMS statement error number -1406." in err, True)
 
 
-main()
-finish("front-end builtins with a peer passed")
+run_cases("front-end builtins with a peer passed", sys.argv[3:])

@@ -5,14 +5,14 @@ script reading the command lines), the lines checked one by one and parsed
 by tclsh into the words their templates promise; and tov_strtosend's
 quoting of every byte decoded by tclsh.
 
-    frontend_programs.py TOVASM STAGE
+    frontend_programs.py TOVASM STAGE [CASE...]
 """
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
+from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-screen-fe-")
@@ -133,6 +133,15 @@ with open(os.path.join(STAGE, "etc", "quant.res")) as f:
             TEMPLATE_WORDS[name.strip()] = len(value.strip('"').split())
 
 
+def tclsh(name, script, data):
+    """tclsh run on the Tcl script (written as name.tcl) with the bytes
+    data as its standard input."""
+    path = os.path.join(WORK, name + ".tcl")
+    with open(path, "w") as f:
+        f.write(script)
+    return subprocess.run(["tclsh", path], input=data, capture_output=True)
+
+
 def tcl_words(lines):
     """The word count of each line as Tcl parses it (-1 for a line that is
     not one complete command)."""
@@ -141,11 +150,8 @@ def tcl_words(lines):
               "  if {![info complete $line]} { puts -1; continue }\n"
               "  if {[catch {llength $line} n]} { puts -1 } else { puts $n }\n"
               "}\n")
-    path = os.path.join(WORK, "words.tcl")
-    with open(path, "w") as f:
-        f.write(script)
-    p = subprocess.run(["tclsh", path], input=("\n".join(lines) + "\n").encode("latin-1"),
-                       capture_output=True, check=True)
+    p = tclsh("words", script, ("\n".join(lines) + "\n").encode("latin-1"))
+    p.check_returncode()
     return [int(x) for x in p.stdout.decode().split()]
 
 
@@ -182,6 +188,7 @@ def front_end_road(instructions="", what="front end"):
             fail("tclsh reads %d words, the template has %s: %r" % (n, want, line))
 
 
+@case
 def strtosend_oracle():
     """Every byte from 1 to 255 (a trailing blank aside) through
     tov_strtosend, written to a file, read back as a quoted Tcl word."""
@@ -206,21 +213,25 @@ def strtosend_oracle():
               "  if {[catch {eval \"string cat \\\"$line\\\"\"} v]} { puts ERROR; continue }\n"
               "  puts [binary encode hex [encoding convertto iso8859-1 $v]]\n"
               "}\n")
-    script = os.path.join(WORK, "decode.tcl")
-    with open(script, "w") as f:
-        f.write(decode)
-    p = subprocess.run(["tclsh", script], input=b"\n".join(quoted) + b"\n", capture_output=True)
+    p = tclsh("decode", decode, b"\n".join(quoted) + b"\n")
     check("strtosend: tclsh", p.stderr.decode("latin-1"), "")
     decoded = [bytes.fromhex(x) for x in p.stdout.decode().split()]
     # Byte 25 is the dialogs' fill character, a blank by default.
     check("strtosend: decoded", decoded, [t.replace(b"\x19", b" ") for t in texts])
 
 
-front_end_road()
+@case
+def front_end_lines():
+    front_end_road()
+
+
 # The front end draws fields as entries without delimiters: a form with
 # any DELIMITERS text gives the same lines.
-for delimiters in ("", " ", "|", "<<>>"):
-    front_end_road('INSTRUCTIONS\nDELIMITERS "%s"\n' % delimiters,
-                   "front end with DELIMITERS %r" % delimiters)
-strtosend_oracle()
-finish("screen front-end programs passed")
+@case
+def delimiters():
+    for text in ("", " ", "|", "<<>>"):
+        front_end_road('INSTRUCTIONS\nDELIMITERS "%s"\n' % text, "front end with DELIMITERS %r" % text)
+
+
+run_cases("screen front-end programs passed", sys.argv[3:])
+

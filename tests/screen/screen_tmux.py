@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tmuxpane import TmuxPane, dumps, screen_mismatch  # noqa: E402
+from tmuxpane import TmuxPane, dumps, screen_mismatch, termcap_file  # noqa: E402
 from listing import call, result  # noqa: E402
 from needtools import have  # noqa: E402
 
@@ -55,18 +55,6 @@ def program(steps):
 # --- running ---------------------------------------------------------------------------------
 
 
-def termcap_file(directory, lines, cols):
-    """A termcap file of the staged entries and "tmux-sized", the tmux entry
-    at another size."""
-    path = os.path.join(directory, "termcap")
-    with open(os.path.join(STAGE, "etc", "termcap")) as f:
-        staged = f.read()
-    with open(path, "w") as f:
-        f.write("tmux-sized|tmux at another size:co#%d:li#%d:tc=tmux:\n" % (cols, lines))
-        f.write(staged)
-    return path
-
-
 def form_files(directory, sources):
     """Compiles form sources ({name: text}) in directory with the staged
     form compiler."""
@@ -91,7 +79,7 @@ class Run(TmuxPane):
             forms_dir = os.path.join(d, "forms")
             os.mkdir(forms_dir)
             form_files(forms_dir, forms or {})
-            full = {"TERM": "tmux-sized", "TERMCAP": termcap_file(d, lines, cols),
+            full = {"TERM": "tmux-sized", "TERMCAP": termcap_file(STAGE, d, lines, cols),
                     "TOVDIR": STAGE, "DBPATH": forms_dir,
                     "DBSCREENOUT": os.path.join(d, "out"),
                     "DBSCREENDUMP": os.path.join(d, "cells")}

@@ -6,18 +6,15 @@ the other end. This script relays the runner's lines to wish and, before
 the runner's last line, has the script dump its widget tree, which shows
 what the windows and the form became.
 
-    wish_programs.py TOVASM STAGE
+    wish_programs.py TOVASM STAGE [CASE...]
 """
 import os
 import subprocess
 import sys
-import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from tovtest import assemble_text, check, environment, fail, finish, start  # noqa: E402
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
+from wishrun import wish_on_xvfb  # noqa: E402
 from needtools import have  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
@@ -84,7 +81,8 @@ end
 """
 
 
-def main():
+@case
+def windows_and_form():
     if not have("Xvfb", "wish"):
         return
     forms = os.path.join(WORK, "forms")
@@ -94,52 +92,25 @@ def main():
     subprocess.run([os.path.join(STAGE, "bin", "tovform"), "-s", "cust.per"], cwd=forms,
                    env=environment(), check=True, capture_output=True)
     prog = assemble_text("shown", PROGRAM)
-    server, display = start_xvfb()
-    if not server:
-        fail("Xvfb did not start")
-        return
-    tree = os.path.join(WORK, "tree")
-    try:
-        env = environment(DISPLAY=display, TOVGUI="2", DBPATH=forms, USERNAME="tester")
-        wish = subprocess.Popen(["wish", os.path.join(STAGE, "etc", "quant.tcl")],
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=env)
-        runner = subprocess.Popen([os.path.join(STAGE, "bin", "tovrun"), prog], cwd=WORK,
-                                  stdin=wish.stdout, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, env=env)
-        wish.stdout.close()
+    shown = None
+    with wish_on_xvfb(STAGE, [prog], WORK, TOVGUI="2", DBPATH=forms, USERNAME="tester") as pair:
         sent = []
-        for raw in runner.stdout:
+        for raw in pair.runner.stdout:
             line = raw.decode("latin-1")
             if line.startswith("TaskClose"):
-                # The tree is written under another name and then renamed:
-                # the file that appears is whole (the dump creates its file
-                # first and fills it later).
-                wish.stdin.write(("tovDumpTree {%s.part}; file rename -force {%s.part} {%s}\n"
-                                  % (tree, tree, tree)).encode())
-                wish.stdin.flush()
-                end = time.time() + 30
-                while time.time() < end and not os.path.exists(tree) and wish.poll() is None:
-                    time.sleep(0.05)
+                shown = pair.dump_tree(os.path.join(WORK, "tree"))
             sent.append(line)
-            wish.stdin.write(raw)
-            wish.stdin.flush()
-        err = runner.stderr.read().decode("latin-1")
-        check("runner exit status", (runner.wait(timeout=30), err), (0, ""))
-        wish.stdin.close()
-        check("wish exit status", wish.wait(timeout=10), 0)
-        tcl_errors = wish.stderr.read().decode("latin-1")
+            pair.send(raw)
+        check("runner exit status", pair.runner_ended(), (0, ""))
+        code, tcl_errors = pair.wish_ended()
+        check("wish exit status", code, 0)
         for text in ("invalid command name", "wrong # args", "can't read", "bad window", "error"):
             if text in tcl_errors:
                 fail("wish: %s" % tcl_errors)
                 break
-    finally:
-        stop_xvfb(server)
-    if not os.path.exists(tree):
+    if shown is None:
         fail("no widget tree; the runner sent:\n" + "".join(sent))
         return
-    with open(tree, encoding="latin-1") as f:
-        shown = f.read()
     for want in [
         "    w_screen Frame at=0,0,25,80",
         "      form Frame at=2,0,5,20",
@@ -158,5 +129,4 @@ def main():
             fail("not in the widget tree: %r\n%s" % (want, shown))
 
 
-main()
-finish("screen programs on the Tk front end passed")
+run_cases("screen programs on the Tk front end passed", sys.argv[3:])

@@ -6,29 +6,26 @@ names, DATETIME and INTERVAL literals, RENAME. The database is read back
 with the sqlite3 shell: columns, rows, indexes, the serial counter and the
 constraints the shell itself must obey.
 
-usage: schema_scripts.py TOVASM STAGE
+usage: schema_scripts.py TOVASM STAGE [CASE...]
 """
 import os
 import sqlite3
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, check, finish, start  # noqa: E402
-import tovtest  # noqa: E402
+from tovtest import case_after, check, run_cases  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
+from sqlrun import cases, run, sqlite, start  # noqa: E402
 
-TOVASM, STAGE = sys.argv[1:3]
-WORK = start(TOVASM, STAGE, "tov-schema-")
-RUNNER = os.path.join(STAGE, "bin", "tovrun-sqlite")
+WORK = start("tov-schema-")
 
 
 def shell(sql, db="shop.db"):
     """The sqlite3 shell's output, or its error text."""
-    p = subprocess.run(["sqlite3", os.path.join(WORK, db), sql], capture_output=True, text=True)
-    return p.stdout if p.returncode == 0 else "error: " + p.stderr.strip()
+    code, out, err = sqlite(db, sql)
+    return out if code == 0 else "error: " + err.strip()
 
 
 def script(name, statements, prelude=None):
@@ -49,7 +46,7 @@ def script(name, statements, prelude=None):
         p.let(V("n"), G("status"))
         p.execute_stmt("st")
         p.out(V("n"), G("status"), G("sqlca.sqlerrm"))
-    code, out, err = tovtest.run([assemble_text(name, p.listing())], runner=[RUNNER])
+    code, out, err = run(p)
     check(name + " runs", (code, err), (0, ""))
     return out.splitlines()
 
@@ -63,147 +60,165 @@ def count(sql):
     return emit
 
 
-p = Program("mk")
-p.execute("create database shop")
-check("create database", tovtest.run([assemble_text("mk", p.listing())], runner=[RUNNER]), (0, "", ""))
+@case_after()
+def create_database():
+    p = Program("mk")
+    p.execute("create database shop")
+    check("create database", run(p), (0, "", ""))
+
 
 # --- a customer table changed step by step -------------------------------------------------
-out = script("cliente", [
-    "create table cliente (id serial(100), nome char(20), saldo decimal(10,2), nasc date)",
-    "insert into cliente values (0, 'Ana', 10.5, '03/07/1990')",
-    "insert into cliente values (0, 'Bruno', 20, NULL)",
-    "insert into cliente values (0, 'Carla', 1, NULL)",
-    "delete from cliente where nome = 'Carla'",
-    "create index cliente on cliente (nome)",
-    "create index cliente_nasc on cliente (nasc)",
-    "alter table cliente add constraint primary key (id) constraint pk_cliente",
-    "alter table cliente add constraint unique (nome) constraint u_nome",
-    "alter table cliente add (email varchar(40) before saldo, pontos integer default 0 not null)",
-    "alter table cliente modify (saldo decimal(12,3))",
-    "alter table cliente drop (nasc)",
-    # Refused changes leave the table as it was.
-    "alter table cliente add constraint unique (pontos)",
-    "alter table cliente modify (nome date)",
-    "alter table cliente drop (nosuch)",
-    "alter table cliente drop constraint nosuch",
-    "alter table nosuch add (x integer)",
-    "create index x on nosuch (a)",
-    # The index bears its table's name and is found again.
-    "drop index cliente",
-    "create index cliente on cliente (nome, email)",
-    "create index cliente on cliente (saldo)",
-    "alter table cliente drop constraint u_nome",
-    "insert into cliente (id, nome) values (0, 'Dora')",
-])
-check("cliente statuses", out, [
-    "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||",
-    "0|0||", "0|0||",
-    "0|-239|cliente.pontos|",
-    "0|-1218||",
-    "0|-217|nosuch|",
-    "0|-6370|no such constraint: nosuch|",
-    "0|-206|nosuch|",
-    "0|-206|nosuch|",
-    "0|0||", "0|0||",
-    "0|-316|cliente|",
-    "0|0||", "0|0||",
-])
-check("cliente columns", shell("select name || ' ' || type || ' ' || \"notnull\" from pragma_table_info('cliente')"),
-      "id INTEGER 0\nnome char(20) 0\nemail varchar(40) 0\nsaldo TEXT DECIMAL(12,3) 0\npontos INTEGER 1\n")
-check("cliente rows", shell("select id, nome, quote(email), saldo, pontos from cliente order by id"),
-      "100|Ana|NULL|10.5|0\n101|Bruno|NULL|20|0\n103|Dora|NULL||0\n")
-check("cliente indexes", shell("select name, sql from sqlite_master where type = 'index' and sql is not null"
-                               " order by name"),
-      "idx#cliente|CREATE INDEX \"idx#cliente\" on cliente (nome, email)\n")
-check("cliente counter", shell("select seq from sqlite_sequence where name = 'cliente'"), "103\n")
-check("cliente nome no longer unique", shell("insert into cliente (nome, pontos) values ('Ana', 1);"
-                                             " select count(*) from cliente where nome = 'Ana'"), "2\n")
-check("nothing left behind", shell("select count(*) from sqlite_master where name like 'tov_%'"
-                                   " union all select count(*) from sqlite_sequence where name like 'tov_%'"),
-      "0\n0\n")
+@case_after(create_database)
+def cliente():
+    out = script("cliente", [
+        "create table cliente (id serial(100), nome char(20), saldo decimal(10,2), nasc date)",
+        "insert into cliente values (0, 'Ana', 10.5, '03/07/1990')",
+        "insert into cliente values (0, 'Bruno', 20, NULL)",
+        "insert into cliente values (0, 'Carla', 1, NULL)",
+        "delete from cliente where nome = 'Carla'",
+        "create index cliente on cliente (nome)",
+        "create index cliente_nasc on cliente (nasc)",
+        "alter table cliente add constraint primary key (id) constraint pk_cliente",
+        "alter table cliente add constraint unique (nome) constraint u_nome",
+        "alter table cliente add (email varchar(40) before saldo, pontos integer default 0 not null)",
+        "alter table cliente modify (saldo decimal(12,3))",
+        "alter table cliente drop (nasc)",
+        # Refused changes leave the table as it was.
+        "alter table cliente add constraint unique (pontos)",
+        "alter table cliente modify (nome date)",
+        "alter table cliente drop (nosuch)",
+        "alter table cliente drop constraint nosuch",
+        "alter table nosuch add (x integer)",
+        "create index x on nosuch (a)",
+        # The index bears its table's name and is found again.
+        "drop index cliente",
+        "create index cliente on cliente (nome, email)",
+        "create index cliente on cliente (saldo)",
+        "alter table cliente drop constraint u_nome",
+        "insert into cliente (id, nome) values (0, 'Dora')",
+    ])
+    check("cliente statuses", out, [
+        "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|0||",
+        "0|0||", "0|0||",
+        "0|-239|cliente.pontos|",
+        "0|-1218||",
+        "0|-217|nosuch|",
+        "0|-6370|no such constraint: nosuch|",
+        "0|-206|nosuch|",
+        "0|-206|nosuch|",
+        "0|0||", "0|0||",
+        "0|-316|cliente|",
+        "0|0||", "0|0||",
+    ])
+    check("cliente columns", shell("select name || ' ' || type || ' ' || \"notnull\" from pragma_table_info('cliente')"),
+          "id INTEGER 0\nnome char(20) 0\nemail varchar(40) 0\nsaldo TEXT DECIMAL(12,3) 0\npontos INTEGER 1\n")
+    check("cliente rows", shell("select id, nome, quote(email), saldo, pontos from cliente order by id"),
+          "100|Ana|NULL|10.5|0\n101|Bruno|NULL|20|0\n103|Dora|NULL||0\n")
+    check("cliente indexes", shell("select name, sql from sqlite_master where type = 'index' and sql is not null"
+                                   " order by name"),
+          "idx#cliente|CREATE INDEX \"idx#cliente\" on cliente (nome, email)\n")
+    check("cliente counter", shell("select seq from sqlite_sequence where name = 'cliente'"), "103\n")
+    check("cliente nome no longer unique", shell("insert into cliente (nome, pontos) values ('Ana', 1);"
+                                                 " select count(*) from cliente where nome = 'Ana'"), "2\n")
+    check("nothing left behind", shell("select count(*) from sqlite_master where name like 'tov_%'"
+                                       " union all select count(*) from sqlite_sequence where name like 'tov_%'"),
+          "0\n0\n")
+
 
 # --- orders: foreign key, named check, DATETIME and INTERVAL literals -----------------------
-out = script("pedido", [
-    "create table pedido (num serial, cliente integer, valor money(10,2),"
-    " quando datetime year to second, prazo interval day(3) to day)",
-    "alter table pedido add constraint (foreign key (cliente) references cliente (id) constraint fk_ped,"
-    " check (valor >= 0) constraint ck_valor)",
-    "insert into pedido values (0, 100, 5, datetime (2024-03-07 10:30:15) year to second,"
-    " interval (5) day(3) to day)",
-    "insert into pedido values (0, 101, -1, NULL, NULL)",
-    "insert into pedido values (0, 101, 1, datetime (2024-02-30 10:00:00) year to second, NULL)",
-    count("select count(*) from pedido where quando = datetime (2024-03-07 10:30:15) year to second"
-          " and prazo = interval (5) day(3) to day"),
-    count("select count(*) from pedido where quando > datetime (2024-03-07) year to day"),
-    "rename column pedido.valor to total",
-    "rename table pedido to encomenda",
-    "insert into encomenda (num, cliente, total) values (0, 101, 7)",
-    "create table nota (id integer, texto text in table, img byte in table) in dbs1"
-    " extent size 16 next size 16 lock mode row",
-    "alter table encomenda add (criado datetime year to second default current year to second not null)",
-    count("select count(*) from encomenda where criado <= current year to second"),
-    # Owner names as a schema dump writes them.
-    'create table "informix".nota2 (id integer)',
-    'alter table "informix".nota2 add (x integer)',
-    'create index "informix".ix_nota2 on "informix".nota2 (id)',
-    "insert into informix.nota2 values (1, 2)",
-    count("select count(*) from informix.nota2 where x = 2"),
-])
-check("pedido statuses", out[:3] + out[5:], [
-    "0|0||", "0|0||", "0|0||",
-    "0|1|", "0|1|",
-    "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|2|",
-    "0|0||", "0|0||", "0|0||", "0|0||", "0|1|",
-])
-check("pedido check refused", out[3], "0|-6370|CHECK constraint failed: ck_valor|")
-# A literal that is no DATETIME is refused when the statement is prepared.
-check("pedido bad literal", out[4].split("|")[0], "-1263")
-check("encomenda rows", shell("select num, cliente, total, quando, quote(prazo) from encomenda order by num"),
-      "1|100|5|2024-03-07 10:30:15|5\n2|101|7||NULL\n")
-check("encomenda rows stamped now", shell(
-    "select count(*) from encomenda where criado glob"
-    " '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"), "2\n")
-check("encomenda constraints", "CHECK constraint failed: ck_valor" in shell(
-    "insert into encomenda (cliente, total) values (1, -3)"), True)
-stored = shell("select sql from sqlite_master where name = 'encomenda'")
-check("encomenda foreign key kept", ("constraint fk_ped foreign key (cliente) references cliente (id)" in stored.lower(),
-                                     stored), (True, stored))
+@case_after(cliente)
+def pedido():
+    out = script("pedido", [
+        "create table pedido (num serial, cliente integer, valor money(10,2),"
+        " quando datetime year to second, prazo interval day(3) to day)",
+        "alter table pedido add constraint (foreign key (cliente) references cliente (id) constraint fk_ped,"
+        " check (valor >= 0) constraint ck_valor)",
+        "insert into pedido values (0, 100, 5, datetime (2024-03-07 10:30:15) year to second,"
+        " interval (5) day(3) to day)",
+        "insert into pedido values (0, 101, -1, NULL, NULL)",
+        "insert into pedido values (0, 101, 1, datetime (2024-02-30 10:00:00) year to second, NULL)",
+        count("select count(*) from pedido where quando = datetime (2024-03-07 10:30:15) year to second"
+              " and prazo = interval (5) day(3) to day"),
+        count("select count(*) from pedido where quando > datetime (2024-03-07) year to day"),
+        "rename column pedido.valor to total",
+        "rename table pedido to encomenda",
+        "insert into encomenda (num, cliente, total) values (0, 101, 7)",
+        "create table nota (id integer, texto text in table, img byte in table) in dbs1"
+        " extent size 16 next size 16 lock mode row",
+        "alter table encomenda add (criado datetime year to second default current year to second not null)",
+        count("select count(*) from encomenda where criado <= current year to second"),
+        # Owner names as a schema dump writes them.
+        'create table "informix".nota2 (id integer)',
+        'alter table "informix".nota2 add (x integer)',
+        'create index "informix".ix_nota2 on "informix".nota2 (id)',
+        "insert into informix.nota2 values (1, 2)",
+        count("select count(*) from informix.nota2 where x = 2"),
+    ])
+    check("pedido statuses", out[:3] + out[5:], [
+        "0|0||", "0|0||", "0|0||",
+        "0|1|", "0|1|",
+        "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|2|",
+        "0|0||", "0|0||", "0|0||", "0|0||", "0|1|",
+    ])
+    check("pedido check refused", out[3], "0|-6370|CHECK constraint failed: ck_valor|")
+    # A literal that is no DATETIME is refused when the statement is prepared.
+    check("pedido bad literal", out[4].split("|")[0], "-1263")
+    check("encomenda rows", shell("select num, cliente, total, quando, quote(prazo) from encomenda order by num"),
+          "1|100|5|2024-03-07 10:30:15|5\n2|101|7||NULL\n")
+    check("encomenda rows stamped now", shell(
+        "select count(*) from encomenda where criado glob"
+        " '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'"), "2\n")
+    check("encomenda constraints", "CHECK constraint failed: ck_valor" in shell(
+        "insert into encomenda (cliente, total) values (1, -3)"), True)
+    stored = shell("select sql from sqlite_master where name = 'encomenda'")
+    check("encomenda foreign key kept", ("constraint fk_ped foreign key (cliente) references cliente (id)" in stored.lower(),
+                                         stored), (True, stored))
+
 
 # --- the rebuild is part of the program's transaction -----------------------------------------
-out = script("rollback", [
-    lambda p: p.begin(),
-    "alter table cliente add (extra integer)",
-    lambda p: p.rollback(),
-    lambda p: p.begin(),
-    "alter table cliente drop (email)",
-    lambda p: p.commit(),
-])
-check("rollback statuses", out, ["0|0||", "0|0||"])
-check("rollback columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
-      "id,nome,saldo,pontos\n")
-check("rollback rows", shell("select count(*) from cliente"), "4\n")
+@case_after(cliente)
+def rollback():
+    out = script("rollback", [
+        lambda p: p.begin(),
+        "alter table cliente add (extra integer)",
+        lambda p: p.rollback(),
+        lambda p: p.begin(),
+        "alter table cliente drop (email)",
+        lambda p: p.commit(),
+    ])
+    check("rollback statuses", out, ["0|0||", "0|0||"])
+    check("rollback columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
+          "id,nome,saldo,pontos\n")
+    check("rollback rows", shell("select count(*) from cliente"), "4\n")
+
 
 # Rows keep their rowids through a rebuild of a table without a serial.
-shell("create table plain (v char(1)); insert into plain values ('a'), ('b'), ('c');"
-      " delete from plain where v = 'b'")
-script("plain", ["alter table plain add (w integer)"])
-check("rowids kept", shell("select rowid, v from plain order by rowid"), "1|a\n3|c\n")
+@case_after(create_database)
+def rowids_kept():
+    shell("create table plain (v char(1)); insert into plain values ('a'), ('b'), ('c');"
+          " delete from plain where v = 'b'")
+    script("plain", ["alter table plain add (w integer)"])
+    check("rowids kept", shell("select rowid, v from plain order by rowid"), "1|a\n3|c\n")
+
 
 # --- another process holds the database: the rebuild waits as SET LOCK MODE
 # says, then fails whole and leaves no transaction open -------------------------------------
-holder = sqlite3.connect(os.path.join(WORK, "shop.db"), isolation_level=None)
-holder.execute("begin immediate")
-out = script("locked", [
-    "set lock mode to not wait",
-    "alter table cliente add (locked integer)",
-    # No transaction is left open: ROLLBACK WORK finds none (a BEGIN WORK
-    # would wait for the holder's write lock).
-    lambda p: (p.rollback(), p.out(G("status"))),
-])
-holder.execute("rollback")
-holder.close()
-check("locked statuses", [line.split("|")[:2] for line in out], [["0", "0"], ["0", "-263"], ["-255", ""]])
-check("locked columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
-      "id,nome,saldo,pontos\n")
+@case_after(rollback)
+def locked():
+    holder = sqlite3.connect(os.path.join(WORK, "shop.db"), isolation_level=None)
+    holder.execute("begin immediate")
+    out = script("locked", [
+        "set lock mode to not wait",
+        "alter table cliente add (locked integer)",
+        # No transaction is left open: ROLLBACK WORK finds none (a BEGIN WORK
+        # would wait for the holder's write lock).
+        lambda p: (p.rollback(), p.out(G("status"))),
+    ])
+    holder.execute("rollback")
+    holder.close()
+    check("locked statuses", [line.split("|")[:2] for line in out], [["0", "0"], ["0", "-263"], ["-255", ""]])
+    check("locked columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
+          "id,nome,saldo,pontos\n")
 
-finish("all schema script cases passed")
+
+run_cases("all schema script cases passed", cases())

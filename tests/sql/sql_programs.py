@@ -3,7 +3,7 @@
 (bin/tovrun-sqlite, linked from the kit) against real SQLite files, checked
 with the sqlite3 shell and Python's sqlite3 module on the same files.
 
-usage: sql_programs.py TOVASM STAGE
+usage: sql_programs.py TOVASM STAGE [CASE...]
 
 Covered: the stored form of every type and its way back, INSERT / UPDATE /
 DELETE with the rows processed, serial values, transactions (a rollback
@@ -14,40 +14,25 @@ across COMMIT, option -M, the SQL trace, and a runner killed inside a
 transaction.
 """
 import os
-import re
 import signal
 import sqlite3
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, check, fail, finish, msg, start  # noqa: E402
+from tovtest import assemble_text, case, check, msg, run_cases  # noqa: E402
 import tovtest  # noqa: E402
 from sqlprog import NULL, Dec, G, Program, V  # noqa: E402
+import sqlrun  # noqa: E402
+from sqlrun import run, shell  # noqa: E402
 
-TOVASM, STAGE = sys.argv[1:3]
-WORK = start(TOVASM, STAGE, "tov-sql-")
-RUNNER = os.path.join(STAGE, "bin", "tovrun-sqlite")
+WORK = sqlrun.start("tov-sql-")
+RUNNER = sqlrun.RUNNER
 
 YEAR_TO_SECOND = 14 << 8 | 0 << 4 | 10
 DAY3_TO_HOUR = 5 << 8 | 4 << 4 | 6
-
-
-def run(program, *args, **env):
-    """Assembles the program and runs it with the database runner."""
-    path = assemble_text(program.name, program.listing())
-    return tovtest.run([path] + list(args), runner=[RUNNER], **env)
-
-
-def shell(db, sql):
-    """The sqlite3 shell's answer (list mode, "|" between columns)."""
-    p = subprocess.run(["sqlite3", os.path.join(WORK, db), sql], capture_output=True, text=True)
-    if p.returncode != 0:
-        raise SystemExit("sqlite3 failed on %r: %s" % (sql, p.stderr))
-    return p.stdout
 
 
 def sql_stop(source, line, status, *args):
@@ -58,450 +43,492 @@ def sql_stop(source, line, status, *args):
 
 
 # --- stored forms of every type, and the way back --------------------------------------
-p = Program("types")
-c = p.local("c", "CHAR(10)")
-v = p.local("v", "VARCHAR(20)")
-s = p.local("s", "SMALLINT")
-i = p.local("i", "INTEGER")
-f = p.local("f", "FLOAT")
-sf = p.local("sf", "SMALLFLOAT")
-d = p.local("d", "DECIMAL(32,2)")
-m = p.local("m", "MONEY(12,2)")
-dt = p.local("dt", "DATE")
-ts = p.local("ts", "DATETIME(%d)" % YEAR_TO_SECOND)
-iv = p.local("iv", "INTERVAL(%d)" % DAY3_TO_HOUR)
-n = p.local("n", "INTEGER")
-p.execute("create database types")
-p.execute("create table t (id serial, c char(10), v varchar(20), s smallint, i integer, f float,"
-          " sf smallfloat, d decimal(32,2), m money(12,2), dt date,"
-          " ts datetime year to second, iv interval day(3) to hour)")
-p.let(c, "abc")
-p.let(v, "hi there ")
-p.let(s, -7)
-p.let(i, 2147483647)
-p.let(f, Dec("0.1"))
-p.let(sf, Dec("2.5"))
-p.let(d, "-123456789012345678901234567890.12")
-p.let(m, Dec("1234.56"))
-p.let(dt, "03/07/2024")
-p.let(ts, "2024-03-07 10:30:15")
-p.let(iv, "5 03")
-p.using(0, c, v, s, i, f, sf, d, m, dt, ts, iv)
-p.insert("insert into t values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-p.out(G("sqlca.sqlerrd[2]"), G("sqlca.sqlerrd[3]"))
-# A row of NULLs, then every value read back.
-p.insert("insert into t (id) values (0)", use=0)
-p.out(G("sqlca.sqlerrd[2]"))
-for var in (c, v, s, i, f, sf, d, m, dt, ts, iv):
-    p.let(var, NULL)
-p.into(c, v, s, i, f, sf, d, m, dt, ts, iv)
-p.select("select c, v, s, i, f, sf, d, m, dt, ts, iv from t where id = 1")
-p.out(c, v, s, i, f, sf, d, m, dt, ts, iv)
-p.into(c, v, s, i, f, sf, d, m, dt, ts, iv)
-p.select("select c, v, s, i, f, sf, d, m, dt, ts, iv from t where id = 2")
-p.out(c, v, s, i, f, sf, d, m, dt, ts, iv)
-p.into(n)
-p.select("select count(*) from t where c is null and v is null and s is null and i is null"
-         " and f is null and sf is null and d is null and m is null and dt is null"
-         " and ts is null and iv is null")
-p.out(n)
-code, out, err = run(p)
-check("types run", (code, err), (0, ""))
-check("types output", out.split("\n"), [
-    "1|1|", "2|",
-    "abc|hi there |-7|2147483647|0.10|2.50|-123456789012345678901234567890.12|$1234.56|"
-    "03/07/2024|2024-03-07 10:30:15|   5 03|",
-    "|||||||||||", "1|", ""])
-check("types stored", shell("types.db", "select id, typeof(c), c, v, typeof(s), s, typeof(i), i,"
-                                        " typeof(f), f, typeof(sf), sf, typeof(d), d, typeof(m), m,"
-                                        " dt, ts, '[' || iv || ']' from t where id = 1"),
-      "1|text|abc|hi there |integer|-7|integer|2147483647|real|0.1|real|2.5|text|"
-      "-123456789012345678901234567890.12|text|1234.56|2024-03-07|2024-03-07 10:30:15|[   5 03]\n")
-check("types NULL", shell("types.db", "select count(*) from t where id = 2 and c is null and"
-                                      " d is null and dt is null and iv is null"), "1\n")
-check("types schema", shell("types.db", "select sql from sqlite_master where name = 't'"),
-      "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, c char(10), v varchar(20), s smallint,"
-      " i integer, f float, sf smallfloat, d TEXT DECIMAL(32,2) COLLATE decimal,"
-      " m TEXT MONEY(12,2) COLLATE decimal, dt date, ts \"DATETIME YEAR TO SECOND\","
-      " iv \"INTERVAL DAY(3) TO HOUR\")\n")
+@case
+def types():
+    p = Program("types")
+    c = p.local("c", "CHAR(10)")
+    v = p.local("v", "VARCHAR(20)")
+    s = p.local("s", "SMALLINT")
+    i = p.local("i", "INTEGER")
+    f = p.local("f", "FLOAT")
+    sf = p.local("sf", "SMALLFLOAT")
+    d = p.local("d", "DECIMAL(32,2)")
+    m = p.local("m", "MONEY(12,2)")
+    dt = p.local("dt", "DATE")
+    ts = p.local("ts", "DATETIME(%d)" % YEAR_TO_SECOND)
+    iv = p.local("iv", "INTERVAL(%d)" % DAY3_TO_HOUR)
+    n = p.local("n", "INTEGER")
+    p.execute("create database types")
+    p.execute("create table t (id serial, c char(10), v varchar(20), s smallint, i integer, f float,"
+              " sf smallfloat, d decimal(32,2), m money(12,2), dt date,"
+              " ts datetime year to second, iv interval day(3) to hour)")
+    p.let(c, "abc")
+    p.let(v, "hi there ")
+    p.let(s, -7)
+    p.let(i, 2147483647)
+    p.let(f, Dec("0.1"))
+    p.let(sf, Dec("2.5"))
+    p.let(d, "-123456789012345678901234567890.12")
+    p.let(m, Dec("1234.56"))
+    p.let(dt, "03/07/2024")
+    p.let(ts, "2024-03-07 10:30:15")
+    p.let(iv, "5 03")
+    p.using(0, c, v, s, i, f, sf, d, m, dt, ts, iv)
+    p.insert("insert into t values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    p.out(G("sqlca.sqlerrd[2]"), G("sqlca.sqlerrd[3]"))
+    # A row of NULLs, then every value read back.
+    p.insert("insert into t (id) values (0)", use=0)
+    p.out(G("sqlca.sqlerrd[2]"))
+    for var in (c, v, s, i, f, sf, d, m, dt, ts, iv):
+        p.let(var, NULL)
+    p.into(c, v, s, i, f, sf, d, m, dt, ts, iv)
+    p.select("select c, v, s, i, f, sf, d, m, dt, ts, iv from t where id = 1")
+    p.out(c, v, s, i, f, sf, d, m, dt, ts, iv)
+    p.into(c, v, s, i, f, sf, d, m, dt, ts, iv)
+    p.select("select c, v, s, i, f, sf, d, m, dt, ts, iv from t where id = 2")
+    p.out(c, v, s, i, f, sf, d, m, dt, ts, iv)
+    p.into(n)
+    p.select("select count(*) from t where c is null and v is null and s is null and i is null"
+             " and f is null and sf is null and d is null and m is null and dt is null"
+             " and ts is null and iv is null")
+    p.out(n)
+    code, out, err = run(p)
+    check("types run", (code, err), (0, ""))
+    check("types output", out.split("\n"), [
+        "1|1|", "2|",
+        "abc|hi there |-7|2147483647|0.10|2.50|-123456789012345678901234567890.12|$1234.56|"
+        "03/07/2024|2024-03-07 10:30:15|   5 03|",
+        "|||||||||||", "1|", ""])
+    check("types stored", shell("types.db", "select id, typeof(c), c, v, typeof(s), s, typeof(i), i,"
+                                            " typeof(f), f, typeof(sf), sf, typeof(d), d, typeof(m), m,"
+                                            " dt, ts, '[' || iv || ']' from t where id = 1"),
+          "1|text|abc|hi there |integer|-7|integer|2147483647|real|0.1|real|2.5|text|"
+          "-123456789012345678901234567890.12|text|1234.56|2024-03-07|2024-03-07 10:30:15|[   5 03]\n")
+    check("types NULL", shell("types.db", "select count(*) from t where id = 2 and c is null and"
+                                          " d is null and dt is null and iv is null"), "1\n")
+    check("types schema", shell("types.db", "select sql from sqlite_master where name = 't'"),
+          "CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, c char(10), v varchar(20), s smallint,"
+          " i integer, f float, sf smallfloat, d TEXT DECIMAL(32,2) COLLATE decimal,"
+          " m TEXT MONEY(12,2) COLLATE decimal, dt date, ts \"DATETIME YEAR TO SECOND\","
+          " iv \"INTERVAL DAY(3) TO HOUR\")\n")
+
 
 # --- INSERT, UPDATE, DELETE: rows processed and serial values ----------------------------
-p = Program("dml")
-n = p.local("n", "INTEGER")
-name = p.local("name", "CHAR(12)")
-p.execute("create database dml")
-p.execute("create table item (id serial(100), name char(12), qty integer)")
-for k, nm in enumerate(["apple", "pear", "plum", "fig", "kiwi"]):
-    p.let(name, nm)
-    p.let(n, k + 1)
-    p.using(name, n)
-    p.insert("insert into item (name, qty) values (?, ?)")
-    p.out(G("sqlca.sqlerrd[2]"), G("sqlca.sqlerrd[3]"))
-# An explicit serial value, then 0 again: the next value follows it.
-p.insert("insert into item values (500, 'lime', 9)", use=0)
-p.insert("insert into item values (0, 'date', 10)", use=0)
-p.out(G("sqlca.sqlerrd[2]"))
-p.let(n, 3)
-p.using(n)
-p.update("update item set qty = qty * 10 where qty >= ?")
-p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrd[3]"))
-p.update("update item set qty = 0 where name = 'none'", use=0)
-p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrd[3]"))
-p.using("p*")
-p.delete("delete from item where name matches ?")
-p.out(G("status"), G("sqlca.sqlerrd[3]"))
-code, out, err = run(p)
-check("dml run", (code, err), (0, ""))
-check("dml output", out, "100|1|\n101|1|\n102|1|\n103|1|\n104|1|\n501|\n0|0|5|\n0|100|0|\n0|2|\n")
-check("dml rows", shell("dml.db", "select id, name, qty from item order by id"),
-      "100|apple|1\n103|fig|40\n104|kiwi|50\n500|lime|90\n501|date|100\n")
+@case
+def dml():
+    p = Program("dml")
+    n = p.local("n", "INTEGER")
+    name = p.local("name", "CHAR(12)")
+    p.execute("create database dml")
+    p.execute("create table item (id serial(100), name char(12), qty integer)")
+    for k, nm in enumerate(["apple", "pear", "plum", "fig", "kiwi"]):
+        p.let(name, nm)
+        p.let(n, k + 1)
+        p.using(name, n)
+        p.insert("insert into item (name, qty) values (?, ?)")
+        p.out(G("sqlca.sqlerrd[2]"), G("sqlca.sqlerrd[3]"))
+    # An explicit serial value, then 0 again: the next value follows it.
+    p.insert("insert into item values (500, 'lime', 9)", use=0)
+    p.insert("insert into item values (0, 'date', 10)", use=0)
+    p.out(G("sqlca.sqlerrd[2]"))
+    p.let(n, 3)
+    p.using(n)
+    p.update("update item set qty = qty * 10 where qty >= ?")
+    p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrd[3]"))
+    p.update("update item set qty = 0 where name = 'none'", use=0)
+    p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrd[3]"))
+    p.using("p*")
+    p.delete("delete from item where name matches ?")
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    code, out, err = run(p)
+    check("dml run", (code, err), (0, ""))
+    check("dml output", out, "100|1|\n101|1|\n102|1|\n103|1|\n104|1|\n501|\n0|0|5|\n0|100|0|\n0|2|\n")
+    check("dml rows", shell("dml.db", "select id, name, qty from item order by id"),
+          "100|apple|1\n103|fig|40\n104|kiwi|50\n500|lime|90\n501|date|100\n")
+
 
 # --- transactions ------------------------------------------------------------------------------
-p = Program("work")
-n = p.local("n", "INTEGER")
-p.execute("create database work")
-p.execute("create table t (a integer)")
-p.begin()
-p.execute("insert into t values (1)")
-p.execute("insert into t values (2)")
-p.rollback()
-p.into(n)
-p.select("select count(*) from t")
-p.out(n)
-p.begin()
-p.execute("insert into t values (3)")
-p.commit()
-p.whenever("ERROR", "CONTINUE")
-p.commit()
-p.out(G("status"))
-p.begin()
-p.begin()
-p.out(G("status"))
-p.rollback()
-code, out, err = run(p)
-check("transactions", (code, out, err), (0, "0|\n-255|\n-535|\n", ""))
-check("transactions rows", shell("work.db", "select a from t"), "3\n")
+@case
+def transactions():
+    p = Program("work")
+    n = p.local("n", "INTEGER")
+    p.execute("create database work")
+    p.execute("create table t (a integer)")
+    p.begin()
+    p.execute("insert into t values (1)")
+    p.execute("insert into t values (2)")
+    p.rollback()
+    p.into(n)
+    p.select("select count(*) from t")
+    p.out(n)
+    p.begin()
+    p.execute("insert into t values (3)")
+    p.commit()
+    p.whenever("ERROR", "CONTINUE")
+    p.commit()
+    p.out(G("status"))
+    p.begin()
+    p.begin()
+    p.out(G("status"))
+    p.rollback()
+    code, out, err = run(p)
+    check("transactions", (code, out, err), (0, "0|\n-255|\n-535|\n", ""))
+    check("transactions rows", shell("work.db", "select a from t"), "3\n")
+
 
 # --- FOREACH over every row in order, against the shell's order ------------------------
-p = Program("each")
-a = p.local("a", "INTEGER")
-b = p.local("b", "DECIMAL(20,4)")
-cur = p.local("c1", "ObjectP")
-p.execute("create database each")
-p.execute("create table t (a integer, b decimal(20,4))")
-values = ["10", "-2.5", "0.0001", "123456789012.3456", "9", "-100", "0", "99.99"]
-for k, val in enumerate(values):
-    p.execute("insert into t values (%d, %s)" % (k, val))
-p.declare("c1", "c1", "select a, b from t order by b desc")
-p.foreach("c1", [a, b], lambda q: q.out(a, b))
-p.out(G("status"))
-# FOREACH over no rows: nothing, status 0.
-p.declare("c1", "c1", "select a, b from t where a < 0")
-p.foreach("c1", [a, b], lambda q: q.out(a, b))
-p.out(G("status"))
-code, out, err = run(p)
-rows = shell("each.db", "select a, b from t order by b desc").split("\n")[:-1]
-want = []
-for row in rows:
-    k, val = row.split("|")
-    want.append("%s|%.4f|" % (k, float(val)))
-check("foreach run", (code, err), (0, ""))
-check("foreach order", out.split("\n")[:-1], want + ["0|", "0|"])
-check("foreach numeric order", [r.split("|")[0] for r in rows], ["3", "7", "0", "4", "2", "6", "1", "5"])
+@case
+def foreach():
+    p = Program("each")
+    a = p.local("a", "INTEGER")
+    b = p.local("b", "DECIMAL(20,4)")
+    cur = p.local("c1", "ObjectP")
+    p.execute("create database each")
+    p.execute("create table t (a integer, b decimal(20,4))")
+    values = ["10", "-2.5", "0.0001", "123456789012.3456", "9", "-100", "0", "99.99"]
+    for k, val in enumerate(values):
+        p.execute("insert into t values (%d, %s)" % (k, val))
+    p.declare("c1", "c1", "select a, b from t order by b desc")
+    p.foreach("c1", [a, b], lambda q: q.out(a, b))
+    p.out(G("status"))
+    # FOREACH over no rows: nothing, status 0.
+    p.declare("c1", "c1", "select a, b from t where a < 0")
+    p.foreach("c1", [a, b], lambda q: q.out(a, b))
+    p.out(G("status"))
+    code, out, err = run(p)
+    rows = shell("each.db", "select a, b from t order by b desc").split("\n")[:-1]
+    want = []
+    for row in rows:
+        k, val = row.split("|")
+        want.append("%s|%.4f|" % (k, float(val)))
+    check("foreach run", (code, err), (0, ""))
+    check("foreach order", out.split("\n")[:-1], want + ["0|", "0|"])
+    check("foreach numeric order", [r.split("|")[0] for r in rows], ["3", "7", "0", "4", "2", "6", "1", "5"])
+
 
 # --- SCROLL cursors in every direction -------------------------------------------------------
-p = Program("scroll")
-a = p.local("a", "INTEGER")
-p.execute("create database scroll")
-p.execute("create table t (a integer)")
-for k in range(1, 6):
-    p.execute("insert into t values (%d)" % (k * 10))
-p.declare("c1", "c1", "select a from t order by a", scroll=1)
-p.open("c1")
-p.whenever("NOTFOUND", "CONTINUE")
-steps = [("first", 0), ("next", 0), ("next", 0), ("prior", 0), ("last", 0), ("current", 0),
-         ("absolute", 2), ("relative", 2), ("relative", -1), ("absolute", 9), ("current", 0),
-         ("last", 0), ("next", 0), ("next", 0), ("prior", 0), ("first", 0), ("prior", 0),
-         ("prior", 0), ("next", 0), (9, 0)]
-for direction, value in steps:
-    p.let(a, NULL)
-    p.into(a)
-    p.fetch("c1", direction, value)
-    p.out(G("status"), a)
-p.close("c1")
-# Not a SCROLL cursor: only NEXT, and NOTFOUND again after NOTFOUND.
-p.declare("c2", "c2", "select a from t where a > 30 order by a")
-p.open("c2")
-p.whenever("ERROR", "CONTINUE")
-for direction in ["next", "prior", "next", "next", "next"]:
-    p.into(a)
-    p.fetch("c2", direction)
-    p.out(G("status"), a)
-p.local("c1", "ObjectP")
-p.local("c2", "ObjectP")
-code, out, err = run(p)
-check("scroll run", (code, err), (0, ""))
-check("scroll fetches", out.split("\n")[:-1], [
-    "0|10|", "0|20|", "0|30|", "0|20|", "0|50|", "0|50|", "0|20|", "0|40|", "0|30|", "100||",
-    "0|30|", "0|50|", "100||", "100||", "0|50|", "0|10|", "100||", "100||", "0|10|", "0|20|",
-    "0|40|", "-6371|40|", "0|50|", "100|50|", "100|50|"])
+@case
+def scroll():
+    p = Program("scroll")
+    a = p.local("a", "INTEGER")
+    p.execute("create database scroll")
+    p.execute("create table t (a integer)")
+    for k in range(1, 6):
+        p.execute("insert into t values (%d)" % (k * 10))
+    p.declare("c1", "c1", "select a from t order by a", scroll=1)
+    p.open("c1")
+    p.whenever("NOTFOUND", "CONTINUE")
+    steps = [("first", 0), ("next", 0), ("next", 0), ("prior", 0), ("last", 0), ("current", 0),
+             ("absolute", 2), ("relative", 2), ("relative", -1), ("absolute", 9), ("current", 0),
+             ("last", 0), ("next", 0), ("next", 0), ("prior", 0), ("first", 0), ("prior", 0),
+             ("prior", 0), ("next", 0), (9, 0)]
+    for direction, value in steps:
+        p.let(a, NULL)
+        p.into(a)
+        p.fetch("c1", direction, value)
+        p.out(G("status"), a)
+    p.close("c1")
+    # Not a SCROLL cursor: only NEXT, and NOTFOUND again after NOTFOUND.
+    p.declare("c2", "c2", "select a from t where a > 30 order by a")
+    p.open("c2")
+    p.whenever("ERROR", "CONTINUE")
+    for direction in ["next", "prior", "next", "next", "next"]:
+        p.into(a)
+        p.fetch("c2", direction)
+        p.out(G("status"), a)
+    p.local("c1", "ObjectP")
+    p.local("c2", "ObjectP")
+    code, out, err = run(p)
+    check("scroll run", (code, err), (0, ""))
+    check("scroll fetches", out.split("\n")[:-1], [
+        "0|10|", "0|20|", "0|30|", "0|20|", "0|50|", "0|50|", "0|20|", "0|40|", "0|30|", "100||",
+        "0|30|", "0|50|", "100||", "100||", "0|50|", "0|10|", "100||", "100||", "0|10|", "0|20|",
+        "0|40|", "-6371|40|", "0|50|", "100|50|", "100|50|"])
+
 
 # --- insert cursors: PUT and FLUSH ----------------------------------------------------------------
-p = Program("put")
-a = p.local("a", "INTEGER")
-p.local("c1", "ObjectP")
-p.execute("create database put")
-p.execute("create table t (a integer)")
-p.declare("c1", "c1", "insert into t values (?)", use=0)
-p.open("c1")
-for k in range(1, 5):
-    p.let(a, k)
+@case
+def put():
+    p = Program("put")
+    a = p.local("a", "INTEGER")
+    p.local("c1", "ObjectP")
+    p.execute("create database put")
+    p.execute("create table t (a integer)")
+    p.declare("c1", "c1", "insert into t values (?)", use=0)
+    p.open("c1")
+    for k in range(1, 5):
+        p.let(a, k)
+        p.using(a)
+        p.put("c1")
+        p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.flush("c1")
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.let(a, 5)
     p.using(a)
     p.put("c1")
+    p.close("c1")
     p.out(G("status"), G("sqlca.sqlerrd[3]"))
-p.flush("c1")
-p.out(G("status"), G("sqlca.sqlerrd[3]"))
-p.let(a, 5)
-p.using(a)
-p.put("c1")
-p.close("c1")
-p.out(G("status"), G("sqlca.sqlerrd[3]"))
-code, out, err = run(p)
-check("put run", (code, err), (0, ""))
-check("put output", out, "0|0|\n0|0|\n0|0|\n0|0|\n0|4|\n0|1|\n")
-check("put rows", shell("put.db", "select group_concat(a) from t"), "1,2,3,4,5\n")
+    code, out, err = run(p)
+    check("put run", (code, err), (0, ""))
+    check("put output", out, "0|0|\n0|0|\n0|0|\n0|0|\n0|4|\n0|1|\n")
+    check("put rows", shell("put.db", "select group_concat(a) from t"), "1,2,3,4,5\n")
+
 
 # --- WHERE CURRENT OF, prepared statements -----------------------------------------------------
-p = Program("current")
-a = p.local("a", "INTEGER")
-nm = p.local("nm", "VARCHAR(10)")
-p.local("cUpd", "ObjectP")
-p.local("st", "ObjectP")
-p.execute("create database current")
-p.execute("create table t (a integer, nm varchar(10))")
-for k in range(1, 5):
-    p.execute("insert into t values (%d, 'n%d')" % (k, k))
-# The compiler declares the cursor under its lower-case name; the
-# statement names it as the program wrote it.
-p.declare("cUpd", "cupd", "select a from t order by a for update")
-def body(q):
-    q.using(a)
-    q.update("update t set nm = 'x' || ? where current of cUpd")
-p.foreach("cUpd", [a], body)
-p.prepare("st", "st", "delete from t where a = ?")
-p.let(a, 2)
-p.using(a)
-p.execute_stmt("st", use=1)
-p.out(G("status"), G("sqlca.sqlerrd[3]"))
-code, out, err = run(p)
-check("current run", (code, out, err), (0, "0|1|\n", ""))
-check("current rows", shell("current.db", "select a, nm from t order by a"), "1|x1\n3|x3\n4|x4\n")
+@case
+def current_of():
+    p = Program("current")
+    a = p.local("a", "INTEGER")
+    nm = p.local("nm", "VARCHAR(10)")
+    p.local("cUpd", "ObjectP")
+    p.local("st", "ObjectP")
+    p.execute("create database current")
+    p.execute("create table t (a integer, nm varchar(10))")
+    for k in range(1, 5):
+        p.execute("insert into t values (%d, 'n%d')" % (k, k))
+    # The compiler declares the cursor under its lower-case name; the
+    # statement names it as the program wrote it.
+    p.declare("cUpd", "cupd", "select a from t order by a for update")
+    def body(q):
+        q.using(a)
+        q.update("update t set nm = 'x' || ? where current of cUpd")
+    p.foreach("cUpd", [a], body)
+    p.prepare("st", "st", "delete from t where a = ?")
+    p.let(a, 2)
+    p.using(a)
+    p.execute_stmt("st", use=1)
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    code, out, err = run(p)
+    check("current run", (code, out, err), (0, "0|1|\n", ""))
+    check("current rows", shell("current.db", "select a, nm from t order by a"), "1|x1\n3|x3\n4|x4\n")
+
 
 # --- SELECT INTO: NOTFOUND and more than one row --------------------------------------------
-p = Program("single")
-a = p.local("a", "INTEGER")
-p.execute("create database single")
-p.execute("create table t (a integer)")
-p.execute("insert into t values (1)")
-p.execute("insert into t values (2)")
-p.whenever("NOTFOUND", "CONTINUE")
-p.let(a, 7)
-p.into(a)
-p.select("select a from t where a > 5")
-p.out(G("status"), G("sqlca.sqlcode"), a)
-p.whenever("ERROR", "CONTINUE")
-p.into(a)
-p.select("select a from t")
-p.out(G("status"))
-p.whenever("ERROR", "STOP")
-p.into(a)
-line = p.select("select a from t")
-code, out, err = run(p)
-check("select into", (code, out, err), (255, "100|100|7|\n-284|\n", sql_stop("single.4gl", line, -284)))
+@case
+def select_into():
+    p = Program("single")
+    a = p.local("a", "INTEGER")
+    p.execute("create database single")
+    p.execute("create table t (a integer)")
+    p.execute("insert into t values (1)")
+    p.execute("insert into t values (2)")
+    p.whenever("NOTFOUND", "CONTINUE")
+    p.let(a, 7)
+    p.into(a)
+    p.select("select a from t where a > 5")
+    p.out(G("status"), G("sqlca.sqlcode"), a)
+    p.whenever("ERROR", "CONTINUE")
+    p.into(a)
+    p.select("select a from t")
+    p.out(G("status"))
+    p.whenever("ERROR", "STOP")
+    p.into(a)
+    line = p.select("select a from t")
+    code, out, err = run(p)
+    check("select into", (code, out, err), (255, "100|100|7|\n-284|\n", sql_stop("single.4gl", line, -284)))
+
 
 # --- DATABASE along DBPATH; a missing database --------------------------------------------------
-os.makedirs(os.path.join(WORK, "dbs"), exist_ok=True)
-sqlite3.connect(os.path.join(WORK, "dbs", "far.db")).executescript(
-    "create table t (a integer); insert into t values (42);")
-p = Program("far")
-a = p.local("a", "INTEGER")
-p.database("far")
-p.into(a)
-p.select("select a from t")
-p.out(a)
-p.whenever("ERROR", "CONTINUE")
-p.database("nowhere")
-p.out(G("status"), G("sqlca.sqlerrm"))
-p.database(os.path.join(WORK, "dbs", "far"))
-p.out(G("status"))
-code, out, err = run(p, DBPATH="/nonexistent:" + os.path.join(WORK, "dbs"))
-check("dbpath", (code, out, err), (0, "42|\n-329|nowhere|\n0|\n", ""))
+@case
+def dbpath():
+    os.makedirs(os.path.join(WORK, "dbs"), exist_ok=True)
+    sqlite3.connect(os.path.join(WORK, "dbs", "far.db")).executescript(
+        "create table t (a integer); insert into t values (42);")
+    p = Program("far")
+    a = p.local("a", "INTEGER")
+    p.database("far")
+    p.into(a)
+    p.select("select a from t")
+    p.out(a)
+    p.whenever("ERROR", "CONTINUE")
+    p.database("nowhere")
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    p.database(os.path.join(WORK, "dbs", "far"))
+    p.out(G("status"))
+    code, out, err = run(p, DBPATH="/nonexistent:" + os.path.join(WORK, "dbs"))
+    check("dbpath", (code, out, err), (0, "42|\n-329|nowhere|\n0|\n", ""))
+
 
 # --- WITH HOLD across COMMIT; a cursor without it is closed -----------------------------
-p = Program("hold")
-a = p.local("a", "INTEGER")
-p.local("ch", "ObjectP")
-p.local("cn", "ObjectP")
-p.execute("create database hold")
-p.execute("create table t (a integer)")
-p.execute("create table u (a integer)")
-for k in range(1, 4):
-    p.execute("insert into t values (%d)" % k)
-p.declare("ch", "ch", "select a from t order by a", hold=1)
-def copy(q):
-    q.begin()
-    q.using(a)
-    q.insert("insert into u values (?)")
-    q.commit()
-p.foreach("ch", [a], copy)
-p.declare("cn", "cn", "select a from t order by a")
-p.open("cn")
-p.into(a)
-p.fetch("cn")
-p.begin()
-p.commit()
-p.whenever("ERROR", "CONTINUE")
-p.into(a)
-p.fetch("cn")
-p.out(G("status"))
-code, out, err = run(p)
-check("hold", (code, out, err), (0, "-400|\n", ""))
-check("hold rows", shell("hold.db", "select group_concat(a) from u"), "1,2,3\n")
+@case
+def with_hold():
+    p = Program("hold")
+    a = p.local("a", "INTEGER")
+    p.local("ch", "ObjectP")
+    p.local("cn", "ObjectP")
+    p.execute("create database hold")
+    p.execute("create table t (a integer)")
+    p.execute("create table u (a integer)")
+    for k in range(1, 4):
+        p.execute("insert into t values (%d)" % k)
+    p.declare("ch", "ch", "select a from t order by a", hold=1)
+    def copy(q):
+        q.begin()
+        q.using(a)
+        q.insert("insert into u values (?)")
+        q.commit()
+    p.foreach("ch", [a], copy)
+    p.declare("cn", "cn", "select a from t order by a")
+    p.open("cn")
+    p.into(a)
+    p.fetch("cn")
+    p.begin()
+    p.commit()
+    p.whenever("ERROR", "CONTINUE")
+    p.into(a)
+    p.fetch("cn")
+    p.out(G("status"))
+    code, out, err = run(p)
+    check("hold", (code, out, err), (0, "-400|\n", ""))
+    check("hold rows", shell("hold.db", "select group_concat(a) from u"), "1,2,3\n")
+
 
 # --- DECLARE for a prepared statement, dynamic cursors and their describe
 # accessors ---------------------------------------------------------------------------------------
-p = Program("dyn")
-a = p.local("a", "INTEGER")
-p.local("st", "ObjectP")
-p.local("cp", "ObjectP")
-p.execute("create database dyn")
-p.execute("create table t (id integer, nm char(5), amt money(8,2), at datetime year to second)")
-p.execute("insert into t values (1, 'ab', 1.5, '2024-01-02 03:04:05')")
-p.execute("insert into t values (2, 'cd', NULL, NULL)")
-p.prepare("st", "st", "select id from t where id > ? order by id")
-p.declare_stmt("cp", "cp", "st", scroll=1)
-p.let(a, 0)
-p.using(a)
-p.open("cp", use=1)
-p.into(a)
-p.fetch("cp", "last")
-p.out(a)
-code, out, err = run(p)
-check("declare for a statement", (code, out, err), (0, "2|\n", ""))
+@case
+def dynamic_cursors():
+    p = Program("dyn")
+    a = p.local("a", "INTEGER")
+    p.local("st", "ObjectP")
+    p.local("cp", "ObjectP")
+    p.execute("create database dyn")
+    p.execute("create table t (id integer, nm char(5), amt money(8,2), at datetime year to second)")
+    p.execute("insert into t values (1, 'ab', 1.5, '2024-01-02 03:04:05')")
+    p.execute("insert into t values (2, 'cd', NULL, NULL)")
+    p.prepare("st", "st", "select id from t where id > ? order by id")
+    p.declare_stmt("cp", "cp", "st", scroll=1)
+    p.let(a, 0)
+    p.using(a)
+    p.open("cp", use=1)
+    p.into(a)
+    p.fetch("cp", "last")
+    p.out(a)
+    code, out, err = run(p)
+    check("declare for a statement", (code, out, err), (0, "2|\n", ""))
 
-# The describe accessors of a dynamic cursor.
-p = Program("describe")
-p.local("cd", "ObjectP")
-p.database("dyn")
-p.declare_dynamic("cd", "cd", "select id, nm, amt, at, id * 2 from t order by id")
-p.open("cd")
-p.fetch("cd", into=0)
-p.statement('pushCon "out"', "call1 sql_F_getsqlcount", "genList 1", "call0 channel_F_write")
-for k in range(1, 6):
-    code = ['pushCon "out"']
-    for builtin in ("sql_F_getsqlname", "sql_F_getsqltype", "sql_F_getsqllength", "sql_F_getsqlvalue"):
-        code += ["pushInt %d" % k, "call1 " + builtin]
-    p.statement(*(code + ["genList 4", "call0 channel_F_write"]))
-p.fetch("cd", into=0)
-p.statement('pushCon "out"', "pushInt 3", "call1 sql_F_getsqlvalue", "pushInt 4",
-            "call1 sql_F_getsqlvalue", "genList 2", "call0 channel_F_write")
-code, out, err = run(p)
-check("describe", (code, err), (0, ""))
-check("describe values", out.split("\n")[:-1], [
-    "5|", "id|INTEGER|4|1|", "nm|CHAR|5|ab|", "amt|DECIMAL|22|1.50|",
-    "at|DATETIME|%d|2024-01-02 03:04:05|" % YEAR_TO_SECOND, "id * 2|INTEGER|4|2|", "||"])
+    # The describe accessors of a dynamic cursor.
+    p = Program("describe")
+    p.local("cd", "ObjectP")
+    p.database("dyn")
+    p.declare_dynamic("cd", "cd", "select id, nm, amt, at, id * 2 from t order by id")
+    p.open("cd")
+    p.fetch("cd", into=0)
+    p.statement('pushCon "out"', "call1 sql_F_getsqlcount", "genList 1", "call0 channel_F_write")
+    for k in range(1, 6):
+        code = ['pushCon "out"']
+        for builtin in ("sql_F_getsqlname", "sql_F_getsqltype", "sql_F_getsqllength", "sql_F_getsqlvalue"):
+            code += ["pushInt %d" % k, "call1 " + builtin]
+        p.statement(*(code + ["genList 4", "call0 channel_F_write"]))
+    p.fetch("cd", into=0)
+    p.statement('pushCon "out"', "pushInt 3", "call1 sql_F_getsqlvalue", "pushInt 4",
+                "call1 sql_F_getsqlvalue", "genList 2", "call0 channel_F_write")
+    code, out, err = run(p)
+    check("describe", (code, err), (0, ""))
+    check("describe values", out.split("\n")[:-1], [
+        "5|", "id|INTEGER|4|1|", "nm|CHAR|5|ab|", "amt|DECIMAL|22|1.50|",
+        "at|DATETIME|%d|2024-01-02 03:04:05|" % YEAR_TO_SECOND, "id * 2|INTEGER|4|2|", "||"])
+
 
 # --- BYTE and TEXT: from files into the database and back ------------------------------------
-blob = bytes(range(256)) + b"\x00end"
-with open(os.path.join(WORK, "in.bin"), "wb") as fh:
-    fh.write(blob)
-with open(os.path.join(WORK, "in.txt"), "wb") as fh:
-    fh.write(b"text with | and \\ and\nnewline")
-with open(os.path.join(WORK, "out.txt"), "wb") as fh:
-    fh.write(b"x" * 1000)
-p = Program("blobs")
-b = p.local("b", "BYTE")
-t = p.local("t", "TEXT")
-t2 = p.local("t2", "TEXT")
-b2 = p.local("b2", "BYTE")
-nb = p.local("nb", "BYTE")
-p.execute("create database blobs")
-p.execute("create table t (id integer, b byte, t text)")
-p.call("rts_locateInFile", b, "in.bin")
-p.call("rts_locateInFile", t, "in.txt")
-p.call("rts_locateInMemory", nb)
-p.using(b, t)
-p.insert("insert into t values (1, ?, ?)")
-p.using(nb, nb)
-p.insert("insert into t values (2, ?, ?)")
-p.call("rts_locateInFile", t2, "out.txt")
-p.into(t2)
-p.select("select t from t where id = 1")
-p.call("rts_locateInMemory", b2)
-p.into(b2)
-p.select("select b from t where id = 1")
-p.using(b2)
-p.insert("insert into t (id, b) values (3, ?)")
-p.unload("blobs.unl", "|", "select b, t from t where id = 2")
-p.call("rts_blobFree", t)
-code, out, err = run(p)
-check("blobs run", (code, out, err), (0, "", ""))
-check("blobs stored", shell("blobs.db", "select id, hex(b), typeof(b), quote(t) from t order by id"),
-      "1|%s|blob|'text with | and \\ and\nnewline'\n2||null|NULL\n3|%s|blob|NULL\n"
-      % (blob.hex().upper(), blob.hex().upper()))
-with open(os.path.join(WORK, "out.txt"), "rb") as fh:
-    check("blob into a file replaces it", fh.read(), b"text with | and \\ and\nnewline")
-check("NULL blobs unloaded", open(os.path.join(WORK, "blobs.unl"), "rb").read(), b"||\n")
-check("FREE removes the file", os.path.exists(os.path.join(WORK, "in.txt")), False)
+@case
+def blobs():
+    blob = bytes(range(256)) + b"\x00end"
+    with open(os.path.join(WORK, "in.bin"), "wb") as fh:
+        fh.write(blob)
+    with open(os.path.join(WORK, "in.txt"), "wb") as fh:
+        fh.write(b"text with | and \\ and\nnewline")
+    with open(os.path.join(WORK, "out.txt"), "wb") as fh:
+        fh.write(b"x" * 1000)
+    p = Program("blobs")
+    b = p.local("b", "BYTE")
+    t = p.local("t", "TEXT")
+    t2 = p.local("t2", "TEXT")
+    b2 = p.local("b2", "BYTE")
+    nb = p.local("nb", "BYTE")
+    p.execute("create database blobs")
+    p.execute("create table t (id integer, b byte, t text)")
+    p.call("rts_locateInFile", b, "in.bin")
+    p.call("rts_locateInFile", t, "in.txt")
+    p.call("rts_locateInMemory", nb)
+    p.using(b, t)
+    p.insert("insert into t values (1, ?, ?)")
+    p.using(nb, nb)
+    p.insert("insert into t values (2, ?, ?)")
+    p.call("rts_locateInFile", t2, "out.txt")
+    p.into(t2)
+    p.select("select t from t where id = 1")
+    p.call("rts_locateInMemory", b2)
+    p.into(b2)
+    p.select("select b from t where id = 1")
+    p.using(b2)
+    p.insert("insert into t (id, b) values (3, ?)")
+    p.unload("blobs.unl", "|", "select b, t from t where id = 2")
+    p.call("rts_blobFree", t)
+    code, out, err = run(p)
+    check("blobs run", (code, out, err), (0, "", ""))
+    check("blobs stored", shell("blobs.db", "select id, hex(b), typeof(b), quote(t) from t order by id"),
+          "1|%s|blob|'text with | and \\ and\nnewline'\n2||null|NULL\n3|%s|blob|NULL\n"
+          % (blob.hex().upper(), blob.hex().upper()))
+    with open(os.path.join(WORK, "out.txt"), "rb") as fh:
+        check("blob into a file replaces it", fh.read(), b"text with | and \\ and\nnewline")
+    check("NULL blobs unloaded", open(os.path.join(WORK, "blobs.unl"), "rb").read(), b"||\n")
+    check("FREE removes the file", os.path.exists(os.path.join(WORK, "in.txt")), False)
+
 
 # --- option -M and the SQL trace -----------------------------------------------------------
-p = Program("counts")
-a = p.local("a", "INTEGER")
-p.local("c1", "ObjectP")
-p.local("c2", "ObjectP")
-p.execute("create database counts")
-p.execute("create table t (a integer)")
-p.execute("insert into t values (1)")
-p.declare("c1", "c1", "select a from t")
-p.declare("c2", "c2", "select a from t")
-p.foreach("c1", [a], lambda q: q.out(a))
-path = assemble_text(p.name, p.listing())
-code, out, err = tovtest.run(["-M", path], runner=[RUNNER])
-lines = out.split("\n")
-# Both cursor states are gone at the end; the shared INTO list (one array)
-# lives as long as the runner.
-check("-M", (code, err, lines[0], lines[15:17]),
-      (0, "", "1|", ["SqlCursor     0002 0002", "sqlvar_struct 0001 0000"]))
-code, out, err = tovtest.run([path], runner=[RUNNER], TOVSQLDEBUG="1")
-os.remove(os.path.join(WORK, "counts.db"))
-code, out, err = tovtest.run([path], runner=[RUNNER], TOVSQLDEBUG="1")
-check("trace", (code, out), (0, "1|\n"))
-check("trace lines", [l for l in err.split("\n") if not l.startswith(" ")][:6],
-      ["EXECUTE status:  0 ", "EXECUTE status:  0 ", "EXECUTE status:  0 ", "DECLARE status:  0 NAME:c1",
-       "DECLARE status:  0 NAME:c2", "OPEN status:  0 NAME:c1"])
-check("trace fetch", "FETCH status:  0 NAME:c1\n  COMMAND:select a from t\n  INTO(TMP):n1\n" in err, True)
-check("trace quiet", tovtest.run([path], runner=[RUNNER], TOVSQLDEBUG="0")[2].count("status:"), 0)
+@case
+def counts_and_trace():
+    p = Program("counts")
+    a = p.local("a", "INTEGER")
+    p.local("c1", "ObjectP")
+    p.local("c2", "ObjectP")
+    p.execute("create database counts")
+    p.execute("create table t (a integer)")
+    p.execute("insert into t values (1)")
+    p.declare("c1", "c1", "select a from t")
+    p.declare("c2", "c2", "select a from t")
+    p.foreach("c1", [a], lambda q: q.out(a))
+    path = assemble_text(p.name, p.listing())
+    code, out, err = tovtest.run(["-M", path], runner=[RUNNER])
+    lines = out.split("\n")
+    # Both cursor states are gone at the end; the shared INTO list (one array)
+    # lives as long as the runner.
+    check("-M", (code, err, lines[0], lines[15:17]),
+          (0, "", "1|", ["SqlCursor     0002 0002", "sqlvar_struct 0001 0000"]))
+    code, out, err = tovtest.run([path], runner=[RUNNER], TOVSQLDEBUG="1")
+    os.remove(os.path.join(WORK, "counts.db"))
+    code, out, err = tovtest.run([path], runner=[RUNNER], TOVSQLDEBUG="1")
+    check("trace", (code, out), (0, "1|\n"))
+    check("trace lines", [l for l in err.split("\n") if not l.startswith(" ")][:6],
+          ["EXECUTE status:  0 ", "EXECUTE status:  0 ", "EXECUTE status:  0 ", "DECLARE status:  0 NAME:c1",
+           "DECLARE status:  0 NAME:c2", "OPEN status:  0 NAME:c1"])
+    check("trace fetch", "FETCH status:  0 NAME:c1\n  COMMAND:select a from t\n  INTO(TMP):n1\n" in err, True)
+    check("trace quiet", tovtest.run([path], runner=[RUNNER], TOVSQLDEBUG="0")[2].count("status:"), 0)
+
 
 # --- a runner killed in a transaction loses no committed row ------------------------------
-p = Program("killed")
-p.execute("create database killed")
-p.execute("create table t (a integer)")
-p.execute("insert into t values (1)")
-p.begin()
-p.execute("insert into t values (2)")
-p.commit()
-p.begin()
-p.execute("insert into t values (3)")
-p.out("ready")
-p.call("rts_sleep", 60)
-p.commit()
-path = assemble_text(p.name, p.listing())
-proc = subprocess.Popen([RUNNER, path], cwd=WORK, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                        env=tovtest.environment())
-ready = proc.stdout.readline()
-proc.send_signal(signal.SIGKILL)
-proc.wait()
-check("killed ready", ready, b"ready|\n")
-check("killed rows", shell("killed.db", "select group_concat(a) from t"), "1,2\n")
+@case
+def killed():
+    p = Program("killed")
+    p.execute("create database killed")
+    p.execute("create table t (a integer)")
+    p.execute("insert into t values (1)")
+    p.begin()
+    p.execute("insert into t values (2)")
+    p.commit()
+    p.begin()
+    p.execute("insert into t values (3)")
+    p.out("ready")
+    p.call("rts_sleep", 60)
+    p.commit()
+    path = assemble_text(p.name, p.listing())
+    proc = subprocess.Popen([RUNNER, path], cwd=WORK, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=tovtest.environment())
+    ready = proc.stdout.readline()
+    proc.send_signal(signal.SIGKILL)
+    proc.wait()
+    check("killed ready", ready, b"ready|\n")
+    check("killed rows", shell("killed.db", "select group_concat(a) from t"), "1,2\n")
 
-finish("all SQL program cases passed")
+
+run_cases("all SQL program cases passed", sqlrun.cases())

@@ -6,31 +6,24 @@ is -201 and runs nothing; a file that is not a database gives -329 as a
 missing one does, with SQLCA.SQLERRM saying which. The table is read back
 with the sqlite3 shell.
 
-usage: sql_refusals.py TOVASM STAGE
+usage: sql_refusals.py TOVASM STAGE [CASE...]
 """
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, check, finish, msg, start  # noqa: E402
-import tovtest  # noqa: E402
+from tovtest import add_case, case, check, msg, run_cases  # noqa: E402
+from sqlrun import cases, run, sqlite, start  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
 
-TOVASM, STAGE = sys.argv[1:3]
-WORK = start(TOVASM, STAGE, "tov-sqlrefuse-")
-RUNNER = os.path.join(STAGE, "bin", "tovrun-sqlite")
+WORK = start("tov-sqlrefuse-")
 
 
 def shell(db, sql):
-    p = subprocess.run(["sqlite3", db, sql], capture_output=True, text=True, timeout=60)
-    return p.stdout + p.stderr
-
-
-def run(p):
-    return tovtest.run([assemble_text(p.name, p.listing())], runner=[RUNNER])
+    _, out, err = sqlite(db, sql)
+    return out + err
 
 
 DB = os.path.join(WORK, "texts.db")
@@ -53,7 +46,9 @@ ROADS = [
     ("a second semicolon", lambda p, text: p.execute("insert into t values (8);;")),
 ]
 
-for road, statement in ROADS:
+
+# A statement text with a second statement after it, on one road.
+def second_statement(road, statement):
     p = Program("two")
     p.local("n", "INTEGER")
     p.local("cu", "ObjectP")
@@ -68,36 +63,47 @@ for road, statement in ROADS:
     check(road, run(p), (0, "-201|more than one statement in the text|\n-255|\n", ""))
     check(road + ": the table", shell(DB, "select a from t"), "1\n")
 
+
+for road, statement in ROADS:
+    add_case(road, second_statement, road, statement)
+
+
 # Blanks, comments and one semicolon after the statement are no second one.
-p = Program("one")
-p.local("n", "INTEGER")
-p.let(V("n"), 3)
-p.database("texts")
-p.execute("insert into t values (2);")
-p.using(V("n"))
-p.insert("insert into t values (?) ; -- the third row; drop table t")
-p.execute("insert into t values (4); { drop table t } /* ; */  ")
-p.out(G("status"))
-check("one statement", run(p), (0, "0|\n", ""))
-check("one statement: the table", shell(DB, "select a from t order by a"), "1\n2\n3\n4\n")
+@case
+def one_statement():
+    p = Program("one")
+    p.local("n", "INTEGER")
+    p.let(V("n"), 3)
+    p.database("texts")
+    p.execute("insert into t values (2);")
+    p.using(V("n"))
+    p.insert("insert into t values (?) ; -- the third row; drop table t")
+    p.execute("insert into t values (4); { drop table t } /* ; */  ")
+    p.out(G("status"))
+    check("one statement", run(p), (0, "0|\n", ""))
+    check("one statement: the table", shell(DB, "select a from t order by a"), "1\n2\n3\n4\n")
+
 
 # A missing database and a file that is not one: -329 either way, and the
 # parameter says which.
-NOTES = "These are notes, not a database; long enough to be read as a header.\n" * 4
-with open(os.path.join(WORK, "notes.db"), "w") as f:
-    f.write(NOTES)
-for name, errm in (("nosuch", "nosuch"), ("notes", "notes (the file notes.db is not a database)")):
-    p = Program("open")
-    p.whenever("ERROR", "CONTINUE")
-    p.database(name)
-    p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrm"))
-    check(name, run(p), (0, "-329|-329|%s|\n" % errm, ""))
-    p = Program("stop")
-    line = p.database(name)
-    check(name + " stops", run(p), (255, "", msg(-1314, "stop.4gl", line) +
-                                    "SQL statement error number -329.\n" + msg(-329, errm)))
-with open(os.path.join(WORK, "notes.db")) as f:
-    check("the file is left as it was",
-          (f.read(), [n for n in os.listdir(WORK) if n.startswith("notes")]), (NOTES, ["notes.db"]))
+@case
+def not_a_database():
+    NOTES = "These are notes, not a database; long enough to be read as a header.\n" * 4
+    with open(os.path.join(WORK, "notes.db"), "w") as f:
+        f.write(NOTES)
+    for name, errm in (("nosuch", "nosuch"), ("notes", "notes (the file notes.db is not a database)")):
+        p = Program("open")
+        p.whenever("ERROR", "CONTINUE")
+        p.database(name)
+        p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrm"))
+        check(name, run(p), (0, "-329|-329|%s|\n" % errm, ""))
+        p = Program("stop")
+        line = p.database(name)
+        check(name + " stops", run(p), (255, "", msg(-1314, "stop.4gl", line) +
+                                        "SQL statement error number -329.\n" + msg(-329, errm)))
+    with open(os.path.join(WORK, "notes.db")) as f:
+        check("the file is left as it was",
+              (f.read(), [n for n in os.listdir(WORK) if n.startswith("notes")]), (NOTES, ["notes.db"]))
 
-finish("statement texts and database files refused as they should be")
+
+run_cases("statement texts and database files refused as they should be", cases())

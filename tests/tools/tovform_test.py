@@ -4,13 +4,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 import pzf  # noqa: E402
+import workdir  # noqa: E402
 import tovtest  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
@@ -39,25 +39,7 @@ def listing(source, errors):
     return "".join(out)
 
 
-class Workdir(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        with open(self.path(name), "w") as f:
-            f.write(data)
-
-    def read(self, name, mode="r"):
-        with open(self.path(name), mode) as f:
-            return f.read()
-
+class Workdir(workdir.Workdir):
     def run_tovform(self, *args, dbpath=SCHEMA, tovdir=STAGE):
         env = dict(os.environ, TOVDIR=tovdir)
         env.pop("TOVDBPATH", None)

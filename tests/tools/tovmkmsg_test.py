@@ -2,8 +2,11 @@
 import os
 import struct
 import subprocess
-import tempfile
+import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import workdir  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 TOVMKMSG = os.path.join(STAGE, "bin", "tovmkmsg")
@@ -24,25 +27,10 @@ def run(args, cwd=None, **kw):
     return subprocess.run([TOVMKMSG] + args, cwd=cwd, capture_output=True, **kw)
 
 
-class Workdir(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
-
-    def write(self, name, data):
-        mode = "wb" if isinstance(data, bytes) else "w"
-        with open(self.path(name), mode) as f:
-            f.write(data)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
+class Workdir(workdir.Workdir):
+    def read(self, name, mode="rb"):
+        """The file's bytes: compiled message files are binary."""
+        return super().read(name, mode)
 
     def compile(self, source, out="out.cmg"):
         self.write("src.msg", source)
