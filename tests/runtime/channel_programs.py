@@ -178,7 +178,7 @@ def closed_streams():
 # file channel and DISPLAYs around its write: the file gets only what the
 # program wrote into it, DISPLAY goes to the standard output when there is
 # one, and nothing fails. Both the runner and one linked from the kit.
-shown = assemble_text("shown", """version 5
+SHOWN = "shown", """version 5
 module shown
   function P_main 0 0
     line 1
@@ -202,22 +202,28 @@ module shown
     ret
   end
 end
-""")
-for runner in (tovtest.TOVRUN, os.path.join(STAGE, "bin", "tovrun-sqlite")):
-    for closing in ("<&- >&-", "<&- >&- 2>&-", ">&-", "<&-", "2>&-", ">&- 2>&-"):
-        name = "%s %s" % (os.path.basename(runner), closing)
-        if os.path.exists(path("shown.txt")):
-            os.remove(path("shown.txt"))
-        wrapped = ["sh", "-c", 'exec "$@" ' + closing, "sh", runner]
-        code, out, err = tovtest.run([shown, path("shown.txt")], runner=wrapped, text=False)
-        display = b"" if ">&-" in closing.split() else b"before\nafter\n"
-        check(name + ": exit and output", (code, out, err), (0, display, ""))
-        check(name + ": the file", open(path("shown.txt"), "rb").read(), b"kept|\n")
-# Sizes, whose output is their result, still say that a closed standard
-# output could not be written, although nothing else writes into it.
-code, out, err = tovtest.run(["-s", shown], runner=["sh", "-c", 'exec "$@" >&-', "sh", tovtest.TOVRUN])
-check("sizes to a closed output", (code, err.startswith("SYS ERROR(-5101):Bad file descriptor")),
-      (255, True))
+"""
+
+
+@case
+def some_standard_streams_closed():
+    shown = assemble_text(*SHOWN)
+    for runner in (tovtest.TOVRUN, os.path.join(STAGE, "bin", "tovrun-sqlite")):
+        for closing in ("<&- >&-", "<&- >&- 2>&-", ">&-", "<&-", "2>&-", ">&- 2>&-"):
+            name = "%s %s" % (os.path.basename(runner), closing)
+            if os.path.exists(path("shown.txt")):
+                os.remove(path("shown.txt"))
+            wrapped = ["sh", "-c", 'exec "$@" ' + closing, "sh", runner]
+            code, out, err = tovtest.run([shown, path("shown.txt")], runner=wrapped, text=False)
+            display = b"" if ">&-" in closing.split() else b"before\nafter\n"
+            check(name + ": exit and output", (code, out, err), (0, display, ""))
+            check(name + ": the file", open(path("shown.txt"), "rb").read(), b"kept|\n")
+    # Sizes, whose output is their result, still say that a closed standard
+    # output could not be written, although nothing else writes into it.
+    code, out, err = tovtest.run(["-s", shown], runner=["sh", "-c", 'exec "$@" >&-', "sh", tovtest.TOVRUN])
+    check("sizes to a closed output", (code, err.startswith("SYS ERROR(-5101):Bad file descriptor")),
+          (255, True))
+
 
 # A command that is not there: the shell's complaint, no records, no stop.
 @case
