@@ -42,13 +42,17 @@ void exeptionRaise(int cls, int code);
 // Records class 32 and stores code in status without marking it pending.
 void errRaise(int code);
 
-// The current 4GL source file and line, for error stops: the start-up
-// installs the p-code machine's routines (a translated program's entry
-// its own). Without them the position is "??" and 0.
-struct SrcPosOps {
+// What runs the program: the start-up installs the p-code machine's
+// routines, a translated program's entry (wen0) its own. file and line:
+// the current 4GL source position, for error stops (without them "??" and
+// 0). reportFunction: the function the report writer calls back, taken
+// when a report starts (the current report function).
+using ProgramFunction = int (*)(int nargs);
+struct ProgramOps {
     const char* (*file)();
     int (*line)();
+    ProgramFunction (*reportFunction)();
 };
-extern SrcPosOps rtsSrcPos;
+extern ProgramOps rtsProgram;
 const char* rtsSrcFile();
 int rtsSrcLine();

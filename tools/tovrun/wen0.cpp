@@ -27,12 +27,16 @@ const char* wenSrcFile() {
 
 int wenSrcLine() { return frames[current].line; }
 
+// The report callback: the translated function entered last.
+ProgramFunction lastEntered = nullptr;
+ProgramFunction wenReportFunction() { return lastEntered; }
+
 }  // namespace
 
 void rts_debugFunction(int (*function)(int), int word, int, const char* file, int line) {
     current = (current + 1) % WEN_FRAMES;
     frames[current] = WenFrame{word, file, line};
-    currTovFunction = function;
+    lastEntered = function;
 }
 
 void op_functionEnd(void) { current = (current + WEN_FRAMES - 1) % WEN_FRAMES; }
@@ -50,9 +54,9 @@ void error1320(void) {
 
 int main(int argc, char** argv) {
     rtsInit(argc, argv);
-    // The positions are the translated frames', not the p-code machine's
-    // that the start-up installs.
-    rtsSrcPos = {wenSrcFile, wenSrcLine};
+    // The positions and the report callback are the translated frames',
+    // not the p-code machine's that the start-up installs.
+    rtsProgram = {wenSrcFile, wenSrcLine, wenReportFunction};
     P_main(0);
     rtsExit();
     return 0;
