@@ -52,8 +52,9 @@ TEST(Seams, AnEmptySlotIsNamed) {
         void (*const emptying[])() = {
             [] { wndDialogOps.menuDisplay = nullptr; },  [] { repOps.setOperation = nullptr; },
             [] { fieldOps.runError = nullptr; },         [] { fieldOps.handleFree = nullptr; },
-            [] { rtsProgram.reportFunction = nullptr; }, [] { rtsScreenOps.release = nullptr; },
-            [] { fileOps.interrupted = nullptr; },       [] { dbBackOps.parameter = nullptr; },
+            [] { rtsProgram.reportFunction = nullptr; }, [] { rtsProgram.raise = nullptr; },
+            [] { rtsScreenOps.release = nullptr; },      [] { fileOps.interrupted = nullptr; },
+            [] { dbBackOps.parameter = nullptr; },
         };
         for (auto empty : emptying) {
             rtsInstallSeams();
@@ -64,7 +65,7 @@ TEST(Seams, AnEmptySlotIsNamed) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out,
               "wndDialogOps.menuDisplay;repOps.setOperation;fieldOps.runError;fieldOps.handleFree;"
-              "rtsProgram.reportFunction;rtsScreenOps.release;fileOps.interrupted;"
+              "rtsProgram.reportFunction;rtsProgram.raise;rtsScreenOps.release;fileOps.interrupted;"
               "dbBackOps.parameter;");
 }
 

@@ -22,7 +22,7 @@ void rtsInstallSeams() {
     fileOps = {sigPollStop};
     fieldOps = {runError, dialogHandleFree};
     fieldLocatorOps = sqlLocatorOps;
-    rtsProgram = {pcSrcFile, pcSrcLine, pcReportFunction};
+    rtsProgram = {pcSrcFile, pcSrcLine, pcReportFunction, rtsRaisePending};
     rtsScreenOps = {Ui::setTerm};
     dbBackOps = sqlBackOps;
     repOps = {rts_reportSetOperation};
@@ -55,6 +55,7 @@ const char* rtsEmptySeam() {
         {"rtsProgram.file", rtsProgram.file != nullptr, nullptr},
         {"rtsProgram.line", rtsProgram.line != nullptr, nullptr},
         {"rtsProgram.reportFunction", rtsProgram.reportFunction != nullptr, nullptr},
+        {"rtsProgram.raise", rtsProgram.raise != nullptr, nullptr},
         {"rtsScreenOps.release", rtsScreenOps.release != nullptr, nullptr},
         {"dbBackOps.message", dbBackOps.message != nullptr, nullptr},
         {"dbBackOps.setDebug", dbBackOps.setDebug != nullptr, nullptr},

@@ -31,6 +31,12 @@ int wenSrcLine() { return frames[current].line; }
 ProgramFunction lastEntered = nullptr;
 ProgramFunction wenReportFunction() { return lastEntered; }
 
+// No WHENEVER rows here: the code is in status for the program to test.
+void wenRaise(int cls, int code) {
+    if (cls != EXC_WARNING)
+        status = code;
+}
+
 }  // namespace
 
 void rts_debugFunction(int (*function)(int), int word, int, const char* file, int line) {
@@ -41,12 +47,6 @@ void rts_debugFunction(int (*function)(int), int word, int, const char* file, in
 
 void op_functionEnd(void) { current = (current + WEN_FRAMES - 1) % WEN_FRAMES; }
 
-// No WHENEVER rows here: the code is in status for the program to test.
-void exeptionRaise(int cls, int code) {
-    if (cls != EXC_WARNING)
-        status = code;
-}
-
 void error1320(void) {
     status = PC_ERR_RESULTS;
     rts_errStop(wenSrcFile(), wenSrcLine());
@@ -54,9 +54,9 @@ void error1320(void) {
 
 int main(int argc, char** argv) {
     rtsInit(argc, argv);
-    // The positions and the report callback are the translated frames',
-    // not the p-code machine's that the start-up installs.
-    rtsProgram = {wenSrcFile, wenSrcLine, wenReportFunction};
+    // The positions, the report callback and the raise are the translated
+    // program's, not the p-code machine's that the start-up installs.
+    rtsProgram = {wenSrcFile, wenSrcLine, wenReportFunction, wenRaise};
     P_main(0);
     rtsExit();
     return 0;
