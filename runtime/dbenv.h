@@ -1,8 +1,8 @@
 // What the start-up, the error texts and the signal handling need of the
 // database back-end: its environment, its text for an error number and its
-// trace switch. The SQL layer, above this floor, installs the back-end's
-// text and trace switch through the hooks at start-up; without them there
-// is no text and no trace. Both back-ends use the process environment.
+// trace switch. The start-up fills the back-end's table (dbBackOps) with
+// the SQL layer's routines, above this floor; without them there is no
+// text and no trace. Both back-ends use the process environment.
 #pragma once
 
 #include <cstdint>
