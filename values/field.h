@@ -204,8 +204,7 @@ struct Field {
 
     // -- conversions (0 or a negative message number) -----------------------
     [[nodiscard]] int assign(const Field* src);
-    [[nodiscard]] int assignChar(const char* text, int strict = 0,
-                                 const char* dateFormat = nullptr);
+    [[nodiscard]] int assignChar(const char* text, int strict = 0, const char* dateFormat = nullptr);
     int the_char(char* buf, int len, TerminateMode tm, LenMode lm) const;
     char* tmpChar(int unclipped) const;
     int fixSize() const;
