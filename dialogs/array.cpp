@@ -497,8 +497,10 @@ int DialogDisplayArray::enterKey() {
         int key = getNewKey();
         if (!keep)
             dialogLastKey = saved;
+        // A failed read (a front end gone) ends the dialog with that
+        // status; reading again would fail again.
         if (key < 0)
-            continue;
+            return key;
         // The front end's accept is the OPTIONS accept key, so that an ON
         // KEY for that key sees it.
         if (key == KC_ACCEPT)
@@ -644,7 +646,7 @@ int DialogInputArray::enterKey() {
     for (;;) {
         int key = getNewKey();
         if (key < 0)
-            continue;
+            return key;  // as in DISPLAY ARRAY
         int mapped = virtualKey(key);
         if (mapped == KC_REDRAW) {
             windowRefresh();

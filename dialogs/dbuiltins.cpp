@@ -346,8 +346,6 @@ static void keyLabelsRedraw() {
         OnkeyList::okList->okDisplay(1);
 }
 
-void dialogsInit() {
-    wndDialogOps = {menuWindowDestroy, menuWindowDisplay, keyLabelsRedraw};
-    Dialog::fieldOrder = Res::resGetNum("Dialog.fieldOrder");
-    fieldHandleFree = dialogHandleFree;
-}
+const WndDialogOps dialogWindowOps = {menuWindowDestroy, menuWindowDisplay, keyLabelsRedraw};
+
+void dialogsInit() { Dialog::fieldOrder = Res::resGetNum("Dialog.fieldOrder"); }

@@ -5,6 +5,8 @@
 // and the field order, and the enabling of a screen record's lists.
 #pragma once
 
+#include "screen/window.h"
+
 class Obj;
 
 int rts_dialogNextFieldNext(int nargs);
@@ -36,9 +38,11 @@ int dialog_X_setbuffer(int nargs);
 // 0) or disabled on the front end.
 int tov_listbox_enable(int nargs);
 
-// Start-up of the dialogs: the window layer's hooks, the field order of
-// the resources, the release of dialogs left in handles of ended frames.
+// Start-up of the dialogs: the field order of the resources.
 void dialogsInit();
+// The window layer's routines of the dialogs (a window's menu and key
+// labels), for the start-up to install (wndDialogOps).
+extern const WndDialogOps dialogWindowOps;
 // A handle variable whose frame ends: a dialog it still holds is
 // destroyed (its window unlocked); other objects are left alone.
 void dialogHandleFree(Obj** handle);

@@ -15,7 +15,7 @@
 #include <string>
 
 const char* File::topDir = nullptr;
-void (*fileInterrupted)() = nullptr;
+FileOps fileOps = {nullptr};
 
 // Copies text into a result buffer; null (ENAMETOOLONG) when it does not fit.
 static const char* result(char* buf, const std::string& text) {

@@ -15,13 +15,17 @@
 // Size of the static result buffers: the longest path the system accepts.
 constexpr size_t FILE_NAME_MAX = 4096;
 
-// Called by every loop of the foundation that resumes a system call that a
-// signal broke (EINTR), before it resumes: the runner acts there on a
-// signal that ends the program. Null: nothing to do.
-extern void (*fileInterrupted)();
+// The run-time's part of the foundation's loops: interrupted is called by
+// every loop that resumes a system call that a signal broke (EINTR), before
+// it resumes; the runner's start-up fills it with its poll for a signal
+// that ends the program. Empty (nothing to do) in the compilers.
+struct FileOps {
+    void (*interrupted)();
+};
+extern FileOps fileOps;
 inline void fileOnInterrupt() {
-    if (fileInterrupted)
-        fileInterrupted();
+    if (fileOps.interrupted)
+        fileOps.interrupted();
 }
 
 // Writes all n bytes of data to fd, through send without SIGPIPE when

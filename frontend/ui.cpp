@@ -39,7 +39,6 @@ int Ui::nextLine = 0;
 int Ui::nextICur = 0;
 int Ui::nextOption = 0;
 int Ui::reDraw = 0;
-void (*Ui::guiEnd)() = nullptr;
 
 char uiFillChar = ' ';
 const char* tclScriptName = nullptr;
@@ -198,8 +197,8 @@ void Ui::exitGui() {
     if (running)
         return;
     running = true;
-    if (gui != 0 && guiEnd)
-        guiEnd();
+    if (gui != 0)
+        guiDisconnect();  // only what is connected
     if (terminalStarted)
         twExit();
     running = false;
@@ -508,7 +507,6 @@ int guiConnect() {
     } else {
         linkOpen(STDIN_FILENO, STDOUT_FILENO, false);
     }
-    Ui::guiEnd = guiDisconnect;
     int rc = giSimple(GiCmd::GuiConfig, nullptr);
     if (rc == 0)
         rc = sendScreenSize();
@@ -530,7 +528,6 @@ void guiDisconnect() {
         ms_sendClose();
     }
     linkClose();
-    Ui::guiEnd = nullptr;
 }
 
 int Ui::uiConnect() {

@@ -90,9 +90,6 @@ int sendSource(const char* path);
 // The value of a front-end variable (empty when the front end answers
 // otherwise). Static result, overwritten by the next call.
 const char* retrieve(const char* name);
-
-// Set by the front-end connection while it is open: disconnect at exit.
-extern void (*guiEnd)();
 }  // namespace Ui
 
 // The fill character of dialogs ("Dialog.fillChar"), also the byte that

@@ -44,13 +44,7 @@ FdbOps fdbOps = {nullptr, nullptr, nullptr, nullptr};
 int fdbInDebug = 0;
 int fdbStepInto = 0;
 
-namespace {
-
-void repSetOpMissing(int) { routineMissing("rts_reportSetOperation"); }
-
-}  // namespace
-
-void (*repSetOpProc)(int) = repSetOpMissing;
+ReportOps repOps = {nullptr};
 
 #ifndef __has_feature
 #define __has_feature(x) 0
@@ -800,7 +794,10 @@ op_strSubL2:
     NEXT;
 op_repSetOp:
     SYNC;
-    repSetOpProc(nargs);
+    if (repOps.setOperation)
+        repOps.setOperation(nargs);
+    else
+        routineMissing("rts_reportSetOperation");
     RESUME;
     if (exeptionClass)
         goto op_ret;

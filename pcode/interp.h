@@ -70,9 +70,13 @@ extern FdbOps fdbOps;
 extern int fdbInDebug;   // the debugger program is running
 extern int fdbStepInto;  // single steps go into called functions
 
-// The report writer's operation of the repSetOp instruction; until the
-// report writer is linked in, a runtime error.
-extern void (*repSetOpProc)(int nargs);
+// The report writer's part of the machine, installed by the start-up:
+// setOperation runs the repSetOp instruction. Empty: the instruction is a
+// runtime error (the routine is missing from this runner).
+struct ReportOps {
+    void (*setOperation)(int nargs);
+};
+extern ReportOps repOps;
 
 // Option -r: globals, module tables and the listing of every function.
 int pReass();

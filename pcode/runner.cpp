@@ -14,8 +14,6 @@
 #include "pcode/module.h"
 #include "runtime/init.h"
 
-int (*currTovFunction)(int nargs) = nullptr;
-
 static bool libraryLoaded = false;
 
 void pLoadLibrary() {
@@ -44,9 +42,10 @@ int reportWrap(int n) {
     return 0;
 }
 
+ProgramFunction pcReportFunction() { return reportWrap; }
+
 int pRun() {
     pLoadLibrary();
-    currTovFunction = reportWrap;
     FunctionI* main = FunctionI::fLookup("P_main");
     if (!main)
         msgError(PC_ERR_NOT_FOUND, "main");
@@ -82,53 +81,4 @@ int pSize(const char* name) {
     }
     std::printf("%25s: g=%5ld m=%5ld f=%5ld c=%5ld t=%5d\n", name, g, m, f, c, Load::tSize);
     return 0;
-}
-
-// The counted classes of the run-time; each counts through
-// PoolCounted<Class>.
-class Form;
-class FormField;
-class ScreenRecord;
-class ScreenField;
-class Entry;
-class Edit;
-class MenuField;
-class Onkey;
-class TovWindow;
-class KeyLabel;
-class Box;
-class Group;
-class DField;
-class Locator;
-
-template <class T>
-static void countLine(const char* label) {
-    std::printf("%s%4.4d %4.4d\n", label, static_cast<int>(PoolCounted<T>::cNew),
-                static_cast<int>(PoolCounted<T>::cDelete));
-}
-
-void (*memInfoBackEnd)() = nullptr;
-
-void memInfo() {
-    countLine<Form>("Form:         ");
-    countLine<FormField>("FormField:    ");
-    countLine<ScreenRecord>("ScreenRecord: ");
-    countLine<ScreenField>("ScreenField:  ");
-    countLine<Entry>("Entry:        ");
-    countLine<Edit>("Edit:         ");
-    countLine<Obj>("Obj:          ");
-    countLine<MenuField>("MenuField     ");
-    countLine<Entry>("Entry         ");
-    countLine<Onkey>("Onkey         ");
-    countLine<TovWindow>("TovWindow     ");
-    countLine<KeyLabel>("KeyLabel      ");
-    countLine<Box>("Box           ");
-    countLine<Group>("Group         ");
-    if (memInfoBackEnd)
-        memInfoBackEnd();
-    countLine<DField>("DField        ");
-    countLine<Locator>("Locator       ");
-    std::printf("Char[]        %4.4d %4.4d\n", static_cast<int>(newCharSize),
-                static_cast<int>(deleteCharSize));
-    std::printf("Total         %4.4d \n", static_cast<int>(myAllocTotal));
 }

@@ -3,9 +3,7 @@
 // p-code functions of the library program.
 #pragma once
 
-// The re-entry into the current report function (the report writer calls
-// it with the number of values it pushed); set by pRun.
-extern int (*currTovFunction)(int nargs);
+#include "runtime/status.h"
 
 // Loads the runtime library program "lib/libtov.pzx" under the install
 // directory, once (an unreadable file is fatal).
@@ -24,12 +22,6 @@ int pRun();
 // a name stayed unbound.
 int pLinkAll();
 
-// Option -M: the object counts after the run.
-void memInfo();
-// The database back-end's own counts, printed by memInfo between those of
-// the report groups and the DFields; set by the SQL layer.
-extern void (*memInfoBackEnd)();
-
 // Option -s: one line of the program's sizes. Returns 0.
 int pSize(const char* name);
 
@@ -46,3 +38,5 @@ int tov_report_finish_0();
 
 // The report writer's re-entry: fInterprete(currFunction, n), returns 0.
 int reportWrap(int n);
+// The machine's report function for the run-time (rtsProgram): reportWrap.
+ProgramFunction pcReportFunction();

@@ -445,7 +445,7 @@ int rts_reportSelect(int nargs) {
     if (!variable)
         msgInternalError("r_report", __LINE__);
     if (!*variable) {
-        Report* r = new Report(currTovFunction);
+        Report* r = new Report(rtsProgram.reportFunction ? rtsProgram.reportFunction() : nullptr);
         *variable = r;
         uReport = r;
         for (int e : {EV_SETUP_PARAMS, EV_SETUP_ORDER, EV_SETUP_CONFIG, EV_SETUP_START})
@@ -558,7 +558,4 @@ void reportExit() {
     Report::first = nullptr;
 }
 
-void reportInit() {
-    repSetOpProc = rts_reportSetOperation;
-    rtsAtExit(reportExit);
-}
+void reportInit() { rtsAtExit(reportExit); }

@@ -206,7 +206,8 @@ extern Report* cReport;
 
 // The report statement instruction (repSetOp) with its activation's nargs.
 void rts_reportSetOperation(int nargs);
-// Plugs the report writer into the interpreter and the runtime exit.
+// Hooks the report writer into the runtime exit (the start-up installs
+// rts_reportSetOperation in the machine).
 void reportInit();
 // Closes every started report's destination and destroys the reports (at
 // runtime exit).

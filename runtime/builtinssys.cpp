@@ -14,7 +14,7 @@ const char* errGetMessage(int n) {
     static char text[4096];
     // The back-end's parameter of its last error (none with the null
     // back-end) fills the message's first conversion.
-    const char* parameter = dbTextOps.parameter ? dbTextOps.parameter() : nullptr;
+    const char* parameter = dbBackOps.parameter ? dbBackOps.parameter() : nullptr;
     MsgArg sqlText[1] = {parameter ? parameter : ""};
     msgFormat(text, sizeof text, msgGet(n), sqlText, 1);
     return text;

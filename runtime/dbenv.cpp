@@ -14,13 +14,13 @@ int dbPutenv(const char* assignment) {
     return setenv(name.c_str(), eq + 1, 1);
 }
 
-DbTextOps dbTextOps = {nullptr, nullptr, nullptr};
+DbBackOps dbBackOps = {nullptr, nullptr, nullptr, nullptr};
 
 const char* dbSqlMessage(int32_t code) {
-    return dbTextOps.message ? dbTextOps.message(code) : nullptr;
+    return dbBackOps.message ? dbBackOps.message(code) : nullptr;
 }
 
 void dbSetDebug(int level) {
-    if (dbTextOps.setDebug)
-        dbTextOps.setDebug(level);
+    if (dbBackOps.setDebug)
+        dbBackOps.setDebug(level);
 }

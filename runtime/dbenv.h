@@ -1,8 +1,8 @@
 // What the start-up, the error texts and the signal handling need of the
 // database back-end: its environment, its text for an error number and its
-// trace switch. The SQL layer, above this floor, installs the back-end's
-// text and trace switch through the hooks at start-up; without them there
-// is no text and no trace. Both back-ends use the process environment.
+// trace switch. The start-up fills the back-end's table (dbBackOps) with
+// the SQL layer's routines, above this floor; without them there is no
+// text and no trace. Both back-ends use the process environment.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +21,18 @@ const char* dbSqlMessage(int32_t code);
 // The SQL trace switch (TOVSQLDEBUG).
 void dbSetDebug(int level);
 
-// The back-end's part of the error texts and the trace, filled by the SQL
-// layer at start-up (sqlInit): the back-end's text for an error number
+// The database back-end's part of the run-time, the SQL layer's routines
+// that the start-up installs: the back-end's text for an error number
 // (null when it has none), its trace switch, and the parameter text of its
 // last error (the table or column it names, or null; the first argument
-// when errGetMessage formats a message).
-struct DbTextOps {
+// when errGetMessage formats a message). interrupt is optional: the
+// back-end sets it only while OPTIONS SQL INTERRUPT is on, and the
+// deferred interrupt handler calls it to cancel the running statement, so
+// it must be async-signal-safe.
+struct DbBackOps {
     const char* (*message)(int code);
     void (*setDebug)(int level);
     const char* (*parameter)();
+    void (*interrupt)();
 };
-extern DbTextOps dbTextOps;
+extern DbBackOps dbBackOps;

@@ -99,11 +99,11 @@ static int runBackground(const char* command) {
     return WIFEXITED(ws) && WEXITSTATUS(ws) == 0 ? 0 : -1;
 }
 
-void (*rtsScreenRelease)() = nullptr;
+RtsScreenOps rtsScreenOps = {nullptr};
 
 int tovRun(const char* command, int withoutWaiting) {
-    if (rtsScreenRelease)
-        rtsScreenRelease();
+    if (rtsScreenOps.release)
+        rtsScreenOps.release();
     if (!withoutWaiting) {
         putWindowId(rtsWindowId());
         return runWaiting(command);

@@ -12,9 +12,13 @@
 // could not be started.
 int tovRun(const char* command, int withoutWaiting);
 
-// Hands the screen (the terminal or the front end) to a child before RUN;
-// the start-up installs the front end's routine. Null: nothing to hand.
-extern void (*rtsScreenRelease)();
+// The screen's part of RUN: release hands the screen (the terminal or the
+// front end) to a child; the start-up installs the front end's routine.
+// Empty: nothing to hand.
+struct RtsScreenOps {
+    void (*release)();
+};
+extern RtsScreenOps rtsScreenOps;
 
 // The builtins RUN, RUN RETURNING, RUN WITHOUT WAITING and EXIT PROGRAM.
 int rts_run(int nargs);

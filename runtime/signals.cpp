@@ -1,5 +1,7 @@
 #include "runtime/signals.h"
 
+#include "runtime/dbenv.h"
+
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
@@ -14,7 +16,6 @@
 
 int sigUseOob = 0;
 volatile sig_atomic_t intrCount = 0;
-void (*sigSqlInterrupt)() = nullptr;
 
 static volatile sig_atomic_t flushRequest = 0;
 
@@ -49,8 +50,8 @@ static void onDeferredInterrupt(int) {
     int saved = errno;
     int_flag = 1;
     intrCount = intrCount + 1;
-    if (sigSqlInterrupt)
-        sigSqlInterrupt();
+    if (dbBackOps.interrupt)
+        dbBackOps.interrupt();  // SQL interrupts on: cancel the statement
     errno = saved;
 }
 
@@ -91,9 +92,6 @@ void sigDefault() {
     // Past a file-size limit a write fails (and is reported) instead of
     // ending the program; children get the default back.
     signal(SIGXFSZ, SIG_IGN);
-    // The loops of the lower layers that resume a broken call act on a
-    // stop too.
-    fileInterrupted = sigPollStop;
     sigInstall(SIGURG, onStop);
     sigInstall(SIGUSR1, onStop);
     if (sigOobValid())

@@ -19,8 +19,9 @@ extern int sigUseOob;
 extern volatile sig_atomic_t intrCount;
 
 // Installs the default handling; called once at start-up. SIGPIPE and
-// SIGXFSZ are ignored (the failing write is reported instead); the
-// foundation's loops that resume a broken call poll for a stop too.
+// SIGXFSZ are ignored (the failing write is reported instead). The
+// foundation's loops that resume a broken call poll for a stop too
+// (sigPollStop, which the start-up installs there).
 void sigDefault();
 
 // DEFER INTERRUPT: SIGINT, SIGURG, SIGUSR1 and the sigUseOob signal set
@@ -43,11 +44,6 @@ inline void sigPoll() {
 // reader of the front-end connection takes the request (1, and clears it)
 // before it reads the next answer.
 int sigTakeFlushRequest();
-
-// Called (from the handler) on a deferred interrupt when set; it must be
-// async-signal-safe. The SQL layer sets it to cancel the running statement
-// when OPTIONS SQL INTERRUPT is on.
-extern void (*sigSqlInterrupt)();
 
 // The builtins DEFER QUIT and DEFER INTERRUPT.
 int rts_deferQuit(int nargs);

@@ -8,14 +8,20 @@ int exeptionClass = 0;
 int32_t warning = 0;
 uint8_t run = 0;
 
-SrcPosOps rtsSrcPos = {nullptr, nullptr};
+ProgramOps rtsProgram = {nullptr, nullptr, nullptr, nullptr};
 
-const char* rtsSrcFile() { return rtsSrcPos.file ? rtsSrcPos.file() : "??"; }
+const char* rtsSrcFile() { return rtsProgram.file ? rtsProgram.file() : "??"; }
 
-int rtsSrcLine() { return rtsSrcPos.line ? rtsSrcPos.line() : 0; }
+int rtsSrcLine() { return rtsProgram.line ? rtsProgram.line() : 0; }
 
-// Weak: a program translated to C links its own exception entry (wen0).
-__attribute__((weak)) void exeptionRaise(int cls, int code) {
+void exeptionRaise(int cls, int code) {
+    if (rtsProgram.raise)
+        rtsProgram.raise(cls, code);
+    else
+        rtsRaisePending(cls, code);
+}
+
+void rtsRaisePending(int cls, int code) {
     if (run & RUN_EXCEPTION)
         return;
     exeptionClass = cls;

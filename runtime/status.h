@@ -35,20 +35,30 @@ extern uint8_t run;
 constexpr uint8_t RUN_EXCEPTION = 1;  // an exception is pending
 constexpr uint8_t RUN_STEP = 2;       // single step (the debugger)
 
-// Records an exception unless one is already pending: the first raised
-// between two instructions is the one handled. Classes other than 1 store
-// code in status at once. A program translated to C links its own.
+// Raises an exception through rtsProgram.raise; empty, as the p-code
+// machine's (rtsRaisePending).
 void exeptionRaise(int cls, int code);
+// The p-code machine's raise: records an exception unless one is already
+// pending (the first raised between two instructions is the one handled).
+// Classes other than 1 store code in status at once.
+void rtsRaisePending(int cls, int code);
 // Records class 32 and stores code in status without marking it pending.
 void errRaise(int code);
 
-// The current 4GL source file and line, for error stops: the start-up
-// installs the p-code machine's routines (a translated program's entry
-// its own). Without them the position is "??" and 0.
-struct SrcPosOps {
+// What runs the program: the start-up installs the p-code machine's
+// routines, a translated program's entry (wen0) its own. file and line:
+// the current 4GL source position, for error stops (without them "??" and
+// 0). reportFunction: the function the report writer calls back, taken
+// when a report starts (the current report function). raise: an
+// exception raised on any floor (the machine's leaves it pending for its
+// WHENEVER rows; a translated program has none and tests status itself).
+using ProgramFunction = int (*)(int nargs);
+struct ProgramOps {
     const char* (*file)();
     int (*line)();
+    ProgramFunction (*reportFunction)();
+    void (*raise)(int cls, int code);
 };
-extern SrcPosOps rtsSrcPos;
+extern ProgramOps rtsProgram;
 const char* rtsSrcFile();
 int rtsSrcLine();

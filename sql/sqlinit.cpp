@@ -8,11 +8,17 @@
 #include "sql/sqlcursor.h"
 #include "sql/sqlloc.h"
 
-static const char* sqlMessage(int code) { return SqlBack::getSqlMessage(code); }
+namespace {
 
-static void sqlDebug(int level) { SqlBack::debug = level; }
+const char* sqlMessage(int code) { return SqlBack::getSqlMessage(code); }
 
-static const char* sqlParameter() { return SqlBack::sqlMessage; }
+void sqlDebug(int level) { SqlBack::debug = level; }
+
+const char* sqlParameter() { return SqlBack::sqlMessage; }
+
+}  // namespace
+
+const DbBackOps sqlBackOps = {sqlMessage, sqlDebug, sqlParameter, nullptr};
 
 // The end of the run: the connection is closed (an open transaction rolls
 // back) and the cursor objects are destroyed. sqlca is kept as it was, for
@@ -24,7 +30,7 @@ static void sqlAtExit() {
     sqlca = kept;
 }
 
-static void sqlMemInfo() {
+void sqlMemInfo() {
     cursorReleaseAll();
     sqlCursorInfo();
 }
@@ -38,8 +44,5 @@ void sqlInit() {
     for (int i = 0; i < SQLCA_CELLS; i++)
         cells[i] = {static_cast<char*>(rts_sqlca[i].address), rts_sqlca[i].type};
     Glob::globAdd("sqlca", cells);
-    sqlLocatorHooks();
-    dbTextOps = {sqlMessage, sqlDebug, sqlParameter};
-    memInfoBackEnd = sqlMemInfo;
     rtsAtExit(sqlAtExit);
 }

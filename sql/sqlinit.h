@@ -1,8 +1,17 @@
 // Start-up of the SQL run-time in the runner: the 4GL global SQLCA over
-// the back-end's sqlca, the value layer's locator hooks, the back-end's
-// error texts and trace switch, its object counts for option -M and the
-// teardown at exit (connection closed, cursor objects destroyed).
+// the back-end's sqlca and the teardown at exit (connection closed, cursor
+// objects destroyed); the back-end's routines for the run-time's seam.
 #pragma once
 
-// Once per process; rtsInit calls it before it reads TOVSQLDEBUG.
+#include "runtime/dbenv.h"
+
+// The back-end's error texts, trace switch and parameter text, for the
+// start-up to install (dbBackOps); interrupt empty (the back-end sets it
+// while SQL interrupts are on).
+extern const DbBackOps sqlBackOps;
+
+// Once per process, from rtsInit.
 void sqlInit();
+
+// The back-end's object counts for option -M (the cursors released first).
+void sqlMemInfo();

@@ -51,6 +51,5 @@ static void hookAssign(Locator* to, Locator* from) { to->locAssign(from); }
 static void hookAutoFree(Locator* loc) { loc->locAutoFree(); }
 static int hookAssignChar(Locator* loc, const char* text) { return loc->locAssignChar(text); }
 
-void sqlLocatorHooks() {
-    fieldLocatorOps = {hookIsNull, hookInitNull, hookAssign, hookAutoFree, hookAssignChar};
-}
+const LocatorOps sqlLocatorOps = {hookIsNull, hookInitNull, hookAssign, hookAutoFree,
+                                  hookAssignChar};

@@ -97,7 +97,14 @@ static void defaultRunError(int status) {
     std::fflush(stderr);
     std::exit(-1);
 }
-void (*fieldRunError)(int status) = defaultRunError;
+FieldOps fieldOps = {nullptr, nullptr};
+
+void fieldRunError(int status) {
+    if (fieldOps.runError)
+        fieldOps.runError(status);
+    else
+        defaultRunError(status);
+}
 
 int fieldTypeError(int line, int type) {
     std::fprintf(stderr, "%s(%d):type=%d:", "r_field", line, type);
@@ -298,8 +305,6 @@ int typeHasLocator(const FieldType* t) {
     }
 }
 
-void (*fieldHandleFree)(Obj** handle) = nullptr;
-
 int typeHasHandle(const FieldType* t) {
     switch (t->type) {
         case TY_ObjectP:
@@ -317,7 +322,7 @@ int typeHasHandle(const FieldType* t) {
 }
 
 // Releases the locators a value holds, and the objects of its handles
-// through fieldHandleFree; arrays too, so that an ARRAY of BYTE or of
+// through fieldOps.handleFree; arrays too, so that an ARRAY of BYTE or of
 // records with TEXT members leaks nothing.
 void Field::autoFree() {
     if (!data)
@@ -328,8 +333,8 @@ void Field::autoFree() {
             fieldLocatorOps.autoFree(d_Locator());
             break;
         case TY_ObjectP:
-            if (fieldHandleFree)
-                fieldHandleFree(reinterpret_cast<Obj**>(data));
+            if (fieldOps.handleFree)
+                fieldOps.handleFree(reinterpret_cast<Obj**>(data));
             break;
         case TY_RECORD:
             for (StructIter it(this); it.cur; it.next())

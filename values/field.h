@@ -266,11 +266,8 @@ struct StructIter {
 // members or elements): such values are never copied byte by byte.
 int typeHasLocator(const FieldType* t);
 // 1 when values of the type hold object handles (ObjectP), directly or in
-// members or elements: autoFree hands them to fieldHandleFree.
+// members or elements: autoFree hands them to fieldOps.handleFree.
 int typeHasHandle(const FieldType* t);
-// What autoFree does with a handle whose variable ends (a local of a
-// returning function); null: handles are left alone.
-extern void (*fieldHandleFree)(Obj** handle);
 // Cells a value of the type occupies: 1, plus the members of a RECORD.
 long long typeCells(const FieldType* t);
 // Structural equality of two types (code, size, qualifier, members and
@@ -292,10 +289,20 @@ void fieldToVChar(const Field* f, char* buf, int len);
 [[nodiscard]] int decCheckPrec(decimal* d, int32_t qual);
 
 // ---------------------------------------------------------------------------
-// Runtime stops. The runner routes fieldRunError to its error stop (status
-// set, message, exit); the default prints the status and exits with -1.
-// Callers go on safely when a hook returns (tests).
-extern void (*fieldRunError)(int status);
+// What the values ask of the run-time above them, filled by the runner's
+// start-up: runError, its error stop (status set, message, exit) for a
+// runtime stop of a conversion or subscript; handleFree, what autoFree
+// does with a handle whose variable ends (a local of a returning function:
+// the dialogs end the dialog it holds). Empty runError: print the status
+// and exit with -1; empty handleFree: handles are left alone.
+struct FieldOps {
+    void (*runError)(int status);
+    void (*handleFree)(Obj** handle);
+};
+extern FieldOps fieldOps;
+// A runtime stop through fieldOps.runError. Callers go on safely when it
+// returns (tests).
+void fieldRunError(int status);
 // Writes "%s(%d):type=%d:" with "r_field", the line and the type code to
 // the standard error, then stops with -5010. Returns -5010.
 int fieldTypeError(int line, int type);

@@ -173,7 +173,7 @@ static void breakStatement() { sqlbreak(); }
 int SqlBack::setInterrupt(int flag) {
     // The deferred interrupt handler cancels the running statement while
     // SQL interruption is on.
-    sigSqlInterrupt = flag ? breakStatement : nullptr;
+    dbBackOps.interrupt = flag ? breakStatement : nullptr;
     return 0;
 }
 

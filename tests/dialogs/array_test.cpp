@@ -3,8 +3,14 @@
 // members have fewer lines than its first, paging to the last rows, an
 // empty DISPLAY ARRAY, an insert into a full array, an interrupt leaving
 // an untouched new row, INPUT ARRAY without a field to enter, ON KEY of
-// the accept key in DISPLAY ARRAY, NEXT FIELD at a row event.
+// the accept key in DISPLAY ARRAY, NEXT FIELD at a row event, a front end
+// gone while an array dialog waits for a key.
 #include <gmock/gmock.h>
+
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <fstream>
 #include <functional>
@@ -19,6 +25,8 @@
 #include "pcode/interp.h"
 #include "screen/window.h"
 #include "terminal/keycodes.h"
+#include "tests/frontend/peer.h"
+#include "tests/lib/child.h"
 
 namespace {
 
@@ -296,6 +304,35 @@ TEST_F(Arrays, NextFieldAtARowEventKeepsTheRowsProgram) {
     EXPECT_THAT(log, ElementsAre("1@1", "2@1", "1@2", "2@2", "3@2", "exit 4"));
     EXPECT_THAT(fields, ElementsAre("a", "a", "a", "b", "b"));
     EXPECT_EQ(arr.b(1), "z2");
+}
+
+TEST_F(Arrays, AFrontEndGoneEndsTheDialogWithTheReadError) {
+    // The keys come from a front end whose answers have ended: the read
+    // fails, and the dialog ends with that status instead of reading again
+    // (a second failure of the link stops the program). In a child each:
+    // the link's first failure is process-wide.
+    struct Case {
+        const char* what;
+        int input;  // as run() takes it
+    };
+    const Case cases[] = {{"DISPLAY ARRAY", -1}, {"INPUT ARRAY", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildResult r = runChild([&] {
+            showForm("arr", ARRAY_FORM);
+            TestArray arr(3);
+            Peer peer;
+            peer.open();
+            ::shutdown(peer.peerEnd, SHUT_WR);
+            for (const std::string& step : run(arr, 3, c.input, "", {}))
+                std::printf("%s;", step.c_str());
+            std::printf("%d", status);
+            std::fflush(stdout);
+            std::_Exit(0);
+        });
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "end 3;" + std::to_string(UI_ERR_READ));
+    }
 }
 
 TEST_F(Arrays, AFrontEndJumpOverMoreFieldsThanTheOldAreaHeldWalksEveryOne) {

@@ -35,7 +35,7 @@ void noStop(int) { std::abort(); }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 200)
         return 0;
-    fieldRunError = noStop;
+    fieldOps.runError = noStop;
     // Four-digit years: a two-digit year cannot read back its century.
     static bool ready = (setDbdate("MDY4/", nullptr), true);
     (void)ready;

@@ -196,7 +196,7 @@ void checkInverse(int row, Operand* operands) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         Stack::init();
-        fieldRunError = goOn;
+        fieldOps.runError = goOn;
         return true;
     }();
     (void)ready;

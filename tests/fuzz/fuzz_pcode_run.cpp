@@ -460,7 +460,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Load::errorProc = loadTrap;
         rtsErrStopTrap = stopTrap;
         msgInternalError = internalTrap;
-        fieldRunError = fieldTrap;
+        fieldOps.runError = fieldTrap;
         Ext::registerF(rtsFunctions);
         Stack::init();
         return true;

@@ -17,6 +17,7 @@
 #include "tools/asm/assembler.h"
 #include "tools/tovrun/rtsfunc.h"
 #include "tools/tovrun/seams.h"
+#include "values/field.h"
 
 namespace {
 
@@ -105,7 +106,15 @@ void pcodeFreshState() {
     Glob::globInit();
     Ext::registerF(rtsFunctions);
     Ext::registerF(testTable);
+    // The seams as the runner fills them, but the error stops kept as they
+    // were: the tests expect the foundation's and the values' own (an
+    // internal error or a conversion stop ends with its own text), or
+    // their own traps.
+    InternalErrorProc internalStop = msgInternalError.proc;
+    void (*conversionStop)(int) = fieldOps.runError;
     rtsInstallSeams();
+    msgInternalError = internalStop;
+    fieldOps.runError = conversionStop;
     Stack::init();
     fInterpReset();
     static bool msgOpen = msgInit(TOV_STAGE_DIR "/msg/tovrts.cmg") == 0;
@@ -174,7 +183,7 @@ void PcodeTest::runHere(const std::string& listing) {
     EXPECT_EQ(fInterprete(main, 0), 0);
 }
 
-void PcodeTest::runAndExit(const std::string& listing) {
+void PcodeTest::runAndExit(const std::string& listing, void (*prepare)()) {
     std::string path = dir + "/prog.pzm";
     std::string err = assembleToFile(testBuiltins + listing, "prog", path);
     if (!err.empty()) {
@@ -183,6 +192,8 @@ void PcodeTest::runAndExit(const std::string& listing) {
     }
     Load::errorProc = nullptr;
     pcodeFreshState();
+    if (prepare)
+        prepare();
     Load::errorProc = [](int n, int e, const char* a, const char* b, const char* c) {
         fprintf(stderr, "load error %d %d %s %s %s\n", n, e, a ? a : "", b ? b : "", c ? c : "");
         fflush(stderr);

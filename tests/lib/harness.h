@@ -45,8 +45,9 @@ protected:
     // Links every loaded module with flag 0; the first failing result, or 0.
     int linkAll();
     // Assembles, loads, links, runs P_main, then exits with 0: for death
-    // tests (EXPECT_EXIT) that look at the exit status and the output.
-    [[noreturn]] void runAndExit(const std::string& listing);
+    // tests (EXPECT_EXIT) that look at the exit status and the output;
+    // prepare, when given, runs on the fresh state before the load.
+    [[noreturn]] void runAndExit(const std::string& listing, void (*prepare)() = nullptr);
     // The same in this process, for programs that do not stop.
     void runHere(const std::string& listing);
 };

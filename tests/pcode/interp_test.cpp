@@ -365,14 +365,18 @@ TEST_F(InterpTest, ProgramsStopWithAClearError) {
          "module m\n function f 0 0\n  local a ARRAY[65535] OF CHAR(30000)\n  ret\n end\n"
          " function P_main 0 0\n  call0 f\n  ret\n end\nend\n",
          "not enough memory for the local variables"},
-        {"report operation without the report writer",
-         "module m\n function P_main 0 0\n  repSetOp\n  ret\n end\nend\n",
-         "rts_reportSetOperation"},
     };
     for (const Stop& s : stops) {
         SCOPED_TRACE(s.what);
         EXPECT_EXIT(runAndExit(s.listing), ExitedWithCode(255), HasSubstr(s.output));
     }
+}
+
+TEST_F(InterpTest, AReportOperationWithoutTheReportWriterNamesTheMissingRoutine) {
+    // A runner whose machine has no report writer in its slot.
+    EXPECT_EXIT(runAndExit("module m\n function P_main 0 0\n  repSetOp\n  ret\n end\nend\n",
+                           [] { repOps.setOperation = nullptr; }),
+                ExitedWithCode(255), HasSubstr("rts_reportSetOperation"));
 }
 
 // A function reaches only what its caller passed and what it pushed

@@ -62,13 +62,13 @@ TEST_F(OpTest, ErrorTextsNameTheBackEndsParameter) {
     // A back-end's parameter of its last error (a column of a duplicate
     // row) fills the first conversion; without one the text stays empty.
     static const char* parameter = nullptr;
-    dbTextOps.parameter = [] { return parameter; };
+    dbBackOps.parameter = [] { return parameter; };
     Var path(Sm("-1903"));
     parameter = "customer.id";
     EXPECT_THAT(builtin(err_get, path).text, HasSubstr("customer.id"));
     parameter = nullptr;
     EXPECT_THAT(builtin(err_get, path).text, ::testing::Not(HasSubstr("customer.id")));
-    dbTextOps.parameter = nullptr;
+    dbBackOps.parameter = nullptr;
 }
 
 TEST_F(OpTest, ErrQuitEndsTheProgramWithTheMessage) {

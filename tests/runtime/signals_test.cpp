@@ -9,6 +9,7 @@
 
 #include "foundation/res.h"
 #include "pcode/glob.h"
+#include "runtime/dbenv.h"
 #include "runtime/init.h"
 #include "runtime/signals.h"
 #include "tests/lib/child.h"
@@ -73,7 +74,7 @@ TEST(Signals, DeferredInterruptAndQuitSetTheFlags) {
     ChildResult r = runChild([] {
         startRunner();
         static int sqlCancels = 0;
-        sigSqlInterrupt = [] { sqlCancels++; };
+        dbBackOps.interrupt = [] { sqlCancels++; };
         rts_deferInterrupt(0);
         rts_deferQuit(0);
         raise(SIGINT);

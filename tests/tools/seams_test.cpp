@@ -1,16 +1,22 @@
 // The runner's start-up fills every seam through which a floor calls a
-// higher one, and the check names a slot left empty.
+// higher one (the optional slots, empty at start, pass the check), and the
+// check names a required slot left empty.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "foundation/file.h"
 #include "pcode/interp.h"
+#include "runtime/dbenv.h"
+#include "runtime/run.h"
+#include "runtime/status.h"
 #include "screen/window.h"
 #include "tests/lib/child.h"
 #include "tools/tovrun/rtsinit.h"
 #include "tools/tovrun/seams.h"
+#include "values/field.h"
 
 namespace {
 
@@ -39,14 +45,28 @@ TEST(Seams, TheStartUpFillsEverySlot) {
 }
 
 TEST(Seams, AnEmptySlotIsNamed) {
+    // Each slot emptied alone after a full installation, those whose
+    // caller falls back on a default of its own too (the check sees the
+    // slot, not the fallback).
     ChildResult r = afterStartUp([] {
-        wndDialogOps.menuDisplay = nullptr;
-        std::printf("%s;", rtsEmptySeam());
-        repSetOpProc = nullptr;
-        std::printf("%s", rtsEmptySeam());
+        void (*const emptying[])() = {
+            [] { wndDialogOps.menuDisplay = nullptr; },  [] { repOps.setOperation = nullptr; },
+            [] { fieldOps.runError = nullptr; },         [] { fieldOps.handleFree = nullptr; },
+            [] { rtsProgram.reportFunction = nullptr; }, [] { rtsProgram.raise = nullptr; },
+            [] { rtsScreenOps.release = nullptr; },      [] { fileOps.interrupted = nullptr; },
+            [] { dbBackOps.parameter = nullptr; },
+        };
+        for (auto empty : emptying) {
+            rtsInstallSeams();
+            empty();
+            std::printf("%s;", rtsEmptySeam());
+        }
     });
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, "wndDialogOps;repSetOpProc");
+    EXPECT_EQ(r.out,
+              "wndDialogOps.menuDisplay;repOps.setOperation;fieldOps.runError;fieldOps.handleFree;"
+              "rtsProgram.reportFunction;rtsProgram.raise;rtsScreenOps.release;fileOps.interrupted;"
+              "dbBackOps.parameter;");
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ struct StopRecorder {
     }
     static void record(int status) { stops().push_back(status); }
     void (*saved)(int);
-    StopRecorder() : saved(fieldRunError) {
+    StopRecorder() : saved(fieldOps.runError) {
         stops().clear();
-        fieldRunError = record;
+        fieldOps.runError = record;
     }
-    ~StopRecorder() { fieldRunError = saved; }
+    ~StopRecorder() { fieldOps.runError = saved; }
 };
 
 FieldType scalar(Type t, int len, int qual = 0) {

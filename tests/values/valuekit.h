@@ -242,11 +242,11 @@ struct StopRecorder {
     }
     static void record(int status) { log() += std::to_string(status) + ";"; }
     void (*saved)(int);
-    StopRecorder() : saved(fieldRunError) {
+    StopRecorder() : saved(fieldOps.runError) {
         log().clear();
-        fieldRunError = record;
+        fieldOps.runError = record;
     }
-    ~StopRecorder() { fieldRunError = saved; }
+    ~StopRecorder() { fieldOps.runError = saved; }
 };
 
 }  // namespace valuekit

@@ -21,6 +21,7 @@
 #include "runtime/ext.h"
 #include "runtime/init.h"
 #include "sql/sqlback.h"
+#include "tools/tovrun/meminfo.h"
 #include "tools/tovrun/rtsfunc.h"
 #include "tools/tovrun/rtsinit.h"
 

@@ -57,8 +57,6 @@ void rtsInit(int argc, char** argv) {
     KeyVal::init();
     ttyCharTableIn = Ui::charTableIn;
     sqlInit();
-    const char* sqlDebug = std::getenv("TOVSQLDEBUG");
-    dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
     sigDefault();
     rtsSetPid(getpid());
     rtsAtExit(Ui::exitGui);
@@ -70,9 +68,10 @@ void rtsInit(int argc, char** argv) {
     const char* fill = Res::resGet("Dialog.fillChar");
     if (fill && *fill)
         Ui::setFillChar(*fill);
-    msgInternalError = internalErrorProc;
-    fieldRunError = runError;
     rtsInstallSeams();
+    // The trace switch goes to the back-end through its seam.
+    const char* sqlDebug = std::getenv("TOVSQLDEBUG");
+    dbSetDebug(sqlDebug ? static_cast<int>(std::strtol(sqlDebug, nullptr, 10)) : 0);
 #ifndef NDEBUG
     if (const char* empty = rtsEmptySeam()) {
         std::fprintf(stderr, "tovrun: the start-up left the seam %s empty\n", empty);

@@ -5,13 +5,14 @@
 // the seams, who fills each and why it is a seam.
 #pragma once
 
-// Fills the slots of the start-up: the source position of the p-code
-// machine and the screen's release for RUN. The floors' own start-up
-// routines (sqlInit, reportInit, dialogsInit, sigDefault) fill theirs, and
-// rtsInit the error stops of the values (fieldRunError).
+// Fills every table of every seam, each with the routines of the floor
+// that answers it (the floors' own start-up routines fill none): called
+// at the end of rtsInit, so also by a custom runner of the link kit and by
+// a translated program's entry (wen0), which then puts its own program
+// routines in rtsProgram.
 void rtsInstallSeams();
 
-// The name of the first slot that the start-up must have filled and did
-// not; null when every one is filled. Checked at the end of rtsInit in
-// debug builds, and by the tests.
+// The name of the first required slot that is empty; null when every one
+// is filled. Optional slots are listed with the reason they may stay
+// empty. Checked at the end of rtsInit in debug builds, and by the tests.
 const char* rtsEmptySeam();

@@ -28,21 +28,25 @@ const char* wenSrcFile() {
 
 int wenSrcLine() { return frames[current].line; }
 
+// The report callback: the translated function entered last.
+ProgramFunction lastEntered = nullptr;
+ProgramFunction wenReportFunction() { return lastEntered; }
+
+// No WHENEVER rows here: the code is in status for the program to test.
+void wenRaise(int cls, int code) {
+    if (cls != EXC_WARNING)
+        status = code;
+}
+
 }  // namespace
 
 void rts_debugFunction(int (*function)(int), int word, int, const char* file, int line) {
     current = (current + 1) % WEN_FRAMES;
     frames[current] = WenFrame{word, file, line};
-    currTovFunction = function;
+    lastEntered = function;
 }
 
 void op_functionEnd(void) { current = (current + WEN_FRAMES - 1) % WEN_FRAMES; }
-
-// No WHENEVER rows here: the code is in status for the program to test.
-void exeptionRaise(int cls, int code) {
-    if (cls != EXC_WARNING)
-        status = code;
-}
 
 void error1320(void) {
     status = PC_ERR_RESULTS;
@@ -55,9 +59,9 @@ int main(int argc, char** argv) {
     if (fileKeepStdOpen() != 0)
         return -1;
     rtsInit(argc, argv);
-    // The positions are the translated frames', not the p-code machine's
-    // that the start-up installs.
-    rtsSrcPos = {wenSrcFile, wenSrcLine};
+    // The positions, the report callback and the raise are the translated
+    // program's, not the p-code machine's that the start-up installs.
+    rtsProgram = {wenSrcFile, wenSrcLine, wenReportFunction, wenRaise};
     P_main(0);
     rtsExit();
     return 0;

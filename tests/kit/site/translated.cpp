@@ -86,7 +86,8 @@ extern "C" int P_main(int nargs) {
 
     callNest(10);
     out("back from nest(10) at " + position());
-    out(std::string("report callback: ") + (currTovFunction == nest ? "nest" : "other"));
+    out(std::string("report callback: ") +
+        (rtsProgram.reportFunction() == nest ? "nest" : "other"));
 
     op_pushVal_long(1);
     arg_val(1);
