@@ -1006,7 +1006,7 @@ void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& cat
             toks[i].kind = Tok::Space;
             toks[i].out.clear();
         }
-        toks[sig[k]] = {text == "NULL" ? Tok::Word : Tok::String, text, text};
+        toks[sig[k]] = {{text == "NULL" ? Tok::Word : Tok::String, text}, text};
         k = stop - 1;
     }
 }
