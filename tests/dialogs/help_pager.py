@@ -22,6 +22,7 @@ import dialogs_tmux  # noqa: E402
 from dialogprograms import (GRID_FORM, INT_FLAG, call, exit_dialog, log, loc, loop,  # noqa: E402
                             program, result, show_form, write_program)
 from frontpeer import serve_front_end  # noqa: E402
+from needtools import have  # noqa: E402
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
 from wishrun import WishRunner  # noqa: E402
 
@@ -249,7 +250,7 @@ class Wish(unittest.TestCase):
         import tempfile
         import threading
         import time
-        if not all(shutil.which(t) for t in ("Xvfb", "wish", "xdotool", "xwd")):
+        if not have("Xvfb", "wish", "xdotool", "xwd"):
             self.skipTest("Xvfb, wish, xdotool or xwd is not installed")
         from xvfb import ARTEFACTS, Display
         d = tempfile.mkdtemp(prefix="tov-helpwish-")

@@ -16,6 +16,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from frontpeer import FrontEndPeer  # noqa: E402
+from needtools import have  # noqa: E402
 from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
 from wishrun import wish_on_xvfb  # noqa: E402
 
@@ -92,8 +93,7 @@ def on_the_peer():
 
 @case
 def in_wish():
-    if not shutil.which("Xvfb") or not shutil.which("wish"):
-        print("Xvfb or wish is not installed: skipped")
+    if not have("Xvfb", "wish"):
         return
     shown = None
     with wish_on_xvfb(STAGE, [PROG], WORK, TOVGUI="2", TOVPROFILE=PROFILE, USERNAME="tester") as pair:

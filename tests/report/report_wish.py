@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
 from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
+from needtools import have  # noqa: E402
 from wishrun import WishRunner  # noqa: E402
 import repmodel  # noqa: E402
 from repprog import EVERY_ROW, PAGE_HEADER, listing  # noqa: E402
@@ -54,8 +55,7 @@ file rename -force {%(p)s.part} {%(p)s}
 
 @case
 def report_window():
-    if not all(shutil.which(t) for t in ("Xvfb", "wish", "xdotool", "xwd")):
-        print("Xvfb, wish, xdotool or xwd is not installed: skipped")
+    if not have("Xvfb", "wish", "xdotool", "xwd"):
         return
     from xvfb import ARTEFACTS, Display
     prog = assemble_text("shown", listing(DESC))
