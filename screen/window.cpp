@@ -210,8 +210,9 @@ TovWindow* TovWindow::newWindow(const char* name, bool* made) {
 int TovWindow::wOpen(int ln, int col, int h, int w) {
     // A window must have an inside and its top-left corner on the screen
     // (a frame may lie outside; what hangs over the edge is clipped).
-    bool placed = ln >= 0 && col >= 0 && ln < screenLines() && col < screenColumns();
-    if (!placed || h < 1 || w < 1 || h > screenLines() || w > screenColumns()) {
+    int lines = screenLines(), columns = screenColumns();
+    bool placed = ln >= 0 && col >= 0 && ln < lines && col < columns;
+    if (!placed || h < 1 || w < 1 || h > lines || w > columns) {
         rtsSetFormMsg(name.isNull() ? "" : name.get());
         return WND_ERR_SIZE;
     }

@@ -1,7 +1,5 @@
 #include "terminal/tcread.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,20 +101,19 @@ struct TermcapFile {
     }
 
     // False for a file that cannot be opened, is not a regular file (a
-    // device, a FIFO, a directory) or is larger than the bound. A FIFO is
-    // opened without waiting for a writer.
+    // device, a FIFO, a directory) or is larger than the bound
+    // (File::openRegular).
     bool open(const char* name) {
-        int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        long long bytes = 0;
+        int fd = File::openRegular(name, TC_FILE_MAX, bytes);
         if (fd < 0)
             return false;
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > TC_FILE_MAX ||
-            fcntl(fd, F_SETFL, O_RDONLY) != 0 || !(f = fdopen(fd, "r"))) {
+        if (!(f = fdopen(fd, "r"))) {
             ::close(fd);
             return false;
         }
         path = name;
-        size = st.st_size;
+        size = static_cast<off_t>(bytes);
         return true;
     }
     void seek(long offset) {
@@ -193,11 +190,11 @@ long indexLookup(const TermcapFile& file, const char* name) {
     size_t len = std::strlen(name);
     if (len == 0 || len >= indexNameField)
         return INDEX_NONE;
-    int fd = ::open((file.path + ".idx").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    long long indexSize = 0;
+    int fd = File::openRegular((file.path + ".idx").c_str(), LLONG_MAX, indexSize);
     if (fd < 0)
         return INDEX_NONE;
     long result = INDEX_NONE;
-    struct stat st;
     char rec[indexRecord + 1];
     auto record = [&](off_t k) {
         if (pread(fd, rec, indexRecord, k * static_cast<off_t>(indexRecord)) !=
@@ -208,11 +205,11 @@ long indexLookup(const TermcapFile& file, const char* name) {
     };
     char want[48];
     std::snprintf(want, sizeof want, "termcap-index %lld", static_cast<long long>(file.size));
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(indexRecord) &&
-        st.st_size % off_t(indexRecord) == 0 && record(0) &&
+    if (indexSize >= static_cast<long long>(indexRecord) &&
+        indexSize % static_cast<long long>(indexRecord) == 0 && record(0) &&
         std::strncmp(rec, want, std::strlen(want)) == 0 && rec[std::strlen(want)] == ' ') {
         result = INDEX_ABSENT;
-        off_t lo = 1, hi = st.st_size / off_t(indexRecord) - 1;
+        off_t lo = 1, hi = static_cast<off_t>(indexSize / static_cast<long long>(indexRecord)) - 1;
         while (lo <= hi) {
             off_t mid = lo + (hi - lo) / 2;
             if (!record(mid)) {
