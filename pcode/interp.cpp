@@ -85,15 +85,18 @@ struct FrameChunk {
 // exists: a fresh run asks for the next chunk at the first activation.
 static FrameChunk frameHead = {nullptr, nullptr, 0, 0};
 
-InterpState interpState = {nullptr, &frameHead, 0};
-
-// Chunks once taken stay in the chain behind the head and are used again.
-void InterpState::reset() {
-    builtinRow = nullptr;
-    frameCur = &frameHead;
-}
-
 namespace {
+
+// The storage of the activations' locals.
+struct InterpState {
+    FrameChunk* frameCur;  // the chunk the next activation's locals come from
+    size_t frameTotal;     // bytes of all chunks taken, kept for reuse (bounded)
+
+    // The locals' storage starts afresh. Chunks once taken stay in the
+    // chain behind the head and are used again.
+    void reset() { frameCur = &frameHead; }
+};
+InterpState interpState = {&frameHead, 0};
 
 struct FrameMark {
     FrameChunk* chunk;
@@ -257,7 +260,6 @@ void serviceRun(FunctionI* f) {
 // A row's builtin with nargs arguments; an unbound row stops the program.
 inline int callBuiltin(FunctionD* row, int nargs) {
     if (row->cFunction) {
-        interpState.builtinRow = row;
         return row->cFunction(nargs);
     }
     rtsSetFormMsg(vName(row->name));

@@ -2,7 +2,6 @@
 // recursively for p-code calls, with the machine registers below.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "values/field.h"
@@ -18,19 +17,6 @@ extern Field* currLocals;  // record cell of the running activation's locals
 // Event number set by dialog and report builtins, tested by *jpe.
 extern int rtsAccu;
 
-// The rest of the interpreter's state, which programs do not name: the
-// builtin being called and the storage of the activations' locals.
-struct FrameChunk;
-struct InterpState {
-    const FunctionD* builtinRow;  // the call row of the builtin being called (for its diagnostics)
-    FrameChunk* frameCur;         // the chunk the next activation's locals come from
-    size_t frameTotal;            // bytes of all chunks taken, kept for reuse (bounded)
-
-    // No builtin is being called, and the locals' storage starts afresh.
-    void reset();
-};
-extern InterpState interpState;
-
 // Runs one activation of f; returns the number of values it left on the
 // value stack. nargs is passed on to report operations only.
 int fInterprete(FunctionI* f, int nargs);
@@ -42,9 +28,10 @@ int doCall(FunctionD* row);
 // arguments; an unbound row stops the program. Returns the number of
 // values left on the stack. For report calls and WHENEVER CALL.
 int callRow(FunctionD* row, int nargs);
-// Forgets every activation: the machine registers, interpState, the run
-// flags, the pending exception, status and the value stack start afresh (after a test or the fuzzer
-// turned an error stop into a C++ exception that left the interpreter).
+// Forgets every activation: the machine registers, the locals' storage,
+// the run flags, the pending exception, status and the value stack start
+// afresh (after a test or the fuzzer turned an error stop into a C++
+// exception that left the interpreter).
 void fInterpReset();
 // Source line of the current instruction (0 without one).
 int currLine();

@@ -82,13 +82,13 @@ void openMessageFile() {
     }
 }
 
-// The end of a mode whose output is its result: what could not be written
-// is reported, and the status is -1 then.
 // Descriptors 0-2 that were closed at start (bit n for descriptor n): a
 // mode whose output is its result still reports a closed standard output,
 // although /dev/null stands in its place.
 unsigned closedAtStart = 0;
 
+// The end of a mode whose output is its result: what could not be written
+// is reported, and the status is -1 then.
 int finishOutput(int rc) {
     if (closedAtStart & 2u) {
         errno = EBADF;
