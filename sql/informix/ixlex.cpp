@@ -84,3 +84,10 @@ std::vector<IxToken> ixTokenize(const std::string& s) {
     }
     return out;
 }
+
+std::string ixQuoteName(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}

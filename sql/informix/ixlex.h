@@ -24,6 +24,9 @@ struct IxToken {
 
 std::vector<IxToken> ixTokenize(const std::string& text);
 
+// name as a double-quoted name (its own double quotes doubled).
+std::string ixQuoteName(const std::string& name);
+
 // Blanks and comments: what separates the significant tokens.
 inline bool ixBlank(const IxToken& t) {
     return t.kind == IxToken::Space || t.kind == IxToken::Comment;
