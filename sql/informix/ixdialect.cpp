@@ -966,8 +966,7 @@ void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& cat
         std::string phrase = head.text;
         while (stop < sig.size()) {
             const Tok& t = toks[sig[stop]];
-            if (is(t, "YEAR") || is(t, "MONTH") || is(t, "DAY") || is(t, "HOUR") ||
-                is(t, "MINUTE") || is(t, "SECOND") || is(t, "FRACTION") || is(t, "TO")) {
+            if (timeUnit(t) != SIZE_MAX || is(t, "TO")) {
                 phrase += " " + t.text;
                 stop++;
             } else if (isPunct(t, "(") && stop > close + 1) {
