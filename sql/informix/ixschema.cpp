@@ -178,13 +178,7 @@ int convertColumn(sqlite3* db, const std::string& table, const IxAlter& a) {
             continue;
         std::string value = read.text(1);
         bool quoted = kind == SQLITE_TEXT;
-        std::string literal = value;
-        if (quoted) {
-            literal = "'";
-            for (char c : value)
-                literal += c == '\'' ? std::string("''") : std::string(1, c);
-            literal += "'";
-        }
+        std::string literal = quoted ? ixQuoteString(value.data(), value.size()) : value;
         std::string stored;
         int rc = ixLiteral(literal, quoted, a.type, stored);
         if (rc < 0)
