@@ -6,7 +6,6 @@
 #include "runtime/init.h"
 #include "sql/sqlback.h"
 #include "sql/sqlcursor.h"
-#include "sql/sqlloc.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "sql/sqlload.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>

@@ -442,11 +442,8 @@ std::string ixExactArith(const std::string& sql) {
                 size_t tail = 0, unused = 0;
                 std::string name = trimmed(before, unused);
                 std::string text = trimmed(after, tail);
-                std::string quotedName = "\"";
-                for (char c : name)
-                    quotedName += c == '"' ? std::string("\"\"") : std::string(1, c);
                 after = after.substr(0, after.size() - tail - text.size()) + text + " AS " +
-                        quotedName + "\"" + after.substr(after.size() - tail);
+                        ixQuoteName(name) + after.substr(after.size() - tail);
             }
             out += after;
             if (end)

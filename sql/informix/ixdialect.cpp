@@ -555,13 +555,6 @@ std::string plainName(const Tok& t) {
     return lower(n);
 }
 
-std::string quoteName(const std::string& name) {
-    std::string q = "\"";
-    for (char c : name)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-
 // The text of the tokens sig[from] .. sig[to - 1] with the blanks between
 // them: as rewritten (out) or as written.
 std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
@@ -789,7 +782,7 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
         nameAt = k + 2;
     }
     out.index = plainName(toks[sig[nameAt]]);
-    toks[sig[nameAt]].out = quoteName(ixIndexName(out.index));
+    toks[sig[nameAt]].out = ixQuoteName(ixIndexName(out.index));
     k = nameAt + 1;
     if (!word(k, "ON") || k + 1 >= sig.size())
         return false;
@@ -973,8 +966,7 @@ void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& cat
         std::string phrase = head.text;
         while (stop < sig.size()) {
             const Tok& t = toks[sig[stop]];
-            if (is(t, "YEAR") || is(t, "MONTH") || is(t, "DAY") || is(t, "HOUR") ||
-                is(t, "MINUTE") || is(t, "SECOND") || is(t, "FRACTION") || is(t, "TO")) {
+            if (timeUnit(t) != SIZE_MAX || is(t, "TO")) {
                 phrase += " " + t.text;
                 stop++;
             } else if (isPunct(t, "(") && stop > close + 1) {

@@ -326,6 +326,14 @@ std::string int128Text(__int128 v, int scale) {
     return negative ? "-" + digits : digits;
 }
 
+// A fixed-point value (v scaled by 10^scale) as a decimal.
+decimal int128Decimal(__int128 v, int scale) {
+    decimal d{};
+    std::string text = int128Text(v, scale);
+    static_cast<void>(ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0));
+    return d;
+}
+
 // SQLite's aggregate memory is aligned to 8 bytes only.
 typedef __int128 Wide128 __attribute__((aligned(8)));
 
@@ -342,10 +350,7 @@ struct Sum {
     bool anyReal, anyDecimal, intOverflow, anyWide;
 
     void spillFixed() {
-        decimal d{};
-        std::string text = int128Text(fixed, scale);
-        static_cast<void>(ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0));
-        addWide(d);
+        addWide(int128Decimal(fixed, scale));
         fixed = 0;
     }
     void addWide(const decimal& d) {
@@ -370,11 +375,7 @@ struct Sum {
         } else if (s < scale) {
             __int128 scaled = v;
             if (!timesPow10(&scaled, scale - s)) {
-                decimal d{};
-                std::string text = int128Text(v, s);
-                static_cast<void>(
-                    ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0));
-                addWide(d);
+                addWide(int128Decimal(v, s));
                 return;
             }
             v = scaled;
@@ -436,9 +437,7 @@ struct Sum {
     }
     // The exact sum of everything but the floating-point values.
     decimal exact() {
-        decimal total{};
-        std::string text = int128Text(fixed, scale);
-        static_cast<void>(ascToDecimal(&total, text.c_str(), static_cast<int>(text.size()), 0, 0));
+        decimal total = int128Decimal(fixed, scale);
         if (anyWide) {
             decimal r{};
             pdecadd(&total, &wide, &r);

@@ -84,3 +84,20 @@ std::vector<IxToken> ixTokenize(const std::string& s) {
     }
     return out;
 }
+
+std::string ixQuoteName(const std::string& name) {
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+std::string ixQuoteString(const char* p, size_t n) {
+    std::string out = "'";
+    for (size_t i = 0; i < n; i++) {
+        if (p[i] == '\'')
+            out += '\'';
+        out += p[i];
+    }
+    return out + "'";
+}

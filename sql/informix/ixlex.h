@@ -4,6 +4,7 @@
 // back the statement as written.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct IxToken {
 };
 
 std::vector<IxToken> ixTokenize(const std::string& text);
+
+// name as a double-quoted name (its own double quotes doubled).
+std::string ixQuoteName(const std::string& name);
+// n bytes at p as a single-quoted string (its own single quotes doubled).
+std::string ixQuoteString(const char* p, size_t n);
 
 // Blanks and comments: what separates the significant tokens.
 inline bool ixBlank(const IxToken& t) {

@@ -139,6 +139,17 @@ void makeNull(loc_t& l) {
     l.loc_status = -1;
 }
 
+// A memory value takes buf (malloc'd, size bytes) as its content.
+void takeBuffer(loc_t& l, char* buf, size_t size) {
+    l.loc_indicator = 0;
+    l.loc_status = 0;
+    std::free(l.lc_union.lc_mem.lc_buffer);
+    l.lc_union.lc_mem.lc_buffer = buf;
+    l.lc_union.lc_mem.lc_currdata_p = buf;
+    l.lc_union.lc_mem.lc_bufsize = static_cast<int32_t>(size);
+    l.loc_size = static_cast<int32_t>(size);
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -252,8 +263,6 @@ int Locator::locAssignChar(const char* text) {
         makeNull(l);
         return 0;
     }
-    l.loc_indicator = 0;
-    l.loc_status = 0;
     size_t size = l.loc_type == SQLBYTES ? len / 2 : len;
     char* buf = static_cast<char*>(std::malloc(size > 0 ? size : 1));
     if (l.loc_type == SQLBYTES) {
@@ -262,11 +271,7 @@ int Locator::locAssignChar(const char* text) {
     } else {
         std::memcpy(buf, text, len);
     }
-    std::free(l.lc_union.lc_mem.lc_buffer);
-    l.lc_union.lc_mem.lc_buffer = buf;
-    l.lc_union.lc_mem.lc_currdata_p = buf;
-    l.lc_union.lc_mem.lc_bufsize = static_cast<int32_t>(size);
-    l.loc_size = static_cast<int32_t>(size);
+    takeBuffer(l, buf, size);
     return 0;
 }
 
@@ -280,13 +285,7 @@ int Locator::locAssignBytes(const char* data, size_t n) {
     }
     char* buf = static_cast<char*>(std::malloc(n));
     std::memcpy(buf, data, n);
-    l.loc_indicator = 0;
-    l.loc_status = 0;
-    std::free(l.lc_union.lc_mem.lc_buffer);
-    l.lc_union.lc_mem.lc_buffer = buf;
-    l.lc_union.lc_mem.lc_currdata_p = buf;
-    l.lc_union.lc_mem.lc_bufsize = static_cast<int32_t>(n);
-    l.loc_size = static_cast<int32_t>(n);
+    takeBuffer(l, buf, n);
     return 0;
 }
 

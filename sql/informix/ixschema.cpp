@@ -7,6 +7,7 @@
 
 #include "sql/informix/esql.h"
 #include "sql/informix/ixerrors.h"
+#include "sql/informix/ixlex.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/sqlback.h"
 
@@ -28,13 +29,6 @@ struct Query {
         return t ? reinterpret_cast<const char*>(t) : "";
     }
 };
-
-std::string quoteName(const std::string& name) {
-    std::string q = "\"";
-    for (char c : name)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
 
 // Runs one statement; 0 or the mapped error.
 int exec(sqlite3* db, const std::string& sql) {
@@ -73,8 +67,8 @@ int createIndex(sqlite3* db, const IxStatement& s) {
 int dropIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
     if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr))
-        return exec(db, "DROP INDEX " + schema + "." + quoteName(stored));
-    return exec(db, "DROP INDEX " + quoteName(s.index));
+        return exec(db, "DROP INDEX " + schema + "." + ixQuoteName(stored));
+    return exec(db, "DROP INDEX " + ixQuoteName(s.index));
 }
 
 // --- ALTER TABLE -------------------------------------------------------------------
@@ -174,8 +168,8 @@ int applyChanges(std::vector<Element>& elements, const std::vector<IxAlter>& cha
 int convertColumn(sqlite3* db, const std::string& table, const IxAlter& a) {
     if (a.type.type < 0 || a.type.type == SQLSERIAL)
         return 0;
-    Query read(db, "SELECT rowid, " + quoteName(a.name) + " FROM " + table + " WHERE " +
-                       quoteName(a.name) + " IS NOT NULL");
+    Query read(db, "SELECT rowid, " + ixQuoteName(a.name) + " FROM " + table + " WHERE " +
+                       ixQuoteName(a.name) + " IS NOT NULL");
     if (read.rc != SQLITE_OK)
         return ixSqliteError(db, read.rc);
     while (read.row()) {
@@ -184,20 +178,14 @@ int convertColumn(sqlite3* db, const std::string& table, const IxAlter& a) {
             continue;
         std::string value = read.text(1);
         bool quoted = kind == SQLITE_TEXT;
-        std::string literal = value;
-        if (quoted) {
-            literal = "'";
-            for (char c : value)
-                literal += c == '\'' ? std::string("''") : std::string(1, c);
-            literal += "'";
-        }
+        std::string literal = quoted ? ixQuoteString(value.data(), value.size()) : value;
         std::string stored;
         int rc = ixLiteral(literal, quoted, a.type, stored);
         if (rc < 0)
             return ixError(rc, nullptr);
         if (rc != 0 || stored == literal)
             continue;
-        rc = exec(db, "UPDATE " + table + " SET " + quoteName(a.name) + " = " + stored +
+        rc = exec(db, "UPDATE " + table + " SET " + ixQuoteName(a.name) + " = " + stored +
                           " WHERE rowid = " + read.text(0));
         if (rc != 0)
             return rc;
@@ -212,8 +200,8 @@ std::string rebuildName(const std::string& table) { return "tov_rebuild_" + tabl
 int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
             const IxTableDef& def, const std::vector<Element>& elements,
             const std::vector<IxAlter>& changes) {
-    std::string table = schema + "." + quoteName(stored);
-    std::string fresh = schema + "." + quoteName(rebuildName(stored));
+    std::string table = schema + "." + ixQuoteName(stored);
+    std::string fresh = schema + "." + ixQuoteName(rebuildName(stored));
 
     // What the table takes with it when it is dropped: its indexes and
     // triggers, and its serial counter.
@@ -245,7 +233,7 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
             return a.kind == IxAlter::AddColumn && a.name == elements[i].name;
         });
         if (elements[i].column && !added && columnAt(def.elements, elements[i].name) >= 0)
-            kept += (kept.empty() ? "" : ", ") + quoteName(elements[i].name);
+            kept += (kept.empty() ? "" : ", ") + ixQuoteName(elements[i].name);
     }
     create += ")" + def.tail;
     int rc = exec(db, create);
@@ -257,7 +245,7 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
     if (rc == 0)
         rc = exec(db, "DROP TABLE " + table);
     if (rc == 0)
-        rc = exec(db, "ALTER TABLE " + fresh + " RENAME TO " + quoteName(stored));
+        rc = exec(db, "ALTER TABLE " + fresh + " RENAME TO " + ixQuoteName(stored));
     for (const std::string& sql : dependents) {
         if (rc != 0)
             break;

@@ -19,6 +19,7 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixdialect.h"
 #include "sql/informix/ixerrors.h"
+#include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixwait.h"
@@ -155,10 +156,7 @@ bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, in
         }
         sqlite3_finalize(st);
         st = nullptr;
-        std::string pragma = "PRAGMA table_info(\"";
-        for (char c : table)
-            pragma += c == '"' ? std::string("\"\"") : std::string(1, c);
-        pragma += "\")";
+        std::string pragma = "PRAGMA table_info(" + ixQuoteName(table) + ")";
         if (sqlite3_prepare_v2(conn.db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
             while (sqlite3_step(st) == SQLITE_ROW) {
                 const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));

@@ -12,6 +12,7 @@
 
 #include "foundation/file.h"
 #include "sql/informix/ixexact.h"
+#include "sql/informix/ixlex.h"
 #include "values/date.h"
 #include "values/datetime.h"
 #include "values/matches.h"
@@ -779,16 +780,6 @@ bool natural(const sqlvar_struct& v, const SqlColType& c) {
     }
 }
 
-std::string quoted(const char* p, size_t n) {
-    std::string out = "'";
-    for (size_t i = 0; i < n; i++) {
-        if (p[i] == '\'')
-            out += '\'';
-        out += p[i];
-    }
-    return out + "'";
-}
-
 std::string unquoted(const std::string& literal) {
     std::string out;
     if (literal.size() < 2)
@@ -932,7 +923,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             int n = column.type == SQLDTIME
                         ? datetimeToChar(buf, sizeof buf - 1, &dt)
                         : intervalToChar(buf, sizeof buf - 1, reinterpret_cast<Interval*>(&dt));
-            out = quoted(buf, static_cast<size_t>(n > 0 ? n : 0));
+            out = ixQuoteString(buf, static_cast<size_t>(n > 0 ? n : 0));
             return 0;
         }
         case SQLCHAR:
@@ -943,7 +934,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
                 static_cast<size_t>(ixClippedLength(text.data(), static_cast<int>(text.size())));
             if (n > static_cast<size_t>(column.length))
                 n = static_cast<size_t>(column.length);
-            out = quoted(text.data(), n);
+            out = ixQuoteString(text.data(), n);
             return 0;
         }
         case SQLSMINT:
