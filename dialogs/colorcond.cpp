@@ -1,14 +1,14 @@
 #include "dialogs/colorcond.h"
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <string>
 
 #include "foundation/msg.h"
 #include "values/date.h"
-#include "values/datetime.h"
 #include "values/field.h"
 #include "values/matches.h"
-#include "values/numfmt.h"
 
 namespace {
 

@@ -501,11 +501,13 @@ proc FormDisplay {name {screen ""} {y 0} {w 0} {h 0} args} {
     if {$p eq ""} {
         return
     }
-    foreach child [winfo children $p] {
-        if {[regexp {^(t|f_|s_|line|box)} [winfo name $child]] && [info exists ::tovGeom($child)] &&
-            [string is integer -strict $y] && [lindex $::tovGeom($child) 0] >= $y} {
-            destroy $child
-            unset -nocomplain ::tovGeom($child)
+    if {[string is integer -strict $y]} {
+        foreach child [winfo children $p] {
+            if {[regexp {^(t|f_|s_|line|box)} [winfo name $child]] && [info exists ::tovGeom($child)] &&
+                [lindex $::tovGeom($child) 0] >= $y} {
+                destroy $child
+                unset -nocomplain ::tovGeom($child)
+            }
         }
     }
     set ::tov($::tov(client),form) $name
