@@ -13,7 +13,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sql/informix/esql.h"
@@ -21,6 +23,7 @@
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
+#include "sql/informix/ixstmtcache.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixwait.h"
 #include "sql/sqldbfile.h"
@@ -29,19 +32,7 @@ Sqlca sqlca;
 
 namespace {
 
-// A prepared statement: the program's text, its rewriting and SQLite's
-// statement, with the columns it returns.
-struct Prepared {
-    std::string source;
-    IxStatement stmt;
-    sqlite3_stmt* st = nullptr;
-    std::vector<IxColumn> columns;  // without a hidden rowid
-
-    Prepared() = default;
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-    ~Prepared() { sqlite3_finalize(st); }
-};
+using Prepared = IxPrepared;
 
 using Row = std::vector<sqlite3_value*>;
 
@@ -86,14 +77,15 @@ struct TableInfo {
     int serial = -1;
 };
 
-constexpr size_t IMMEDIATE_CACHE = 64;
-
 struct Connection {
     sqlite3* db = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> statements;
     std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
-    std::unordered_map<std::string, std::unique_ptr<Prepared>> immediate;
+    // The statements of the texts run lately, none of them in use.
+    IxStatementCache cache;
     std::unordered_map<std::string, TableInfo> tables;
+    bool stepping = false;     // a statement that may be rewritten anew is stepped
+    bool schemaMoved = false;  // SQLite wanted to prepare it again meanwhile
 };
 
 Connection conn;
@@ -123,7 +115,7 @@ std::string lower(std::string s) {
 void closeConnection() {
     conn.cursors.clear();
     conn.statements.clear();
-    conn.immediate.clear();
+    conn.cache.clear();
     conn.tables.clear();
     if (conn.db) {
         breakTarget = nullptr;
@@ -301,6 +293,70 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
     return p;
 }
 
+// The statement of a text: the one kept for it, else a new one.
+std::unique_ptr<Prepared> obtain(std::string_view source) {
+    if (std::unique_ptr<Prepared> p = conn.cache.take(source))
+        return p;
+    return prepareText(std::string(source));
+}
+
+// --- statements whose schema changed ------------------------------------------------
+//
+// SQLite prepares a statement again by itself when the schema changed since
+// it was prepared (a table altered, or dropped and made anew, by this
+// program or another), but from the rewritten text, whose conversions and
+// columns belong to the tables as they were. While the adapter steps a
+// statement, the authorizer refuses that preparation and notes it; the
+// statement is then rewritten from the program's text, prepared and stepped
+// again.
+
+constexpr int SCHEMA_RETRIES = 3;
+// A statement that no longer prepares (sqlca set).
+constexpr int STEP_NOT_PREPARED = -1;
+
+int authorize(void*, int, const char*, const char*, const char*, const char*) {
+    if (!conn.stepping)
+        return SQLITE_OK;
+    conn.schemaMoved = true;
+    return SQLITE_DENY;
+}
+
+// Forgets what was read from the schema: the columns of the tables and the
+// statements rewritten with them.
+void forgetSchema() {
+    conn.tables.clear();
+    conn.cache.clear();
+}
+
+// Steps st (again while another process holds a lock, as the lock mode
+// allows, when wait); moved tells whether the schema changed since it was
+// prepared (then nothing was done).
+int stepGuarded(sqlite3_stmt* st, bool wait, bool& moved) {
+    conn.stepping = true;
+    conn.schemaMoved = false;
+    int step = wait ? ixWaitStep(conn.db, st) : sqlite3_step(st);
+    conn.stepping = false;
+    moved = conn.schemaMoved;
+    conn.schemaMoved = false;
+    return step;
+}
+
+// Rewrites and prepares p anew from its text, with the bindings of the old
+// statement when keepBindings; false with sqlca set when the text no longer
+// prepares.
+bool renew(Prepared& p, bool keepBindings) {
+    forgetSchema();
+    std::unique_ptr<Prepared> fresh = prepareText(p.source);
+    if (!fresh)
+        return false;
+    if (keepBindings)
+        sqlite3_transfer_bindings(p.st, fresh->st);
+    std::swap(p.stmt, fresh->stmt);
+    std::swap(p.st, fresh->st);
+    std::swap(p.columns, fresh->columns);
+    return true;
+}
+
 // --- the statements of the adapter's own -------------------------------------------
 
 bool exists(const std::string& path) {
@@ -369,6 +425,7 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     if (rc != SQLITE_OK)
         return notOpened(db, rc, path, name);
     ixRegister(db);
+    sqlite3_set_authorizer(db, authorize, nullptr);
     // Temporary tables (a report's sort table among them) live and die with
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
@@ -479,7 +536,7 @@ int runSpecial(const IxStatement& s) {
             if (!conn.db)
                 return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
             int rc = ixSchema(conn.db, s);
-            conn.tables.clear();
+            forgetSchema();
             return rc;
         }
         case IxSpecial::None:
@@ -563,16 +620,27 @@ void changed(const Prepared& p) {
 
 // Runs a prepared statement once: a SELECT fetches one row into into.
 int run(Prepared& p, sqlda* use, sqlda* into) {
-    if (p.stmt.special != IxSpecial::None)
-        return runSpecial(p.stmt);
+    if (p.stmt.special != IxSpecial::None) {
+        // DATABASE closes the connection, and with it a statement kept there.
+        IxStatement special = p.stmt;
+        return runSpecial(special);
+    }
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    int rc = 0, step = 0;
+    for (int tries = 0;; tries++) {
+        sqlite3_reset(p.st);
+        rc = bindUse(p, use);
+        if (rc != 0)
+            return rc;
+        bool moved = false;
+        step = stepGuarded(p.st, true, moved);
+        if (!moved || tries == SCHEMA_RETRIES)
+            break;
+        if (!renew(p, false))
+            return sqlca.sqlcode;
+    }
     sqlite3_stmt* st = p.st;
-    sqlite3_reset(st);
-    int rc = bindUse(p, use);
-    if (rc != 0)
-        return rc;
-    int step = ixWaitStep(conn.db, st);
     if (p.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
         if (step == SQLITE_ROW) {
             rc = fetchInto(p.columns, into, [&](int i) { return sqlite3_column_value(st, i); });
@@ -604,7 +672,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
     changed(p);
     sqlite3_reset(st);
     if (p.stmt.ddl)
-        conn.tables.clear();
+        forgetSchema();
     for (const std::string& after : p.stmt.after)
         sqlite3_exec(conn.db, after.c_str(), nullptr, nullptr, nullptr);
     return sqlca.sqlcode;
@@ -628,21 +696,40 @@ CursorState* cursor(const char* name) {
     return it->second.get();
 }
 
+// Steps a cursor's statement. At the first step after OPEN the schema may
+// have changed since the statement was prepared: it is rewritten anew and
+// keeps the values OPEN bound (later steps read on in the same snapshot).
+int stepCursor(CursorState& c) {
+    for (int tries = 0;; tries++) {
+        bool moved = false;
+        int step = stepGuarded(c.p->st, false, moved);
+        if (!moved || tries == SCHEMA_RETRIES)
+            return step;
+        if (!renew(*c.p, true))
+            return STEP_NOT_PREPARED;
+    }
+}
+
+// The error of a step that gave neither a row nor the end.
+int stepError(int step) {
+    return step == STEP_NOT_PREPARED ? sqlca.sqlcode : ixSqliteError(conn.db, step);
+}
+
 // --- scroll cursors ------------------------------------------------------------------
 
 // Reads rows into the cache until it holds n rows or the statement is
 // done; 0 or an error.
 int readRows(CursorState& c, long n) {
-    sqlite3_stmt* st = c.p->st;
-    int columns = sqlite3_column_count(st);
     while (!c.done && static_cast<long>(c.rows.size()) < n) {
-        int step = sqlite3_step(st);
+        int step = stepCursor(c);
         if (step == SQLITE_DONE) {
             c.done = true;
             break;
         }
         if (step != SQLITE_ROW)
-            return ixSqliteError(conn.db, step);
+            return stepError(step);
+        sqlite3_stmt* st = c.p->st;
+        int columns = sqlite3_column_count(st);
         Row row(static_cast<size_t>(columns));
         for (int i = 0; i < columns; i++)
             row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
@@ -715,8 +802,7 @@ int fetchNext(CursorState& c, sqlda* into) {
         sqlca.sqlcode = 100;
         return 100;
     }
-    sqlite3_stmt* st = c.p->st;
-    int step = sqlite3_step(st);
+    int step = stepCursor(c);
     if (step == SQLITE_DONE) {
         c.done = true;
         c.onRow = false;
@@ -725,8 +811,9 @@ int fetchNext(CursorState& c, sqlda* into) {
     }
     if (step != SQLITE_ROW) {
         c.onRow = false;
-        return ixSqliteError(conn.db, step);
+        return stepError(step);
     }
+    sqlite3_stmt* st = c.p->st;
     int rc = fetchInto(c.p->columns, into, [&](int i) { return sqlite3_column_value(st, i); });
     c.onRow = true;
     if (c.p->stmt.hiddenRowid)
@@ -742,18 +829,25 @@ int fetchNext(CursorState& c, sqlda* into) {
 
 void ixgenPrepare(const char* name, const char* text) {
     start();
-    std::string key = name ? name : "";
-    auto it = conn.statements.find(key);
-    // The same text under the same name is prepared already.
-    if (it != conn.statements.end() && it->second->source == (text ? text : ""))
-        return;
-    std::unique_ptr<Prepared> p = prepareText(text ? text : "");
+    std::string_view source = text ? text : "";
+    auto it = conn.statements.find(name ? name : "");
+    if (it != conn.statements.end()) {
+        // The same text under the same name is prepared already; another
+        // text's statement is kept for when that text comes again.
+        if (it->second->source == source)
+            return;
+        conn.cache.keep(std::move(it->second));
+    }
+    std::unique_ptr<Prepared> p = obtain(source);
     if (!p) {
         if (it != conn.statements.end())
             conn.statements.erase(it);
         return;
     }
-    conn.statements[key] = std::move(p);
+    if (it != conn.statements.end())
+        it->second = std::move(p);
+    else
+        conn.statements.emplace(name ? name : "", std::move(p));
 }
 
 void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int scroll, int hold) {
@@ -766,7 +860,8 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
         ixError(IX_ERR_DECLARE_KIND, cursorName);
         return;
     }
-    auto p = prepareText(s->source);
+    // The cursor's own statement, never one that another cursor steps.
+    std::unique_ptr<Prepared> p = obtain(s->source);
     if (!p)
         return;
     auto c = std::make_unique<CursorState>();
@@ -774,7 +869,10 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
     c->p = std::move(p);
     c->scroll = scroll != 0;
     c->hold = hold != 0;
-    conn.cursors[cursorName ? cursorName : ""] = std::move(c);
+    std::unique_ptr<CursorState>& slot = conn.cursors[cursorName ? cursorName : ""];
+    if (slot)
+        conn.cache.keep(std::move(slot->p));
+    slot = std::move(c);
 }
 
 void ixgenDescribe(const char* name, sqlda** out) {
@@ -820,25 +918,11 @@ void ixgenExecute(const char* name, sqlda* use, sqlda* into) {
 
 void ixgenExecuteImmediate(const char* text) {
     start();
-    std::string source = text ? text : "";
-    auto it = conn.immediate.find(source);
-    if (it != conn.immediate.end()) {
-        run(*it->second, nullptr, nullptr);
+    std::unique_ptr<Prepared> p = obtain(text ? text : "");
+    if (!p)
         return;
-    }
-    std::unique_ptr<Prepared> fresh = prepareText(source);
-    if (!fresh)
-        return;
-    // DATABASE statements close the connection and its caches.
-    if (fresh->stmt.special != IxSpecial::None) {
-        runSpecial(fresh->stmt);
-        return;
-    }
-    if (conn.immediate.size() >= IMMEDIATE_CACHE)
-        conn.immediate.clear();
-    Prepared* p = fresh.get();
-    conn.immediate[source] = std::move(fresh);
     run(*p, nullptr, nullptr);
+    conn.cache.keep(std::move(p));
 }
 
 void ixgenOpen(const char* name, sqlda* use, int) {
@@ -932,8 +1016,18 @@ void ixgenClose(const char* name) {
 void ixgenFree(const char* name) {
     start();
     std::string key = name ? name : "";
-    size_t gone = conn.cursors.erase(key) + conn.statements.erase(key);
-    if (gone == 0)
+    bool gone = false;
+    if (auto c = conn.cursors.find(key); c != conn.cursors.end()) {
+        conn.cache.keep(std::move(c->second->p));
+        conn.cursors.erase(c);
+        gone = true;
+    }
+    if (auto s = conn.statements.find(key); s != conn.statements.end()) {
+        conn.cache.keep(std::move(s->second));
+        conn.statements.erase(s);
+        gone = true;
+    }
+    if (!gone)
         ixError(IX_ERR_UNKNOWN_NAME, name);
 }
 
