@@ -24,6 +24,7 @@
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
 #include "sql/informix/ixstmtcache.h"
+#include "sql/informix/ixtempvfs.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixwait.h"
 #include "sql/sqldbfile.h"
@@ -385,11 +386,12 @@ int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& n
 // keeps every other process out until the database is closed: it fails
 // while another process has the database open, and a database held
 // exclusively fails to open here with a lock error, both after the lock
-// wait.
+// wait. Temporary tables are kept in memory, sorts spill to files
+// (sql/informix/ixtempvfs.h).
 int openDatabase(const std::string& path, const std::string& name, int flags, bool exclusive) {
     closeConnection();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, ixTempVfs());
     if (rc != SQLITE_OK)
         return notOpened(db, rc, path, name);
     sqlite3_extended_result_codes(db, 1);
@@ -426,9 +428,11 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
         return notOpened(db, rc, path, name);
     ixRegister(db);
     sqlite3_set_authorizer(db, authorize, nullptr);
-    // Temporary tables (a report's sort table among them) live and die with
-    // the connection: keeping them in memory spares a journal file per row.
-    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // The temporary database is in memory (ixtempvfs.h), its journal too.
+    // SQLite walks the dirty pages of its cache at every commit, which a
+    // small cache keeps short when a report commits a row at a time.
+    sqlite3_exec(db, "PRAGMA temp.journal_mode = MEMORY; PRAGMA temp.cache_size = 100", nullptr,
+                 nullptr, nullptr);
     conn.db = db;
     breakTarget = db;
     return 0;

@@ -12,6 +12,7 @@ import os
 import subprocess
 import sys
 
+import procwait
 import tovtest
 
 RUNNER = None  # the staged database runner
@@ -53,3 +54,28 @@ def shell(db, sql):
     if code != 0:
         raise RuntimeError("sqlite3 failed on %r: %s" % (sql, err))
     return out
+
+
+
+def run_peak(program):
+    """Runs the program (a sqlprog.Program) with the database runner, ending
+    it with a wait for a line: while it waits its peak resident size is read
+    (VmHWM, KB). Its exit status, output and error (bytes) and that size."""
+    program.out("waiting")
+    program.wait()
+    path = tovtest.assemble_text(program.name, program.listing())
+    proc = subprocess.Popen([RUNNER, path], cwd=tovtest.WORK, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=tovtest.environment())
+    out = b""
+    while not out.endswith(b"waiting|\n"):
+        line = proc.stdout.readline()
+        if not line:
+            break
+        out += line
+    peak = 0
+    if out.endswith(b"waiting|\n") and procwait.wait_syscall(proc.pid, ("read",)):
+        with open("/proc/%d/status" % proc.pid) as f:
+            peak = int(next(l for l in f if l.startswith("VmHWM:")).split()[1])
+        out = out[:-len(b"waiting|\n")]
+    rest, err = proc.communicate(b"go\n", timeout=120)
+    return proc.returncode, out + rest, err, peak

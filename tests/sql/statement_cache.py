@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
 from tovtest import assemble_text, case, check, run_cases  # noqa: E402
 import tovtest  # noqa: E402
-from sqlprog import NULL, Dec, G, Program, V  # noqa: E402
+from sqlprog import Dec, G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
 from sqlrun import run, shell  # noqa: E402
 
@@ -289,14 +289,8 @@ def many_texts(n):
     p.into(count)
     p.select("select count(*) from t where a = 1")
     p.out(count)
-    path = assemble_text(p.name, p.listing())
-    proc = subprocess.Popen([RUNNER, path], cwd=WORK, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            env=tovtest.environment())
-    out = proc.stdout.read()
-    err = proc.stderr.read()
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return proc.returncode, out + err, usage.ru_maxrss
+    code, out, err, peak = sqlrun.run_peak(p)
+    return code, out + err, peak
 
 
 @case
