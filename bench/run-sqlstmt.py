@@ -123,11 +123,12 @@ def select(text, into):
 
 
 def literal(*parts):
-    """text = the parts joined."""
+    """text = the parts joined (LET text = "...", i, "...": an INTEGER joins
+    as its text in eleven places)."""
     def body(p):
         code = ["pushLoc text"]
         for part in parts:
-            code += number(part) if part in ("i", "k") else [push(part)]
+            code += ["pushLoc " + part] if part in ("i", "k") else [push(part)]
         p.statement(*code, "genList %d" % len(parts), "call0 rts_doCat")
         p.execute(V("text"))
     return body
@@ -169,14 +170,15 @@ LITERAL_INSERT = ("insert into t2 values (", "i", ", 'name ", "i", "', ", "i", "
 LITERAL_UPDATE = ("update t set v = ", "i", " where k = ", "k")
 
 
-def literal_script(parts):
-    """The statements of a literal case as a script of the shell."""
+def literal_script(name, parts):
+    """The statements of a literal case, the texts the program makes, as a
+    script of the shell."""
     lines = ["begin;"]
     for i in range(1, N + 1):
-        values = {"i": str(i), "k": str(i % KEYS + 1)}
+        values = {"i": "%11d" % i, "k": "%11d" % (i % KEYS + 1)}
         lines.append("".join(values.get(part, part) for part in parts) + ";")
     lines.append("commit;")
-    path = os.path.join(WORK, "literal-%d.sql" % len(lines[1]))
+    path = os.path.join(WORK, name + ".sql")
     with open(path, "w") as fh:
         fh.write("\n".join(lines) + "\n")
     return path
@@ -302,9 +304,9 @@ def main():
          lambda p: loop(p, lambda q: alternate(q, select(SELECT_V, "v"), select(SELECT_NAME, "name"))),
          [V("name")], "bench.db", Command("python loop", pyargs("alternate-select", "run.db"))),
         ("literal-insert", lambda p: loop(p, literal(*LITERAL_INSERT)), [G("status")], "bench.db",
-         Command("sqlite3 shell", ["sqlite3", "run.db"], stdin=literal_script(LITERAL_INSERT))),
+         Command("sqlite3 shell", ["sqlite3", "run.db"], stdin=literal_script("literal-insert", LITERAL_INSERT))),
         ("literal-update", lambda p: loop(p, literal(*LITERAL_UPDATE)), [G("status")], "bench.db",
-         Command("sqlite3 shell", ["sqlite3", "run.db"], stdin=literal_script(LITERAL_UPDATE))),
+         Command("sqlite3 shell", ["sqlite3", "run.db"], stdin=literal_script("literal-update", LITERAL_UPDATE))),
         ("group-by", group_by, [V("rows")], "grp.db",
          Command("sqlite3 shell", ["sqlite3", "run.db", GROUP_BY])),
     ]
