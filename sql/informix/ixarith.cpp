@@ -401,6 +401,39 @@ bool hasAlias(const std::vector<IxToken>& lx, size_t from, size_t to) {
            before.kind == IxToken::Number || before.kind == IxToken::String || before.text == ")";
 }
 
+// False when the text has nothing this pass rewrites: no sign of an
+// operator outside strings, no number with a fraction, an exponent or more
+// than 18 digits. A quick look over the characters that may say true for
+// a text without either (a sign in a quoted name, a digit before an "e" in
+// a word).
+bool mayCompute(const std::string& sql) {
+    size_t digits = 0;
+    for (size_t i = 0; i < sql.size(); i++) {
+        char c = sql[i];
+        if (c == '\'') {
+            size_t close = sql.find('\'', i + 1);
+            if (close == std::string::npos)
+                return true;
+            i = close;  // a doubled quote inside opens the next string at once
+            digits = 0;
+            continue;
+        }
+        if (c == '+' || c == '-' || c == '*' || c == '/' || c == '%')
+            return true;
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+            if (++digits > 18)
+                return true;
+            continue;
+        }
+        if ((c == '.' && (digits > 0 || (i + 1 < sql.size() &&
+                                         std::isdigit(static_cast<unsigned char>(sql[i + 1]))))) ||
+            ((c == 'e' || c == 'E') && digits > 0))
+            return true;
+        digits = 0;
+    }
+    return false;
+}
+
 std::string trimmed(const std::string& s, size_t& tail) {
     size_t a = 0, b = s.size();
     while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
@@ -414,6 +447,9 @@ std::string trimmed(const std::string& s, size_t& tail) {
 }  // namespace
 
 std::string ixExactArith(const std::string& sql) {
+    // Most statements have nothing to rewrite.
+    if (!mayCompute(sql))
+        return sql;
     std::vector<IxToken> lx = ixTokenize(sql);
     // The items of the outer select list keep the names they are written
     // with: an item whose text changed is named after its old text.

@@ -86,16 +86,21 @@ struct Tok : IxToken {
 };
 
 bool is(const Tok& t, const char* word) {
-    return t.kind == Tok::Word && strcasecmp(t.text.c_str(), word) == 0;
+    // Most words differ in their first letter already.
+    return t.kind == Tok::Word && (t.text[0] | 0x20) == (word[0] | 0x20) &&
+           strcasecmp(t.text.c_str(), word) == 0;
 }
 
 std::vector<Tok> tokenize(const std::string& s) {
+    std::vector<IxSpan> spans = ixTokenSpans(s);
     std::vector<Tok> toks;
-    for (IxToken& t : ixTokenize(s)) {
+    toks.reserve(spans.size());
+    for (const IxSpan& t : spans) {
+        std::string text(s, t.start, t.length);
         if (t.kind == IxToken::Comment)
-            toks.push_back({{IxToken::Space, std::move(t.text)}, " "});
+            toks.push_back({{IxToken::Space, std::move(text)}, " "});
         else
-            toks.push_back({t, t.text});
+            toks.push_back({{t.kind, text}, std::move(text)});
     }
     return toks;
 }
@@ -117,6 +122,7 @@ std::string asString(const std::string& quoted) {
 // The significant tokens (indexes into toks).
 std::vector<size_t> significant(const std::vector<Tok>& toks) {
     std::vector<size_t> sig;
+    sig.reserve(toks.size());
     for (size_t i = 0; i < toks.size(); i++)
         if (toks[i].kind != Tok::Space)
             sig.push_back(i);
@@ -1155,6 +1161,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
                 createTable(toks, sig, k + 1, temp, out);
         }
     }
+    out.sql.reserve(text.size() + 32);
     for (const Tok& t : toks)
         out.sql += t.out;
     if (!out.ddl)

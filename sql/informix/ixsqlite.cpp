@@ -247,17 +247,18 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
 
 // Prepares a text; null with sqlca set on failure. DATABASE and the other
 // statements of the adapter's own need no connection.
-std::unique_ptr<Prepared> prepareText(const std::string& source) {
+std::unique_ptr<Prepared> prepareText(std::string source) {
     auto p = std::make_unique<Prepared>();
-    p->source = source;
+    p->source = std::move(source);
     // One statement per text, whatever road it takes: a second one is
-    // never run (nor is the first).
+    // never run (nor is the first). Without a semicolon the text is one.
     std::string single;
-    if (!ixSingle(source, single)) {
+    bool one = p->source.find(';') == std::string::npos;
+    if (!one && !ixSingle(p->source, single)) {
         ixError(IX_ERR_SYNTAX, "more than one statement in the text");
         return nullptr;
     }
-    ixRewrite(single, p->stmt, catalog);
+    ixRewrite(one ? p->source : single, p->stmt, catalog);
     if (p->stmt.error != 0) {
         ixError(p->stmt.error, nullptr);
         return nullptr;
@@ -389,6 +390,10 @@ int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& n
 // wait. Temporary tables are kept in memory, sorts spill to files
 // (sql/informix/ixtempvfs.h).
 int openDatabase(const std::string& path, const std::string& name, int flags, bool exclusive) {
+    // Before SQLite's first use: no statistics of its memory, which cost a
+    // global lock at every allocation (a tenth of a short statement's work).
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static_cast<void>(configured);  // a runner that used SQLite before keeps them
     closeConnection();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, ixTempVfs());

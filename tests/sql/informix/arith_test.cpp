@@ -59,3 +59,36 @@ TEST(ExactArith, Rewrites) {
     for (const Case& c : cases)
         EXPECT_EQ(ixExactArith(c.in), c.out) << c.in;
 }
+
+// Texts at the edges of what the pass rewrites: a quick look decides most
+// texts have nothing to rewrite, and must not miss one that has.
+TEST(ExactArith, EdgesOfTheQuickLook) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"select .5, 1., 2.e1 from t",
+         "select '.5' AS \".5\", '1.' AS \"1.\", '2.e1' AS \"2.e1\" from t"},
+        {"select * from t where x = 1234567890123456789",
+         "select * from t where x = CAST('1234567890123456789' AS TEXT) COLLATE decimal"},
+        {"select * from t where x = 123456789012345678",
+         "select * from t where x = 123456789012345678"},
+        // Quotes doubled inside a string end no string.
+        {"select 'it''s', d*2 from t",
+         "select 'it''s', (dec_mul(d, 2) COLLATE decimal) AS \"d*2\" from t"},
+        {"select 'a+b', '1.5', 'x' || 'y' from t where c = 'it''s 2*3'",
+         "select 'a+b', '1.5', 'x' || 'y' from t where c = 'it''s 2*3'"},
+        {"select 'abc from t where d * 2 > 1", "select 'abc from t where d * 2 > 1"},
+        {"select x-1 from t", "select (dec_sub(x, 1) COLLATE decimal) AS \"x-1\" from t"},
+        // Signs in names, digits in names.
+        {"select t1.a, \"a-b\", `c*d`, [e/f] from t1",
+         "select t1.a, \"a-b\", `c*d`, [e/f] from t1"},
+        {"select a, b from t where c = 'x' and e2 = 3",
+         "select a, b from t where c = 'x' and e2 = 3"},
+        {"update t set d = ?, e = 'a-b' where k = 12",
+         "update t set d = ?, e = 'a-b' where k = 12"},
+        {"select -1 from t", "select -1 from t"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ixExactArith(c.in), c.out) << c.in;
+}
