@@ -146,10 +146,8 @@ int Cursor::cuDeclare(const char* name, int scroll, SqlVars* use, SqlVars* into,
     sc->dynamic = 0;
     ixgenPrepare(STMT_DECLARE, sc->text.c_str());
     if (sqlca.sqlcode >= 0) {
-        sqlda* described = nullptr;
-        ixgenDescribe(STMT_DECLARE, &described);
+        ixgenDescribe(STMT_DECLARE, nullptr);
         sc->stmtType = sqlca.sqlcode;
-        std::free(described);
         ixgenDeclareForStmt(sc->backEnd(), STMT_DECLARE, scroll, hold);
     }
     sc->trace("DECLARE", nullptr, nullptr);
@@ -161,10 +159,8 @@ int Cursor::cuDeclarePrepared(const char* name, int scroll, Cursor* stmt, int ho
     sc->newId(name);
     // The statement type of the prepared statement (an INSERT cursor takes
     // its values at PUT).
-    sqlda* described = nullptr;
-    ixgenDescribe(stmt->sc->backEnd(), &described);
+    ixgenDescribe(stmt->sc->backEnd(), nullptr);
     sc->stmtType = sqlca.sqlcode;
-    std::free(described);
     ixgenDeclareForStmt(sc->backEnd(), stmt->sc->backEnd(), scroll, hold);
     sc->trace("DECLARE DYNAMIC", nullptr, nullptr);
     return sqlca.sqlcode;

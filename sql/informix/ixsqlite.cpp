@@ -886,10 +886,17 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
 
 void ixgenDescribe(const char* name, sqlda** out) {
     start();
-    *out = nullptr;
+    if (out)
+        *out = nullptr;
     Prepared* p = statement(name);
     if (!p)
         return;
+    // The statement type alone: no columns are guessed, which would run
+    // the query once for its first row (all of a GROUP BY's sorting).
+    if (!out) {
+        sqlca.sqlcode = p->stmt.kind;
+        return;
+    }
     std::vector<IxColumn> columns = p->columns;
     for (size_t i = 0; i < columns.size(); i++)
         if (columns[i].type < 0) {
