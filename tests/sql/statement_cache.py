@@ -223,6 +223,30 @@ def another_database():
     check("two only_one", shell("one.db", "select group_concat(a) from only_one"), "1,3\n")
 
 
+@case
+def prepared_database_statements():
+    """A PREPAREd DATABASE closes the connection that holds the statement
+    itself: it still opens the database, or names the one it did not find."""
+    p = Program("prepdb")
+    n = p.local("n", "INTEGER")
+    p.local("st", "ObjectP")
+    p.execute("create database prepdb")
+    p.execute("create table t (a integer)")
+    p.execute("insert into t values (7)")
+    p.whenever("ERROR", "CONTINUE")
+    p.prepare("st", "st", "database nosuch")
+    p.execute_stmt("st")
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    p.prepare("st", "st", "database prepdb")
+    p.execute_stmt("st")
+    p.into(n)
+    p.select("select a from t")
+    p.out(G("status"), n)
+    code, out, err = run(p)
+    check("prepdb run", (code, err), (0, ""))
+    check("prepdb output", out, "-329|nosuch|\n0|7|\n")
+
+
 # --- cursors ----------------------------------------------------------------------------------
 @case
 def cursors_and_select_into_on_one_text():
