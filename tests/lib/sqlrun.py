@@ -60,7 +60,9 @@ def shell(db, sql):
 def run_peak(program):
     """Runs the program (a sqlprog.Program) with the database runner, ending
     it with a wait for a line: while it waits its peak resident size is read
-    (VmHWM, KB). Its exit status, output and error (bytes) and that size."""
+    (VmHWM, KB). Its exit status, output and error (bytes) and that size,
+    None for a runner built with the address sanitizer (which keeps freed
+    memory a while: its sizes say nothing of the runner's)."""
     program.out("waiting")
     program.wait()
     path = tovtest.assemble_text(program.name, program.listing())
@@ -73,9 +75,11 @@ def run_peak(program):
             break
         out += line
     peak = 0
+    with open(RUNNER, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
     if out.endswith(b"waiting|\n") and procwait.wait_syscall(proc.pid, ("read",)):
         with open("/proc/%d/status" % proc.pid) as f:
             peak = int(next(l for l in f if l.startswith("VmHWM:")).split()[1])
         out = out[:-len(b"waiting|\n")]
     rest, err = proc.communicate(b"go\n", timeout=120)
-    return proc.returncode, out + rest, err, peak
+    return proc.returncode, out + rest, err, None if sanitized else peak

@@ -100,7 +100,7 @@ def sorts_in_files():
         p.out(n)
         code, out, err, sizes[name] = sqlrun.run_peak(p)
         check(name + " run", (code, out, err), (0, b"1|\n" if name == "count" else b"50000|\n", b""))
-    if sizes["group"] - sizes["count"] > 8 * 1024:
+    if sizes["group"] is not None and sizes["group"] - sizes["count"] > 8 * 1024:
         fail("GROUP BY over %d rows took %d KB more than COUNT" % (ROWS, sizes["group"] - sizes["count"]))
 
 
