@@ -4,9 +4,9 @@ screen-field tags are not their columns' names, as in most real forms (the
 front end knows a field by its tag, the program by its column), fields
 whose values the front end edits itself, and pull-down lists with empty
 rows."""
-from dialogprograms import (ARR_CURR, FIELD, Raw, call, cat, exit_dialog, for_rows,
-                            input_handlers, input_statement, let, loc, log, loop, open_window,
-                            program, show_form)
+from dialogprograms import (ARR_CURR, FIELD, GRID_FORM, Raw, call, cat, exit_dialog, for_rows,
+                            input_handlers, input_statement, let, loc, log, loop, menu_statement,
+                            open_window, program, show_form)
 
 # GRID_FORM's fields under tags of their own.
 TAG_FORM = r"""DATABASE formonly
@@ -103,9 +103,11 @@ def input_values(window=(2, 3, 10, 60)):
     return program(locals_, body), {"values": VALUES_FORM}
 
 
-def pull_down_items(rows, empty=()):
+def pull_down_items(rows, empty=(), times=1, title=None):
     """A pull-down list over an array of rows texts "item <i>" (from 1),
-    the rows in empty left empty; the row chosen is logged."""
+    the rows in empty left empty, shown times in a row; each row chosen is
+    logged. With a title, that text is shown first (DISPLAY AT) and
+    "shown" logged."""
     locals_ = [("h", "ObjectP"), ("arr", "ARRAY[%d] OF CHAR(12)" % rows), ("i", "INTEGER"),
                ("s", "CHAR(6)")]
 
@@ -117,6 +119,84 @@ def pull_down_items(rows, empty=()):
                     cat(element(None), ["item ", Raw(["pushLoc s", "oper rts_Op1Clipp"])]), "F")
     for k in empty:
         body += let(element(k), "")
-    body += (call("rts_displayArray", loc("h"), loc("arr"), "tovpulldown.*", [], []) +
-             loop("h", "L", {}) + log("chosen", ARR_CURR))
+    if title:
+        body += call("rts_displayAt", [title], 1, 1, []) + log("shown")
+    for k in range(times):
+        body += (call("rts_displayArray", loc("h"), loc("arr"), "tovpulldown.*", [], []) +
+                 loop("h", "L%d" % k, {}) + log("chosen", ARR_CURR))
     return program(locals_, body), {}
+
+
+
+# A menu of more options than a window's width holds.
+WIDE_MENU = ["Customers", "Orders", "Invoices", "Payments", "Stock", "Suppliers", "Reports",
+             "Settings", "Users", "Backup", "Restore", "Import", "Export", "Quit"]
+
+
+def wide_menu():
+    """MENU of WIDE_MENU in the screen window; each choice is logged, Quit
+    leaves (events: BEFORE MENU 1, the options from 2 on)."""
+    handlers = {1: log("BM")}
+    for n, name in enumerate(WIDE_MENU):
+        handlers[n + 2] = log("C", name) + (exit_dialog("h", "M") if name == "Quit" else [])
+    body = (call("rts_deferInterrupt") +
+            menu_statement("h", "Main", [(name, "The %s option" % name) for name in WIDE_MENU]) +
+            loop("h", "M", handlers))
+    return program([("h", "ObjectP")], body), {}
+
+
+# A field and a text in reverse video of each colour.
+COLOURS = ["WHITE", "YELLOW", "MAGENTA", "RED", "CYAN", "GREEN", "BLUE", "BLACK"]
+REVERSE_FORM = """DATABASE formonly
+SCREEN
+{
+ White   [c0   ]  Yellow  [c1   ]
+ Magenta [c2   ]  Red     [c3   ]
+ Cyan    [c4   ]  Green   [c5   ]
+ Blue    [c6   ]  Black   [c7   ]
+}
+END
+ATTRIBUTES
+%s
+END
+""" % "\n".join("c%d = formonly.v%d TYPE CHAR, COLOR = %s REVERSE;" % (i, i, c)
+                for i, c in enumerate(COLOURS))
+
+
+def reverse_fields():
+    """DISPLAY of a value TO each field of REVERSE_FORM and, below them, of
+    a text AT in reverse video of each colour; then INPUT of the fields
+    (WITHOUT DEFAULTS) until accepted."""
+    names = ["v%d" % i for i in range(len(COLOURS))]
+    locals_ = [("h", "ObjectP")] + [(n, "CHAR(5)") for n in names]
+    body = call("rts_deferInterrupt") + open_window("w", 2, 3, 14, 70) + show_form("rev")
+    for i, n in enumerate(names):
+        body += let(loc(n), "Wg8%d" % i)
+    body += call("rts_displayTo", [loc(n) for n in names], names, [])
+    for i in range(len(COLOURS)):
+        body += call("rts_displayAt", ["Text%d" % i], 8 + i // 4, 2 + 12 * (i % 4), [3, 0x10 | i])
+    body += (log("shown") +
+             input_statement("h", names, names, " ".join(names), ("F2",), without_defaults=1) +
+             loop("h", "L", input_handlers("h", "L")) + call("window_F_close", "w") + log("closed"))
+    return program(locals_, body), {"rev": REVERSE_FORM}
+
+
+def steady_window():
+    """In the screen window, a form and a menu: Error shows an ERROR (the
+    next key clears it), Input runs an INPUT of GRID_FORM with ON KEY F1
+    (a key button when F1 has a label), Quit leaves."""
+    names = ["a", "b", "c", "d", "e"]
+    locals_ = [("h", "ObjectP"), ("i", "ObjectP")] + [(n, "CHAR(5)") for n in names]
+    inner = input_handlers("i", "L", e4=log("AI") + exit_dialog("i", "L"))
+    handlers = {
+        1: log("BM"),
+        2: log("C", "Input") + input_statement("i", names, names, " ".join(names), ("F1",)) +
+        loop("i", "L", inner),
+        3: log("C", "Error") + call("rts_error", ["Something went wrong"], []),
+        4: log("C", "Quit") + exit_dialog("h", "M"),
+    }
+    body = (call("rts_deferInterrupt") + show_form("grid") +
+            menu_statement("h", "Steps", [("Input", "An input"), ("Error", "An error"),
+                                          ("Quit", "Leave")]) +
+            loop("h", "M", handlers))
+    return program(locals_, body), {"grid": GRID_FORM}
