@@ -387,7 +387,9 @@ proc TaskSelect {args} {
     focus $top
 }
 
+# The runner waits for a key (sent when gui.local.edit is set).
 proc TaskWait {args} {
+    tovLocalWait
 }
 
 proc TaskBell {args} {
@@ -780,19 +782,19 @@ proc EntrySelect {name {state Active} args} {
 # and takes the text of the field being edited from clientEdit and mime
 # answers as if it had been typed. While the runner waits, the front end
 # then edits the current field itself: characters, BackSpace, Delete,
-# Control-D, Control-X and the arrows within the text change only the
-# field; any other key goes to the runner after the field's changed text,
-# in one multipart block. The field is edited as the runner edits it: a
-# character replaces the one at the cursor, or with Control-A (insert
-# mode, until the field is left) moves the rest right. Answers the runner
-# has not read yet make it
-# busy: until it waits again (one TaskWait for each answer sent), keys go
-# to it one by one as without local editing, so that nothing typed ahead
-# is lost or lands in another field.
+# Control-A, Control-D, Control-X and the arrows within the text change
+# only the field; any other key goes to the runner after the field's
+# changed text, in one multipart block. The field is edited as the
+# runner edits it: a character replaces the one at the cursor, or in
+# insert mode (Control-A, until the field is left) moves the rest right.
+# Answers the runner has not read yet make it busy: until it waits again
+# (one TaskWait for each answer sent), keys go to it one by one as
+# without local editing, so that nothing typed ahead is lost or lands in
+# another field.
 #
 # Fields edited here: enabled for input or a query, with a status (the
 # runner sends none for the fields a front end must leave to it: word
-# wrap, invisible, large objects) and without a PICTURE.
+# wrap, invisible, large objects, "-nolocaledit") and without a PICTURE.
 
 # The field of runner c that the front end edits now, or "".
 proc tovLocalField {c} {
@@ -810,7 +812,9 @@ proc tovLocalField {c} {
     return $w
 }
 
-proc TaskWait {args} {
+# A TaskWait: the runner read one more answer and waits for the next; it
+# waits for a new one once it read all that were sent.
+proc tovLocalWait {} {
     set c $::tov(client)
     if {![info exists ::tov($c,pending)]} {
         return

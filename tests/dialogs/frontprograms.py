@@ -6,7 +6,7 @@ whose values the front end edits itself, and pull-down lists with empty
 rows."""
 from dialogprograms import (ARR_CURR, FIELD, GRID_FORM, Raw, call, cat, exit_dialog, for_rows,
                             input_handlers, input_statement, let, loc, log, loop, menu_statement,
-                            open_window, program, show_form)
+                            open_window, program, prompt, show_form)
 
 # GRID_FORM's fields under tags of their own.
 TAG_FORM = r"""DATABASE formonly
@@ -184,19 +184,22 @@ def reverse_fields():
 def steady_window():
     """In the screen window, a form and a menu: Error shows an ERROR (the
     next key clears it), Input runs an INPUT of GRID_FORM with ON KEY F1
-    (a key button when F1 has a label), Quit leaves."""
+    (a key button when F1 has a label), Prompt asks for a name, Quit
+    leaves."""
     names = ["a", "b", "c", "d", "e"]
-    locals_ = [("h", "ObjectP"), ("i", "ObjectP")] + [(n, "CHAR(5)") for n in names]
+    locals_ = ([("h", "ObjectP"), ("i", "ObjectP"), ("n", "CHAR(10)")] +
+               [(n, "CHAR(5)") for n in names])
     inner = input_handlers("i", "L", e4=log("AI") + exit_dialog("i", "L"))
     handlers = {
         1: log("BM"),
         2: log("C", "Input") + input_statement("i", names, names, " ".join(names), ("F1",)) +
         loop("i", "L", inner),
         3: log("C", "Error") + call("rts_error", ["Something went wrong"], []),
-        4: log("C", "Quit") + exit_dialog("h", "M"),
+        4: log("C", "Prompt") + prompt("Name: ", "n"),
+        5: log("C", "Quit") + exit_dialog("h", "M"),
     }
     body = (call("rts_deferInterrupt") + show_form("grid") +
             menu_statement("h", "Steps", [("Input", "An input"), ("Error", "An error"),
-                                          ("Quit", "Leave")]) +
+                                          ("Prompt", "A question"), ("Quit", "Leave")]) +
             loop("h", "M", handlers))
     return program(locals_, body), {"grid": GRID_FORM}

@@ -412,10 +412,21 @@ class Steady(Case):
         x, y, w, h = field(tree, "b").box()
         self.assertNotIn((0, 0, 205), picture.colours((x - 2, y - 2, w + 4, h + 4)))
         self.assertEqual(self.top.box(), size)
+        # A prompt stands on its line in the window.
+        self.keys("p")
+        tree = self.wait_tree(lambda t: one(t, "Label", ".prompt.q").get("text") == "Name: " and
+                              one(t, "Label", ".prompt.q").get("xy"), "the prompt")
+        self.assertTrue(inside(one(tree, "Frame", ".prompt"), one(tree, "Frame", ".s")))
+        self.assertEqual(self.top.box(), size)
+        self.shot("steady-prompt")
+        self.keys("o", "k", "Return")
+        self.wait_tree(lambda t: menu_waits(t) and "P|ok|done" in self.events(), "the answer")
+        self.assertEqual(self.top.box(), size)
         self.keys("q")
         self.finish()
         self.assertEqual(self.events(), ["BM", "C|Error", "C|Input", "BI", "BF|a", "AF|a|x",
-                                         "BF|b", "AF|b|y", "AI", "C|Quit", "end"])
+                                         "BF|b", "AF|b|y", "AI", "C|Prompt", "P|ok|done",
+                                         "C|Quit", "end"])
 
 
 if __name__ == "__main__":
