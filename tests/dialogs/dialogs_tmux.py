@@ -19,7 +19,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, termcap_file  # noqa: E402
 from procwait import wait_escape_taken  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
 
@@ -311,6 +311,5 @@ class Handles(unittest.TestCase):
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not have("tmux"):
-        sys.exit(0)
-    unittest.main(verbosity=2)
+    need("tmux")
+    unittest_main(verbosity=2)

@@ -23,6 +23,8 @@ import sys
 import tempfile
 import traceback
 
+import needtools
+
 TOVASM = None   # the test assembler
 STAGE = None    # the staged install tree (TOVDIR)
 TOVRUN = None   # the staged runner
@@ -182,20 +184,28 @@ def run_cases(passed, names=()):
     for fn in _cases:
         if names and fn.__name__ not in names:
             continue
-        before = len(failures)
+        before, skips = len(failures), len(needtools.skipped())
         try:
             fn()
         except Exception:
             failures.append("%s raised:\n%s" % (fn.__name__, traceback.format_exc()))
-        print("%s: %s" % (fn.__name__, "ok" if len(failures) == before else "FAILED"))
+        outcome = ("FAILED" if len(failures) != before
+                   else "skipped" if len(needtools.skipped()) != skips else "ok")
+        print("%s: %s" % (fn.__name__, outcome))
     finish(passed)
 
 
 def finish(passed):
-    """Removes the scratch directory, prints the failures and exits with 1,
-    or prints passed."""
+    """Removes the scratch directory and ends the script: the failures and
+    status 1, or what was skipped and the skip status of
+    tests/lib/needtools.py (a failure under CI), or passed and 0."""
     shutil.rmtree(WORK, ignore_errors=True)
+    code = needtools.status(bool(failures))
     if failures:
         print("\n".join(failures))
-        sys.exit(1)
-    print(passed)
+    elif code == needtools.SKIPPED:
+        print("not all of it ran: %s" % "; ".join(needtools.skipped()))
+    elif code == 0:
+        print(passed)
+    if code:
+        sys.exit(code)

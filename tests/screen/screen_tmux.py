@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, dumps, screen_mismatch, termcap_file  # noqa: E402
 from listing import call, result  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 
 TOVASM = STAGE = None
 
@@ -452,9 +452,8 @@ def main():
     global TOVASM, STAGE
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not have("tmux"):
-        return
-    unittest.main(verbosity=2)
+    need("tmux")
+    unittest_main(verbosity=2)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import tovtest  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DAEMON = os.path.join(STAGE, "bin", "tovX11d")
@@ -522,4 +523,4 @@ class Stress(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main()
