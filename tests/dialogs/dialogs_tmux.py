@@ -66,8 +66,7 @@ class Run(TmuxPane):
         while time.time() < end:
             rows = self.text()
             if check(rows):
-                time.sleep(0.05)
-                return self.text()
+                return self.settled(self.runner)
             if self.read("rc"):
                 break
             time.sleep(0.02)
@@ -85,8 +84,8 @@ class Run(TmuxPane):
             time.sleep(0.02)
         events = self.events()
         self.test.assertGreaterEqual(len(events), n, "events: %s\nerr: %s" % (events, self.read("err")))
-        time.sleep(0.05)
-        return events
+        self.settled(self.runner)
+        return self.events()
 
     def type(self, *keys):
         for k in keys:

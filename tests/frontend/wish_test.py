@@ -192,7 +192,7 @@ class FrontEnd(DaemonCase):
             "display DisplayError 24 0 0x8000 an error",
             "raw PromptCreate 0 1 {Name?} {} 0 10 C",
             "simple TaskModeText Insert",
-        ] + dump + ["sleep 300", "exit 0"])
+        ] + dump + ["exit 0"])
         self.assertEqual(code, 0, err)
         self.assertIn("connect 0", err)
         self.assertIn("retrieve 1.00", err)

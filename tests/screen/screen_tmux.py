@@ -113,6 +113,7 @@ class Run(TmuxPane):
         self.checkpoints += 1
         row = self.cols + 1
         self.waitSize("out", self.checkpoints * self.lines * row, context=self.read("err"))
+        self.settled("tovrun")  # the dump is whole once the program waits for the next key
         text, grid = dumps(self.path("out"), self.path("cells"), self.lines, self.cols)[-1]
         problem = screen_mismatch(self, grid, text)
         if problem:

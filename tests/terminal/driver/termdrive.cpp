@@ -17,7 +17,7 @@
 //   line W ROW COL COUNT PIECE ATTR           dline W ROW COL DIR COUNT ATTR
 //   erase W [ROW COUNT]    eol W ROW COL      cursor W ROW COL
 //   user N | mark TEXT | wait FILE | keys N | tkeys N | exit CODE | errstop
-//   bytes | sleep MS
+//   bytes
 //   random SEED STEPS DIR   STEPS random changes, each refreshed and dumped,
 //                           then "mark step N" and a wait for DIR/go
 #include <unistd.h>
@@ -237,8 +237,6 @@ void run(const std::string& line) {
             usleep(10000);
         }
         unlink(w.c_str());
-    } else if (cmd == "sleep") {
-        usleep(static_cast<useconds_t>(num(in) * 1000));
     } else if (cmd == "keys") {
         for (long n = num(in); n > 0; n--) {
             int k = twInkey();
