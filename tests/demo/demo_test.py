@@ -89,6 +89,7 @@ class Demo(unittest.TestCase):
         return found
 
     def test_the_demo_script(self):
+        require(self, "tmux")  # the script's session in a terminal is most of what it shows
         start = time.time()
         p = subprocess.run([os.path.join(SOURCE, "scripts", "demo.sh"), STAGE], capture_output=True,
                            text=True, env=self.env(), timeout=50)
