@@ -72,6 +72,9 @@ class Demo(unittest.TestCase):
     def setUp(self):
         # Temp files and tmux sockets of the script go into a directory of
         # the test's own, which must be empty at the end.
+        # The script makes its database with the sqlite3 shell, and its
+        # session in a terminal is most of what it shows.
+        require(self, "sqlite3", "tmux")
         self.tmp = tempfile.mkdtemp(prefix="tov-demo-test-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
@@ -89,7 +92,6 @@ class Demo(unittest.TestCase):
         return found
 
     def test_the_demo_script(self):
-        require(self, "tmux")  # the script's session in a terminal is most of what it shows
         start = time.time()
         p = subprocess.run([os.path.join(SOURCE, "scripts", "demo.sh"), STAGE], capture_output=True,
                            text=True, env=self.env(), timeout=50)

@@ -85,6 +85,9 @@ def input_program():
 class Terminal(unittest.TestCase):
     maxDiff = None
 
+    def setUp(self):
+        require(self, "tmux")
+
     def run_in_tmux(self, made):
         listing, forms = made
         return dialogs_tmux.Run(self, listing, forms, setup=help_file)

@@ -23,7 +23,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from xvfb import ARTEFACTS, Display, start_xvfb, stop_xvfb  # noqa: E402,F401
 from daemonnum import NUMBERS, daemon_listening, reserve_number  # noqa: E402,F401
-from needtools import unittest_main  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
@@ -461,4 +461,5 @@ class NewUser(unittest.TestCase):
 
 if __name__ == "__main__":
     DRIVER = sys.argv.pop(1)
+    need("Xvfb", "wish", "xwd")
     unittest_main()

@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, os.path.join(HERE, "..", "dialogs"))
 sys.path.insert(0, HERE)
 
-TOOLS = ("xdotool", "wish", "Xvfb")
+TOOLS = ("xdotool", "wish", "Xvfb", "xwd")
 
 import wish_test as wt  # noqa: E402
 from needtools import need, unittest_main  # noqa: E402

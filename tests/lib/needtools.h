@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 // Ends the current test as skipped, or as failed under CI, with reason.
 #define TOV_SKIP(reason)                                        \
@@ -17,4 +20,27 @@
             GTEST_FAIL() << (reason) << ": a failure under CI"; \
         else                                                    \
             GTEST_SKIP() << (reason);                           \
+    } while (0)
+
+// Whether the program name is on PATH (an executable file).
+inline bool tovHave(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = end > at ? dirs.substr(at, end - at) : ".";
+        if (access((dir + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// Ends the current test as TOV_SKIP does unless the program is on PATH.
+#define TOV_NEED(name)                                         \
+    do {                                                       \
+        if (!tovHave(name))                                    \
+            TOV_SKIP(std::string("not installed: ") + (name)); \
     } while (0)
