@@ -248,7 +248,9 @@ function(tov_tests_view out)
 endfunction()
 
 # tov_gtest(target label): GoogleTest's main, the test definitions, and each
-# test of the program registered with ctest.
+# test of the program registered with ctest. gtest_discover_tests gives each
+# test the skip expression of GTEST_SKIP's output, so that a skipped test
+# (TOV_SKIP of tests/lib/needtools.h) shows as a skip, not as a pass.
 function(tov_gtest target label)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
