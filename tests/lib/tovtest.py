@@ -6,7 +6,9 @@ check() and ends with finish(). A script of several cases writes each as a
 function marked @case (or registers a row of a table of cases with
 add_case; a step that goes on from what earlier steps left is marked
 @case_after(those steps)) and ends with run_cases(): each case runs and is
-reported on its own, and cases can be picked by name. Expected message
+reported on its own, and cases can be picked by name. A case that cannot
+run here asks tests/lib/needtools.py (have, skip): it is reported as
+skipped, and the script ends as a skip (or, under CI, as a failure). Expected message
 texts come from the staged compiled message file, read by messages() with
 a decoder of its own (big-endian header and index, texts at their
 offsets).
