@@ -87,6 +87,11 @@ def skipped():
     return list(_skipped)
 
 
+def failed_under_ci():
+    """The reasons of the parts that would have been skipped, under CI."""
+    return list(_ci_failed)
+
+
 def unittest_main(**kwargs):
     """unittest.main under the rule: each test that calls skipTest (or is
     marked to skip) is a skipped part; ends the script with status()."""

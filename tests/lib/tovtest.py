@@ -186,12 +186,13 @@ def run_cases(passed, names=()):
     for fn in _cases:
         if names and fn.__name__ not in names:
             continue
-        before, skips = len(failures), len(needtools.skipped())
+        before = len(failures), len(needtools.failed_under_ci())
+        skips = len(needtools.skipped())
         try:
             fn()
         except Exception:
             failures.append("%s raised:\n%s" % (fn.__name__, traceback.format_exc()))
-        outcome = ("FAILED" if len(failures) != before
+        outcome = ("FAILED" if (len(failures), len(needtools.failed_under_ci())) != before
                    else "skipped" if len(needtools.skipped()) != skips else "ok")
         print("%s: %s" % (fn.__name__, outcome))
     finish(passed)
@@ -203,8 +204,9 @@ def finish(passed):
     tests/lib/needtools.py (a failure under CI), or passed and 0."""
     shutil.rmtree(WORK, ignore_errors=True)
     code = needtools.status(bool(failures))
-    if failures:
-        print("\n".join(failures))
+    if failures or needtools.failed_under_ci():
+        print("\n".join(failures + ["%s: a failure under CI" % reason
+                                     for reason in needtools.failed_under_ci()]))
     elif code == needtools.SKIPPED:
         print("not all of it ran: %s" % "; ".join(needtools.skipped()))
     elif code == 0:
