@@ -477,6 +477,23 @@ class Characters(unittest.TestCase):
         self.assertEqual(pane.read("out"), "Endereço São Paulo\nNome? João\n\rOlá, João      \n")
         self.assertTrue(pane.read("err").endswith(stop), pane.read("err"))
 
+    def test_menu_letters_and_getkey(self):
+        options = [("Édition", "Édition du texte"), ("Sair", "Fim")]
+        handlers = {1: log("BM"), 2: log("C", "Édition") + exit_dialog("h", "M"),
+                    3: log("C", "Sair") + exit_dialog("h", "M")}
+        body = (menu_statement("h", "Menu", options) + loop("h", "M", handlers) +
+                log("key", result("tov_getkey")))
+        run = Run(self, program([("h", "ObjectP")], body), {}, env={"LC_ALL": "C.UTF-8"})
+        run.encoding = "utf-8"
+        rows = run.waitRow(1, "Édition du texte")
+        self.assertEqual(rows[0].rstrip(), "Menu:   Édition  Sair")
+        run.keys("É")  # the option's first letter, typed as UTF-8
+        run.waitEvents(2)
+        run.keys("é")
+        events = run.waitEvents(4)
+        run.finish()
+        self.assertEqual(events, ["BM", "C|Édition", "key|233", "end"])
+
     def test_keys_the_entry_does_not_list(self):
         # Shift-Tab, Control-arrows, a shifted arrow and Alt with an arrow,
         # which the entry lacks: each a whole control sequence, dropped;
