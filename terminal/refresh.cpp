@@ -92,6 +92,9 @@ inline int cellCost(uint32_t c) {
             return n;
         }
     }
+    // On a UTF-8 terminal a character above 127 takes two bytes (a C1
+    // control, sent as one "?", counts two as well: the repeat string
+    // takes its character as one byte and must not be used for them).
     return (c & CELL_CHAR) >= 0x80 && t_utf8 ? 2 : 1;
 }
 
