@@ -28,6 +28,7 @@ from frontpeer import serve_front_end  # noqa: E402
 from frontprograms import (TAG_ARRAY_FORM, construct_by_tags, input_by_tags,  # noqa: E402
                            input_values, pull_down_items)
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 TOVASM = STAGE = None
 PEER = os.path.join(HERE, "scriptedpeer.py")
@@ -299,4 +300,4 @@ class Daemon(Runs, unittest.TestCase):
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)
