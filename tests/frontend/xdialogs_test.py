@@ -10,12 +10,12 @@ what is seen, the screenshot's pixels are checked.
 
     xdialogs_test.py GIDRIVER TOVASM [GROUP]    (GROUP: a test class or method)
 
-Exits 77 (skipped) when xdotool, wish or Xvfb is missing."""
+Skipped (the rule of tests/lib/needtools.py) when xdotool, wish, Xvfb or
+xwd is missing."""
 import os
 import signal
 import subprocess
 import sys
-import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
@@ -25,7 +25,7 @@ sys.path.insert(0, HERE)
 import wish_test as wt  # noqa: E402
 import xkeys_test as xk  # noqa: E402
 from xkeys_test import PARK, XCase, field, one, only, tcl_list  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 from procwait import wait_syscall  # noqa: E402
 from xvfb import decode_xwd, write_png  # noqa: E402
 import frontprograms as fp  # noqa: E402
@@ -430,8 +430,7 @@ class Steady(Case):
 
 
 if __name__ == "__main__":
-    if not have(*xk.TOOLS):
-        sys.exit(77)
+    need(*xk.TOOLS)
     wt.DRIVER, xk.TOVASM = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)
