@@ -241,7 +241,7 @@ proc tovKey {c keysym char state} {
     } else {
         set name $keysym
     }
-    if {[winfo exists .c$c.pdm.l] && [tovPdmKey $c .c$c.pdm.l $keysym]} {
+    if {[winfo exists .c$c.pdm.l] && [tovPdmKey $c .c$c.pdm.l $keysym $name]} {
         return
     }
     set w [tovLocalField $c]
@@ -1462,9 +1462,10 @@ proc PdmCreate {args} {
 # A key while runner c shows its list w: the arrows and the page keys
 # move the highlight (the page keys to the first row then shown), Home and
 # End to the first and last row, Return chooses the highlighted row
-# ("nextoption" and its place in the list, from 0). 0 for any other key,
-# which goes to the runner (Escape leaves the list so).
-proc tovPdmKey {c w keysym} {
+# ("nextoption" and its place in the list, from 0). Escape and the
+# interrupt key go to the runner, which leaves the list (0); other keys
+# stay in the list and do nothing.
+proc tovPdmKey {c w keysym name} {
     switch -- $keysym {
         Up - Down {
             set i [expr {[$w index active] + ($keysym eq "Up" ? -1 : 1)}]
@@ -1483,8 +1484,11 @@ proc tovPdmKey {c w keysym} {
         Return - KP_Enter {
             tovPdmChoose $c $w
         }
-        default {
+        Escape {
             return 0
+        }
+        default {
+            return [expr {$name ne "Control-c"}]
         }
     }
     return 1

@@ -191,6 +191,14 @@ class Runs:
         answers = ["nextfield c_4_0 0", "nextfield f003_4_0 0"] + keys("7", "Escape")
         self.check(construct_by_tags(), answers, ["BF|a", "BF|d", 'Q|d="7"', "closed", "end"])
 
+    def test_construct_criteria_edited_on_the_front_end(self):
+        # The criteria of the field being edited, with the key, in a block.
+        answers = [["mime", [["ff000_2", "1:5"], ["bTab", ""]]],
+                   ["mime", [["ff001_2", "a*"], ["bEscape", ""]]]]
+        self.check(construct_by_tags(), answers, ["BF|a", "BF|b",
+                                                  'Q|a between "1" and "5" and b matches "a*"',
+                                                  "closed", "end"])
+
     def test_array_rows_clicked_by_their_tags(self):
         listing, _ = display_array(20, 12)
         # A click on a field that is not the array's (zz, or the column's

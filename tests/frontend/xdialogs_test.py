@@ -256,7 +256,7 @@ class PullDown(Case):
 
     def test_the_row_chosen_is_the_row_shown(self):
         # Rows 1 to 12, row 5 empty (not listed): the list has 11 places.
-        self.run_program(*fp.pull_down_items(12, empty=[5], times=3, title="Rows"))
+        self.run_program(*fp.pull_down_items(12, empty=[5], times=4, title="Rows"))
         # At first the first row is highlighted; Return chooses it.
         tree = self.wait_list(0, "the list, its first row highlighted")
         self.shot("pdm-start")
@@ -281,15 +281,19 @@ class PullDown(Case):
         self.xdo("click", "--repeat", "2", "--delay", "80", "1")
         self.park()
         self.assertEqual(self.wait_events(4)[3], "chosen|8")
+        # Escape leaves a list: no row chosen.
+        self.wait_list(0, "the fourth list")
+        self.keys("Escape")
         self.finish()
-        # The list went with the choice.
-        self.assertEqual(self.events(), ["shown", "chosen|1", "chosen|6", "chosen|8", "end"])
+        self.assertEqual(self.events(), ["shown", "chosen|1", "chosen|6", "chosen|8", "chosen|0",
+                                         "end"])
 
     def test_a_long_list_scrolls_and_return_takes_the_row_in_view(self):
         self.run_program(*fp.pull_down_items(200, title="Rows"))
         tree = self.wait_list(0, "the list")
         self.assertTrue(one(tree, "Scrollbar", ".pdm.sb").get("xy"))
-        self.keys("Next")
+        # A key the list does not use leaves it open.
+        self.keys("x", "Next")
         tree = self.wait_tree(lambda t: self.pdm(t).get("selected") not in ("0", None) and
                               self.pdm(t).get("top") == self.pdm(t).get("selected"),
                               "the next page, its first row highlighted")
