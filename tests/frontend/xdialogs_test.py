@@ -365,6 +365,26 @@ class LocalEdit(Case):
             "BI", "BF|name", 'AF|name|AB{$["\xc9', "BF|note", "AF|note|" + note, "BF|ref",
             "AF|ref|   42", 'AI|AB{$["\xc9|%s|42' % note, "closed", "end"])
 
+    def test_keys_typed_ahead_go_to_the_field_they_were_meant_for(self):
+        self.run_program(*fp.input_values())
+        self.addCleanup(self.cont)
+        self.edits("f0")
+        # While the runner is stopped: "ab" is edited here; after Tab the
+        # runner is busy (it has not read the text and the key), so "cd"
+        # goes to it as keys, for the next field.
+        self.assertTrue(wait_syscall(self.runner.pid, ("read", "poll", "ppoll")))
+        os.kill(self.runner.pid, signal.SIGSTOP)
+        self.keys("a", "b", "Tab", "c", "d")
+        tree = self.wait_tree(lambda t: field(t, "f0").get("value") == "AB", "ab typed")
+        self.assertEqual(field(tree, "f1").get("value"), "")
+        self.cont()
+        self.wait_tree(lambda t: field(t, "f1").get("value") == "cd" and
+                       field(t, "f1").get("current") == "1", "cd in the note")
+        self.keys("Escape")
+        self.finish()
+        self.assertEqual(self.events(), ["BI", "BF|name", "AF|name|AB", "BF|note", "AF|note|cd",
+                                         "AI|AB|cd", "closed", "end"])
+
     def cont(self):
         if self.runner and self.runner.poll() is None:
             os.kill(self.runner.pid, signal.SIGCONT)
