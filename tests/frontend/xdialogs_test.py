@@ -68,6 +68,14 @@ class Picture:
                 counts[p] = counts.get(p, 0) + 1
         return counts
 
+    def height_at(self, x):
+        """How far down the screen is painted at column x: below the last
+        row that is not black (the bare screen of Xvfb)."""
+        y = self.height
+        while y > 0 and self.pixel(x, y - 1) == (0, 0, 0):
+            y -= 1
+        return y
+
     def ink(self, box, inset):
         """The background of a box (its commonest colour) and the colour
         of its text (the one that stands out most from it)."""
@@ -407,23 +415,29 @@ class Steady(Case):
 
         self.wait_tree(menu_waits, "the menu")
         size = self.top.box()
-        self.shot("steady-menu")
+        # The toplevel lies at the screen's corner: its height as shown is
+        # where the painted screen ends below it.
+        height = self.shot("steady-menu").height_at(320)
+        self.assertEqual(height, size[1] + size[3])
+
+        def same_size(name):
+            self.assertEqual(self.top.box(), size)
+            self.assertEqual(self.shot(name).height_at(320), height, name)
+
         # An error, its line cleared by the next key.
         self.keys("e")
         self.wait_tree(lambda t: one(t, "Label", ".err").get("text") == "Something went wrong",
                        "the error")
-        self.assertEqual(self.top.box(), size)
-        self.shot("steady-error")
+        same_size("steady-error")
         self.keys("Right")
         self.wait_tree(lambda t: one(t, "Label", ".err").get("text") == "" and menu_waits(t),
                        "the error gone")
-        self.assertEqual(self.top.box(), size)
+        same_size("steady-error-gone")
         # An INPUT whose key F1 has a button.
         self.keys("i")
         self.wait_tree(lambda t: field(t, "a").get("current") == "1" and
                        one(t, "Button", ".keys.k_F1").get("xy"), "the INPUT and its key")
-        self.assertEqual(self.top.box(), size)
-        self.shot("steady-input")
+        same_size("steady-input")
         self.keys("x", "Tab", "y", "Escape")
         # Back in the menu: no field is current, has the focus (its ring
         # and cursor) or the current field's colour.
@@ -435,17 +449,16 @@ class Steady(Case):
             self.assertNotEqual(f.get("bg"), "lightyellow", f)
         x, y, w, h = field(tree, "b").box()
         self.assertNotIn((0, 0, 205), picture.colours((x - 2, y - 2, w + 4, h + 4)))
-        self.assertEqual(self.top.box(), size)
+        self.assertEqual(picture.height_at(320), height)
         # A prompt stands on its line in the window.
         self.keys("p")
         tree = self.wait_tree(lambda t: one(t, "Label", ".prompt.q").get("text") == "Name: " and
                               one(t, "Label", ".prompt.q").get("xy"), "the prompt")
         self.assertTrue(inside(one(tree, "Frame", ".prompt"), one(tree, "Frame", ".s")))
-        self.assertEqual(self.top.box(), size)
-        self.shot("steady-prompt")
+        same_size("steady-prompt")
         self.keys("o", "k", "Return")
         self.wait_tree(lambda t: menu_waits(t) and "P|ok|done" in self.events(), "the answer")
-        self.assertEqual(self.top.box(), size)
+        same_size("steady-end")
         self.keys("q")
         self.finish()
         self.assertEqual(self.events(), ["BM", "C|Error", "C|Input", "BI", "BF|a", "AF|a|x",
