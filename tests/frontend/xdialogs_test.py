@@ -24,7 +24,7 @@ sys.path.insert(0, HERE)
 
 import wish_test as wt  # noqa: E402
 import xkeys_test as xk  # noqa: E402
-from xkeys_test import PARK, XCase, field, one, only, tcl_list  # noqa: E402
+from xkeys_test import PARK, XCase, field, one, tcl_list  # noqa: E402
 from needtools import need, unittest_main  # noqa: E402
 from procwait import wait_syscall  # noqa: E402
 from xvfb import decode_xwd, write_png  # noqa: E402
@@ -95,18 +95,6 @@ class Case(XCase):
         write_png(path + ".part", picture.width, picture.height, picture.rows)
         os.replace(path + ".part", path)
         return picture
-
-    def toplevel(self):
-        """The box of the runner's toplevel (the one shown)."""
-        path = os.path.join(self.dir, "top%d" % self.trees)
-        self.trees += 1
-        code, err = self.run_driver("top%d" % self.trees, [
-            "connect", "raw wm withdraw [tovTop]", "raw tovDumpTree %s 1" % path,
-            "retrieve tovScriptVersion", "exit 0"], timeout=xk.PATIENCE)
-        self.assertEqual(code, 0, err)
-        tops = [w for w in xk.parse_tree(self.tree_text(path)).values()
-                if w.cls == "Toplevel" and w.get("xy")]
-        return only(tops, "the runner's toplevel")
 
     def park(self):
         self.xdo("mousemove", "--sync", *PARK)
