@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sql/informix/esql.h"
@@ -45,6 +46,17 @@ struct Prepared {
 
 using Row = std::vector<sqlite3_value*>;
 
+void freeRow(Row& r) {
+    for (sqlite3_value* v : r)
+        sqlite3_value_free(v);
+    r.clear();
+}
+
+// A cursor reads its rows from its statement as it fetches them; while it
+// does, the statement holds the connection's read snapshot. Outside a
+// transaction, before another statement runs, the rows it has not given
+// yet are read into memory and its statement let go (it is "kept"), so
+// that the connection sees what others committed since and can write.
 struct CursorState {
     std::unique_ptr<Prepared> p;
     bool scroll = false;
@@ -53,9 +65,17 @@ struct CursorState {
     bool open = false;
     bool done = false;  // the statement gave its last row
     // Scroll cursors: the rows read so far and the position (0 before the
-    // first row, rows.size() + 1 after the last).
+    // first row, rows.size() + 1 after the last). Other cursors, once kept:
+    // the rows not fetched yet, the next one at next.
     std::vector<Row> rows;
     long pos = 0;
+    bool reading = false;  // part-way through its rows (in conn.reading)
+    bool kept = false;
+    size_t next = 0;
+    // The error that ended the reading of a kept cursor, given after its
+    // last row.
+    int keptError = 0;
+    std::string keptErrm;
     bool onRow = false;  // a row is current (WHERE CURRENT OF)
     sqlite3_int64 rowid = 0;
     long pending = 0;  // rows PUT since the last FLUSH
@@ -63,22 +83,14 @@ struct CursorState {
     CursorState() = default;
     CursorState(const CursorState&) = delete;
     CursorState& operator=(const CursorState&) = delete;
-    ~CursorState() { clearRows(); }
+    ~CursorState();
     void clearRows() {
         for (Row& r : rows)
-            for (sqlite3_value* v : r)
-                sqlite3_value_free(v);
+            freeRow(r);
         rows.clear();
     }
     // Back to before the first row, the statement reset.
-    void reset() {
-        if (p && p->st)
-            sqlite3_reset(p->st);
-        clearRows();
-        open = done = onRow = false;
-        pos = 0;
-        pending = 0;
-    }
+    void reset();
 };
 
 struct TableInfo {
@@ -94,11 +106,34 @@ struct Connection {
     std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> immediate;
     std::unordered_map<std::string, TableInfo> tables;
+    // The cursors whose statements are part-way through their rows.
+    std::unordered_set<CursorState*> reading;
 };
 
 Connection conn;
+
+CursorState::~CursorState() {
+    conn.reading.erase(this);
+    clearRows();
+}
+
+void CursorState::reset() {
+    if (p && p->st)
+        sqlite3_reset(p->st);
+    conn.reading.erase(this);
+    reading = false;
+    clearRows();
+    open = done = onRow = kept = false;
+    pos = 0;
+    next = 0;
+    keptError = 0;
+    keptErrm.clear();
+    pending = 0;
+}
 // The connection for sqlbreak, which may run in a signal handler.
 sqlite3* volatile breakTarget = nullptr;
+
+void keepOpenCursors(const CursorState* self);
 
 // Every adapter call starts with a clean sqlca.
 void start() {
@@ -390,6 +425,7 @@ void closeCursorsAtEndOfWork() {
 int beginWork() {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    keepOpenCursors(nullptr);
     bool readOnly = sqlite3_db_readonly(conn.db, "main") == 1;
     int rc = ixWaitExec(conn.db, readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
     return rc == SQLITE_OK ? 0 : ixSqliteError(conn.db, rc);
@@ -478,6 +514,7 @@ int runSpecial(const IxStatement& s) {
         case IxSpecial::DropIndex: {
             if (!conn.db)
                 return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+            keepOpenCursors(nullptr);
             int rc = ixSchema(conn.db, s);
             conn.tables.clear();
             return rc;
@@ -567,6 +604,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         return runSpecial(p.stmt);
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    keepOpenCursors(nullptr);
     sqlite3_stmt* st = p.st;
     sqlite3_reset(st);
     int rc = bindUse(p, use);
@@ -628,32 +666,127 @@ CursorState* cursor(const char* name) {
     return it->second.get();
 }
 
+// --- reading cursors ------------------------------------------------------------------
+
+// A cursor's statement starts reading (or reads on): the first step of a
+// statement is a new statement of the connection.
+void startReading(CursorState& c) {
+    if (c.reading)
+        return;
+    keepOpenCursors(&c);
+    conn.reading.insert(&c);
+    c.reading = true;
+}
+
+void stopReading(CursorState& c) {
+    if (c.reading)
+        conn.reading.erase(&c);
+    c.reading = false;
+}
+
+// Steps a cursor's statement once: SQLITE_ROW, SQLITE_DONE or an error
+// code. A statement that stops holds no snapshot any more.
+int stepCursor(CursorState& c) {
+    int step = sqlite3_step(c.p->st);
+    if (step != SQLITE_ROW) {
+        stopReading(c);
+        if (step == SQLITE_DONE)
+            c.done = true;
+    }
+    return step;
+}
+
+// A copy of the statement's current row, its hidden rowid last.
+Row copyRow(sqlite3_stmt* st) {
+    int columns = sqlite3_column_count(st);
+    Row row(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; i++)
+        row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
+    return row;
+}
+
+// Reads the rows a cursor has not given yet into memory and lets its
+// statement go; an error of the reading is given after the rows read.
+// sqlca is left as it was.
+void keep(CursorState& c) {
+    Sqlca saved = sqlca;
+    int step = SQLITE_ROW;
+    while (!c.done && (step = stepCursor(c)) == SQLITE_ROW)
+        c.rows.push_back(copyRow(c.p->st));
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
+        c.keptError = ixSqliteError(conn.db, step);
+        c.keptErrm = sqlca.sqlerrm;
+    }
+    sqlite3_reset(c.p->st);
+    stopReading(c);
+    c.done = true;
+    c.kept = true;
+    sqlca = saved;
+}
+
+// Before a statement that would begin a transaction of its own (outside
+// the program's transaction every statement does), the cursors part-way
+// through their rows, but self, keep them: the statement then sees what
+// others committed since they began, and may write.
+void keepOpenCursors(const CursorState* self) {
+    if (!conn.db || conn.reading.empty() || !sqlite3_get_autocommit(conn.db))
+        return;
+    std::vector<CursorState*> others;
+    for (CursorState* c : conn.reading)
+        if (c != self)
+            others.push_back(c);
+    for (CursorState* c : others)
+        keep(*c);
+}
+
+// The error that ended the reading of a kept cursor.
+int keptFailure(const CursorState& c) { return ixError(c.keptError, c.keptErrm.c_str()); }
+
 // --- scroll cursors ------------------------------------------------------------------
 
 // Reads rows into the cache until it holds n rows or the statement is
 // done; 0 or an error.
 int readRows(CursorState& c, long n) {
-    sqlite3_stmt* st = c.p->st;
-    int columns = sqlite3_column_count(st);
     while (!c.done && static_cast<long>(c.rows.size()) < n) {
-        int step = sqlite3_step(st);
-        if (step == SQLITE_DONE) {
-            c.done = true;
+        startReading(c);
+        int step = stepCursor(c);
+        if (step == SQLITE_DONE)
             break;
-        }
         if (step != SQLITE_ROW)
             return ixSqliteError(conn.db, step);
-        Row row(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; i++)
-            row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
-        c.rows.push_back(std::move(row));
+        c.rows.push_back(copyRow(c.p->st));
     }
+    if (c.keptError && static_cast<long>(c.rows.size()) < n)
+        return keptFailure(c);
     return 0;
 }
 
 // The rowid of a row's hidden last column.
-sqlite3_int64 hiddenRowid(const CursorState& c, sqlite3_value* v) {
-    return c.p->stmt.hiddenRowid && v ? sqlite3_value_int64(v) : 0;
+sqlite3_int64 hiddenRowid(const CursorState& c, const Row& row) {
+    return c.p->stmt.hiddenRowid && !row.empty() ? sqlite3_value_int64(row.back()) : 0;
+}
+
+// Gives a row to the INTO descriptor (value(i): column i): the cursor is
+// on it.
+template <class Values>
+int giveRow(CursorState& c, sqlda* into, Values value, sqlite3_int64 rowid) {
+    int rc = fetchInto(c.p->columns, into, value);
+    c.onRow = true;
+    c.rowid = rowid;
+    if (rc == 0)
+        sqlca.sqlerrd[2] = 1;
+    return rc;
+}
+
+int giveRow(CursorState& c, sqlda* into, const Row& row) {
+    return giveRow(
+        c, into, [&](int i) { return row[static_cast<size_t>(i)]; }, hiddenRowid(c, row));
+}
+
+int noMoreRows(CursorState& c) {
+    c.onRow = false;
+    sqlca.sqlcode = 100;
+    return 100;
 }
 
 int fetchScroll(CursorState& c, sqlda* into, int direction, long value) {
@@ -695,45 +828,37 @@ int fetchScroll(CursorState& c, sqlda* into, int direction, long value) {
                  direction != FETCH_CURRENT && direction != FETCH_ABSOLUTE &&
                  direction != FETCH_RELATIVE)
             c.pos = count + 1;
-        c.onRow = false;
-        sqlca.sqlcode = 100;
-        return 100;
+        return noMoreRows(c);
     }
     c.pos = target;
-    const Row& row = c.rows[static_cast<size_t>(target - 1)];
-    rc = fetchInto(c.p->columns, into, [&](int i) { return row[static_cast<size_t>(i)]; });
-    c.onRow = true;
-    c.rowid = hiddenRowid(c, c.p->stmt.hiddenRowid ? row.back() : nullptr);
-    if (rc == 0)
-        sqlca.sqlerrd[2] = 1;
-    return rc;
+    return giveRow(c, into, c.rows[static_cast<size_t>(target - 1)]);
 }
 
 int fetchNext(CursorState& c, sqlda* into) {
-    if (c.done) {
+    if (c.kept) {
+        // The row given before is not needed any more.
+        if (c.next > 0)
+            freeRow(c.rows[c.next - 1]);
+        if (c.next < c.rows.size())
+            return giveRow(c, into, c.rows[c.next++]);
         c.onRow = false;
-        sqlca.sqlcode = 100;
-        return 100;
+        return c.keptError ? keptFailure(c) : noMoreRows(c);
     }
-    sqlite3_stmt* st = c.p->st;
-    int step = sqlite3_step(st);
-    if (step == SQLITE_DONE) {
-        c.done = true;
-        c.onRow = false;
-        sqlca.sqlcode = 100;
-        return 100;
-    }
+    if (c.done)
+        return noMoreRows(c);
+    startReading(c);
+    int step = stepCursor(c);
+    if (step == SQLITE_DONE)
+        return noMoreRows(c);
     if (step != SQLITE_ROW) {
         c.onRow = false;
         return ixSqliteError(conn.db, step);
     }
-    int rc = fetchInto(c.p->columns, into, [&](int i) { return sqlite3_column_value(st, i); });
-    c.onRow = true;
-    if (c.p->stmt.hiddenRowid)
-        c.rowid = sqlite3_column_int64(st, static_cast<int>(c.p->columns.size()));
-    if (rc == 0)
-        sqlca.sqlerrd[2] = 1;
-    return rc;
+    sqlite3_stmt* st = c.p->st;
+    sqlite3_int64 rowid =
+        c.p->stmt.hiddenRowid ? sqlite3_column_int64(st, static_cast<int>(c.p->columns.size())) : 0;
+    return giveRow(
+        c, into, [&](int i) { return sqlite3_column_value(st, i); }, rowid);
 }
 
 }  // namespace

@@ -181,6 +181,124 @@ def wal():
           [False, False])
 
 
+# --- an open cursor does not hold the program's statements back -------------------------------
+# Runner A keeps cursors open outside a transaction while runner B commits:
+# A's writes, new queries and BEGIN WORK work as on a server and see B's
+# rows; each cursor goes on reading the rows it began with.
+def committer(name, db, table, value):
+    """A program that inserts value into table of db on its own and ends."""
+    p = program(name, db)
+    p.execute("insert into %s values (%d)" % (table, value))
+    p.out(G("status"))
+    return p
+
+
+@case
+def open_cursor_beside_commits():
+    db = new_database("snap", rows=3)
+    shell(db, "create table u (x integer)")
+    p = program("keeper", "snap")
+    p.local("m", "INTEGER")
+    p.local("cs", "ObjectP")
+    p.local("ch", "ObjectP")
+    p.declare("cu", "cu", "select a from t order by a")
+    p.declare("cs", "cs", "select a from t order by a", scroll=1)
+    p.declare("ch", "ch", "select a from t order by a", hold=1)
+    # The cursor WITH HOLD began in a transaction that has ended.
+    p.begin()
+    p.open("ch")
+    p.into(V("n"))
+    p.fetch("ch")
+    p.out(G("status"), V("n"))
+    p.commit()
+    for c in ("cu", "cs"):
+        p.open(c)
+        p.into(V("n"))
+        p.fetch(c)
+        p.out(G("status"), V("n"))
+    p.wait()
+    # B has committed a row into u.
+    p.update("update t set a = a + 10 where a = 3", use=0)
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.into(V("m"))
+    p.select("select count(*) from u")
+    p.out(G("status"), V("m"))
+    # The cursors read the rows they began with.
+    p.into(V("n"))
+    p.fetch("cu")
+    p.into(V("m"))
+    p.fetch("cu")
+    p.out(G("status"), V("n"), V("m"))
+    p.into(V("n"))
+    p.fetch("cs", "last")
+    p.into(V("m"))
+    p.fetch("cs", "prior")
+    p.out(G("status"), V("n"), V("m"))
+    p.into(V("n"))
+    p.fetch("ch", "next")
+    p.into(V("m"))
+    p.fetch("ch", "next")
+    p.out(G("status"), V("n"), V("m"))
+    p.begin()
+    p.out(G("status"))
+    p.execute("insert into u values (2)")
+    p.commit()
+    p.out(G("status"))
+    keeper = Runner(p)
+    check("keeper opens", [keeper.line() for _ in range(4)], ["0|", "0|1|", "0|1|", "0|1|"])
+    check("another runner commits", run(committer("other", "snap", "u", 1)), (0, "0|\n0|\n", ""))
+    keeper.go()
+    check("keeper after the commit", [keeper.line() for _ in range(7)],
+          ["0|1|", "0|1|", "0|2|3|", "0|3|2|", "0|2|3|", "0|", "0|"])
+    check("keeper ends", keeper.end(), (0, ""))
+    check("open cursors: rows", shell(db, "select a from t order by a; select x from u order by x"),
+          "1\n2\n13\n1\n2\n")
+
+
+# The common loop: FOREACH row, UPDATE it WHERE CURRENT OF, while another
+# runner commits between the rows and then holds a lock that the UPDATE
+# waits for as SET LOCK MODE says.
+@case
+def foreach_update_beside_commits():
+    db = new_database("loop", rows=3)
+    shell(db, "create table u (x integer)")
+    p = program("looper", "loop", lock="wait 20")
+    p.declare("cu", "cu", "select a from t order by a for update")
+
+    def body(q):
+        q.out(V("n"))
+        q.wait()
+        q.update("update t set a = a * 100 where current of cu", use=0)
+        q.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.foreach("cu", [V("n")], body)
+    p.out(G("status"))
+    looper = Runner(p)
+    check("looper opens", [looper.line(), looper.line()], ["0|", "1|"])
+    check("commit beside the loop", run(committer("other1", "loop", "u", 1)), (0, "0|\n0|\n", ""))
+    looper.go()
+    check("update after another's commit", [looper.line(), looper.line()], ["0|1|", "2|"])
+    p = program("locker", "loop")
+    p.begin()
+    p.execute("insert into u values (2)")
+    p.out(G("status"))
+    p.wait()
+    p.commit()
+    p.out(G("status"))
+    locker = Runner(p)
+    check("locker holds the lock", [locker.line(), locker.line()], ["0|", "0|"])
+    looper.go()
+    check("update waits for the lock", looper.waiting_for_lock(), True)
+    locker.go()
+    check("locker commits", locker.line(), "0|")
+    check("locker ends", locker.end(), (0, ""))
+    check("update after the wait", [looper.line(), looper.line()], ["0|1|", "3|"])
+    looper.go()
+    check("last update", [looper.line(), looper.line()], ["0|1|", "0|"])
+    check("looper ends", looper.end(), (0, ""))
+    check("loop: rows", shell(db, "select a from t order by a; select x from u order by x"),
+          "100\n200\n300\n1\n2\n")
+
+
 # --- the rollback journal where WAL cannot be used ---------------------------------------
 def as_other_user():
     # As root, permissions would not stop a write: the runner runs as nobody.
