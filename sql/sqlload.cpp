@@ -254,16 +254,26 @@ const char* const OWN_ROLLBACK = "rollback transaction";
 int finishOwnTransaction(int rc, long rows) {
     std::string errm = SqlBack::getErrm();
     int code = SqlBack::getCode();
+    int system = SqlBack::getErrd(1);
     int commit = SqlBack::execute(OWN_COMMIT, nullptr);
     if (commit != 0) {
-        // The rows are lost: the commit's error is the result.
+        // Nothing of the load is kept. A load that failed names the cause
+        // (after a full disk the database has ended the transaction
+        // itself, and the commit finds none); else the commit's error is
+        // the result.
+        std::string commitErrm = SqlBack::getErrm();
+        int commitSystem = SqlBack::getErrd(1);
         SqlBack::execute(OWN_ROLLBACK, nullptr);
-        SqlBack::setCode(commit);
-        SqlBack::SetProcessedRows(0);
-        return commit;
+        if (rc == 0) {
+            rc = code = commit;
+            errm = commitErrm;
+            system = commitSystem;
+        }
+        rows = 0;
     }
     SqlBack::setCode(code);
     SqlBack::setErrm(errm.c_str());
+    SqlBack::setErrd(1, system);
     SqlBack::SetProcessedRows(rows);
     return rc;
 }

@@ -108,6 +108,11 @@ struct Connection {
     std::unordered_map<std::string, TableInfo> tables;
     // The cursors whose statements are part-way through their rows.
     std::unordered_set<CursorState*> reading;
+    // The program's transaction as the program sees it: none, open, or
+    // lost (SQLite rolled it back on its own after an error, and only the
+    // program's ROLLBACK WORK or COMMIT WORK ends it); lostBy is that error.
+    enum class Work { None, Open, Lost } work = Work::None;
+    int lostBy = 0;
 };
 
 Connection conn;
@@ -144,6 +149,42 @@ void start() {
     std::memset(sqlca.sqlwarn, ' ', sizeof sqlca.sqlwarn);
 }
 
+bool inSqliteTransaction() { return conn.db && !sqlite3_get_autocommit(conn.db); }
+
+// One call of the adapter: it starts with a clean sqlca. A failure after
+// which SQLite is no longer in the program's transaction (it rolls the
+// whole transaction back after a full disk or an I/O error) leaves that
+// transaction lost: nothing runs outside it while the program thinks it
+// open.
+class Call {
+public:
+    Call() : inWork(conn.work == Connection::Work::Open && inSqliteTransaction()) { start(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call() {
+        if (inWork && sqlca.sqlcode < 0 && conn.work == Connection::Work::Open && conn.db &&
+            !inSqliteTransaction()) {
+            conn.work = Connection::Work::Lost;
+            conn.lostBy = sqlca.sqlcode;
+        }
+    }
+
+private:
+    bool inWork;
+};
+
+// The error of a lost transaction, naming the error that lost it.
+int workLost() { return ixError(IX_ERR_WORK_LOST, std::to_string(conn.lostBy).c_str()); }
+
+// A statement while the program's transaction is lost: refused. True when
+// refused.
+bool refusedInLostWork() {
+    if (conn.work != Connection::Work::Lost)
+        return false;
+    workLost();
+    return true;
+}
+
 void warn(int which) {
     sqlca.sqlwarn[0] = 'W';
     sqlca.sqlwarn[which] = 'W';
@@ -156,6 +197,7 @@ std::string lower(std::string s) {
 }
 
 void closeConnection() {
+    conn.work = Connection::Work::None;
     conn.cursors.clear();
     conn.statements.clear();
     conn.immediate.clear();
@@ -425,10 +467,15 @@ void closeCursorsAtEndOfWork() {
 int beginWork() {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    if (refusedInLostWork())
+        return sqlca.sqlcode;
     keepOpenCursors(nullptr);
     bool readOnly = sqlite3_db_readonly(conn.db, "main") == 1;
     int rc = ixWaitExec(conn.db, readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
-    return rc == SQLITE_OK ? 0 : ixSqliteError(conn.db, rc);
+    if (rc != SQLITE_OK)
+        return ixSqliteError(conn.db, rc);
+    conn.work = Connection::Work::Open;
+    return 0;
 }
 
 // COMMIT WORK and ROLLBACK WORK close the cursors without HOLD. A COMMIT
@@ -437,6 +484,17 @@ int beginWork() {
 int endWork(bool commit) {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    if (conn.work == Connection::Work::Lost) {
+        // Rolled back already: ROLLBACK WORK ends it, COMMIT WORK reports
+        // that nothing was kept.
+        int code = commit ? workLost() : 0;
+        conn.work = Connection::Work::None;
+        if (inSqliteTransaction())
+            sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        closeCursorsAtEndOfWork();
+        return code;
+    }
+    conn.work = Connection::Work::None;
     int rc = ixWaitExec(conn.db, commit ? "COMMIT" : "ROLLBACK");
     if (rc != SQLITE_OK) {
         int code = ixSqliteError(conn.db, rc);
@@ -514,6 +572,8 @@ int runSpecial(const IxStatement& s) {
         case IxSpecial::DropIndex: {
             if (!conn.db)
                 return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+            if (refusedInLostWork())
+                return sqlca.sqlcode;
             keepOpenCursors(nullptr);
             int rc = ixSchema(conn.db, s);
             conn.tables.clear();
@@ -604,6 +664,8 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         return runSpecial(p.stmt);
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    if (refusedInLostWork())
+        return sqlca.sqlcode;
     keepOpenCursors(nullptr);
     sqlite3_stmt* st = p.st;
     sqlite3_reset(st);
@@ -866,7 +928,7 @@ int fetchNext(CursorState& c, sqlda* into) {
 // --- the adapter ----------------------------------------------------------------------
 
 void ixgenPrepare(const char* name, const char* text) {
-    start();
+    Call call;
     std::string key = name ? name : "";
     auto it = conn.statements.find(key);
     // The same text under the same name is prepared already.
@@ -882,7 +944,7 @@ void ixgenPrepare(const char* name, const char* text) {
 }
 
 void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int scroll, int hold) {
-    start();
+    Call call;
     Prepared* s = statement(statementName);
     if (!s)
         return;
@@ -903,7 +965,7 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
 }
 
 void ixgenDescribe(const char* name, sqlda** out) {
-    start();
+    Call call;
     *out = nullptr;
     Prepared* p = statement(name);
     if (!p)
@@ -937,14 +999,14 @@ void ixgenDescribe(const char* name, sqlda** out) {
 }
 
 void ixgenExecute(const char* name, sqlda* use, sqlda* into) {
-    start();
+    Call call;
     Prepared* p = statement(name);
     if (p)
         run(*p, use, into);
 }
 
 void ixgenExecuteImmediate(const char* text) {
-    start();
+    Call call;
     std::string source = text ? text : "";
     auto it = conn.immediate.find(source);
     if (it != conn.immediate.end()) {
@@ -967,7 +1029,9 @@ void ixgenExecuteImmediate(const char* text) {
 }
 
 void ixgenOpen(const char* name, sqlda* use, int) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -982,7 +1046,9 @@ void ixgenOpen(const char* name, sqlda* use, int) {
 }
 
 void ixgenFetch(const char* name, sqlda* into, int direction, int value) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -1008,7 +1074,9 @@ void ixgenFetch(const char* name, sqlda* into, int direction, int value) {
 }
 
 void ixgenPut(const char* name, sqlda* use) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -1028,7 +1096,9 @@ void ixgenPut(const char* name, sqlda* use) {
 }
 
 void ixgenFlush(const char* name) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -1045,7 +1115,7 @@ void ixgenFlush(const char* name) {
 }
 
 void ixgenClose(const char* name) {
-    start();
+    Call call;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -1055,7 +1125,7 @@ void ixgenClose(const char* name) {
 }
 
 void ixgenFree(const char* name) {
-    start();
+    Call call;
     std::string key = name ? name : "";
     size_t gone = conn.cursors.erase(key) + conn.statements.erase(key);
     if (gone == 0)
@@ -1063,17 +1133,17 @@ void ixgenFree(const char* name) {
 }
 
 void ixgenBeginWork() {
-    start();
+    Call call;
     beginWork();
 }
 
 void ixgenCommitWork() {
-    start();
+    Call call;
     endWork(true);
 }
 
 void ixgenRollbackWork() {
-    start();
+    Call call;
     endWork(false);
 }
 

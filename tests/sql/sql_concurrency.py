@@ -9,23 +9,22 @@ on its standard input); what was stored is read back with the sqlite3 shell.
 usage: sql_concurrency.py TOVASM STAGE [CASE...]
 """
 import os
-import select
 import sqlite3
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import add_case, assemble_text, case, case_after, check, fail, run_cases  # noqa: E402
+from tovtest import add_case, case, case_after, check, fail, run_cases  # noqa: E402
 import tovtest  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
 
 WORK = sqlrun.start("tov-sqlconc-")
 RUNNER = sqlrun.RUNNER
-BOUND = 30  # seconds: only a failure waits this long
+BOUND = sqlrun.BOUND
+Runner = sqlrun.Runner
 
 
 def shell(db, sql):
@@ -48,61 +47,6 @@ def new_database(name, rows=2):
     if out:
         fail("making %s: %s" % (name, out))
     return path
-
-
-class Runner:
-    """A runner of a program; its lines are read one at a time."""
-
-    def __init__(self, program, **kwargs):
-        self.name = program.name
-        pzx = assemble_text(program.name, program.listing())
-        self.proc = subprocess.Popen([RUNNER, pzx], cwd=WORK, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     env=tovtest.environment(), **kwargs)
-        self.buffer = b""
-
-    def line(self):
-        """The next line the program writes (without the newline)."""
-        deadline = time.monotonic() + BOUND
-        while b"\n" not in self.buffer:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([self.proc.stdout], [], [], max(left, 0))
-            chunk = os.read(self.proc.stdout.fileno(), 4096) if ready else b""
-            if not chunk:
-                self.buffer += b"<no line: %s>\n" % (b"ended" if ready else b"timeout")
-                break
-            self.buffer += chunk
-        text, _, self.buffer = self.buffer.partition(b"\n")
-        return text.decode("latin-1")
-
-    def go(self):
-        """Lets the program past its next wait."""
-        self.proc.stdin.write(b"go\n")
-        self.proc.stdin.flush()
-
-    def waiting_for_lock(self):
-        """Waits until the program sleeps in the lock wait (it sleeps only
-        there); False when it does not within the bound."""
-        deadline = time.monotonic() + BOUND
-        while time.monotonic() < deadline:
-            try:
-                with open("/proc/%d/wchan" % self.proc.pid) as f:
-                    if "nanosleep" in f.read():
-                        return True
-            except OSError:
-                return False
-            select.select([], [], [], 0.01)
-        return False
-
-    def end(self):
-        """Ends the program's input; its exit status and standard error."""
-        self.proc.stdin.close()
-        rest = self.proc.stdout.read()
-        err = self.proc.stderr.read().decode("latin-1")
-        code = self.proc.wait(timeout=BOUND)
-        if rest:
-            fail("%s wrote more: %r" % (self.name, rest))
-        return code, err
 
 
 def program(name, db, lock=None, exclusive=0, n=None, errm=False):
