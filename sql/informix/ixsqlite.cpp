@@ -113,6 +113,7 @@ struct Connection {
     // program's ROLLBACK WORK or COMMIT WORK ends it); lostBy is that error.
     enum class Work { None, Open, Lost } work = Work::None;
     int lostBy = 0;
+    std::string name;  // the database as the program named it
 };
 
 Connection conn;
@@ -196,6 +197,50 @@ std::string lower(std::string s) {
     return s;
 }
 
+bool moved(sqlite3* db) {
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+// Copies what the WAL journal holds into the database file and empties the
+// journal, without waiting for others.
+void emptyJournal(sqlite3* db) {
+    int wait = ixWaitGet();
+    ixWaitSet(0);
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    ixWaitSet(wait);
+}
+
+// A statement that writes (or COMMIT WORK) on a database whose file was
+// moved away, replaced or removed since it was opened: refused. The
+// journal beside the name is the runner's and must hold nothing that
+// another file of that name would take for its own, so it is emptied into
+// the runner's file. True when refused.
+bool refusedMoved() {
+    if (!moved(conn.db))
+        return false;
+    if (!inSqliteTransaction())
+        emptyJournal(conn.db);
+    ixError(IX_ERR_MOVED, conn.name.c_str());
+    return true;
+}
+
+// Before a database closes: the journal of a file that was moved or
+// removed is emptied into it (see refusedMoved); otherwise the database
+// goes back to the rollback journal when this is the last connection, so
+// that it can be read where WAL cannot be used (a directory the reader may
+// not write). Nothing waits for others.
+void letGo(sqlite3* db) {
+    if (moved(db)) {
+        emptyJournal(db);
+    } else if (sqlite3_db_readonly(db, "main") == 0) {
+        int wait = ixWaitGet();
+        ixWaitSet(0);
+        sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        ixWaitSet(wait);
+    }
+}
+
 void closeConnection() {
     conn.work = Connection::Work::None;
     conn.cursors.clear();
@@ -204,6 +249,7 @@ void closeConnection() {
     conn.tables.clear();
     if (conn.db) {
         breakTarget = nullptr;
+        letGo(conn.db);
         sqlite3_close_v2(conn.db);
         conn.db = nullptr;
     }
@@ -450,6 +496,7 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     conn.db = db;
+    conn.name = name;
     breakTarget = db;
     return 0;
 }
@@ -467,7 +514,7 @@ void closeCursorsAtEndOfWork() {
 int beginWork() {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
-    if (refusedInLostWork())
+    if (refusedInLostWork() || refusedMoved())
         return sqlca.sqlcode;
     keepOpenCursors(nullptr);
     bool readOnly = sqlite3_db_readonly(conn.db, "main") == 1;
@@ -478,35 +525,42 @@ int beginWork() {
     return 0;
 }
 
+// The end of the program's transaction after a failure, which sqlca
+// holds: what SQLite has not rolled back itself (it does after some
+// failures, not after all) is rolled back and the cursors without HOLD
+// close; sqlca keeps the failure.
+int abandonWork() {
+    Sqlca failed = sqlca;
+    if (inSqliteTransaction())
+        sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    closeCursorsAtEndOfWork();
+    sqlca = failed;
+    return failed.sqlcode;
+}
+
 // COMMIT WORK and ROLLBACK WORK close the cursors without HOLD. A COMMIT
 // that cannot complete rolls the work back as ROLLBACK WORK would and
 // reports its error: the program is outside a transaction either way.
 int endWork(bool commit) {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
-    if (conn.work == Connection::Work::Lost) {
+    Connection::Work work = conn.work;
+    conn.work = Connection::Work::None;
+    if (work == Connection::Work::Lost) {
         // Rolled back already: ROLLBACK WORK ends it, COMMIT WORK reports
         // that nothing was kept.
-        int code = commit ? workLost() : 0;
-        conn.work = Connection::Work::None;
-        if (inSqliteTransaction())
-            sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        closeCursorsAtEndOfWork();
-        return code;
+        if (commit)
+            workLost();
+        return abandonWork();
     }
-    conn.work = Connection::Work::None;
+    if (commit && refusedMoved())
+        return abandonWork();
     int rc = ixWaitExec(conn.db, commit ? "COMMIT" : "ROLLBACK");
     if (rc != SQLITE_OK) {
         int code = ixSqliteError(conn.db, rc);
         if (code == IX_ERR_NO_TRANSACTION)
             return code;
-        // SQLite has rolled back itself after some failures, not after all.
-        Sqlca failed = sqlca;
-        if (!sqlite3_get_autocommit(conn.db))
-            sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        closeCursorsAtEndOfWork();
-        sqlca = failed;
-        return code;
+        return abandonWork();
     }
     closeCursorsAtEndOfWork();
     return 0;
@@ -572,7 +626,7 @@ int runSpecial(const IxStatement& s) {
         case IxSpecial::DropIndex: {
             if (!conn.db)
                 return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
-            if (refusedInLostWork())
+            if (refusedInLostWork() || refusedMoved())
                 return sqlca.sqlcode;
             keepOpenCursors(nullptr);
             int rc = ixSchema(conn.db, s);
@@ -664,7 +718,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         return runSpecial(p.stmt);
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
-    if (refusedInLostWork())
+    if (refusedInLostWork() || (!sqlite3_stmt_readonly(p.st) && refusedMoved()))
         return sqlca.sqlcode;
     keepOpenCursors(nullptr);
     sqlite3_stmt* st = p.st;

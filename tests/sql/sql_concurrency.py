@@ -9,6 +9,7 @@ on its standard input); what was stored is read back with the sqlite3 shell.
 usage: sql_concurrency.py TOVASM STAGE [CASE...]
 """
 import os
+import shutil
 import sqlite3
 import subprocess
 import sys
@@ -16,6 +17,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
+from needtools import able  # noqa: E402
 from tovtest import add_case, case, case_after, check, fail, run_cases  # noqa: E402
 import tovtest  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
@@ -244,6 +246,10 @@ def foreach_update_beside_commits():
 
 
 # --- the rollback journal where WAL cannot be used ---------------------------------------
+# A reader who may not write the database file or its directory reads it
+# (also with DATABASE ... EXCLUSIVE), the database a runner used before
+# among them; a write fails with the read-only error, and nothing is left
+# beside the file.
 def as_other_user():
     # As root, permissions would not stop a write: the runner runs as nobody.
     if os.geteuid() == 0:
@@ -252,49 +258,68 @@ def as_other_user():
         os.setuid(65534)
 
 
-def other_user_runs():
+OTHERS_STAGE = os.path.join(WORK, "stage")
+
+
+def stage_for_others():
+    """The runner and what it reads of the install tree, copied where the
+    other user can read them (the build tree may be closed to it); the
+    runner's path, or None when that user cannot run it."""
+    runner = os.path.join(OTHERS_STAGE, "bin", "tovrun-sqlite")
+    if not os.path.exists(runner):
+        os.chmod(WORK, 0o755)
+        for part in ("msg", "etc", "lib"):
+            shutil.copytree(os.path.join(tovtest.STAGE, part), os.path.join(OTHERS_STAGE, part),
+                            ignore=shutil.ignore_patterns("*.a", "*.o"))
+        os.mkdir(os.path.dirname(runner))
+        shutil.copy2(RUNNER, runner)
     try:
-        return subprocess.run([RUNNER, "-V"], capture_output=True, env=tovtest.environment(),
+        runs = subprocess.run([runner, "-V"], capture_output=True, env=tovtest.environment(OTHERS_STAGE),
                               preexec_fn=as_other_user, timeout=BOUND).returncode == 0
     except OSError:
-        return False
+        runs = False
+    return runner if able(runs, "run the database runner as user nobody") else None
 
 
-def read_only(case, dir_mode, file_mode):
-    os.chmod(WORK, 0o755)
-    if not other_user_runs():
-        # Root's runner must run as another user here, and that user cannot
-        # reach the staged runner in this tree.
-        print("the rollback-journal cases need a staged runner that user nobody can run: skipped")
+def read_only(case, dir_mode, file_mode, used_by_runner, exclusive):
+    runner = stage_for_others()
+    if not runner:
         return
-
     folder = os.path.join(WORK, case.replace(" ", "_"))
     os.mkdir(folder)
     path = os.path.join(folder, "ro.db")
     shell(path, "create table t (a integer); insert into t values (1);")
+    rows = 1
+    if used_by_runner:
+        # (the runner uses it in the WAL journal while it has it open)
+        p = program("writer", folder + "/ro")
+        p.execute("insert into t values (2)")
+        p.out(G("status"))
+        check(case + ": written by a runner", run(p), (0, "0|\n0|\n", ""))
+        rows = 2
     os.chmod(path, file_mode)
     os.chmod(folder, dir_mode)
-    p = program("ro", folder + "/ro")
+    p = program("ro", folder + "/ro", exclusive=exclusive)
     p.begin()
     p.into(V("n"))
     p.select("select count(*) from t")
     p.out(G("status"), V("n"))
     p.commit()
     p.out(G("status"))
-    p.execute("insert into t values (2)")
+    p.execute("insert into t values (3)")
     p.out(G("sqlca.sqlcode"))
-    ro = Runner(p, preexec_fn=as_other_user)
-    lines = [ro.line() for _ in range(4)]
-    check(case + ": reads", lines[:3], ["0|", "0|1|", "0|"])
-    check(case + ": the write is refused", lines[3].startswith("-"), True)
+    ro = Runner(p, runner=runner, tovdir=OTHERS_STAGE, preexec_fn=as_other_user)
+    check(case + ": reads, refuses the write", ro.lines(4), ["0|", "0|%d|" % rows, "0|", "-6376|"])
     check(case + ": ends", ro.end(), (0, ""))
     check(case + ": files", sorted(os.listdir(folder)), ["ro.db"])
-    check(case + ": journal and rows", shell(path, "pragma journal_mode; select a from t"),
-          "delete\n1\n")
+    check(case + ": journal and rows", shell(path, "pragma journal_mode; select count(*) from t"),
+          "delete\n%d\n" % rows)
     os.chmod(folder, 0o755)
 
 
-for row in (("read-only directory", 0o555, 0o666), ("read-only file", 0o777, 0o444)):
+for row in (("read-only directory", 0o555, 0o666, False, 0), ("read-only file", 0o777, 0o444, False, 0),
+            ("used database in a read-only directory", 0o555, 0o666, True, 0),
+            ("used database read-only and exclusive", 0o555, 0o444, True, 1)):
     add_case(row[0], read_only, *row)
 
 

@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
 from needtools import able  # noqa: E402
 from tovtest import add_case, case, check, run_cases  # noqa: E402
-from sqlprog import G, Program  # noqa: E402
+from sqlprog import G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
 from sqlrun import Runner, run  # noqa: E402
 
@@ -172,6 +172,66 @@ def load_onto_full_disk(name, in_work):
 
 for row in (("load onto a full disk", False), ("load onto a full disk in a transaction", True)):
     add_case(row[0], load_onto_full_disk, row[0].replace(" ", "_"), row[1])
+
+
+# --- the database file moved away, replaced or removed under a running runner --------------
+# Every statement that writes, and COMMIT WORK, fails with -6375; the runner
+# goes on reading its own file. Nothing of its own is left in the journal
+# beside the name for the file now there, or made there later, to take.
+def journal_beside(path):
+    """The WAL journal beside path: its size, or None when there is none."""
+    wal = path + "-wal"
+    return os.path.getsize(wal) if os.path.exists(wal) else None
+
+
+def moved_under(name, replace, in_work):
+    path = os.path.join(WORK, name + ".db")
+    check(name + ": made", shell(path, "create table t (a integer); insert into t values (1);"), "")
+    p = program(name, name)
+    if in_work:
+        p.begin()
+    p.execute("insert into t values (2)")
+    p.out(G("status"))
+    p.wait()
+    if in_work:
+        p.commit()
+        p.out(G("status"), G("sqlca.sqlerrm"))
+    p.execute("insert into t values (3)")
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    p.begin()
+    p.out(G("status"))
+    p.into(p.local("n", "INTEGER"))
+    p.select("select count(*) from t")
+    p.out(G("status"), V("n"))
+    runner = Runner(p)
+    check(name + ": writes", runner.line(), "0|")
+    if replace:
+        other = os.path.join(WORK, name + "-other.db")
+        check(name + ": other made", shell(other, "create table o (x integer); insert into o values (7);"), "")
+        os.rename(other, path)
+    else:
+        os.unlink(path)
+    runner.go()
+    refused = "-6375|%s|" % name
+    want = ([refused] if in_work else []) + [refused, "-6375|", "0|%d|" % (1 if in_work else 2)]
+    check(name + ": refused", runner.lines(len(want)), want)
+    check(name + ": ends", runner.end(), (0, ""))
+    check(name + ": nothing left to replay", journal_beside(path) in (None, 0), True)
+    if not replace:
+        # A database made later under the name takes nothing of the runner's.
+        shell(path, "create table o (x integer); insert into o values (7);")
+    check(name + ": the file now there", shell(path, "pragma integrity_check; select name from sqlite_master;"
+                                                     " select x from o"), "ok\no\n7\n")
+    q = program(name + "_reader", name)
+    q.into(q.local("n", "INTEGER"))
+    q.select("select x from o")
+    q.out(G("status"), V("n"))
+    check(name + ": read by the next runner", run(q), (0, "0|7|\n", ""))
+
+
+for row in (("replaced", True, False), ("replaced in a transaction", True, True), ("removed", False, False),
+            ("removed in a transaction", False, True)):
+    add_case("database file " + row[0], moved_under, row[0].replace(" ", "_"), *row[1:])
 
 
 run_cases("the runner held on a bad day", sqlrun.cases())
