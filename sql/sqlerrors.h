@@ -5,6 +5,9 @@
 // OPEN of a cursor never declared or prepared; a LOAD statement that does
 // not begin with INSERT INTO.
 constexpr int SQL_ERR_UNDECLARED = -1;
+// A statement text the database cannot read; the run-time's own use: a
+// text that holds a NUL byte, which would end the statement there.
+constexpr int SQL_ERR_SYNTAX = -201;
 // The null back-end: no database interface in this runner.
 constexpr int SQL_ERR_NODB = -1700;
 // LOAD: the file does not open; UNLOAD: the file cannot be created or

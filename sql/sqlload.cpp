@@ -489,11 +489,12 @@ static const char* const SRC = "r_sql";
 
 int sql_F_load(int nargs) {
     builtinArgs(nargs, 3, SRC, 800);
-    std::string statement = op_popArg_text();
+    std::string statement;
+    bool whole = sqlPopText(statement);
     std::string delimiter = op_popArg_text();
     std::string file = op_popArg_text();
     status = 0;
-    sqlDone(sqlLoad(file.c_str(), delimiter.c_str(), statement.c_str()));
+    sqlDone(whole ? sqlLoad(file.c_str(), delimiter.c_str(), statement.c_str()) : sqlTextRefused());
     return 0;
 }
 
@@ -501,10 +502,13 @@ int sql_F_unload(int nargs) {
     builtinArgs(nargs, 4, SRC, 810);
     int32_t use = 0;
     op_popArg_long(use);
-    std::string statement = op_popArg_text();
+    std::string statement;
+    bool whole = sqlPopText(statement);
     std::string delimiter = op_popArg_text();
     std::string file = op_popArg_text();
     status = 0;
-    sqlDone(sqlUnload(file.c_str(), delimiter.c_str(), statement.c_str(), use ? useVars : nullptr));
+    sqlDone(whole ? sqlUnload(file.c_str(), delimiter.c_str(), statement.c_str(),
+                              use ? useVars : nullptr)
+                  : sqlTextRefused());
     return 0;
 }

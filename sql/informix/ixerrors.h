@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include "sql/sqlerrors.h"
+
 constexpr int IX_ERR_DISK_FULL = -131;
-constexpr int IX_ERR_SYNTAX = -201;
+constexpr int IX_ERR_SYNTAX = SQL_ERR_SYNTAX;
 constexpr int IX_ERR_NO_TABLE = -206;
 constexpr int IX_ERR_INTERRUPTED = -213;
 constexpr int IX_ERR_NO_COLUMN = -217;
