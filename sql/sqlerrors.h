@@ -22,6 +22,9 @@ constexpr int SQL_ERR_LOAD_LONG = -847;
 constexpr int SQL_ERR_UNLOAD_VALUE = -848;
 // LOAD: a NUL byte in a value of a column other than BYTE and TEXT.
 constexpr int SQL_ERR_LOAD_NUL = -849;
+// LOAD and UNLOAD: a delimiter that LOAD reads as part of the format (a
+// backslash, a newline).
+constexpr int SQL_ERR_DELIMITER = -850;
 // Fatal: a temporary file of a large object cannot be created; a described
 // column of an unknown SQL type.
 constexpr int SQL_ERR_TEMPFILE = -1355;

@@ -117,6 +117,19 @@ const std::vector<char*>& LoadReader::split() {
 // The delimiter: the first character of the given text, else the default.
 static char delimiterOf(const char* text) { return text && *text ? *text : defaultDelimiter; }
 
+// 0, or SQL_ERR_DELIMITER (SQLCA and the error's parameter set) for a
+// delimiter that LOAD cannot tell from the escapes and line ends of the
+// format, so that a file written with it would not load back.
+static int refusedDelimiter(char delimiter) {
+    const char* name = delimiter == '\\' ? "\\" : delimiter == '\n' ? "newline" : nullptr;
+    if (!name)
+        return 0;
+    SqlBack::setCode(SQL_ERR_DELIMITER);
+    SqlBack::setErrm(name);
+    rtsSetFormMsg(name);
+    return SQL_ERR_DELIMITER;
+}
+
 // A cursor object of the statement's own, never chained: it lives for one
 // LOAD or UNLOAD. Its release leaves sqlca to the statement's result.
 struct OwnCursor {
@@ -341,6 +354,8 @@ int Loader::load(FILE* file, char delimiter, const char* statement) {
 }  // namespace
 
 int sqlLoad(const char* file, const char* delimiter, const char* statement) {
+    if (int refused = refusedDelimiter(delimiterOf(delimiter)))
+        return refused;
     Loader loader;
     int rc = loader.prepare(statement);
     if (rc != 0)
@@ -416,6 +431,8 @@ static int unloadField(UnloadFile& out, const Field* f) {
 }
 
 int sqlUnload(const char* file, const char* delimiter, const char* statement, SqlVars* use) {
+    if (int refused = refusedDelimiter(delimiterOf(delimiter)))
+        return refused;
     UnloadTarget target;
     FILE* f = target.open(file);
     if (!f) {
