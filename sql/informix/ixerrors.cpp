@@ -74,6 +74,11 @@ int ixSqliteError(sqlite3* db, int rc) {
                 parameter = after(message, "NOT NULL constraint failed: ");
             } else if (extended == SQLITE_CONSTRAINT_FOREIGNKEY) {
                 code = IX_ERR_REFERENCE;
+            } else if (extended == SQLITE_CONSTRAINT_COMMITHOOK) {
+                // The adapter's commit hook refuses a commit into a
+                // database file that was moved or removed.
+                code = IX_ERR_MOVED;
+                parameter = db ? sqlite3_db_filename(db, "main") : "";
             } else {
                 code = IX_ERR_CONSTRAINT;
                 parameter = after(message, "CHECK constraint failed: ");
@@ -90,6 +95,8 @@ int ixSqliteError(sqlite3* db, int rc) {
             break;
         case SQLITE_READONLY:
             code = extended == SQLITE_READONLY_DBMOVED ? IX_ERR_MOVED : IX_ERR_READ_ONLY;
+            if (code == IX_ERR_MOVED && db)
+                parameter = sqlite3_db_filename(db, "main");
             break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:

@@ -113,7 +113,6 @@ struct Connection {
     // program's ROLLBACK WORK or COMMIT WORK ends it); lostBy is that error.
     enum class Work { None, Open, Lost } work = Work::None;
     int lostBy = 0;
-    std::string name;  // the database as the program named it
 };
 
 Connection conn;
@@ -211,9 +210,10 @@ void emptyJournal(sqlite3* db) {
     ixWaitSet(wait);
 }
 
-// A statement that writes (or COMMIT WORK) on a database whose file was
-// moved away, replaced or removed since it was opened: refused. The
-// journal beside the name is the runner's and must hold nothing that
+// A statement that writes outside a transaction, BEGIN WORK or COMMIT WORK
+// on a database whose file was moved away, replaced or removed since it
+// was opened: refused (any other commit is refused by the commit hook).
+// The journal beside the name is the runner's and must hold nothing that
 // another file of that name would take for its own, so it is emptied into
 // the runner's file. True when refused.
 bool refusedMoved() {
@@ -221,9 +221,14 @@ bool refusedMoved() {
         return false;
     if (!inSqliteTransaction())
         emptyJournal(conn.db);
-    ixError(IX_ERR_MOVED, conn.name.c_str());
+    ixError(IX_ERR_MOVED, sqlite3_db_filename(conn.db, "main"));
     return true;
 }
+
+// Every commit of the connection, also one the adapter does not run
+// itself (LOAD's own transaction, a program's plain COMMIT): a database
+// file moved or removed turns it into a rollback (-6375).
+int commitHook(void* db) { return moved(static_cast<sqlite3*>(db)) ? 1 : 0; }
 
 // Before a database closes: the journal of a file that was moved or
 // removed is emptied into it (see refusedMoved); otherwise the database
@@ -492,11 +497,11 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     if (rc != SQLITE_OK)
         return notOpened(db, rc, path, name);
     ixRegister(db);
+    sqlite3_commit_hook(db, commitHook, db);
     // Temporary tables (a report's sort table among them) live and die with
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     conn.db = db;
-    conn.name = name;
     breakTarget = db;
     return 0;
 }
@@ -718,7 +723,8 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         return runSpecial(p.stmt);
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
-    if (refusedInLostWork() || (!sqlite3_stmt_readonly(p.st) && refusedMoved()))
+    if (refusedInLostWork() ||
+        (!sqlite3_stmt_readonly(p.st) && !inSqliteTransaction() && refusedMoved()))
         return sqlca.sqlcode;
     keepOpenCursors(nullptr);
     sqlite3_stmt* st = p.st;

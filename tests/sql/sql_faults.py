@@ -186,6 +186,9 @@ def journal_beside(path):
 
 def moved_under(name, replace, in_work):
     path = os.path.join(WORK, name + ".db")
+    unl = os.path.join(WORK, "rows.unl")
+    with open(unl, "w") as f:
+        f.write("4|\n5|\n")
     check(name + ": made", shell(path, "create table t (a integer); insert into t values (1);"), "")
     p = program(name, name)
     if in_work:
@@ -200,6 +203,9 @@ def moved_under(name, replace, in_work):
     p.out(G("status"), G("sqlca.sqlerrm"))
     p.begin()
     p.out(G("status"))
+    # (LOAD commits its own transaction)
+    p.load(unl, "|", "insert into t")
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
     p.into(p.local("n", "INTEGER"))
     p.select("select count(*) from t")
     p.out(G("status"), V("n"))
@@ -212,8 +218,8 @@ def moved_under(name, replace, in_work):
     else:
         os.unlink(path)
     runner.go()
-    refused = "-6375|%s|" % name
-    want = ([refused] if in_work else []) + [refused, "-6375|", "0|%d|" % (1 if in_work else 2)]
+    refused = "-6375|%s|" % path
+    want = ([refused] if in_work else []) + [refused, "-6375|", "-6375|0|", "0|%d|" % (1 if in_work else 2)]
     check(name + ": refused", runner.lines(len(want)), want)
     check(name + ": ends", runner.end(), (0, ""))
     check(name + ": nothing left to replay", journal_beside(path) in (None, 0), True)
