@@ -37,6 +37,10 @@ struct Prepared {
     IxStatement stmt;
     sqlite3_stmt* st = nullptr;
     std::vector<IxColumn> columns;  // without a hidden rowid
+    // The statement reads or writes the database itself, not only
+    // temporary tables (a report's sort table): it takes the database's
+    // snapshot.
+    bool usesMain = false;
 
     Prepared() = default;
     Prepared(const Prepared&) = delete;
@@ -108,6 +112,14 @@ struct Connection {
     std::unordered_map<std::string, TableInfo> tables;
     // The cursors whose statements are part-way through their rows.
     std::unordered_set<CursorState*> reading;
+    // In the WAL journal another connection may commit while cursors hold
+    // this connection's snapshot. A second, read-only connection tells
+    // whether one has (its data version changes with every commit but its
+    // own, this connection's among them); seen is the version of the
+    // snapshot the cursors hold.
+    sqlite3* probe = nullptr;
+    sqlite3_stmt* dataVersion = nullptr;
+    sqlite3_int64 seen = -1;
     // The program's transaction as the program sees it: none, open, or
     // lost (SQLite rolled it back on its own after an error, and only the
     // program's ROLLBACK WORK or COMMIT WORK ends it); lostBy is that error.
@@ -138,7 +150,126 @@ void CursorState::reset() {
 // The connection for sqlbreak, which may run in a signal handler.
 sqlite3* volatile breakTarget = nullptr;
 
-void keepOpenCursors(const CursorState* self);
+// --- reading cursors ------------------------------------------------------------------
+
+void stopReading(CursorState& c) {
+    if (c.reading)
+        conn.reading.erase(&c);
+    c.reading = false;
+}
+
+// Steps a cursor's statement once: SQLITE_ROW, SQLITE_DONE or an error
+// code. A statement that stops holds no snapshot any more.
+int stepCursor(CursorState& c) {
+    int step = sqlite3_step(c.p->st);
+    if (step != SQLITE_ROW) {
+        stopReading(c);
+        if (step == SQLITE_DONE)
+            c.done = true;
+    }
+    return step;
+}
+
+// A copy of the statement's current row, its hidden rowid last.
+Row copyRow(sqlite3_stmt* st) {
+    int columns = sqlite3_column_count(st);
+    Row row(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; i++)
+        row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
+    return row;
+}
+
+// Reads the rows a cursor has not given yet into memory and lets its
+// statement go; an error of the reading is given after the rows read.
+// sqlca is left as it was.
+void keep(CursorState& c) {
+    Sqlca saved = sqlca;
+    int step = SQLITE_ROW;
+    while (!c.done && (step = stepCursor(c)) == SQLITE_ROW)
+        c.rows.push_back(copyRow(c.p->st));
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
+        c.keptError = ixSqliteError(conn.db, step);
+        c.keptErrm = sqlca.sqlerrm;
+    }
+    sqlite3_reset(c.p->st);
+    stopReading(c);
+    c.done = true;
+    c.kept = true;
+    sqlca = saved;
+}
+
+// The data version the probe sees now; -1 when it cannot tell.
+sqlite3_int64 dataVersion() {
+    if (!conn.dataVersion)
+        return -1;
+    sqlite3_int64 v = sqlite3_step(conn.dataVersion) == SQLITE_ROW
+                          ? sqlite3_column_int64(conn.dataVersion, 0)
+                          : -1;
+    sqlite3_reset(conn.dataVersion);
+    return v;
+}
+
+// The cursors part-way through their rows, but self, keep them.
+void keepAll(const CursorState* self) {
+    std::vector<CursorState*> others;
+    for (CursorState* c : conn.reading)
+        if (c != self)
+            others.push_back(c);
+    for (CursorState* c : others)
+        keep(*c);
+}
+
+// Before a statement that would begin a transaction of its own (outside
+// the program's transaction every statement does): when another
+// connection has committed since the snapshot that the cursors part-way
+// through their rows hold, those cursors (but self) keep their rows, so
+// that the statement sees what was committed and may write. Within the
+// rollback journal nobody commits while they read.
+void keepOpenCursors(const CursorState* self) {
+    if (!conn.db || !conn.probe || conn.reading.empty() || !sqlite3_get_autocommit(conn.db))
+        return;
+    sqlite3_int64 now = dataVersion();
+    if (now >= 0 && now == conn.seen)
+        return;
+    keepAll(self);
+}
+
+// The snapshot the cursors hold is the latest again (this connection
+// committed, or began reading): what the probe sees now is its version.
+// A commit of another connection in between is missed: a write then meets
+// the stale snapshot, and runs again once the cursors have kept their
+// rows (keptForWrite).
+void snapshotSeen() {
+    if (conn.probe)
+        conn.seen = dataVersion();
+}
+
+// A write that met the stale snapshot of the cursors (SQLite gives
+// SQLITE_BUSY_SNAPSHOT, and waiting does not help): true when the cursors
+// kept their rows, so that the write may run again.
+bool keptForWrite(int rc) {
+    if ((rc & 0xFF) != SQLITE_BUSY || sqlite3_extended_errcode(conn.db) != SQLITE_BUSY_SNAPSHOT ||
+        conn.reading.empty())
+        return false;
+    keepAll(nullptr);
+    return true;
+}
+
+// A cursor's statement starts reading (or reads on): the first step of a
+// statement is a new statement of the connection. One that reads only
+// temporary tables takes no snapshot of the database.
+void startReading(CursorState& c) {
+    if (c.reading || !c.p->usesMain)
+        return;
+    keepOpenCursors(&c);
+    if (conn.reading.empty())
+        snapshotSeen();
+    conn.reading.insert(&c);
+    c.reading = true;
+}
+
+// The error that ended the reading of a kept cursor.
+int keptFailure(const CursorState& c) { return ixError(c.keptError, c.keptErrm.c_str()); }
 
 // Every adapter call starts with a clean sqlca.
 void start() {
@@ -252,6 +383,10 @@ void closeConnection() {
     conn.statements.clear();
     conn.immediate.clear();
     conn.tables.clear();
+    sqlite3_finalize(conn.dataVersion);
+    conn.dataVersion = nullptr;
+    sqlite3_close_v2(conn.probe);
+    conn.probe = nullptr;
     if (conn.db) {
         breakTarget = nullptr;
         letGo(conn.db);
@@ -380,6 +515,16 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
     return c;
 }
 
+// The authorizer while a statement is prepared: notes in *usesMain an
+// access to a database other than the temporary one (a PRAGMA counts as
+// one). It refuses nothing.
+int noteMainDatabase(void* usesMain, int action, const char*, const char*, const char* database,
+                     const char*) {
+    if (action == SQLITE_PRAGMA || (database && std::strcmp(database, "temp") != 0))
+        *static_cast<bool*>(usesMain) = true;
+    return SQLITE_OK;
+}
+
 // Prepares a text; null with sqlca set on failure. DATABASE and the other
 // statements of the adapter's own need no connection.
 std::unique_ptr<Prepared> prepareText(const std::string& source) {
@@ -404,8 +549,10 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
         return nullptr;
     }
     const char* tail = nullptr;
+    sqlite3_set_authorizer(conn.db, noteMainDatabase, &p->usesMain);
     int rc = sqlite3_prepare_v3(conn.db, p->stmt.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->st,
                                 &tail);
+    sqlite3_set_authorizer(conn.db, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         ixSqliteError(conn.db, rc);
         return nullptr;
@@ -448,6 +595,29 @@ int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& n
                       : " (" + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
     sqlite3_close_v2(db);
     return ixError(IX_ERR_NO_DATABASE, detail.c_str());
+}
+
+bool inWal(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool wal = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+               sqlite3_step(st) == SQLITE_ROW &&
+               strcasecmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal;
+}
+
+// The connection that tells whether others committed (see Connection);
+// without it every snapshot counts as stale.
+void openProbe(const std::string& path) {
+    sqlite3* probe = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(probe, "PRAGMA data_version", -1, &conn.dataVersion, nullptr) ==
+            SQLITE_OK) {
+        conn.probe = probe;
+        return;
+    }
+    sqlite3_close_v2(probe);
 }
 
 // Opens a database in WAL journal mode, where readers and one writer never
@@ -498,18 +668,14 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
         return notOpened(db, rc, path, name);
     ixRegister(db);
     sqlite3_commit_hook(db, commitHook, db);
+    if (!exclusive && inWal(db))
+        openProbe(path);
     // Temporary tables (a report's sort table among them) live and die with
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     conn.db = db;
     breakTarget = db;
     return 0;
-}
-
-void closeCursorsAtEndOfWork() {
-    for (auto& [name, c] : conn.cursors)
-        if (!c->hold && c->open)
-            c->reset();
 }
 
 // BEGIN WORK takes the write lock at once (waiting as SET LOCK MODE says),
@@ -522,12 +688,24 @@ int beginWork() {
     if (refusedInLostWork() || refusedMoved())
         return sqlca.sqlcode;
     keepOpenCursors(nullptr);
-    bool readOnly = sqlite3_db_readonly(conn.db, "main") == 1;
-    int rc = ixWaitExec(conn.db, readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+    const char* begin = sqlite3_db_readonly(conn.db, "main") == 1 ? "BEGIN" : "BEGIN IMMEDIATE";
+    int rc = ixWaitExec(conn.db, begin);
+    if (rc != SQLITE_OK && keptForWrite(rc))
+        rc = ixWaitExec(conn.db, begin);
     if (rc != SQLITE_OK)
         return ixSqliteError(conn.db, rc);
     conn.work = Connection::Work::Open;
     return 0;
+}
+
+// The end of the program's transaction closes the cursors without HOLD;
+// those WITH HOLD that read on hold the snapshot the transaction left.
+void closeCursorsAtEndOfWork() {
+    for (auto& [name, c] : conn.cursors)
+        if (!c->hold && c->open)
+            c->reset();
+    if (!conn.reading.empty())
+        snapshotSeen();
 }
 
 // The end of the program's transaction after a failure, which sqlca
@@ -726,13 +904,19 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
     if (refusedInLostWork() ||
         (!sqlite3_stmt_readonly(p.st) && !inSqliteTransaction() && refusedMoved()))
         return sqlca.sqlcode;
-    keepOpenCursors(nullptr);
+    if (p.usesMain)
+        keepOpenCursors(nullptr);
     sqlite3_stmt* st = p.st;
     sqlite3_reset(st);
     int rc = bindUse(p, use);
     if (rc != 0)
         return rc;
+    bool inTransaction = inSqliteTransaction();
     int step = ixWaitStep(conn.db, st);
+    if (step != SQLITE_ROW && step != SQLITE_DONE && keptForWrite(step)) {
+        sqlite3_reset(st);
+        step = ixWaitStep(conn.db, st);
+    }
     if (p.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
         if (step == SQLITE_ROW) {
             rc = fetchInto(p.columns, into, [&](int i) { return sqlite3_column_value(st, i); });
@@ -763,6 +947,11 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
     }
     changed(p);
     sqlite3_reset(st);
+    // A commit of this connection's (a write on its own, or the end of a
+    // transaction) brings the cursors' snapshot up to date.
+    if (!conn.reading.empty() && !inSqliteTransaction() &&
+        (inTransaction || !sqlite3_stmt_readonly(st)))
+        snapshotSeen();
     if (p.stmt.ddl)
         conn.tables.clear();
     for (const std::string& after : p.stmt.after)
@@ -787,82 +976,6 @@ CursorState* cursor(const char* name) {
     }
     return it->second.get();
 }
-
-// --- reading cursors ------------------------------------------------------------------
-
-// A cursor's statement starts reading (or reads on): the first step of a
-// statement is a new statement of the connection.
-void startReading(CursorState& c) {
-    if (c.reading)
-        return;
-    keepOpenCursors(&c);
-    conn.reading.insert(&c);
-    c.reading = true;
-}
-
-void stopReading(CursorState& c) {
-    if (c.reading)
-        conn.reading.erase(&c);
-    c.reading = false;
-}
-
-// Steps a cursor's statement once: SQLITE_ROW, SQLITE_DONE or an error
-// code. A statement that stops holds no snapshot any more.
-int stepCursor(CursorState& c) {
-    int step = sqlite3_step(c.p->st);
-    if (step != SQLITE_ROW) {
-        stopReading(c);
-        if (step == SQLITE_DONE)
-            c.done = true;
-    }
-    return step;
-}
-
-// A copy of the statement's current row, its hidden rowid last.
-Row copyRow(sqlite3_stmt* st) {
-    int columns = sqlite3_column_count(st);
-    Row row(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; i++)
-        row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
-    return row;
-}
-
-// Reads the rows a cursor has not given yet into memory and lets its
-// statement go; an error of the reading is given after the rows read.
-// sqlca is left as it was.
-void keep(CursorState& c) {
-    Sqlca saved = sqlca;
-    int step = SQLITE_ROW;
-    while (!c.done && (step = stepCursor(c)) == SQLITE_ROW)
-        c.rows.push_back(copyRow(c.p->st));
-    if (step != SQLITE_ROW && step != SQLITE_DONE) {
-        c.keptError = ixSqliteError(conn.db, step);
-        c.keptErrm = sqlca.sqlerrm;
-    }
-    sqlite3_reset(c.p->st);
-    stopReading(c);
-    c.done = true;
-    c.kept = true;
-    sqlca = saved;
-}
-
-// Before a statement that would begin a transaction of its own (outside
-// the program's transaction every statement does), the cursors part-way
-// through their rows, but self, keep them: the statement then sees what
-// others committed since they began, and may write.
-void keepOpenCursors(const CursorState* self) {
-    if (!conn.db || conn.reading.empty() || !sqlite3_get_autocommit(conn.db))
-        return;
-    std::vector<CursorState*> others;
-    for (CursorState* c : conn.reading)
-        if (c != self)
-            others.push_back(c);
-    for (CursorState* c : others)
-        keep(*c);
-}
-
-// The error that ended the reading of a kept cursor.
-int keptFailure(const CursorState& c) { return ixError(c.keptError, c.keptErrm.c_str()); }
 
 // --- scroll cursors ------------------------------------------------------------------
 
