@@ -117,6 +117,7 @@ struct Connection {
     // whether one has (its data version changes with every commit but its
     // own, this connection's among them); seen is the version of the
     // snapshot the cursors hold.
+    bool othersCommit = false;  // the WAL journal, not held exclusively
     sqlite3* probe = nullptr;
     sqlite3_stmt* dataVersion = nullptr;
     sqlite3_int64 seen = -1;
@@ -226,7 +227,7 @@ void keepAll(const CursorState* self) {
 // that the statement sees what was committed and may write. Within the
 // rollback journal nobody commits while they read.
 void keepOpenCursors(const CursorState* self) {
-    if (!conn.db || !conn.probe || conn.reading.empty() || !sqlite3_get_autocommit(conn.db))
+    if (!conn.db || !conn.othersCommit || conn.reading.empty() || !sqlite3_get_autocommit(conn.db))
         return;
     sqlite3_int64 now = dataVersion();
     if (now >= 0 && now == conn.seen)
@@ -387,6 +388,7 @@ void closeConnection() {
     conn.dataVersion = nullptr;
     sqlite3_close_v2(conn.probe);
     conn.probe = nullptr;
+    conn.othersCommit = false;
     if (conn.db) {
         breakTarget = nullptr;
         letGo(conn.db);
@@ -607,7 +609,7 @@ bool inWal(sqlite3* db) {
 }
 
 // The connection that tells whether others committed (see Connection);
-// without it every snapshot counts as stale.
+// without it the cursors' snapshot always counts as stale.
 void openProbe(const std::string& path) {
     sqlite3* probe = nullptr;
     if (sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -668,7 +670,8 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
         return notOpened(db, rc, path, name);
     ixRegister(db);
     sqlite3_commit_hook(db, commitHook, db);
-    if (!exclusive && inWal(db))
+    conn.othersCommit = !exclusive && inWal(db);
+    if (conn.othersCommit)
         openProbe(path);
     // Temporary tables (a report's sort table among them) live and die with
     // the connection: keeping them in memory spares a journal file per row.
