@@ -291,7 +291,8 @@ TEST_F(Channel, ReadIntoVariablesByType) {
 // its first NUL, holds what comes before it.
 TEST_F(Channel, NulByteOfAFieldKeptByChar) {
     std::string path = dir + "/nul";
-    writeFile(path, std::string("ab\0cd|x\0y|\n", 13));
+    static const char line[] = "ab\0cd|x\0y|\n";
+    writeFile(path, std::string(line, sizeof line - 1));
     call(channel_F_open_file, {"in", path.c_str(), "r"});
     Val c = valuekit::chars("", 8), v = valuekit::varchar("", 8);
     EXPECT_EQ(read("in", {&c.f, &v.f}), 1);
