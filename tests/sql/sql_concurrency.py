@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Two database runners on one SQLite file: the WAL journal (a reader never
-makes a COMMIT fail; the files beside the database), the rollback journal
-where WAL cannot be used, the lock wait of SET LOCK MODE inside BEGIN WORK
-and at COMMIT, a COMMIT that fails, and DATABASE ... EXCLUSIVE. Each runner
+makes a COMMIT fail; the files beside the database), open cursors beside
+another runner's commits (the program's writes, queries and BEGIN WORK
+work, each cursor reads on), the rollback journal where WAL cannot be used
+(a reader run as user nobody), the lock wait of SET LOCK MODE inside BEGIN
+WORK and at COMMIT, a COMMIT that fails, and DATABASE ... EXCLUSIVE. Each runner
 is a real process that the test moves on line by line (it waits for a line
 on its standard input); what was stored is read back with the sqlite3 shell.
 
@@ -68,6 +70,19 @@ def program(name, db, lock=None, exclusive=0, n=None, errm=False):
         p.out(G("status"), G("sqlca.sqlerrm"))
     else:
         p.out(G("status"))
+    return p
+
+
+def holder(name, db, table, value):
+    """A program that inserts value into table of db in a transaction and
+    holds the lock until it is let go, then commits."""
+    p = program(name, db)
+    p.begin()
+    p.execute("insert into %s values (%d)" % (table, value))
+    p.out(G("status"))
+    p.wait()
+    p.commit()
+    p.out(G("status"))
     return p
 
 
@@ -147,21 +162,25 @@ def open_cursor_beside_commits():
     p.local("m", "INTEGER")
     p.local("cs", "ObjectP")
     p.local("ch", "ObjectP")
+
+    def fetch(cursor, *directions):
+        """Fetches in each direction (into n, then m); writes the status and the values."""
+        targets = [V("n"), V("m")][:len(directions)]
+        for direction, target in zip(directions, targets):
+            p.into(target)
+            p.fetch(cursor, direction)
+        p.out(G("status"), *targets)
     p.declare("cu", "cu", "select a from t order by a")
     p.declare("cs", "cs", "select a from t order by a", scroll=1)
     p.declare("ch", "ch", "select a from t order by a", hold=1)
     # The cursor WITH HOLD began in a transaction that has ended.
     p.begin()
     p.open("ch")
-    p.into(V("n"))
-    p.fetch("ch")
-    p.out(G("status"), V("n"))
+    fetch("ch", "next")
     p.commit()
     for c in ("cu", "cs"):
         p.open(c)
-        p.into(V("n"))
-        p.fetch(c)
-        p.out(G("status"), V("n"))
+        fetch(c, "next")
     p.wait()
     # B has committed a row into u.
     p.update("update t set a = a + 10 where a = 3", use=0)
@@ -170,21 +189,9 @@ def open_cursor_beside_commits():
     p.select("select count(*) from u")
     p.out(G("status"), V("m"))
     # The cursors read the rows they began with.
-    p.into(V("n"))
-    p.fetch("cu")
-    p.into(V("m"))
-    p.fetch("cu")
-    p.out(G("status"), V("n"), V("m"))
-    p.into(V("n"))
-    p.fetch("cs", "last")
-    p.into(V("m"))
-    p.fetch("cs", "prior")
-    p.out(G("status"), V("n"), V("m"))
-    p.into(V("n"))
-    p.fetch("ch", "next")
-    p.into(V("m"))
-    p.fetch("ch", "next")
-    p.out(G("status"), V("n"), V("m"))
+    fetch("cu", "next", "next")
+    fetch("cs", "last", "prior")
+    fetch("ch", "next", "next")
     p.begin()
     p.out(G("status"))
     p.execute("insert into u values (2)")
@@ -223,14 +230,7 @@ def foreach_update_beside_commits():
     check("commit beside the loop", run(committer("other1", "loop", "u", 1)), (0, "0|\n0|\n", ""))
     looper.go()
     check("update after another's commit", [looper.line(), looper.line()], ["0|1|", "2|"])
-    p = program("locker", "loop")
-    p.begin()
-    p.execute("insert into u values (2)")
-    p.out(G("status"))
-    p.wait()
-    p.commit()
-    p.out(G("status"))
-    locker = Runner(p)
+    locker = Runner(holder("locker", "loop", "u", 2))
     check("locker holds the lock", [locker.line(), locker.line()], ["0|", "0|"])
     looper.go()
     check("update waits for the lock", looper.waiting_for_lock(), True)
@@ -428,14 +428,7 @@ def waiting_commit():
 @case
 def lock_waits():
     db = new_database("locks")
-    p = program("holder", "locks")
-    p.begin()
-    p.execute("insert into t values (10)")
-    p.out(G("status"))
-    p.wait()
-    p.commit()
-    p.out(G("status"))
-    lock_holder = Runner(p)
+    lock_holder = Runner(holder("holder", "locks", "t", 10))
     check("holder writes", [lock_holder.line(), lock_holder.line()], ["0|", "0|"])
     nowait = Runner(transaction("nowait", "not wait", 11))
     check("not wait", [nowait.line() for _ in range(4)], ["0|", "-263|", "-263|", "-255|"])
