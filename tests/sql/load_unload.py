@@ -9,7 +9,9 @@ table with Python's sqlite3; a program UNLOADs them and LOADs the file into
 a copy. The file must equal, byte for byte, what Python writes from the
 rows by the format's rules; the copy must hold the same rows (EXCEPT both
 ways in the sqlite3 shell, which compares decimals numerically). Bad LOAD
-lines stop the load with their error and keep the rows before them.
+lines stop the load with their error and keep the rows before them. A
+hexadecimal digit as the delimiter round-trips BYTE values; a delimiter
+LOAD cannot read back (backslash, newline) is refused by both.
 """
 import datetime
 import decimal

@@ -10,8 +10,8 @@ DELETE with the rows processed, serial values, transactions (a rollback
 leaves no row), FOREACH over every row in order, SCROLL fetches in every
 direction, insert cursors with PUT and FLUSH, WHERE CURRENT OF, prepared
 statements, SELECT INTO with NOTFOUND and -284, MATCHES, DBPATH, WITH HOLD
-across COMMIT, option -M, the SQL trace, and a runner killed inside a
-transaction.
+across COMMIT, texts cut by their column's length whatever they come from,
+option -M, the SQL trace, and a runner killed inside a transaction.
 """
 import os
 import signal
