@@ -11,18 +11,17 @@ on its standard input); what was stored is read back with the sqlite3 shell.
 usage: sql_concurrency.py TOVASM STAGE [CASE...]
 """
 import os
-import shutil
 import sqlite3
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from needtools import able  # noqa: E402
 from tovtest import add_case, case, case_after, check, fail, run_cases  # noqa: E402
 import tovtest  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
+import needtools  # noqa: E402
+import otheruser  # noqa: E402
 import sqlrun  # noqa: E402
 
 WORK = sqlrun.start("tov-sqlconc-")
@@ -249,42 +248,15 @@ def foreach_update_beside_commits():
 # A reader who may not write the database file or its directory reads it
 # (also with DATABASE ... EXCLUSIVE), the database a runner used before
 # among them; a write fails with the read-only error, and nothing is left
-# beside the file.
-def as_other_user():
-    # As root, permissions would not stop a write: the runner runs as nobody.
-    if os.geteuid() == 0:
-        os.setgroups([])
-        os.setgid(65534)
-        os.setuid(65534)
-
-
-OTHERS_STAGE = os.path.join(WORK, "stage")
-
-
-def stage_for_others():
-    """The runner and what it reads of the install tree, copied where the
-    other user can read them (the build tree may be closed to it); the
-    runner's path, or None when that user cannot run it."""
-    runner = os.path.join(OTHERS_STAGE, "bin", "tovrun-sqlite")
-    if not os.path.exists(runner):
-        os.chmod(WORK, 0o755)
-        for part in ("msg", "etc", "lib"):
-            shutil.copytree(os.path.join(tovtest.STAGE, part), os.path.join(OTHERS_STAGE, part),
-                            ignore=shutil.ignore_patterns("*.a", "*.o"))
-        os.mkdir(os.path.dirname(runner))
-        shutil.copy2(RUNNER, runner)
-    try:
-        runs = subprocess.run([runner, "-V"], capture_output=True, env=tovtest.environment(OTHERS_STAGE),
-                              preexec_fn=as_other_user, timeout=BOUND).returncode == 0
-    except OSError:
-        runs = False
-    return runner if able(runs, "run the database runner as user nobody") else None
-
-
+# beside the file. As root, permissions would not stop a write: the reader
+# runs as nobody.
 def read_only(case, dir_mode, file_mode, used_by_runner, exclusive):
-    runner = stage_for_others()
-    if not runner:
+    os.chmod(WORK, 0o755)
+    staged = otheruser.staged_for_nobody(tovtest.STAGE, "tovrun-sqlite")
+    if not staged:
+        needtools.skip("%s: user nobody cannot run the database runner, not even a copy" % case)
         return
+    runner, tovdir = staged
     folder = os.path.join(WORK, case.replace(" ", "_"))
     os.mkdir(folder)
     path = os.path.join(folder, "ro.db")
@@ -308,7 +280,7 @@ def read_only(case, dir_mode, file_mode, used_by_runner, exclusive):
     p.out(G("status"))
     p.execute("insert into t values (3)")
     p.out(G("sqlca.sqlcode"))
-    ro = Runner(p, runner=runner, tovdir=OTHERS_STAGE, preexec_fn=as_other_user)
+    ro = Runner(p, runner=runner, tovdir=tovdir, preexec_fn=otheruser.become_nobody)
     check(case + ": reads, refuses the write", ro.lines(4), ["0|", "0|%d|" % rows, "0|", "-6376|"])
     check(case + ": ends", ro.end(), (0, ""))
     check(case + ": files", sorted(os.listdir(folder)), ["ro.db"])

@@ -16,7 +16,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from needtools import able  # noqa: E402
+import needtools  # noqa: E402
 from tovtest import add_case, case, check, run_cases  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
@@ -39,9 +39,13 @@ def small_disk(name):
     it cannot be mounted and the case is skipped)."""
     path = os.path.join(WORK, name)
     os.mkdir(path)
+    if not needtools.have("mount", "umount"):
+        yield None
+        return
     mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%d" % DISK, "tmpfs", path],
                              capture_output=True).returncode == 0
-    if not able(mounted, "mount a tmpfs (the full disk)"):
+    if not mounted:
+        needtools.skip("%s: a tmpfs (the full disk) cannot be mounted" % name)
         yield None
         return
     try:
