@@ -27,6 +27,9 @@ constexpr int IX_ERR_NOT_SCROLL = -6371;
 constexpr int IX_ERR_CURRENT_OF = -6372;
 constexpr int IX_ERR_DECLARE_KIND = -6373;
 constexpr int IX_ERR_NOT_INSERT_CURSOR = -6374;
+// A DECIMAL or MONEY column that SQLite holds as floating point (declared
+// without TEXT) cannot keep the value's digits.
+constexpr int IX_ERR_FLOATING_COLUMN = -6380;
 
 // Sets sqlca for an error rc of SQLite on db: the mapped number, the
 // error parameter (a name, or SQLite's own text) in sqlerrm and, for an

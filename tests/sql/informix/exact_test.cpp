@@ -61,9 +61,9 @@ TEST_F(Exact, ThirtyTwoDigitsInsideSql) {
          "2"},
         {"select count(*) from t where d in (12345678901234567890.12)", "2"},
         {"select count(*) from t where -d < -12345678901234567890.11", "2"},
-        // Integer arithmetic stays SQLite's own.
+        // Integer arithmetic stays SQLite's own; a quotient is a decimal.
         {"select i * 2 + 1 from t where rowid = 1", "7"},
-        {"select i / 2 from t where rowid = 1", "1"},
+        {"select i / 2 from t where rowid = 1", "1.5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decimalOf(c.sql), c.want) << c.sql;
