@@ -65,26 +65,33 @@ const Function* function(const IxItem& call) {
     return nullptr;
 }
 
-// A call takes at most this many operands: a longer chain is cut into
-// calls that take the one before as their first operand (SQLite takes
-// 127 arguments).
-constexpr size_t CALL_OPERANDS = 100;
+// name(...) of a chain: its first operand, then `group` arguments for
+// each further operand (the operand, or the operator and the operand). A
+// call takes at most CALL_ARGUMENTS arguments (SQLite takes 127): a longer
+// chain is cut into calls that take the call before as their first
+// operand.
+constexpr size_t CALL_ARGUMENTS = 100;
 
-std::string callText(const char* name, const std::vector<std::string>& args) {
-    std::string acc;
-    size_t i = 0;
-    while (i < args.size()) {
-        std::string call = std::string(name) + "(";
-        size_t take = CALL_OPERANDS;
-        if (!acc.empty()) {
-            call += acc;
-            take--;
-        }
-        for (size_t n = 0; n < take && i < args.size(); n++, i++)
-            call += (n > 0 || !acc.empty() ? ", " : "") + args[i];
+std::string callText(const char* name, const std::vector<std::string>& args, size_t group) {
+    std::string acc = args[0];
+    size_t i = 1;
+    do {
+        std::string call = std::string(name) + "(" + acc;
+        for (size_t n = 1; i < args.size() && n + group <= CALL_ARGUMENTS; n += group)
+            for (size_t g = 0; g < group && i < args.size(); g++)
+                call += ", " + args[i++];
         acc = call + ")";
-    }
+    } while (i < args.size());
     return acc;
+}
+
+// The function of a chain of one operator.
+const char* chainFunction(const std::string& op) {
+    return op == "+"   ? "dec_add"
+           : op == "-" ? "dec_sub"
+           : op == "*" ? "dec_mul"
+           : op == "/" ? "dec_div"
+                       : "dec_mod";
 }
 
 bool comparison(const IxItem* it) {
@@ -337,40 +344,24 @@ private:
         }
         return std::string();
     }
-    std::string negatedArg(int i) {
-        const Node& n = node(i);
-        return literal(n) ? negated(literalText(n)) : "dec_neg(" + arg(i) + ")";
-    }
+    // A chain of one operator is that operator's call over its operands;
+    // another, dec_calc with the operators between the operands.
     std::string chainText(const Node& n) {
-        std::vector<std::string> args;
+        std::vector<std::string> args{arg(n.operands[0])};
         if (n.level == '|') {
-            std::string s = arg(n.operands[0]);
             for (size_t k = 1; k < n.operands.size(); k++)
-                s += " " + n.ops[k - 1] + " " + arg(n.operands[k]);
-            return s;
+                args[0] += " " + n.ops[k - 1] + " " + arg(n.operands[k]);
+            return args[0];
         }
-        if (n.level == '+') {
-            bool plus = true, minus = true;
-            for (const std::string& op : n.ops) {
-                plus = plus && op == "+";
-                minus = minus && op == "-";
-            }
-            args.push_back(arg(n.operands[0]));
-            for (size_t k = 1; k < n.operands.size(); k++)
-                args.push_back(plus || minus || n.ops[k - 1] == "+" ? arg(n.operands[k])
-                                                                    : negatedArg(n.operands[k]));
-            return callText(minus ? "dec_sub" : "dec_add", args);
+        bool mixed = false;
+        for (const std::string& op : n.ops)
+            mixed = mixed || op != n.ops[0];
+        for (size_t k = 1; k < n.operands.size(); k++) {
+            if (mixed)
+                args.push_back("'" + n.ops[k - 1] + "'");
+            args.push_back(arg(n.operands[k]));
         }
-        // * / %: each run of one operator a call, taking the run before.
-        std::string acc = arg(n.operands[0]);
-        for (size_t k = 1; k < n.operands.size();) {
-            const std::string& op = n.ops[k - 1];
-            args.assign(1, acc);
-            for (; k < n.operands.size() && n.ops[k - 1] == op; k++)
-                args.push_back(arg(n.operands[k]));
-            acc = callText(op == "*" ? "dec_mul" : op == "/" ? "dec_div" : "dec_mod", args);
-        }
-        return acc;
+        return mixed ? callText("dec_calc", args, 2) : callText(chainFunction(n.ops[0]), args, 1);
     }
 
     static bool assignment(const Cursor& c, size_t k) {

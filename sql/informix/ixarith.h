@@ -2,16 +2,15 @@
 // (ixexact.h). The text is SQLite's already: single-quoted strings,
 // double-quoted names, comments gone.
 //
-//   a + b + c, a - b, a + b - c         dec_add(a, b, c), dec_sub(a, b),
-//                                       dec_add(a, b, dec_neg(c))
-//   a * b, a / b, a % b, a * b / c      dec_mul(a, b), dec_div(a, b),
-//                                       dec_mod(a, b), dec_div(dec_mul(a, b), c)
+//   a + b + c, a - b - c                dec_add(a, b, c), dec_sub(a, b, c)
+//   a * b, a / b, a % b                 dec_mul(a, b), dec_div(a, b), dec_mod(a, b)
+//   a + b - c, a * b / c                dec_calc(a, '+', b, '-', c), dec_calc(a, '*', b, '/', c)
 //   -a                                  dec_neg(a)
 //   1.5, 1e3, 12345678901234567890      '1.5' ... (a text, kept exact)
 //   - 1.5                               '-1.5'
 //
 // A chain of one precedence level becomes one call whatever its length
-// (a call takes at most 100 operands; a longer chain is cut into calls
+// (a call takes at most 100 arguments; a longer chain is cut into calls
 // that take the one before as their first operand), and parentheses
 // around an operand go, so that a statement nests no deeper than it was
 // written. + - * of integer literals alone stay SQLite's own; / and % never

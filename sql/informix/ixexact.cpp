@@ -199,6 +199,34 @@ void arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ixResultOperand(ctx, acc);
 }
 
+// dec_calc(a, op, b, op, c ...): the operators ('+', '-', '*', '/', '%')
+// from left to right.
+void calculate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 1 || argc % 2 == 0) {
+        sqlite3_result_error(ctx, "dec_calc takes an operator between each two operands", -1);
+        return;
+    }
+    IxOperand acc = ixOperand(argv[0]);
+    for (int k = 1; k + 1 < argc; k += 2) {
+        const unsigned char* t = sqlite3_value_text(argv[k]);
+        static const char ops[] = "+-*/%";
+        const char* at = t && t[0] && !t[1] ? std::strchr(ops, t[0]) : nullptr;
+        if (!at) {
+            sqlite3_result_error(ctx, "dec_calc takes + - * / % between its operands", -1);
+            return;
+        }
+        static const Op byOp[] = {Op::Add, Op::Sub, Op::Mul, Op::Div, Op::Mod};
+        IxOperand r;
+        int rc = combine(byOp[at - ops], acc, ixOperand(argv[k + 1]), r);
+        if (rc != 0) {
+            ixResultError(ctx, rc);
+            return;
+        }
+        acc = r;
+    }
+    ixResultOperand(ctx, acc);
+}
+
 void negate(sqlite3_context* ctx, int, sqlite3_value** argv) {
     IxOperand a = ixOperand(argv[0]);
     switch (a.kind) {
@@ -507,6 +535,7 @@ int ixExactRegister(sqlite3* db) {
         {"dec_div", -1, arithmetic<Op::Div>},
         {"dec_mod", -1, arithmetic<Op::Mod>},
         {"mod", 2, arithmetic<Op::Mod>},
+        {"dec_calc", -1, calculate},
         {"dec_neg", 1, negate},
         {"dec_num", 1, numeric},
         {"dec_fit", -1, fit},

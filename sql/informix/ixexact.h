@@ -4,7 +4,9 @@
 //
 //   dec_add(a, b, ...), dec_sub(a, b, ...), dec_mul(a, b, ...),
 //   dec_div(a, b, ...), dec_mod(a, b, ...), dec_neg(a)
-//       the operator from left to right over the operands; two integers:
+//   dec_calc(a, '+', b, '*', c, ...)
+//       the operator (dec_calc: each operator between two operands) from
+//       left to right over the operands; two integers:
 //       SQLite's own integer arithmetic (a decimal when it overflows), but
 //       an integer quotient is a decimal unless it divides evenly; a REAL
 //       operand: floating point; otherwise the exact decimal, written as

@@ -399,7 +399,7 @@ int makeSource(sqlite3_value* value, const IxColumn& col, Source& s) {
                 // The digits of a 64-bit integer always make a decimal.
                 static_cast<void>(ascToDecimal(&d, buf, n, 0, 0));
                 std::memcpy(s.store, &d, sizeof d);
-                s.ft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
+                s.ft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(19, 0), nullptr, nullptr};
                 s.f = {s.store, &s.ft};
             }
             return 0;
@@ -889,6 +889,11 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
     Field source = {v.sqldata, &hft};
     if (source.isNull())
         return sqlite3_bind_null(st, i);
+    // An infinite or NaN FLOAT fits no DECIMAL or MONEY column (the
+    // conversion alone would give NULL or an overflow).
+    if ((column.type == SQLDECIMAL || column.type == SQLMONEY) &&
+        (hft.type == TY_FLOAT || hft.type == TY_SMALLFLOAT) && !std::isfinite(source.the_double()))
+        return FIELD_ERR_PRECISION;
     std::vector<char> store(
         static_cast<size_t>(cft.len > DATETIME_SIZE ? cft.len : DATETIME_SIZE) + 1, '\0');
     Field target = {store.data(), &cft};

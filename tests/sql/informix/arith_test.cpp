@@ -29,12 +29,12 @@ TEST(ExactArith, Rewrites) {
         // Precedence, parentheses, calls and unary minus: one call per
         // chain of a level, parentheses around an operand gone.
         {"select a + b * c - d / e from t",
-         "select (dec_add(a, dec_mul(b, c), dec_neg(dec_div(d, e))) COLLATE decimal) AS "
+         "select (dec_calc(a, '+', dec_mul(b, c), '-', dec_div(d, e)) COLLATE decimal) AS "
          "\"a + b * c - d / e\" from t"},
         {"select a - b - 1.5 from t",
          "select (dec_sub(a, b, '1.5') COLLATE decimal) AS \"a - b - 1.5\" from t"},
         {"select a * b / c * d from t",
-         "select (dec_mul(dec_div(dec_mul(a, b), c), d) COLLATE decimal) AS \"a * b / c * d\" from "
+         "select (dec_calc(a, '*', b, '/', c, '*', d) COLLATE decimal) AS \"a * b / c * d\" from "
          "t"},
         {"select sum((a + 1) * t.b) from t",
          "select sum((dec_mul(dec_add(a, 1), t.b) COLLATE decimal)) AS \"sum((a + 1) * t.b)\" "
