@@ -89,6 +89,8 @@ bool is(const Tok& t, const char* word) {
     return t.kind == Tok::Word && strcasecmp(t.text.c_str(), word) == 0;
 }
 
+bool isPunct(const Tok& t, const char* text) { return t.kind == Tok::Punct && t.text == text; }
+
 std::vector<Tok> tokenize(const std::string& s) {
     std::vector<Tok> toks;
     for (IxToken& t : ixTokenize(s)) {
@@ -441,6 +443,42 @@ void numberSerial(const std::string& written, const IxTableColumn& column, IxSta
     out.serialOf = "SELECT " + c + " FROM " + t + " WHERE rowid = last_insert_rowid()";
 }
 
+// INSERT INTO table [(columns)] SELECT items FROM ...: an item stored into
+// a column that holds its decimals as floating point is checked against
+// what the column keeps, as a value of VALUES is.
+void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
+                    const std::vector<int>& target, const std::vector<IxTableColumn>& columns) {
+    k++;
+    if (k < sig.size() && (is(toks[sig[k]], "DISTINCT") || is(toks[sig[k]], "ALL")))
+        k++;
+    std::vector<std::pair<size_t, size_t>> items;
+    size_t from = k;
+    int depth = 0;
+    for (; k <= sig.size(); k++) {
+        bool end = k == sig.size() ||
+                   (depth == 0 && (is(toks[sig[k]], "FROM") || is(toks[sig[k]], "UNION") ||
+                                   is(toks[sig[k]], "EXCEPT") || is(toks[sig[k]], "INTERSECT") ||
+                                   is(toks[sig[k]], "WHERE") || is(toks[sig[k]], "ORDER") ||
+                                   is(toks[sig[k]], "GROUP") || is(toks[sig[k]], "LIMIT")));
+        if (end || (depth == 0 && isPunct(toks[sig[k]], ","))) {
+            if (from == k || (k == from + 1 && toks[sig[from]].text == "*"))
+                return;  // an empty item, or columns of their own
+            items.push_back({from, k});
+            from = k + 1;
+            if (end)
+                break;
+        } else if (isPunct(toks[sig[k]], "(")) {
+            depth++;
+        } else if (isPunct(toks[sig[k]], ")")) {
+            depth--;
+        }
+    }
+    for (size_t i = 0; i < items.size() && i < target.size(); i++)
+        if (target[i] >= 0 && columns[static_cast<size_t>(target[i])].floating)
+            fitExpression(toks, sig, items[i].first, items[i].second,
+                          columns[static_cast<size_t>(target[i])]);
+}
+
 // INSERT INTO table [(columns)] VALUES (values): the serial column's 0 or
 // NULL becomes NULL (a new serial value), the other values go to their
 // columns' stored forms. A serial that the adapter numbers gets 0 for
@@ -471,6 +509,10 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     } else {
         for (size_t i = 0; i < columns.size(); i++)
             target.push_back(static_cast<int>(i));
+    }
+    if (k < sig.size() && is(toks[sig[k]], "SELECT")) {
+        selectedValues(toks, sig, k, target, columns);
+        return;
     }
     if (k + 1 >= sig.size() || !is(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
         return;
@@ -589,8 +631,6 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 // --- schema statements -------------------------------------------------------------
 
 constexpr const char* INDEX_PREFIX = "idx#";
-
-bool isPunct(const Tok& t, const char* text) { return t.kind == Tok::Punct && t.text == text; }
 
 // A name as written, without its double quotes, in lower case.
 std::string plainName(const Tok& t) {

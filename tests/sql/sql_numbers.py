@@ -149,6 +149,8 @@ def outside_decimals():
     p.out(G("status"), G("sqlca.sqlerrm"))
     for _ in range(10):
         p.insert("insert into o (d, m) values (0.1, 12345678901.25)", use=0)
+    p.insert("insert into o (d, n) select 12345678901234567890.12, 'x' from o", use=0)
+    p.out(G("status"))
     p.update("update o set d = d * 1000000000000000 + 0.01", use=0)
     p.out(G("status"))
     p.into(c)
@@ -170,7 +172,7 @@ def outside_decimals():
     refused = "d TEXT DECIMAL(30,2) COLLATE decimal"
     check("outside decimals run", (code, err), (0, ""))
     check("outside decimals", out.split("\n")[:-1], [
-        "-6380|%s|" % refused, "-6380|m TEXT MONEY(16,2) COLLATE decimal|", "-6380|", "0|0|",
+        "-6380|%s|" % refused, "-6380|m TEXT MONEY(16,2) COLLATE decimal|", "-6380|", "-6380|", "0|0|",
         "0|1|", "0|%s|" % (Decimal("12345678901.25") * 10 / 4), "0|12345678901.3|", "0|0.10|"])
     check("the message says how to declare it", msg(-6380, refused),
           "SQLite keeps only 15 digits of a DECIMAL or MONEY column declared without TEXT: the value"
