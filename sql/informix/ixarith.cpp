@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <cctype>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,7 +136,8 @@ public:
 private:
     const std::vector<IxToken>& lx_;
     const IxFloatingColumns& floating_;
-    std::vector<Node> nodes_;
+    // A deque: a node stays where it is while rendering it adds others.
+    std::deque<Node> nodes_;
 
     // The parser of a chain over the significant items of one level.
     struct Cursor {
