@@ -380,7 +380,7 @@ void fit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 constexpr int PLACES = 64;
 
 // x rounded half away from zero (or cut) to n decimal places; n < 0 to
-// tens, hundreds ...
+// tens, hundreds ... NULL when the rounded value leaves the decimal's range.
 decimal placesDecimal(const decimal& x, int n, bool cut) {
     std::string text = ixDecimalText(x);
     bool negative = !text.empty() && text[0] == '-';
@@ -429,7 +429,7 @@ decimal placesDecimal(const decimal& x, int n, bool cut) {
                kept.substr(static_cast<size_t>(point));
     decimal d{};
     if (ascToDecimal(&d, out.c_str(), static_cast<int>(out.size()), 0, 0) != 0)
-        return x;
+        return decNull;
     return d;
 }
 
@@ -480,6 +480,10 @@ void places(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 return;
             }
             decimal d = placesDecimal(ixOperandDecimal(x), n, cut);
+            if (decIsNull(&d)) {
+                ixResultError(ctx, DEC_ERR_OVERFLOW);
+                return;
+            }
             std::string text = ixDecimalText(d);
             errno = 0;
             sqlite3_int64 i = std::strtoll(text.c_str(), nullptr, 10);
@@ -489,9 +493,14 @@ void places(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 sqlite3_result_int64(ctx, i);
             return;
         }
-        case IxOperand::Dec:
-            ixResultDecimal(ctx, placesDecimal(x.d, n, cut));
+        case IxOperand::Dec: {
+            decimal d = placesDecimal(x.d, n, cut);
+            if (decIsNull(&d))
+                ixResultError(ctx, DEC_ERR_OVERFLOW);
+            else
+                ixResultDecimal(ctx, d);
             return;
+        }
     }
 }
 

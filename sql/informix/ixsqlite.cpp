@@ -235,18 +235,21 @@ bool onlyBlanks(const char* p) {
 // statement without parameters.
 IxColumn guessColumn(sqlite3_stmt* st, int i, IxResult result) {
     const IxColumn text = {SQLVCHAR, 255, ""}, decimal = {SQLDECIMAL, 32 << 8 | 255, ""};
+    IxColumn c = text;
     switch (result) {
         case IxResult::Text:
             return text;
         case IxResult::Decimal:
             return decimal;
         case IxResult::Integer:
-            return {SQLINT, 4, ""};
+            c = {SQLINT, 4, ""};
+            break;
         case IxResult::Number:
+            c = decimal;
+            break;
         case IxResult::Unknown:
             break;
     }
-    IxColumn c = result == IxResult::Number ? decimal : text;
     if (sqlite3_bind_parameter_count(st) == 0 && sqlite3_step(st) == SQLITE_ROW) {
         switch (sqlite3_column_type(st, i)) {
             case SQLITE_INTEGER: {

@@ -188,6 +188,14 @@ struct Sum {
         return ixOperandDouble(ixDecimalOperand(e)) + reals;
     }
     bool exactResult() const { return !anyReal && (anyDecimal || intOverflow); }
+    // The exact sum as the result, or the error that ended it.
+    void resultExact(sqlite3_context* ctx) {
+        decimal total = exact();
+        if (error != 0)
+            ixResultError(ctx, error);
+        else
+            ixResultDecimal(ctx, total);
+    }
 };
 
 Sum* sumState(sqlite3_context* ctx, bool make) {
@@ -212,11 +220,7 @@ void ixSumFinal(sqlite3_context* ctx) {
     } else if (!s->exactResult()) {
         sqlite3_result_int64(ctx, s->ints);
     } else {
-        decimal total = s->exact();
-        if (s->error != 0)
-            ixResultError(ctx, s->error);
-        else
-            ixResultDecimal(ctx, total);
+        s->resultExact(ctx);
     }
 }
 
@@ -226,11 +230,7 @@ void ixTotalFinal(sqlite3_context* ctx) {
         sqlite3_result_double(ctx, s ? s->inexact() : 0.0);
         return;
     }
-    decimal total = s->exact();
-    if (s->error != 0)
-        ixResultError(ctx, s->error);
-    else
-        ixResultDecimal(ctx, total);
+    s->resultExact(ctx);
 }
 
 void ixAvgFinal(sqlite3_context* ctx) {

@@ -45,6 +45,14 @@ def rows(db, sql):
     return [line.split("|") for line in shell(db, sql).splitlines()]
 
 
+def selects(p, var, *queries):
+    """Each query's one value into var, written after the status."""
+    for sql in queries:
+        p.into(var)
+        p.select(sql)
+        p.out(G("status"), var)
+
+
 # --- integer quotients ------------------------------------------------------------------------
 @case
 def integer_division():
@@ -70,15 +78,9 @@ def integer_division():
     p.out(G("status"))
     p.unload("kept.unl", "|", "select 1/0 from ms")
     p.out(G("status"))
-    p.into(c)
-    p.select("select 7/2 from ms")
-    p.out(G("status"), c)
-    p.into(d)
-    p.select("select sum(i) / count(*) from (select 1 as i union all select 2)")
-    p.out(G("status"), d)
-    p.into(c)
-    p.select("select -7 % 2 from ms")
-    p.out(G("status"), c)
+    selects(p, c, "select 7/2 from ms")
+    selects(p, d, "select sum(i) / count(*) from (select 1 as i union all select 2)")
+    selects(p, c, "select -7 % 2 from ms")
     p.execute("create table q (a integer, b integer, quo varchar(80), rem varchar(80))")
     p.execute("insert into q select a, b, a / b, a % b from pairs")
     p.out(G("status"), G("sqlca.sqlerrd[3]"))
@@ -153,21 +155,9 @@ def outside_decimals():
     p.out(G("status"))
     p.update("update o set d = d * 1000000000000000 + 0.01", use=0)
     p.out(G("status"))
-    p.into(c)
-    p.select("select d * 3 - 0.3 from o where rowid = 1")
-    p.out(G("status"), c)
-    p.into(c)
-    p.select("select sum(d) from o")
-    p.out(G("status"), c)
-    p.into(c)
-    p.select("select sum(m) / 4 from o")
-    p.out(G("status"), c)
-    p.into(c)
-    p.select("select round(m, 1) from o where rowid = 1")
-    p.out(G("status"), c)
-    p.into(c)
-    p.select("select d from o where rowid = 1")
-    p.out(G("status"), c)
+    selects(p, c, "select d * 3 - 0.3 from o where rowid = 1", "select sum(d) from o",
+            "select sum(m) / 4 from o", "select round(m, 1) from o where rowid = 1",
+            "select d from o where rowid = 1")
     code, out, err = run(p)
     refused = "d TEXT DECIMAL(30,2) COLLATE decimal"
     check("outside decimals run", (code, err), (0, ""))
@@ -318,12 +308,10 @@ def long_expressions():
     p.execute("create table t (i integer, d decimal(10,2))")
     p.execute("insert into t values (3, 0.5)")
     p.whenever("ERROR", "CONTINUE")
-    for text in ["+".join(["i"] * 33), "+".join(["d"] * 300), " - ".join(["d"] * 999),
-                 "*".join(["i"] * 30), "(" * 90 + "d" + ")" * 90 + " * 4",
-                 "(" * 90 + "d + 1" + ")" * 90, "i" + "+d-i" * 200, "i" + "*d/d" * 100]:
-        p.into(c)
-        p.select("select %s from t" % text)
-        p.out(G("status"), c)
+    selects(p, c, *["select %s from t" % text for text in [
+        "+".join(["i"] * 33), "+".join(["d"] * 300), " - ".join(["d"] * 999), "*".join(["i"] * 30),
+        "(" * 90 + "d" + ")" * 90 + " * 4", "(" * 90 + "d + 1" + ")" * 90, "i" + "+d-i" * 200,
+        "i" + "*d/d" * 100]])
     p.into(c)
     p.select("select %sd%s from t" % ("(" * 20000, ")" * 20000))
     p.out(G("status"), G("sqlca.sqlerrm"))
