@@ -12,15 +12,19 @@ import os
 import subprocess
 import sys
 
+import needtools
 import tovtest
 
 RUNNER = None  # the staged database runner
 
 
-def start(prefix):
+def start(prefix, shell=True):
     """Starts tovtest with the assembler and the stage of the command line;
-    returns the scratch directory (its name starts with prefix)."""
+    returns the scratch directory (its name starts with prefix). A script
+    that reads its databases back with the sqlite3 shell (shell) needs it."""
     global RUNNER
+    if shell:
+        needtools.need("sqlite3")
     tovasm, stage = sys.argv[1:3]
     RUNNER = os.path.join(stage, "bin", "tovrun-sqlite")
     return tovtest.start(tovasm, stage, prefix)

@@ -21,6 +21,8 @@ sys.path.insert(0, HERE)
 from tovtest import add_case, assemble_text, case, case_after, check, fail, run_cases  # noqa: E402
 import tovtest  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
+import needtools  # noqa: E402
+import otheruser  # noqa: E402
 import sqlrun  # noqa: E402
 
 WORK = sqlrun.start("tov-sqlconc-")
@@ -53,12 +55,12 @@ def new_database(name, rows=2):
 class Runner:
     """A runner of a program; its lines are read one at a time."""
 
-    def __init__(self, program, **kwargs):
+    def __init__(self, program, runner=None, tovdir=None, **kwargs):
         self.name = program.name
         pzx = assemble_text(program.name, program.listing())
-        self.proc = subprocess.Popen([RUNNER, pzx], cwd=WORK, stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([runner or RUNNER, pzx], cwd=WORK, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     env=tovtest.environment(), **kwargs)
+                                     env=tovtest.environment(tovdir), **kwargs)
         self.buffer = b""
 
     def line(self):
@@ -182,29 +184,14 @@ def wal():
 
 
 # --- the rollback journal where WAL cannot be used ---------------------------------------
-def as_other_user():
-    # As root, permissions would not stop a write: the runner runs as nobody.
-    if os.geteuid() == 0:
-        os.setgroups([])
-        os.setgid(65534)
-        os.setuid(65534)
-
-
-def other_user_runs():
-    try:
-        return subprocess.run([RUNNER, "-V"], capture_output=True, env=tovtest.environment(),
-                              preexec_fn=as_other_user, timeout=BOUND).returncode == 0
-    except OSError:
-        return False
-
-
+# As root, permissions would not stop a write: the runner runs as nobody.
 def read_only(case, dir_mode, file_mode):
     os.chmod(WORK, 0o755)
-    if not other_user_runs():
-        # Root's runner must run as another user here, and that user cannot
-        # reach the staged runner in this tree.
-        print("the rollback-journal cases need a staged runner that user nobody can run: skipped")
+    staged = otheruser.staged_for_nobody(tovtest.STAGE, "tovrun-sqlite")
+    if not staged:
+        needtools.skip("%s: user nobody cannot run the database runner, not even a copy" % case)
         return
+    runner, tovdir = staged
 
     folder = os.path.join(WORK, case.replace(" ", "_"))
     os.mkdir(folder)
@@ -221,7 +208,7 @@ def read_only(case, dir_mode, file_mode):
     p.out(G("status"))
     p.execute("insert into t values (2)")
     p.out(G("sqlca.sqlcode"))
-    ro = Runner(p, preexec_fn=as_other_user)
+    ro = Runner(p, runner=runner, tovdir=tovdir, preexec_fn=otheruser.become_nobody)
     lines = [ro.line() for _ in range(4)]
     check(case + ": reads", lines[:3], ["0|", "0|1|", "0|"])
     check(case + ": the write is refused", lines[3].startswith("-"), True)

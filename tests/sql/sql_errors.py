@@ -21,7 +21,7 @@ from sqlprog import G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
 from sqlrun import run  # noqa: E402
 
-WORK = sqlrun.start("tov-sqlerr-")
+WORK = sqlrun.start("tov-sqlerr-", shell=False)
 RUNNER = sqlrun.RUNNER
 
 setup = sqlite3.connect(os.path.join(WORK, "err.db"))
