@@ -8,6 +8,7 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
+#include "sql/informix/ixserial.h"
 #include "sql/sqltypes.h"
 
 // The rewrites, in the order they are applied:
@@ -433,14 +434,9 @@ void numberSerial(const std::string& written, const IxTableColumn& column, IxSta
     std::string table = lower(written);
     if (table.size() >= 2 && table[0] == '"')
         table = table.substr(1, table.size() - 2);
-    std::string t = ixQuoteName(table), c = ixQuoteName(column.name);
-    out.before.push_back("CREATE TEMP TRIGGER IF NOT EXISTS " + ixQuoteName("serial#" + table) +
-                         " AFTER INSERT ON " + t + " FOR EACH ROW WHEN new." + c +
-                         " IS NULL OR new." + c + " = 0 BEGIN UPDATE " + t + " SET " + c +
-                         " = max((SELECT coalesce(max(" + c + "), 0) FROM " + t + "), " +
-                         std::to_string(column.serialFrom - 1) +
-                         ") + 1 WHERE rowid = new.rowid; END");
-    out.serialOf = "SELECT " + c + " FROM " + t + " WHERE rowid = last_insert_rowid()";
+    out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
+    out.serialOf = "SELECT " + ixQuoteName(column.name) + " FROM " + ixQuoteName(table) +
+                   " WHERE rowid = last_insert_rowid()";
 }
 
 // INSERT INTO table [(columns)] SELECT items FROM ...: an item stored into

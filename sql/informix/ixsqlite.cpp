@@ -21,6 +21,7 @@
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
+#include "sql/informix/ixserial.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixwait.h"
 #include "sql/sqldbfile.h"
@@ -391,6 +392,7 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     if (rc != SQLITE_OK)
         return notOpened(db, rc, path, name);
     ixRegister(db);
+    ixSerialRegister(db);
     // Temporary tables (a report's sort table among them) live and die with
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);

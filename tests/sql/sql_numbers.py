@@ -17,13 +17,15 @@ import decimal
 import os
 import random
 import sqlite3
+import subprocess
 import sys
 from decimal import ROUND_DOWN, ROUND_HALF_UP, Decimal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import case, check, msg, run_cases  # noqa: E402
+from tovtest import assemble_text, case, check, msg, run_cases  # noqa: E402
+import tovtest  # noqa: E402
 from sqlprog import NULL, Dec, G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
 from sqlrun import run, shell  # noqa: E402
@@ -205,6 +207,27 @@ def outside_serials():
           "100|l1\n101|l2\n102|x\n")
     check("the file keeps its schema", shell("serials.db", "select count(*) from sqlite_master"
                                                            " where type = 'trigger'"), "0\n")
+
+
+# Another process's rows count: the next number is one above them.
+@case
+def serials_of_two_processes():
+    shell("serials2.db", "create table o (id serial not null, n char(5));")
+    p = Program("serials2")
+    p.database("serials2")
+    for _ in range(2):
+        p.insert("insert into o (n) values ('r')", use=0)
+        p.out(G("sqlca.sqlerrd[2]"))
+        p.wait()
+    proc = subprocess.Popen([sqlrun.RUNNER, assemble_text(p.name, p.listing())], cwd=WORK,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=tovtest.environment())
+    first = proc.stdout.readline()
+    shell("serials2.db", "insert into o values (10, 'shell')")
+    out, err = proc.communicate(b"go\ngo\n", timeout=60)
+    check("serials of two processes", (proc.returncode, first + out, err), (0, b"1|\n11|\n", b""))
+    check("serials of two processes stored", shell("serials2.db", "select id, n from o order by rowid"),
+          "1|r\n10|shell\n11|r\n")
 
 
 # --- a fetched DECIMAL keeps its column's scale --------------------------------------------

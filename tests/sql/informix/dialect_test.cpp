@@ -8,6 +8,7 @@
 #include "foundation/res.h"
 #include "sql/informix/ixback.h"
 #include "sql/informix/ixdialect.h"
+#include "sql/informix/ixserial.h"
 #include "sql/informix/ixvalues.h"
 #include "values/date.h"
 
@@ -187,11 +188,7 @@ TEST(Dialect, TablesMadeOutside) {
         EXPECT_EQ(rewrite(c.in).sql, c.out) << c.in;
     IxStatement s = rewrite("insert into legacy (note) values ('n')");
     ASSERT_EQ(s.before.size(), 1u);
-    EXPECT_EQ(s.before[0],
-              "CREATE TEMP TRIGGER IF NOT EXISTS \"serial#legacy\" AFTER INSERT ON \"legacy\" FOR "
-              "EACH ROW WHEN new.\"id\" IS NULL OR new.\"id\" = 0 BEGIN UPDATE \"legacy\" SET "
-              "\"id\" = max((SELECT coalesce(max(\"id\"), 0) FROM \"legacy\"), 99) + 1 WHERE "
-              "rowid = new.rowid; END");
+    EXPECT_EQ(s.before[0], ixSerialTrigger("legacy", "id", 100));
     EXPECT_EQ(s.serialOf, "SELECT \"id\" FROM \"legacy\" WHERE rowid = last_insert_rowid()");
     EXPECT_TRUE(rewrite("insert into orders (name) values ('n')").before.empty());
 }
