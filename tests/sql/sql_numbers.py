@@ -9,7 +9,8 @@ Covered: integer quotients (a decimal; a zero divisor is -1202 and changes
 nothing, UNLOAD keeps its file), an infinite or NaN FLOAT into a DECIMAL
 column (-1226), tables made with the sqlite3 shell (DECIMAL and MONEY
 columns held as floating point: exact or refused with -6380; SERIAL
-columns numbered, SQLERRD[2]), a fetched DECIMAL keeping its column's
+columns numbered, SQLERRD[2], also after another process's rows), a
+fetched DECIMAL keeping its column's
 scale, dynamic cursors over text expressions, round/trunc/abs/mod/% on
 generated decimals, long sums and products and deep nesting.
 """
