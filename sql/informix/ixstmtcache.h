@@ -24,6 +24,10 @@ struct IxPrepared {
     IxStatement stmt;
     sqlite3_stmt* st = nullptr;
     std::vector<IxColumn> columns;  // without a hidden rowid
+    // The statement reads or writes the database itself, not only
+    // temporary tables (a report's sort table): it takes the database's
+    // snapshot.
+    bool usesMain = false;
 
     IxPrepared() = default;
     IxPrepared(const IxPrepared&) = delete;

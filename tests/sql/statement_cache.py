@@ -12,20 +12,18 @@ stays bounded).
 usage: statement_cache.py TOVASM STAGE [CASE...]
 """
 import os
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, case, check, run_cases  # noqa: E402
+from tovtest import case, check, fail, run_cases  # noqa: E402
 import tovtest  # noqa: E402
 from sqlprog import Dec, G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
 from sqlrun import run, shell  # noqa: E402
 
 WORK = sqlrun.start("tov-sqlcache-")
-RUNNER = sqlrun.RUNNER
 
 INSERT = "insert into t (a, d) values (?, ?)"
 
@@ -179,16 +177,13 @@ def schema_changed_by_another_process():
     p.fetch("cu")
     p.out(a, d, e, G("status"))
     p.close("cu")
-    path = assemble_text(p.name, p.listing())
-    proc = subprocess.Popen([RUNNER, path], cwd=WORK, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=tovtest.environment())
-    first = [proc.stdout.readline(), proc.stdout.readline()]
-    check("other before", first, [b"1|1.230000|\n", b"changing|\n"])
+    runner = sqlrun.Runner(p)
+    check("other before", runner.lines(2), ["1|1.230000|", "changing|"])
     shell(db, "alter table t rename to old; create table t (a integer, d decimal(8,4), e integer);"
               " insert into t select a, d, 9 from old; drop table old;")
-    out, err = proc.communicate(b"go\n", timeout=60)
-    check("other run", (proc.returncode, err), (0, b""))
-    check("other after", out, b"4|1.234600||0|\n")
+    runner.go()
+    check("other after", runner.line(), "4|1.234600||0|")
+    check("other run", runner.end(), (0, ""))
     check("other rows", shell(db, "select a, d, e from t order by a"),
           "1|1.23|9\n2|1.23|9\n3|1.2346|\n4|1.2346|\n")
 
@@ -323,12 +318,12 @@ def many_texts_stay_bounded():
     a bounded number of them; the first text, long forgotten, runs again."""
     few = many_texts(1000)
     many = many_texts(20000)
-    check("many few", few[:2], (0, b"2|\n"))
-    check("many many", many[:2], (0, b"2|\n"))
+    check("many few", few[:2], (0, "2|\n"))
+    check("many many", many[:2], (0, "2|\n"))
     check("many rows", shell("many20000.db", "select count(*), count(distinct a) from t"), "20001|20000\n")
     grown = many[2] - few[2] if many[2] is not None else 0
     if grown > 8 * 1024:
-        tovtest.fail("20000 texts took %d KB more than 1000 texts" % grown)
+        fail("20000 texts took %d KB more than 1000 texts" % grown)
 
 
 run_cases("all statement cache cases passed", sqlrun.cases())

@@ -8,29 +8,18 @@ usage: temp_storage.py TOVASM STAGE [CASE...]
 """
 import os
 import sqlite3
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import assemble_text, case, check, fail, run_cases  # noqa: E402
-import tovtest  # noqa: E402
+from tovtest import case, check, fail, run_cases  # noqa: E402
 from procwait import wait_syscall  # noqa: E402
 from sqlprog import Program  # noqa: E402
 import sqlrun  # noqa: E402
 
 WORK = sqlrun.start("tov-sqltemp-")
-RUNNER = sqlrun.RUNNER
 ROWS = 400000
-
-
-def start(p):
-    """The program p started by the database runner, its standard input
-    and output on pipes."""
-    path = assemble_text(p.name, p.listing())
-    return subprocess.Popen([RUNNER, path], cwd=WORK, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, env=tovtest.environment())
 
 
 def deleted_files(pid):
@@ -67,14 +56,13 @@ def temporary_tables_in_memory():
     p.select("select count(*), sum(a) from t where b like 'a row%'")
     p.out(i, total)
     p.wait()
-    proc = start(p)
-    first = proc.stdout.readline()
-    check("temp rows", first, b"4000|8002000|\n")
-    if not wait_syscall(proc.pid, ("read",)):
+    runner = sqlrun.Runner(p)
+    check("temp rows", runner.line(), "4000|8002000|")
+    if not wait_syscall(runner.proc.pid, ("read",)):
         fail("the program did not wait for its input")
-    check("temp files", deleted_files(proc.pid), [])
-    out, err = proc.communicate(b"go\n", timeout=60)
-    check("temp end", (proc.returncode, out, err), (0, b"", b""))
+    check("temp files", deleted_files(runner.proc.pid), [])
+    runner.go()
+    check("temp end", runner.end(), (0, ""))
 
 
 @case
@@ -99,7 +87,7 @@ def sorts_in_files():
         p.foreach("cu", [g, s], lambda q: q.statement("pushLoc n", "call0 rts_incr1"))
         p.out(n)
         code, out, err, sizes[name] = sqlrun.run_peak(p)
-        check(name + " run", (code, out, err), (0, b"1|\n" if name == "count" else b"50000|\n", b""))
+        check(name + " run", (code, out, err), (0, "1|\n" if name == "count" else "50000|\n", ""))
     if sizes["group"] is not None and sizes["group"] - sizes["count"] > 8 * 1024:
         fail("GROUP BY over %d rows took %d KB more than COUNT" % (ROWS, sizes["group"] - sizes["count"]))
 
