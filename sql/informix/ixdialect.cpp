@@ -8,6 +8,7 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixexact.h"
 #include "sql/informix/ixlex.h"
+#include "sql/informix/ixrewrite.h"
 #include "sql/sqltypes.h"
 
 // The rewrites, in the order they are applied:
@@ -80,25 +81,7 @@
 
 namespace {
 
-// A token and what is written for it; a comment is written as a blank.
-struct Tok : IxToken {
-    std::string out;
-};
-
-bool is(const Tok& t, const char* word) {
-    return t.kind == Tok::Word && strcasecmp(t.text.c_str(), word) == 0;
-}
-
-std::vector<Tok> tokenize(const std::string& s) {
-    std::vector<Tok> toks;
-    for (IxToken& t : ixTokenize(s)) {
-        if (t.kind == IxToken::Comment)
-            toks.push_back({{IxToken::Space, std::move(t.text)}, " "});
-        else
-            toks.push_back({t, t.text});
-    }
-    return toks;
-}
+using Tok = IxTok;
 
 // A double-quoted text as a single-quoted SQL string.
 std::string asString(const std::string& quoted) {
@@ -114,21 +97,6 @@ std::string asString(const std::string& quoted) {
     return out + "'";
 }
 
-// The significant tokens (indexes into toks).
-std::vector<size_t> significant(const std::vector<Tok>& toks) {
-    std::vector<size_t> sig;
-    for (size_t i = 0; i < toks.size(); i++)
-        if (toks[i].kind != Tok::Space)
-            sig.push_back(i);
-    return sig;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The text of the tokens [from, to) of the significant list, as written.
 std::string rawText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
                     size_t to) {
@@ -136,58 +104,6 @@ std::string rawText(const std::vector<Tok>& toks, const std::vector<size_t>& sig
     for (size_t k = from; k < to && k < sig.size(); k++)
         s += toks[sig[k]].text;
     return s;
-}
-
-// Clears the significant tokens [from, to) and the blanks between them
-// (the blanks after the last one stay).
-void clear(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to) {
-    if (from >= sig.size() || to <= from)
-        return;
-    size_t last = (to < sig.size() ? sig[to - 1] : sig.back()) + 1;
-    for (size_t i = sig[from]; i < last; i++)
-        toks[i].out.clear();
-}
-
-// The position in sig of the parenthesis closing the one at k, or sig.size().
-size_t closing(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
-    int depth = 0;
-    for (; k < sig.size(); k++) {
-        const std::string& t = toks[sig[k]].text;
-        if (toks[sig[k]].kind != Tok::Punct)
-            continue;
-        if (t == "(")
-            depth++;
-        else if (t == ")" && --depth == 0)
-            return k;
-    }
-    return sig.size();
-}
-
-// The elements of a parenthesised list starting at k ("("): [from, to)
-// ranges of sig split at the commas of depth 1.
-std::vector<std::pair<size_t, size_t>> elements(const std::vector<Tok>& toks,
-                                                const std::vector<size_t>& sig, size_t k,
-                                                size_t& close) {
-    std::vector<std::pair<size_t, size_t>> out;
-    close = closing(toks, sig, k);
-    int depth = 0;
-    size_t from = k + 1;
-    for (size_t j = k + 1; j < close; j++) {
-        const Tok& t = toks[sig[j]];
-        if (t.kind != Tok::Punct)
-            continue;
-        if (t.text == "(")
-            depth++;
-        else if (t.text == ")")
-            depth--;
-        else if (t.text == "," && depth == 0) {
-            out.push_back({from, j});
-            from = j + 1;
-        }
-    }
-    if (from < close)
-        out.push_back({from, close});
-    return out;
 }
 
 // Rewrites the type phrase of a column definition starting at sig[k];
@@ -199,10 +115,10 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
     const Tok& first = toks[sig[k]];
     if (first.kind != Tok::Word)
         return false;
-    bool decimalType =
-        is(first, "DECIMAL") || is(first, "DEC") || is(first, "NUMERIC") || is(first, "MONEY");
-    bool timeType = is(first, "DATETIME") || is(first, "INTERVAL");
-    bool serial = allowSerial && is(first, "SERIAL");
+    bool decimalType = ixIsWord(first, "DECIMAL") || ixIsWord(first, "DEC") ||
+                       ixIsWord(first, "NUMERIC") || ixIsWord(first, "MONEY");
+    bool timeType = ixIsWord(first, "DATETIME") || ixIsWord(first, "INTERVAL");
+    bool serial = allowSerial && ixIsWord(first, "SERIAL");
     if (!decimalType && !timeType && !serial)
         return false;
     // The phrase: the word and its arguments; for DATETIME and INTERVAL
@@ -212,18 +128,19 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         while (stop < end) {
             const Tok& t = toks[sig[stop]];
             bool unit = t.kind == Tok::Word &&
-                        (is(t, "YEAR") || is(t, "MONTH") || is(t, "DAY") || is(t, "HOUR") ||
-                         is(t, "MINUTE") || is(t, "SECOND") || is(t, "FRACTION") || is(t, "TO"));
+                        (ixIsWord(t, "YEAR") || ixIsWord(t, "MONTH") || ixIsWord(t, "DAY") ||
+                         ixIsWord(t, "HOUR") || ixIsWord(t, "MINUTE") || ixIsWord(t, "SECOND") ||
+                         ixIsWord(t, "FRACTION") || ixIsWord(t, "TO"));
             if (unit) {
                 stop++;
             } else if (t.kind == Tok::Punct && t.text == "(") {
-                stop = closing(toks, sig, stop) + 1;
+                stop = ixClosing(toks, sig, stop) + 1;
             } else {
                 break;
             }
         }
     } else if (stop < end && toks[sig[stop]].kind == Tok::Punct && toks[sig[stop]].text == "(") {
-        stop = closing(toks, sig, stop) + 1;
+        stop = ixClosing(toks, sig, stop) + 1;
     }
     if (stop > end)
         stop = end;
@@ -232,7 +149,7 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         phrase += (j > k ? " " : "") + toks[sig[j]].text;
     std::string text;
     if (serial) {
-        std::vector<Tok> sub = tokenize(phrase);
+        std::vector<Tok> sub = ixTokens(phrase);
         for (const Tok& t : sub)
             if (t.kind == Tok::Number)
                 serialStart = t.text;
@@ -244,7 +161,7 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         text = timeType ? "\"" + sqlDeclText(ct) + "\""
                         : "TEXT " + sqlDeclText(ct) + " COLLATE decimal";
     }
-    clear(toks, sig, k, stop);
+    ixClear(toks, sig, k, stop);
     toks[sig[k]].out = text;
     return serial;
 }
@@ -261,12 +178,12 @@ void storageClauses(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
     if (k >= sig.size())
         return;
     const Tok& t = toks[sig[k]];
-    if (is(t, "IN") || is(t, "EXTENT") || is(t, "NEXT") || is(t, "LOCK") || is(t, "FRAGMENT") ||
-        is(t, "PUT")) {
+    if (ixIsWord(t, "IN") || ixIsWord(t, "EXTENT") || ixIsWord(t, "NEXT") || ixIsWord(t, "LOCK") ||
+        ixIsWord(t, "FRAGMENT") || ixIsWord(t, "PUT")) {
         size_t end = sig.size();
         while (end > k && toks[sig[end - 1]].text == ";")
             end--;
-        clear(toks, sig, k, end);
+        ixClear(toks, sig, k, end);
     }
 }
 
@@ -280,22 +197,23 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     if (open >= sig.size() || toks[sig[open]].text != "(")
         return;
     size_t close = 0;
-    auto elems = elements(toks, sig, open, close);
+    auto elems = ixElements(toks, sig, open, close);
     std::string serialStart;
     bool haveSerial = false;
     std::vector<size_t> primaryKeys;
     for (auto [from, to] : elems) {
         const Tok& head = toks[sig[from]];
-        bool constraint = is(head, "PRIMARY") || is(head, "UNIQUE") || is(head, "FOREIGN") ||
-                          is(head, "CHECK") || is(head, "CONSTRAINT") || is(head, "DISTINCT");
+        bool constraint = ixIsWord(head, "PRIMARY") || ixIsWord(head, "UNIQUE") ||
+                          ixIsWord(head, "FOREIGN") || ixIsWord(head, "CHECK") ||
+                          ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "DISTINCT");
         bool serialHere =
             !constraint && columnType(toks, sig, from + 1, to, !haveSerial, serialStart);
 
         for (size_t j = from; j + 1 < to; j++) {
-            if (!is(toks[sig[j]], "PRIMARY") || !is(toks[sig[j + 1]], "KEY"))
+            if (!ixIsWord(toks[sig[j]], "PRIMARY") || !ixIsWord(toks[sig[j + 1]], "KEY"))
                 continue;
             if (serialHere)
-                clear(toks, sig, j, j + 2);  // the serial column is the key already
+                ixClear(toks, sig, j, j + 2);  // the serial column is the key already
             else
                 primaryKeys.push_back(j);
         }
@@ -305,7 +223,7 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         // The serial column is the table's key; another key stays unique.
         for (size_t j : primaryKeys) {
             toks[sig[j]].out = "UNIQUE";
-            clear(toks, sig, j + 1, j + 2);
+            ixClear(toks, sig, j + 1, j + 2);
         }
         long start = serialStart.empty() ? 1 : std::strtol(serialStart.c_str(), nullptr, 10);
         if (start > 1) {
@@ -321,8 +239,9 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         constraints(toks, sig, from, to);
     // WITH NO LOG after the elements.
     for (size_t j = close + 1; j + 2 < sig.size(); j++) {
-        if (is(toks[sig[j]], "WITH") && is(toks[sig[j + 1]], "NO") && is(toks[sig[j + 2]], "LOG"))
-            clear(toks, sig, j, j + 3);
+        if (ixIsWord(toks[sig[j]], "WITH") && ixIsWord(toks[sig[j + 1]], "NO") &&
+            ixIsWord(toks[sig[j + 2]], "LOG"))
+            ixClear(toks, sig, j, j + 3);
     }
     storageClauses(toks, sig, close + 1);
 }
@@ -375,7 +294,7 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             // The sign belongs to the number: -25.555 is rounded as 25.555 is.
             if (toks[sig[from - 1]].text == "-")
                 literal = "-" + literal;
-            clear(toks, sig, from - 1, from);
+            ixClear(toks, sig, from - 1, from);
         }
         int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
@@ -395,7 +314,7 @@ std::vector<IxTableColumn> tableColumns(const std::string& table, const IxCatalo
 }
 
 int columnIndex(const std::vector<IxTableColumn>& columns, const std::string& name) {
-    std::string n = lower(name);
+    std::string n = ixLower(name);
     if (n.size() >= 2 && n[0] == '"')
         n = n.substr(1, n.size() - 2);
     for (size_t i = 0; i < columns.size(); i++)
@@ -420,7 +339,7 @@ std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& s
 // columns' stored forms.
 void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
                   const IxCatalog& catalog) {
-    if (sig.size() < 4 || !is(toks[sig[1]], "INTO"))
+    if (sig.size() < 4 || !ixIsWord(toks[sig[1]], "INTO"))
         return;
     size_t k = 2;
     std::string table = tableName(toks, sig, k);
@@ -432,17 +351,17 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     std::vector<int> target;
     if (k < sig.size() && toks[sig[k]].text == "(") {
         size_t close = 0;
-        for (auto [from, to] : elements(toks, sig, k, close))
+        for (auto [from, to] : ixElements(toks, sig, k, close))
             target.push_back(columnIndex(columns, rawText(toks, sig, from, to)));
         k = close + 1;
     } else {
         for (size_t i = 0; i < columns.size(); i++)
             target.push_back(static_cast<int>(i));
     }
-    if (k + 1 >= sig.size() || !is(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
+    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
         return;
     size_t close = 0;
-    auto values = elements(toks, sig, k + 1, close);
+    auto values = ixElements(toks, sig, k + 1, close);
     for (size_t i = 0; i < values.size() && i < target.size(); i++) {
         auto [from, to] = values[i];
         int c = target[i];
@@ -475,7 +394,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     if (k >= sig.size())
         return;
     std::string table = tableName(toks, sig, k);
-    if (k >= sig.size() || !is(toks[sig[k]], "SET"))
+    if (k >= sig.size() || !ixIsWord(toks[sig[k]], "SET"))
         return;
     int serial = -1;
     std::vector<IxTableColumn> columns = tableColumns(table, catalog, serial);
@@ -490,7 +409,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             depth++;
         else if (t.text == ")")
             depth--;
-        else if (depth == 0 && is(t, "WHERE")) {
+        else if (depth == 0 && ixIsWord(t, "WHERE")) {
             end = j;
             break;
         }
@@ -500,12 +419,12 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
         if (toks[sig[j]].text == "(") {
             // (columns) = (values)
             size_t closeNames = 0;
-            auto names = elements(toks, sig, j, closeNames);
+            auto names = ixElements(toks, sig, j, closeNames);
             size_t eq = closeNames + 1;
             if (eq + 1 >= end || toks[sig[eq]].text != "=" || toks[sig[eq + 1]].text != "(")
                 return;
             size_t closeValues = 0;
-            auto values = elements(toks, sig, eq + 1, closeValues);
+            auto values = ixElements(toks, sig, eq + 1, closeValues);
             for (size_t i = 0; i < names.size() && i < values.size(); i++) {
                 int c = columnIndex(columns, rawText(toks, sig, names[i].first, names[i].second));
                 if (c >= 0)
@@ -545,16 +464,6 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 
 constexpr const char* INDEX_PREFIX = "idx#";
 
-bool isPunct(const Tok& t, const char* text) { return t.kind == Tok::Punct && t.text == text; }
-
-// A name as written, without its double quotes, in lower case.
-std::string plainName(const Tok& t) {
-    std::string n = t.text;
-    if (t.kind == Tok::Quoted && n.size() >= 2)
-        n = n.substr(1, n.size() - 2);
-    return lower(n);
-}
-
 // The text of the tokens sig[from] .. sig[to - 1] with the blanks between
 // them: as rewritten (out) or as written.
 std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
@@ -570,10 +479,11 @@ std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& si
 // The words that begin a constraint of a column or table definition.
 bool constraintStart(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
     const Tok& t = toks[sig[k]];
-    if (is(t, "NULL"))
-        return !(k > 0 && is(toks[sig[k - 1]], "NOT"));
-    return is(t, "NOT") || is(t, "UNIQUE") || is(t, "DISTINCT") || is(t, "PRIMARY") ||
-           is(t, "REFERENCES") || is(t, "CHECK") || is(t, "FOREIGN") || is(t, "DEFAULT");
+    if (ixIsWord(t, "NULL"))
+        return !(k > 0 && ixIsWord(toks[sig[k - 1]], "NOT"));
+    return ixIsWord(t, "NOT") || ixIsWord(t, "UNIQUE") || ixIsWord(t, "DISTINCT") ||
+           ixIsWord(t, "PRIMARY") || ixIsWord(t, "REFERENCES") || ixIsWord(t, "CHECK") ||
+           ixIsWord(t, "FOREIGN") || ixIsWord(t, "DEFAULT");
 }
 
 // The constraints of one element [from, to): a name written after its
@@ -585,17 +495,17 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     bool foreign = false;    // in FOREIGN KEY (...), whose REFERENCES follows
     for (size_t k = from; k < to; k++) {
         Tok& t = toks[sig[k]];
-        if (isPunct(t, "(")) {
-            k = closing(toks, sig, k);
+        if (ixIsPunct(t, "(")) {
+            k = ixClosing(toks, sig, k);
             continue;
         }
-        if (is(t, "CONSTRAINT") && k + 1 < to) {
+        if (ixIsWord(t, "CONSTRAINT") && k + 1 < to) {
             if (open != SIZE_MAX) {
                 // (a constraint rewritten away, the serial's own key, loses its name)
                 if (!toks[sig[open]].out.empty())
                     toks[sig[open]].out =
                         "CONSTRAINT " + toks[sig[k + 1]].out + " " + toks[sig[open]].out;
-                clear(toks, sig, k, k + 2);
+                ixClear(toks, sig, k, k + 2);
                 open = SIZE_MAX;
             } else {
                 named = true;
@@ -603,18 +513,18 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             k++;
             continue;
         }
-        if (is(t, "IN") && k + 1 < to && k > from && toks[sig[k + 1]].kind == Tok::Word) {
+        if (ixIsWord(t, "IN") && k + 1 < to && k > from && toks[sig[k + 1]].kind == Tok::Word) {
             // BYTE IN TABLE, TEXT IN blobspace: where the server keeps them.
-            clear(toks, sig, k, k + 2);
+            ixClear(toks, sig, k, k + 2);
             k++;
             continue;
         }
-        if (!constraintStart(toks, sig, k) || (foreign && is(t, "REFERENCES")))
+        if (!constraintStart(toks, sig, k) || (foreign && ixIsWord(t, "REFERENCES")))
             continue;
-        foreign = is(t, "FOREIGN");
-        if (is(t, "DISTINCT"))
+        foreign = ixIsWord(t, "FOREIGN");
+        if (ixIsWord(t, "DISTINCT"))
             t.out = "UNIQUE";
-        if (is(t, "DEFAULT") && k + 1 < to &&
+        if (ixIsWord(t, "DEFAULT") && k + 1 < to &&
             toks[sig[k + 1]].out.find("'now'") != std::string::npos)
             toks[sig[k + 1]].out = "(" + toks[sig[k + 1]].out + ")";  // TODAY, CURRENT
         open = named ? SIZE_MAX : k;
@@ -627,10 +537,11 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
 SqlColType declaredType(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
                         size_t to) {
     size_t end = from + 1;
-    while (end < to && !constraintStart(toks, sig, end) && !is(toks[sig[end]], "CONSTRAINT") &&
-           !is(toks[sig[end]], "BEFORE") && !is(toks[sig[end]], "COLLATE")) {
-        if (isPunct(toks[sig[end]], "("))
-            end = closing(toks, sig, end);
+    while (end < to && !constraintStart(toks, sig, end) &&
+           !ixIsWord(toks[sig[end]], "CONSTRAINT") && !ixIsWord(toks[sig[end]], "BEFORE") &&
+           !ixIsWord(toks[sig[end]], "COLLATE")) {
+        if (ixIsPunct(toks[sig[end]], "("))
+            end = ixClosing(toks, sig, end);
         end++;
     }
     SqlColType t{-1, 0};
@@ -647,9 +558,9 @@ bool alterColumn(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
                  IxAlter::Kind kind, IxStatement& out) {
     if (from >= to || (toks[sig[from]].kind != Tok::Word && toks[sig[from]].kind != Tok::Quoted))
         return false;
-    IxAlter a{kind, plainName(toks[sig[from]]), "", "", {-1, 0}};
-    if (kind == IxAlter::AddColumn && to >= from + 3 && is(toks[sig[to - 2]], "BEFORE")) {
-        a.before = plainName(toks[sig[to - 1]]);
+    IxAlter a{kind, ixPlainName(toks[sig[from]]), "", "", {-1, 0}};
+    if (kind == IxAlter::AddColumn && to >= from + 3 && ixIsWord(toks[sig[to - 2]], "BEFORE")) {
+        a.before = ixPlainName(toks[sig[to - 1]]);
         to -= 2;
     }
     a.type = declaredType(toks, sig, from, to);
@@ -677,9 +588,9 @@ bool alterConstraint(std::vector<Tok>& toks, const std::vector<size_t>& sig, siz
 std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
                                                    const std::vector<size_t>& sig, size_t k,
                                                    size_t end) {
-    if (k < end && isPunct(toks[sig[k]], "(")) {
+    if (k < end && ixIsPunct(toks[sig[k]], "(")) {
         size_t close = 0;
-        auto parts = elements(toks, sig, k, close);
+        auto parts = ixElements(toks, sig, k, close);
         if (close + 1 == end)
             return parts;
     }
@@ -689,7 +600,9 @@ std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
 // ALTER TABLE t clause, ...: false when a clause is not one the adapter
 // carries out (SQLite gets the text as written).
 bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
     size_t k = 2;
     if (k >= sig.size())
         return false;
@@ -697,15 +610,15 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
     if (out.table.size() >= 2 && out.table[0] == '"')
         out.table = out.table.substr(1, out.table.size() - 2);
     size_t end = sig.size();
-    while (end > k && isPunct(toks[sig[end - 1]], ";"))
+    while (end > k && ixIsPunct(toks[sig[end - 1]], ";"))
         end--;
     // The clauses, split at the commas outside parentheses.
     std::vector<std::pair<size_t, size_t>> clauses;
     size_t from = k;
     for (size_t j = k; j < end; j++) {
-        if (isPunct(toks[sig[j]], "("))
-            j = closing(toks, sig, j);
-        else if (isPunct(toks[sig[j]], ",")) {
+        if (ixIsPunct(toks[sig[j]], "("))
+            j = ixClosing(toks, sig, j);
+        else if (ixIsPunct(toks[sig[j]], ",")) {
             clauses.push_back({from, j});
             from = j + 1;
         }
@@ -717,8 +630,8 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
         size_t c = a + 1;
         if (word(a, "ADD") && word(c, "CONSTRAINT")) {
             // ADD CONSTRAINT n UNIQUE (...): the name in front, as SQLite has it.
-            bool nameFirst =
-                c + 2 < b && !constraintStart(toks, sig, c + 1) && !isPunct(toks[sig[c + 1]], "(");
+            bool nameFirst = c + 2 < b && !constraintStart(toks, sig, c + 1) &&
+                             !ixIsPunct(toks[sig[c + 1]], "(");
             auto parts = nameFirst ? std::vector<std::pair<size_t, size_t>>{{c, b}}
                                    : clauseParts(toks, sig, c + 1, b);
             for (auto [f, t] : parts)
@@ -729,7 +642,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
                 if (t != f + 1)
                     return false;
                 out.alter.push_back(
-                    {IxAlter::DropConstraint, plainName(toks[sig[f]]), "", "", {-1, 0}});
+                    {IxAlter::DropConstraint, ixPlainName(toks[sig[f]]), "", "", {-1, 0}});
             }
         } else if ((word(a, "ADD") || word(a, "DROP")) &&
                    (word(c, "ROWIDS") || word(c, "CRCOLS")) && b == c + 1) {
@@ -750,7 +663,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
                 if (t != f + 1)
                     return false;
                 out.alter.push_back(
-                    {IxAlter::DropColumn, plainName(toks[sig[f]]), "", "", {-1, 0}});
+                    {IxAlter::DropColumn, ixPlainName(toks[sig[f]]), "", "", {-1, 0}});
             }
         } else {
             return false;
@@ -764,11 +677,13 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
 // the index under its stored name, the words SQLite does not know dropped.
 bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
     size_t k = 1;
-    auto word = [&](size_t j, const char* w) { return j < sig.size() && is(toks[sig[j]], w); };
+    auto word = [&](size_t j, const char* w) {
+        return j < sig.size() && ixIsWord(toks[sig[j]], w);
+    };
     if (word(k, "UNIQUE") || word(k, "DISTINCT"))
         toks[sig[k++]].out = "UNIQUE";
     if (word(k, "CLUSTER")) {
-        clear(toks, sig, k, k + 1);
+        ixClear(toks, sig, k, k + 1);
         k++;
     }
     if (!word(k, "INDEX") || k + 3 >= sig.size())
@@ -777,23 +692,23 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
     if (word(k, "IF"))
         return false;  // SQLite's own form: left as written
     size_t nameAt = k;
-    if (k + 2 < sig.size() && isPunct(toks[sig[k + 1]], ".")) {
-        clear(toks, sig, k, k + 2);
+    if (k + 2 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".")) {
+        ixClear(toks, sig, k, k + 2);
         nameAt = k + 2;
     }
-    out.index = plainName(toks[sig[nameAt]]);
+    out.index = ixPlainName(toks[sig[nameAt]]);
     toks[sig[nameAt]].out = ixQuoteName(ixIndexName(out.index));
     k = nameAt + 1;
     if (!word(k, "ON") || k + 1 >= sig.size())
         return false;
     k++;
     tableName(toks, sig, k);
-    out.table = plainName(toks[sig[k - 1]]);
-    if (k < sig.size() && isPunct(toks[sig[k]], "(")) {
-        size_t close = closing(toks, sig, k);
+    out.table = ixPlainName(toks[sig[k - 1]]);
+    if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
+        size_t close = ixClosing(toks, sig, k);
         // USING, IN dbspace, FILLFACTOR ...: the server's storage.
         if (close + 1 < sig.size())
-            clear(toks, sig, close + 1, sig.size());
+            ixClear(toks, sig, close + 1, sig.size());
     }
     out.special = IxSpecial::CreateIndex;
     return true;
@@ -802,7 +717,9 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
 // The schema statements of the adapter's own or rewritten for SQLite;
 // false for the others.
 bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
     if (word(0, "ALTER") && word(1, "TABLE"))
         return alterTable(toks, sig, out);
     if (word(0, "ALTER") && word(1, "INDEX") && sig.size() >= 4 &&
@@ -814,9 +731,9 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
         return createIndex(toks, sig, out);
     if (word(0, "DROP") && word(1, "INDEX") && sig.size() >= 3 && !word(2, "IF")) {
         size_t k = sig.size() - 1;
-        while (k > 2 && isPunct(toks[sig[k]], ";"))
+        while (k > 2 && ixIsPunct(toks[sig[k]], ";"))
             k--;
-        out.index = plainName(toks[sig[k]]);
+        out.index = ixPlainName(toks[sig[k]]);
         out.special = IxSpecial::DropIndex;
         return true;
     }
@@ -825,7 +742,7 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
         toks[sig[3]].out = "RENAME TO";
         return true;
     }
-    if (word(0, "RENAME") && word(1, "COLUMN") && sig.size() == 7 && isPunct(toks[sig[3]], ".") &&
+    if (word(0, "RENAME") && word(1, "COLUMN") && sig.size() == 7 && ixIsPunct(toks[sig[3]], ".") &&
         word(5, "TO")) {
         // RENAME COLUMN t.a TO b
         toks[sig[0]].out = "ALTER";
@@ -836,173 +753,6 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
     return false;
 }
 
-// The units of a DATETIME qualifier, in order, with the text before each
-// unit's digits and its strftime() field.
-struct TimeUnit {
-    const char* name;
-    const char* separator;
-    const char* field;
-};
-constexpr TimeUnit TIME_UNITS[] = {
-    {"YEAR", "", "%Y"},    {"MONTH", "-", "%m"},  {"DAY", "-", "%d"},  {"HOUR", " ", "%H"},
-    {"MINUTE", ":", "%M"}, {"SECOND", ":", "%S"}, {"FRACTION", "", ""}};
-constexpr size_t UNIT_SECOND = 5, UNIT_FRACTION = 6;
-static_assert(std::size(TIME_UNITS) == UNIT_FRACTION + 1);
-
-size_t timeUnit(const Tok& t) {
-    for (size_t u = 0; u < std::size(TIME_UNITS); u++)
-        if (is(t, TIME_UNITS[u].name))
-            return u;
-    return SIZE_MAX;
-}
-
-// CURRENT [first TO last]: the local time now in the stored text of that
-// qualifier (YEAR TO FRACTION(3) without one); k moves to its last token.
-bool currentTime(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t& k) {
-    size_t first = 0, last = UNIT_FRACTION, digits = 3;
-    size_t end = k + 1;
-    if (end < sig.size() && timeUnit(toks[sig[end]]) != SIZE_MAX) {
-        first = last = timeUnit(toks[sig[end]]);
-        end++;
-        if (end + 1 < sig.size() && is(toks[sig[end]], "TO") &&
-            timeUnit(toks[sig[end + 1]]) != SIZE_MAX) {
-            last = timeUnit(toks[sig[end + 1]]);
-            end += 2;
-        }
-        if (last == UNIT_FRACTION && end + 2 < sig.size() && isPunct(toks[sig[end]], "(")) {
-            digits = static_cast<size_t>(std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10));
-            end = closing(toks, sig, end) + 1;
-        }
-    }
-    if (first > last || first == UNIT_FRACTION || digits < 1 || digits > 5 || end > sig.size())
-        return false;
-    std::string format;
-    for (size_t u = first; u <= last && u <= UNIT_SECOND; u++)
-        format += std::string(u > first ? TIME_UNITS[u].separator : "") + TIME_UNITS[u].field;
-    std::string expr;
-    if (last == UNIT_FRACTION) {
-        // %f is the seconds with three digits of fraction.
-        if (first == UNIT_SECOND)
-            format = "%f";
-        else
-            format.replace(format.size() - 2, 2, "%f");
-        expr = "strftime('" + format + "','now','localtime')";
-        // The text's length is fixed by the format (a year 4 characters,
-        // %f 6, every other field 2): cutting to a constant length keeps
-        // arithmetic out of the generated text.
-        size_t width = 0;
-        for (size_t i = 0; i < format.size(); i++) {
-            if (format[i] != '%') {
-                width++;
-                continue;
-            }
-            char f = format[++i];
-            width += f == 'Y' ? 4 : f == 'f' ? 6 : 2;
-        }
-        if (digits < 3)
-            expr = "substr(" + expr + ", 1, " + std::to_string(width - (3 - digits)) + ")";
-        else if (digits > 3)
-            expr = "(" + expr + " || '" + std::string(digits - 3, '0') + "')";
-    } else {
-        expr = "strftime('" + format + "','now','localtime')";
-    }
-    clear(toks, sig, k, end);
-    toks[sig[k]].out = expr;
-    k = end - 1;
-    return true;
-}
-
-// Owner names before table names ("informix".cliente, informix.cliente
-// where a table is named): SQLite has no owners, and would read the owner
-// as the name of an attached database. A double-quoted owner goes wherever
-// it stands; an unquoted one after TABLE, INTO, UPDATE, FROM, JOIN,
-// REFERENCES and the ON of CREATE INDEX (elsewhere a.b is a column).
-void ownerNames(std::vector<Tok>& toks) {
-    std::vector<size_t> sig = significant(toks);
-    bool index = false;
-    for (size_t k = 0; k + 2 < sig.size(); k++) {
-        const Tok& owner = toks[sig[k]];
-        index = index || is(owner, "INDEX");
-        if (!isPunct(toks[sig[k + 1]], ".") ||
-            (toks[sig[k + 2]].kind != Tok::Word && toks[sig[k + 2]].kind != Tok::Quoted))
-            continue;
-        bool named = owner.kind == Tok::Quoted;
-        if (owner.kind == Tok::Word && k > 0 && !is(owner, "main") && !is(owner, "temp")) {
-            const Tok& before = toks[sig[k - 1]];
-            named = is(before, "TABLE") || is(before, "INTO") || is(before, "UPDATE") ||
-                    is(before, "FROM") || is(before, "JOIN") || is(before, "REFERENCES") ||
-                    (index && is(before, "ON"));
-        }
-        if (!named)
-            continue;
-        for (size_t i = sig[k]; i <= sig[k + 1]; i++) {
-            toks[i].kind = Tok::Space;
-            toks[i].out.clear();
-        }
-        k++;
-    }
-}
-
-// DATETIME (value) qualifier and INTERVAL (value) qualifier: the value's
-// stored text as a string, or the conversion error.
-void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& catalog) {
-    std::vector<size_t> sig = significant(toks);
-    for (size_t k = 0; k < sig.size(); k++) {
-        // A CURRENT alone is the time only after DEFAULT (elsewhere it may
-        // be a column's name).
-        if (is(toks[sig[k]], "CURRENT") && !(k > 0 && isPunct(toks[sig[k - 1]], ".")) &&
-            ((k + 1 < sig.size() && timeUnit(toks[sig[k + 1]]) != SIZE_MAX) ||
-             (k > 0 && is(toks[sig[k - 1]], "DEFAULT")))) {
-            currentTime(toks, sig, k);
-            continue;
-        }
-        if (k + 3 >= sig.size())
-            continue;
-        const Tok& head = toks[sig[k]];
-        if (!(is(head, "DATETIME") || is(head, "INTERVAL")) || !isPunct(toks[sig[k + 1]], "("))
-            continue;
-        size_t close = closing(toks, sig, k + 1);
-        size_t stop = close + 1;
-        std::string phrase = head.text;
-        while (stop < sig.size()) {
-            const Tok& t = toks[sig[stop]];
-            if (timeUnit(t) != SIZE_MAX || is(t, "TO")) {
-                phrase += " " + t.text;
-                stop++;
-            } else if (isPunct(t, "(") && stop > close + 1) {
-                size_t end = closing(toks, sig, stop);
-                for (size_t j = stop; j <= end && j < sig.size(); j++)
-                    phrase += toks[sig[j]].text;
-                stop = end + 1;
-            } else {
-                break;
-            }
-        }
-        SqlColType type;
-        if (stop == close + 1 || close >= sig.size() || !catalog.literal ||
-            !sqlParseDeclType(phrase.c_str(), type))
-            continue;
-        std::string value;
-        for (size_t i = sig[k + 1] + 1; i < sig[close]; i++)
-            value += toks[i].text;
-        std::string text;
-        int rc = catalog.literal("'" + value + "'", true, type, text);
-        if (rc < 0) {
-            if (out.error == 0)
-                out.error = rc;
-            continue;
-        }
-        if (rc != 0)
-            continue;
-        for (size_t i = sig[k]; i < sig[stop - 1] + 1; i++) {
-            toks[i].kind = Tok::Space;
-            toks[i].out.clear();
-        }
-        toks[sig[k]] = {{text == "NULL" ? Tok::Word : Tok::String, text}, text};
-        k = stop - 1;
-    }
-}
-
 // The database name of DATABASE and CREATE/DROP DATABASE: the tokens up to
 // EXCLUSIVE, WITH or the end, as written (a quoted name without quotes).
 std::string databaseName(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
@@ -1010,11 +760,11 @@ std::string databaseName(const std::vector<Tok>& toks, const std::vector<size_t>
     std::string name;
     for (; k < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
-        if (is(t, "EXCLUSIVE")) {
+        if (ixIsWord(t, "EXCLUSIVE")) {
             exclusive = true;
             break;
         }
-        if (is(t, "WITH") || t.text == ";")
+        if (ixIsWord(t, "WITH") || t.text == ";")
             break;
         if (t.kind == Tok::String || t.kind == Tok::Quoted)
             name += t.text.substr(1, t.text.size() >= 2 ? t.text.size() - 2 : 0);
@@ -1028,7 +778,9 @@ bool specialStatement(const std::vector<Tok>& toks, const std::vector<size_t>& s
                       IxStatement& out) {
     if (sig.empty())
         return false;
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
     if (word(0, "DATABASE")) {
         out.special = IxSpecial::Database;
         out.kind = SQ_DATABASE;
@@ -1070,93 +822,124 @@ bool specialStatement(const std::vector<Tok>& toks, const std::vector<size_t>& s
     return true;
 }
 
+// "text": a string in a program's text, a name in SQLite's.
+void quotedTexts(IxToks& toks) {
+    for (Tok& t : toks)
+        if (t.kind == Tok::Quoted)
+            t.out = asString(t.text);
+}
+
+void countParams(const IxToks& toks, IxStatement& out) {
+    for (const Tok& t : toks)
+        if (t.kind == Tok::Param)
+            out.params++;
+}
+
+// SELECT ... FOR UPDATE [OF columns] (the rowid a hidden last column) and
+// FOR READ ONLY.
+void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    out.kind = SQ_SELECT;
+    for (size_t k = 1; k + 1 < sig.size(); k++) {
+        if (!word(k, "FOR"))
+            continue;
+        if (word(k + 1, "UPDATE")) {
+            out.hiddenRowid = true;
+            ixClear(toks, sig, k, sig.size());
+            break;
+        }
+        if (word(k + 1, "READ") && word(k + 2, "ONLY")) {
+            ixClear(toks, sig, k, k + 3);
+            break;
+        }
+    }
+    if (!out.hiddenRowid)
+        return;
+    // ", rowid" before the FROM of the outer select.
+    int depth = 0;
+    for (size_t k = 1; k < sig.size(); k++) {
+        const Tok& t = toks[sig[k]];
+        if (t.text == "(")
+            depth++;
+        else if (t.text == ")")
+            depth--;
+        else if (depth == 0 && ixIsWord(t, "FROM")) {
+            toks[sig[k]].out = ", rowid " + toks[sig[k]].out;
+            break;
+        }
+    }
+}
+
+void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+    out.kind = SQ_INSERT;
+    out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
+    insertValues(toks, sig, out, catalog);
+}
+
+// UPDATE and DELETE: the values of UPDATE, and WHERE CURRENT OF a cursor
+// as the rowid of its row.
+void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
+    out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
+    if (out.kind == SQ_UPDATE)
+        updateValues(toks, sig, out, catalog);
+    size_t n = sig.size();
+    if (n >= 5 && word(n - 4, "WHERE") && word(n - 3, "CURRENT") && word(n - 2, "OF")) {
+        out.currentOf = toks[sig[n - 1]].text;
+        ixClear(toks, sig, n - 4, n);
+        toks[sig[n - 4]].out = "WHERE rowid = ?";
+    }
+}
+
+// The schema statements and whatever else passes to SQLite.
+void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    out.kind = SQ_OTHER;
+    out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
+    if (schemaStatement(toks, sig, out))
+        return;  // rewritten in place, or carried out by the adapter
+    if (!word(0, "CREATE"))
+        return;
+    size_t k = 1;
+    bool temp = word(k, "TEMP") || word(k, "TEMPORARY");
+    if (temp)
+        k++;
+    if (word(k, "TABLE"))
+        createTable(toks, sig, k + 1, temp, out);
+}
+
 }  // namespace
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
     out = IxStatement();
-    std::vector<Tok> toks = tokenize(text);
-    for (Tok& t : toks)
-        if (t.kind == Tok::Quoted)
-            t.out = asString(t.text);
-    ownerNames(toks);
-    timeLiterals(toks, out, catalog);
-    std::vector<size_t> sig = significant(toks);
+    IxToks toks = ixTokens(text);
+    quotedTexts(toks);
+    ixQualifiedNames(toks, out, catalog);
+    ixTimeLiterals(toks, out, catalog);
+    IxSig sig = ixSignificant(toks);
     if (specialStatement(toks, sig, out))
         return;
-
-    for (size_t k = 0; k < sig.size(); k++) {
-        Tok& t = toks[sig[k]];
-        if (t.kind == Tok::Param)
-            out.params++;
-        else if (is(t, "MATCHES"))
-            t.out = "MATCH";
-        else if (is(t, "TODAY") && !(k + 1 < sig.size() && toks[sig[k + 1]].text == "(") &&
-                 !(k > 0 && toks[sig[k - 1]].text == "."))
-            t.out = "date('now','localtime')";
-    }
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
-    if (word(0, "SELECT")) {
-        out.kind = SQ_SELECT;
-        // FOR UPDATE [OF columns] / FOR READ ONLY at the end.
-        for (size_t k = 1; k + 1 < sig.size(); k++) {
-            if (!word(k, "FOR"))
-                continue;
-            if (word(k + 1, "UPDATE")) {
-                out.hiddenRowid = true;
-                clear(toks, sig, k, sig.size());
-                break;
-            }
-            if (word(k + 1, "READ") && word(k + 2, "ONLY")) {
-                clear(toks, sig, k, k + 3);
-                break;
-            }
-        }
-        if (out.hiddenRowid) {
-            // ", rowid" before the FROM of the outer select.
-            int depth = 0;
-            for (size_t k = 1; k < sig.size(); k++) {
-                const Tok& t = toks[sig[k]];
-                if (t.text == "(")
-                    depth++;
-                else if (t.text == ")")
-                    depth--;
-                else if (depth == 0 && is(t, "FROM")) {
-                    toks[sig[k]].out = ", rowid " + toks[sig[k]].out;
-                    break;
-                }
-            }
-        }
-    } else if (word(0, "INSERT")) {
-        out.kind = SQ_INSERT;
-        out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
-        insertValues(toks, sig, out, catalog);
-    } else if (word(0, "UPDATE") || word(0, "DELETE")) {
-        out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
-        out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
-        if (out.kind == SQ_UPDATE)
-            updateValues(toks, sig, out, catalog);
-        size_t n = sig.size();
-        if (n >= 5 && word(n - 4, "WHERE") && word(n - 3, "CURRENT") && word(n - 2, "OF")) {
-            out.currentOf = toks[sig[n - 1]].text;
-            clear(toks, sig, n - 4, n);
-            toks[sig[n - 4]].out = "WHERE rowid = ?";
-        }
-    } else {
-        out.kind = SQ_OTHER;
-        out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
-        if (schemaStatement(toks, sig, out)) {
-            // rewritten in place, or carried out by the adapter
-        } else if (word(0, "CREATE")) {
-            size_t k = 1;
-            bool temp = word(k, "TEMP") || word(k, "TEMPORARY");
-            if (temp)
-                k++;
-            if (word(k, "TABLE"))
-                createTable(toks, sig, k + 1, temp, out);
-        }
-    }
-    for (const Tok& t : toks)
-        out.sql += t.out;
+    ixKeywordNames(toks, sig);
+    ixExpressionWords(toks, sig);
+    ixTimeArithmetic(toks, sig, catalog);
+    countParams(toks, out);
+    auto first = [&](const char* w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
+    if (first("SELECT"))
+        selectStatement(toks, sig, out);
+    else if (first("INSERT"))
+        insertStatement(toks, sig, out, catalog);
+    else if (first("UPDATE") || first("DELETE"))
+        changeStatement(toks, sig, out, catalog);
+    else
+        otherStatement(toks, sig, out);
+    out.sql = ixWritten(toks);
     if (!out.ddl)
         out.sql = ixExactArith(out.sql);
 }
@@ -1164,7 +947,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
 bool ixSingle(const std::string& text, std::string& statement) {
     statement.clear();
     bool ended = false;
-    for (const Tok& t : tokenize(text)) {
+    for (const Tok& t : ixTokens(text)) {
         if (ended) {
             if (t.kind != Tok::Space)
                 return false;
@@ -1177,19 +960,19 @@ bool ixSingle(const std::string& text, std::string& statement) {
     return true;
 }
 
-std::string ixIndexName(const std::string& name) { return INDEX_PREFIX + lower(name); }
+std::string ixIndexName(const std::string& name) { return INDEX_PREFIX + ixLower(name); }
 
 bool ixParseTable(const std::string& sql, IxTableDef& def) {
     def = IxTableDef();
-    std::vector<Tok> toks = tokenize(sql);
-    std::vector<size_t> sig = significant(toks);
+    std::vector<Tok> toks = ixTokens(sql);
+    std::vector<size_t> sig = ixSignificant(toks);
     size_t open = 0;
-    while (open < sig.size() && !isPunct(toks[sig[open]], "("))
+    while (open < sig.size() && !ixIsPunct(toks[sig[open]], "("))
         open++;
     if (open >= sig.size())
         return false;
     size_t close = 0;
-    auto elems = elements(toks, sig, open, close);
+    auto elems = ixElements(toks, sig, open, close);
     if (close >= sig.size())
         return false;
     for (size_t i = 0; i < sig[open]; i++)
@@ -1199,15 +982,16 @@ bool ixParseTable(const std::string& sql, IxTableDef& def) {
     for (auto [from, to] : elems) {
         IxTableDef::Element e;
         const Tok& head = toks[sig[from]];
-        e.column = !(is(head, "CONSTRAINT") || is(head, "PRIMARY") || is(head, "UNIQUE") ||
-                     is(head, "CHECK") || is(head, "FOREIGN"));
+        e.column =
+            !(ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "PRIMARY") ||
+              ixIsWord(head, "UNIQUE") || ixIsWord(head, "CHECK") || ixIsWord(head, "FOREIGN"));
         e.text = spanText(toks, sig, from, to, false);
         if (e.column) {
-            e.name = plainName(head);
+            e.name = ixPlainName(head);
         } else {
-            for (size_t k = from; k < to && !is(toks[sig[k]], "REFERENCES"); k++)
+            for (size_t k = from; k < to && !ixIsWord(toks[sig[k]], "REFERENCES"); k++)
                 if (toks[sig[k]].kind == Tok::Word || toks[sig[k]].kind == Tok::Quoted)
-                    e.columns.push_back(plainName(toks[sig[k]]));
+                    e.columns.push_back(ixPlainName(toks[sig[k]]));
         }
         def.elements.push_back(std::move(e));
     }
@@ -1215,13 +999,14 @@ bool ixParseTable(const std::string& sql, IxTableDef& def) {
 }
 
 std::string ixPrimaryAsUnique(const std::string& constraint) {
-    std::vector<Tok> toks = tokenize(constraint);
-    std::vector<size_t> sig = significant(toks);
-    size_t k = !sig.empty() && is(toks[sig[0]], "CONSTRAINT") ? 2 : 0;
-    if (k + 1 >= sig.size() || !is(toks[sig[k]], "PRIMARY") || !is(toks[sig[k + 1]], "KEY"))
+    std::vector<Tok> toks = ixTokens(constraint);
+    std::vector<size_t> sig = ixSignificant(toks);
+    size_t k = !sig.empty() && ixIsWord(toks[sig[0]], "CONSTRAINT") ? 2 : 0;
+    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "PRIMARY") ||
+        !ixIsWord(toks[sig[k + 1]], "KEY"))
         return constraint;
     toks[sig[k]].out = "UNIQUE";
-    clear(toks, sig, k + 1, k + 2);
+    ixClear(toks, sig, k + 1, k + 2);
     std::string out;
     for (const Tok& t : toks)
         out += t.out;
@@ -1229,28 +1014,28 @@ std::string ixPrimaryAsUnique(const std::string& constraint) {
 }
 
 bool ixDropColumnConstraint(std::string& column, const std::string& name) {
-    std::vector<Tok> toks = tokenize(column);
-    std::vector<size_t> sig = significant(toks);
+    std::vector<Tok> toks = ixTokens(column);
+    std::vector<size_t> sig = ixSignificant(toks);
     for (size_t k = 1; k + 1 < sig.size(); k++) {
-        if (isPunct(toks[sig[k]], "(")) {
-            k = closing(toks, sig, k);
+        if (ixIsPunct(toks[sig[k]], "(")) {
+            k = ixClosing(toks, sig, k);
             continue;
         }
-        if (!is(toks[sig[k]], "CONSTRAINT") || plainName(toks[sig[k + 1]]) != name)
+        if (!ixIsWord(toks[sig[k]], "CONSTRAINT") || ixPlainName(toks[sig[k + 1]]) != name)
             continue;
         // The named constraint runs up to the next constraint after its own words.
         size_t end = k + 3;
         while (end < sig.size()) {
-            if (isPunct(toks[sig[end]], "(")) {
-                end = closing(toks, sig, end) + 1;
+            if (ixIsPunct(toks[sig[end]], "(")) {
+                end = ixClosing(toks, sig, end) + 1;
                 continue;
             }
-            if (is(toks[sig[end]], "CONSTRAINT") ||
-                (constraintStart(toks, sig, end) && !is(toks[sig[end]], "NULL")))
+            if (ixIsWord(toks[sig[end]], "CONSTRAINT") ||
+                (constraintStart(toks, sig, end) && !ixIsWord(toks[sig[end]], "NULL")))
                 break;
             end++;
         }
-        clear(toks, sig, k, end);
+        ixClear(toks, sig, k, end);
         column.clear();
         for (const Tok& t : toks)
             column += t.out;
