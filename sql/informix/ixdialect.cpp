@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixerrors.h"
 #include "sql/informix/ixexact.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixrewrite.h"
@@ -118,7 +119,8 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
     bool decimalType = ixIsWord(first, "DECIMAL") || ixIsWord(first, "DEC") ||
                        ixIsWord(first, "NUMERIC") || ixIsWord(first, "MONEY");
     bool timeType = ixIsWord(first, "DATETIME") || ixIsWord(first, "INTERVAL");
-    bool serial = allowSerial && ixIsWord(first, "SERIAL");
+    bool serial = allowSerial && (ixIsWord(first, "SERIAL") || ixIsWord(first, "SERIAL8") ||
+                                  ixIsWord(first, "BIGSERIAL"));
     if (!decimalType && !timeType && !serial)
         return false;
     // The phrase: the word and its arguments; for DATETIME and INTERVAL
@@ -187,9 +189,16 @@ void storageClauses(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
     }
 }
 
+// The words that begin a table constraint among a table's elements (a
+// column definition begins with the column's name).
+bool tableConstraint(const Tok& head) {
+    return ixIsWord(head, "PRIMARY") || ixIsWord(head, "UNIQUE") || ixIsWord(head, "FOREIGN") ||
+           ixIsWord(head, "CHECK") || ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "DISTINCT");
+}
+
 void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k, bool temp,
                  IxStatement& out) {
-    // CREATE [TEMP] TABLE name ( elements ) [WITH NO LOG]
+    // CREATE [TEMP] TABLE [IF NOT EXISTS] name ( elements ) [WITH NO LOG]
     if (k >= sig.size())
         return;
     std::string table = toks[sig[k]].text;
@@ -202,12 +211,8 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     bool haveSerial = false;
     std::vector<size_t> primaryKeys;
     for (auto [from, to] : elems) {
-        const Tok& head = toks[sig[from]];
-        bool constraint = ixIsWord(head, "PRIMARY") || ixIsWord(head, "UNIQUE") ||
-                          ixIsWord(head, "FOREIGN") || ixIsWord(head, "CHECK") ||
-                          ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "DISTINCT");
-        bool serialHere =
-            !constraint && columnType(toks, sig, from + 1, to, !haveSerial, serialStart);
+        bool serialHere = !tableConstraint(toks[sig[from]]) &&
+                          columnType(toks, sig, from + 1, to, !haveSerial, serialStart);
 
         for (size_t j = from; j + 1 < to; j++) {
             if (!ixIsWord(toks[sig[j]], "PRIMARY") || !ixIsWord(toks[sig[j + 1]], "KEY"))
@@ -230,13 +235,17 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             std::string name = table;
             if (name.size() >= 2 && name[0] == '"')
                 name = name.substr(1, name.size() - 2);
-            out.after.push_back(std::string("INSERT INTO ") + (temp ? "temp." : "") +
-                                "sqlite_sequence(name, seq) VALUES('" + name + "', " +
-                                std::to_string(start - 1) + ")");
+            // (IF NOT EXISTS: a table that was there keeps its counter)
+            std::string sequence = std::string(temp ? "temp." : "") + "sqlite_sequence";
+            out.after.push_back("INSERT INTO " + sequence + "(name, seq) SELECT " +
+                                ixQuoteString(name.data(), name.size()) + ", " +
+                                std::to_string(start - 1) + " WHERE NOT EXISTS (SELECT 1 FROM " +
+                                sequence +
+                                " WHERE name = " + ixQuoteString(name.data(), name.size()) + ")");
         }
     }
     for (auto [from, to] : elems)
-        constraints(toks, sig, from, to);
+        constraints(toks, sig, tableConstraint(toks[sig[from]]) ? from : from + 1, to);
     // WITH NO LOG after the elements.
     for (size_t j = close + 1; j + 2 < sig.size(); j++) {
         if (ixIsWord(toks[sig[j]], "WITH") && ixIsWord(toks[sig[j + 1]], "NO") &&
@@ -689,8 +698,10 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
     if (!word(k, "INDEX") || k + 3 >= sig.size())
         return false;
     k++;
-    if (word(k, "IF"))
-        return false;  // SQLite's own form: left as written
+    if (word(k, "IF") && word(k + 1, "NOT") && word(k + 2, "EXISTS")) {
+        out.ifExists = true;
+        k += 3;
+    }
     size_t nameAt = k;
     if (k + 2 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".")) {
         ixClear(toks, sig, k, k + 2);
@@ -729,7 +740,8 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
     }
     if (word(0, "CREATE"))
         return createIndex(toks, sig, out);
-    if (word(0, "DROP") && word(1, "INDEX") && sig.size() >= 3 && !word(2, "IF")) {
+    if (word(0, "DROP") && word(1, "INDEX") && sig.size() >= 3) {
+        out.ifExists = word(2, "IF") && word(3, "EXISTS") && sig.size() >= 5;
         size_t k = sig.size() - 1;
         while (k > 2 && ixIsPunct(toks[sig[k]], ";"))
             k--;
@@ -753,18 +765,14 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
     return false;
 }
 
-// The database name of DATABASE and CREATE/DROP DATABASE: the tokens up to
-// EXCLUSIVE, WITH or the end, as written (a quoted name without quotes).
-std::string databaseName(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
-                         bool& exclusive) {
+// The database name of DATABASE and CREATE/DROP DATABASE: the tokens
+// written together from position k (a path, name@server), a quoted name
+// without its quotes; k moves past them.
+std::string databaseName(const IxToks& toks, const IxSig& sig, size_t& k) {
     std::string name;
-    for (; k < sig.size(); k++) {
+    for (size_t first = k; k < sig.size() && (k == first || sig[k] == sig[k - 1] + 1); k++) {
         const Tok& t = toks[sig[k]];
-        if (ixIsWord(t, "EXCLUSIVE")) {
-            exclusive = true;
-            break;
-        }
-        if (ixIsWord(t, "WITH") || t.text == ";")
+        if (ixIsPunct(t, ";"))
             break;
         if (t.kind == Tok::String || t.kind == Tok::Quoted)
             name += t.text.substr(1, t.text.size() >= 2 ? t.text.size() - 2 : 0);
@@ -774,51 +782,128 @@ std::string databaseName(const std::vector<Tok>& toks, const std::vector<size_t>
     return name;
 }
 
-bool specialStatement(const std::vector<Tok>& toks, const std::vector<size_t>& sig,
-                      IxStatement& out) {
+// What may follow the name of CREATE DATABASE: where the server keeps the
+// database and its logging, which mean nothing to a SQLite file. True
+// when the words from position k are those.
+bool databaseOptions(const IxToks& toks, const IxSig& sig, size_t k) {
+    auto word = [&](size_t j, const char* w) {
+        return j < sig.size() && ixIsWord(toks[sig[j]], w);
+    };
+    if (word(k, "IN") && k + 1 < sig.size() && toks[sig[k + 1]].kind == Tok::Word)
+        k += 2;
+    if (word(k, "WITH")) {
+        k++;
+        if (word(k, "BUFFERED") || word(k, "NO"))
+            k++;
+        if (!word(k, "LOG"))
+            return false;
+        k++;
+        if (word(k, "MODE") && word(k + 1, "ANSI"))
+            k += 2;
+    }
+    if (word(k, "NLSCASE") && (word(k + 1, "SENSITIVE") || word(k + 1, "INSENSITIVE")))
+        k += 2;
+    return k >= sig.size() || ixIsPunct(toks[sig[k]], ";");
+}
+
+// The statements of users and their privileges, and the checking of
+// constraints at the end of a transaction: SQLite has no users and checks
+// every constraint at once, so they change nothing. False when the
+// statement is not written as the server takes it.
+bool accessStatement(const IxToks& toks, const IxSig& sig) {
+    size_t n = sig.size();
+    while (n > 0 && ixIsPunct(toks[sig[n - 1]], ";"))
+        n--;
+    auto word = [&](size_t k, const char* w) { return k < n && ixIsWord(toks[sig[k]], w); };
+    if (word(0, "GRANT") || word(0, "REVOKE")) {
+        // GRANT privileges [ON object] TO grantees ...;
+        // REVOKE privileges [ON object] FROM grantees ...
+        const char* to = word(0, "GRANT") ? "TO" : "FROM";
+        int depth = 0;
+        for (size_t k = 2; k + 1 < n; k++) {
+            const Tok& t = toks[sig[k]];
+            depth += ixIsPunct(t, "(") ? 1 : ixIsPunct(t, ")") ? -1 : 0;
+            if (depth == 0 && ixIsWord(t, to))
+                return true;
+        }
+        return false;
+    }
+    if (word(1, "ROLE"))  // CREATE ROLE r, DROP ROLE r, SET ROLE r
+        return n >= 3;
+    // SET CONSTRAINTS {ALL | names} {DEFERRED | IMMEDIATE}
+    return n >= 4 && (word(n - 1, "DEFERRED") || word(n - 1, "IMMEDIATE"));
+}
+
+bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
     if (sig.empty())
         return false;
     auto word = [&](size_t k, const char* w) {
         return k < sig.size() && ixIsWord(toks[sig[k]], w);
     };
+    size_t k = 0;
     if (word(0, "DATABASE")) {
         out.special = IxSpecial::Database;
         out.kind = SQ_DATABASE;
-        out.name = databaseName(toks, sig, 1, out.exclusive);
+        k = 1;
+        out.name = databaseName(toks, sig, k);
+        out.exclusive = word(k, "EXCLUSIVE");
+        if (out.exclusive)
+            k++;
     } else if (word(0, "CREATE") && word(1, "DATABASE")) {
         out.special = IxSpecial::CreateDatabase;
-        out.name = databaseName(toks, sig, 2, out.exclusive);
+        k = 2;
+        out.name = databaseName(toks, sig, k);
+        if (databaseOptions(toks, sig, k))
+            k = sig.size();
     } else if (word(0, "CLOSE") && word(1, "DATABASE")) {
         out.special = IxSpecial::CloseDatabase;
+        k = 2;
     } else if (word(0, "DROP") && word(1, "DATABASE")) {
         out.special = IxSpecial::DropDatabase;
-        out.name = databaseName(toks, sig, 2, out.exclusive);
+        k = 2;
+        out.name = databaseName(toks, sig, k);
     } else if (word(0, "SET") && word(1, "LOCK") && word(2, "MODE")) {
         out.special = IxSpecial::LockMode;
-        size_t k = word(3, "TO") ? 4 : 3;
-        if (word(k, "NOT")) {
+        size_t at = word(3, "TO") ? 4 : 3;
+        if (word(at, "NOT")) {
             out.lockWait = 0;
         } else {
             out.lockWait = -1;
-            if (k + 1 < sig.size() && toks[sig[k + 1]].kind == Tok::Number)
+            if (at + 1 < sig.size() && toks[sig[at + 1]].kind == Tok::Number)
                 out.lockWait =
-                    static_cast<int>(std::strtol(toks[sig[k + 1]].text.c_str(), nullptr, 10));
+                    static_cast<int>(std::strtol(toks[sig[at + 1]].text.c_str(), nullptr, 10));
         }
+        k = sig.size();
     } else if ((word(0, "SET") && (word(1, "ISOLATION") || word(1, "EXPLAIN"))) ||
                (word(0, "LOCK") && word(1, "TABLE")) || (word(0, "UNLOCK") && word(1, "TABLE")) ||
                (word(0, "UPDATE") && word(1, "STATISTICS"))) {
         out.special = IxSpecial::Ignored;
+        k = sig.size();
+    } else if (word(0, "GRANT") || word(0, "REVOKE") ||
+               ((word(0, "CREATE") || word(0, "DROP") || word(0, "SET")) && word(1, "ROLE")) ||
+               (word(0, "SET") && word(1, "CONSTRAINTS"))) {
+        out.special = IxSpecial::Ignored;
+        k = accessStatement(toks, sig) ? sig.size() : sig.size() - 1;
     } else if (word(0, "BEGIN") && word(1, "WORK")) {
         out.special = IxSpecial::BeginWork;
+        k = 2;
     } else if (word(0, "COMMIT") && word(1, "WORK")) {
         out.special = IxSpecial::CommitWork;
+        k = 2;
     } else if (word(0, "ROLLBACK") && word(1, "WORK")) {
         out.special = IxSpecial::RollbackWork;
+        k = 2;
     } else {
         return false;
     }
     if (out.kind == SQ_SELECT)
         out.kind = SQ_OTHER;
+    // Nothing but a semicolon after the statement's own words: the error
+    // names the words up to the first one not taken.
+    if (k < sig.size() && !ixIsPunct(toks[sig[k]], ";") && out.error == 0) {
+        out.error = IX_ERR_SYNTAX;
+        out.errorText = spanText(toks, sig, 0, k + 1, false);
+    }
     return true;
 }
 
@@ -896,6 +981,23 @@ void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxC
     }
 }
 
+// TRUNCATE [TABLE] t [DROP | REUSE STORAGE] [KEEP STATISTICS]: every row
+// deleted (the serial counter goes on as after DELETE).
+void truncateTable(IxToks& toks, const IxSig& sig) {
+    size_t k = sig.size() > 1 && ixIsWord(toks[sig[1]], "TABLE") ? 2 : 1;
+    if (k >= sig.size())
+        return;
+    for (size_t j = k + 1; j < sig.size(); j++) {
+        const Tok& t = toks[sig[j]];
+        if (!ixIsWord(t, "DROP") && !ixIsWord(t, "REUSE") && !ixIsWord(t, "STORAGE") &&
+            !ixIsWord(t, "KEEP") && !ixIsWord(t, "STATISTICS") && !ixIsPunct(t, ";"))
+            return;  // SQLite reports what it cannot read
+    }
+    ixClear(toks, sig, 0, k);
+    toks[sig[0]].out = "DELETE FROM";
+    ixClear(toks, sig, k + 1, sig.size());
+}
+
 // The schema statements and whatever else passes to SQLite.
 void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
     auto word = [&](size_t k, const char* w) {
@@ -905,14 +1007,24 @@ void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
     out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
     if (schemaStatement(toks, sig, out))
         return;  // rewritten in place, or carried out by the adapter
+    if (word(0, "TRUNCATE")) {
+        truncateTable(toks, sig);
+        return;
+    }
     if (!word(0, "CREATE"))
         return;
     size_t k = 1;
     bool temp = word(k, "TEMP") || word(k, "TEMPORARY");
-    if (temp)
+    if (word(k, "RAW") || word(k, "STANDARD"))  // how the server logs the table
+        ixClear(toks, sig, k, k + 1);
+    if (temp || word(k, "RAW") || word(k, "STANDARD"))
         k++;
-    if (word(k, "TABLE"))
-        createTable(toks, sig, k + 1, temp, out);
+    if (!word(k, "TABLE"))
+        return;
+    k++;
+    if (word(k, "IF") && word(k + 1, "NOT") && word(k + 2, "EXISTS"))
+        k += 3;
+    createTable(toks, sig, k, temp, out);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ enum class IxSpecial {
     DropDatabase,    // DROP DATABASE name
     LockMode,        // SET LOCK MODE TO WAIT [n] | NOT WAIT
     Ignored,         // SET ISOLATION, SET EXPLAIN, LOCK TABLE, UNLOCK TABLE,
-                     // UPDATE STATISTICS: accepted, nothing to do
+                     // UPDATE STATISTICS, GRANT, REVOKE, the ROLE statements,
+                     // SET CONSTRAINTS: accepted, nothing to do
     BeginWork,
     CommitWork,
     RollbackWork,
@@ -52,13 +53,17 @@ struct IxStatement {
     // The column each parameter is stored into (INSERT values, UPDATE SET),
     // by parameter from 0; type -1 when it is not a column's value.
     std::vector<SqlColType> paramTypes;
-    int error = 0;                   // a literal that does not convert to its column's type
+    int error = 0;                   // a literal that does not convert to its column's type, or
+                                     // a statement written otherwise than the server takes it
+    std::string errorText;           // the error's parameter
     std::vector<std::string> after;  // to run after the statement
     // ALTER TABLE and the INDEX statements: the table and the index as the
     // program names them, and the changes of the table.
     std::string table;
     std::string index;
     std::vector<IxAlter> alter;
+    bool ifExists = false;  // IF [NOT] EXISTS: CREATE INDEX of an index that is
+                            // there, DROP INDEX of one that is not, do nothing
 };
 
 struct IxTableColumn {
@@ -66,17 +71,21 @@ struct IxTableColumn {
     SqlColType type;   // type -1 when the declared type is not one of ours
 };
 
-// What the rewriting asks of the database: the columns of a table and the
-// position of its serial column (-1 when it has none), false for an unknown
-// table; and the stored form of a literal (a quoted string or a number as
-// written) for a column of type t: 0 with out set, 1 to leave it, or a
-// negative conversion error.
+// What the rewriting asks of the database: the columns of a table (or a
+// view) and the position of its serial column (-1 when it has none), false
+// for an unknown table; the stored form of a literal (a quoted string or a
+// number as written) for a column of type t: 0 with out set, 1 to leave it,
+// or a negative conversion error; the name of the current database as the
+// program gave it ("" when none is open); the CREATE VIEW text of a view,
+// false when the name is not a view's.
 struct IxCatalog {
     std::function<bool(const std::string& table, std::vector<IxTableColumn>& columns, int& serial)>
         table;
     std::function<int(const std::string& literal, bool quoted, const SqlColType& t,
                       std::string& out)>
         literal;
+    std::function<std::string()> database;
+    std::function<bool(const std::string& name, std::string& sql)> view;
 };
 
 // Rewrites one statement.

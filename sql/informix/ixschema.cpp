@@ -60,14 +60,17 @@ int createIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
     if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
         findObject(db, "index", s.index, schema, stored, nullptr))
-        return ixError(IX_ERR_INDEX_EXISTS, s.index.c_str());
+        return s.ifExists ? 0 : ixError(IX_ERR_INDEX_EXISTS, s.index.c_str());
     return exec(db, s.sql);
 }
 
 int dropIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
-    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr))
+    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
+        findObject(db, "index", s.index, schema, stored, nullptr))
         return exec(db, "DROP INDEX " + schema + "." + ixQuoteName(stored));
+    if (s.ifExists)
+        return 0;
     return exec(db, "DROP INDEX " + ixQuoteName(s.index));
 }
 

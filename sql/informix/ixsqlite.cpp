@@ -84,12 +84,14 @@ struct CursorState {
 struct TableInfo {
     std::vector<IxTableColumn> columns;
     int serial = -1;
+    std::string view;  // a view's CREATE VIEW text
 };
 
 constexpr size_t IMMEDIATE_CACHE = 64;
 
 struct Connection {
     sqlite3* db = nullptr;
+    std::string name;  // the database as the program named it
     std::unordered_map<std::string, std::unique_ptr<Prepared>> statements;
     std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> immediate;
@@ -125,6 +127,7 @@ void closeConnection() {
     conn.statements.clear();
     conn.immediate.clear();
     conn.tables.clear();
+    conn.name.clear();
     if (conn.db) {
         breakTarget = nullptr;
         sqlite3_close_v2(conn.db);
@@ -134,57 +137,78 @@ void closeConnection() {
 
 // --- the table information the dialect needs -------------------------------------
 
-bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+// What the dialect knows of a table or a view, read once until the schema
+// changes; null for an unknown name.
+const TableInfo* describeTable(const std::string& table) {
     if (!conn.db)
-        return false;
+        return nullptr;
     std::string key = lower(table);
     auto it = conn.tables.find(key);
-    if (it == conn.tables.end()) {
-        TableInfo info;
-        sqlite3_stmt* st = nullptr;
-        std::string sql =
-            "SELECT sql FROM (SELECT sql, name, type FROM sqlite_temp_master UNION ALL "
-            "SELECT sql, name, type FROM sqlite_master) WHERE type = 'table' AND "
-            "name = ?1 COLLATE NOCASE";
-        bool autoincrement = false;
-        if (sqlite3_prepare_v2(conn.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                autoincrement = text && strcasestr(text, "AUTOINCREMENT");
-            }
+    if (it != conn.tables.end())
+        return &it->second;
+    TableInfo info;
+    sqlite3_stmt* st = nullptr;
+    std::string sql =
+        "SELECT type, sql FROM (SELECT sql, name, type FROM sqlite_temp_master UNION ALL "
+        "SELECT sql, name, type FROM sqlite_master) WHERE type IN ('table', 'view') AND "
+        "name = ?1 COLLATE NOCASE";
+    bool autoincrement = false;
+    if (sqlite3_prepare_v2(conn.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            autoincrement = text && strcasestr(text, "AUTOINCREMENT");
+            if (type && text && std::strcmp(type, "view") == 0)
+                info.view = text;
         }
-        sqlite3_finalize(st);
-        st = nullptr;
-        std::string pragma = "PRAGMA table_info(" + ixQuoteName(table) + ")";
-        if (sqlite3_prepare_v2(conn.db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-                const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-                IxTableColumn column{lower(name ? name : ""), {-1, 0}};
-                if (!sqlParseDeclType(type, column.type))
-                    column.type = {-1, 0};
-                if (autoincrement && sqlite3_column_int(st, 5) == 1 && type &&
-                    strcasecmp(type, "INTEGER") == 0) {
-                    info.serial = static_cast<int>(info.columns.size());
-                    column.type = {SQLSERIAL, 4};
-                }
-                info.columns.push_back(std::move(column));
-            }
-        }
-        sqlite3_finalize(st);
-        if (info.columns.empty())
-            return false;
-        it = conn.tables.emplace(key, std::move(info)).first;
     }
-    columns = it->second.columns;
-    serial = it->second.serial;
+    sqlite3_finalize(st);
+    st = nullptr;
+    std::string pragma = "PRAGMA table_info(" + ixQuoteName(table) + ")";
+    if (sqlite3_prepare_v2(conn.db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            IxTableColumn column{lower(name ? name : ""), {-1, 0}};
+            if (!sqlParseDeclType(type, column.type))
+                column.type = {-1, 0};
+            if (autoincrement && sqlite3_column_int(st, 5) == 1 && type &&
+                strcasecmp(type, "INTEGER") == 0) {
+                info.serial = static_cast<int>(info.columns.size());
+                column.type = {SQLSERIAL, 4};
+            }
+            info.columns.push_back(std::move(column));
+        }
+    }
+    sqlite3_finalize(st);
+    if (info.columns.empty())
+        return nullptr;
+    return &conn.tables.emplace(key, std::move(info)).first->second;
+}
+
+bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+    const TableInfo* info = describeTable(table);
+    if (!info)
+        return false;
+    columns = info->columns;
+    serial = info->serial;
     return true;
 }
 
+bool viewText(const std::string& name, std::string& sql) {
+    const TableInfo* info = describeTable(name);
+    if (!info || info->view.empty())
+        return false;
+    sql = info->view;
+    return true;
+}
+
+std::string currentDatabase() { return conn.db ? conn.name : std::string(); }
+
 // --- preparing --------------------------------------------------------------------
 
-const IxCatalog catalog = {tableInfo, ixLiteral};
+const IxCatalog catalog = {tableInfo, ixLiteral, currentDatabase, viewText};
 
 bool onlyBlanks(const char* p) {
     for (; p && *p; p++)
@@ -266,7 +290,7 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
     }
     ixRewrite(single, p->stmt, catalog);
     if (p->stmt.error != 0) {
-        ixError(p->stmt.error, nullptr);
+        ixError(p->stmt.error, p->stmt.errorText.empty() ? nullptr : p->stmt.errorText.c_str());
         return nullptr;
     }
     if (p->stmt.special != IxSpecial::None)
@@ -373,6 +397,7 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     conn.db = db;
+    conn.name = name;
     breakTarget = db;
     return 0;
 }

@@ -28,6 +28,7 @@ IxCatalog fakeCatalog() {
         return true;
     };
     c.literal = ixLiteral;
+    c.database = [] { return std::string("/data/Shop@srv"); };
     return c;
 }
 
@@ -69,7 +70,7 @@ TEST(Dialect, Rewrites) {
         {"select * from t for read only", "select * from t "},
         {"update t set a = ? where current of cu7", "update t set a = ? WHERE rowid = ?"},
         {"delete from t  where  current  of  cu7  ", "delete from t  WHERE rowid = ?  "},
-        {"update t set a = 1 where current = of", "update t set a = 1 where current = of"},
+        {"update t set a = 1 where current = of", "update t set a = 1 where current = \"of\""},
     };
     for (const Case& c : cases) {
         IxStatement s = rewrite(c.in);
@@ -81,7 +82,9 @@ TEST(Dialect, Rewrites) {
 TEST(Dialect, Notes) {
     IxStatement s = rewrite("create table orders (id serial(100), name char(10))");
     ASSERT_EQ(s.after.size(), 1u);
-    EXPECT_EQ(s.after[0], "INSERT INTO sqlite_sequence(name, seq) VALUES('orders', 99)");
+    EXPECT_EQ(s.after[0],
+              "INSERT INTO sqlite_sequence(name, seq) SELECT 'orders', 99 WHERE NOT EXISTS "
+              "(SELECT 1 FROM sqlite_sequence WHERE name = 'orders')");
     EXPECT_TRUE(s.ddl);
 
     s = rewrite("select a from t for update");
@@ -102,6 +105,10 @@ TEST(Dialect, Notes) {
         {"database shop", IxSpecial::Database, "shop"},
         {"DATABASE /data/shop@srv EXCLUSIVE", IxSpecial::Database, "/data/shop@srv"},
         {"create database \"new one\" with log", IxSpecial::CreateDatabase, "new one"},
+        {"create database stock in dbs1 with buffered log", IxSpecial::CreateDatabase, "stock"},
+        {"create database stock with log mode ansi nlscase insensitive", IxSpecial::CreateDatabase,
+         "stock"},
+        {"create database /data/stock@srv in dbs1", IxSpecial::CreateDatabase, "/data/stock@srv"},
         {"close database", IxSpecial::CloseDatabase, ""},
         {"drop database old", IxSpecial::DropDatabase, "old"},
         {"set lock mode to wait 3", IxSpecial::LockMode, ""},
@@ -122,6 +129,132 @@ TEST(Dialect, Notes) {
     EXPECT_EQ(rewrite("set lock mode to wait 3").lockWait, 3);
     EXPECT_EQ(rewrite("set lock mode to wait").lockWait, -1);
     EXPECT_EQ(rewrite("set lock mode to not wait").lockWait, 0);
+}
+
+// The statements of users and privileges, roles and deferred constraints
+// change nothing; each is accepted only as the server writes it, as are the
+// options of the DATABASE statements.
+TEST(Dialect, StatementsThatChangeNothing) {
+    const char* const accepted[] = {
+        "grant select on orders to public",
+        "GRANT SELECT (id, name), UPDATE (amount) ON 'informix'.orders TO joe, \"ann\" "
+        "AS informix WITH GRANT OPTION",
+        "revoke all on \"informix\".orders from \"public\" as \"informix\"",
+        "grant dba to joe",
+        "grant resource to joe",
+        "revoke connect from public",
+        "grant execute on procedure p (integer) to public",
+        "grant usage on language spl to public",
+        "grant usage on type t to joe",
+        "create role clerk",
+        "grant clerk to joe",
+        "grant default role clerk to public",
+        "revoke clerk from joe",
+        "set role clerk",
+        "set role none",
+        "drop role clerk",
+        "set constraints all deferred",
+        "set constraints c1, c2 immediate",
+    };
+    for (const char* text : accepted) {
+        IxStatement s = rewrite(text);
+        EXPECT_EQ(s.special, IxSpecial::Ignored) << text;
+        EXPECT_EQ(s.error, 0) << text;
+    }
+    struct Refused {
+        const char* text;
+        const char* errorText;  // the words up to the first one not taken
+    };
+    const Refused refused[] = {
+        {"grant select on orders", "grant select on orders"},
+        {"revoke all on orders to joe", "revoke all on orders to joe"},
+        {"create role", "create role"},
+        {"set constraints all", "set constraints all"},
+        {"create database stock in dbs1 with buffered", "create database stock in"},
+        {"database shop junk", "database shop junk"},
+        {"drop database old now", "drop database old now"},
+        {"begin work now", "begin work now"},
+    };
+    for (const Refused& r : refused) {
+        IxStatement s = rewrite(r.text);
+        EXPECT_EQ(s.error, -201) << r.text;
+        EXPECT_EQ(s.errorText, r.errorText) << r.text;
+    }
+}
+
+// Names as the server takes them: owners in any quotes, the current
+// database before a table, SQLite's keywords as table and column names.
+TEST(Dialect, Names) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"create table 'informix'.t (a integer)", "create table t (a integer)"},
+        {"insert into 'informix'.orders (name) values ('x')",
+         "insert into orders (name) values ('x')"},
+        {"select a from 'own'.t, \"own\".u x, own.v where t.a = x.b",
+         "select a from t, u x, v where t.a = x.b"},
+        {"select * from shop:t, shop:own.u, SHOP@srv:'own'.v", "select * from t, u, v"},
+        {"create table group (id serial, order integer, from integer, default char(1))",
+         "create table \"group\" (id INTEGER PRIMARY KEY AUTOINCREMENT, \"order\" integer, "
+         "\"from\" integer, \"default\" char(1))"},
+        {"create table t (order serial8, key integer)",
+         "create table t (\"order\" INTEGER PRIMARY KEY AUTOINCREMENT, \"key\" integer)"},
+        {"insert into group (order, from) values (1, 2)",
+         "insert into \"group\" (\"order\", \"from\") values (1, 2)"},
+        {"select order, t.from from t where default = 'x' order by order desc",
+         "select \"order\", t.\"from\" from t where \"default\" = 'x' order by \"order\" desc"},
+        {"update group set order = 1, from = order + 1 where group.default is null",
+         "update \"group\" set \"order\" = 1, \"from\" = (dec_add(\"order\", 1) COLLATE decimal) "
+         "where \"group\".\"default\" is null"},
+        {"create unique index i on group (order, from desc)",
+         "create UNIQUE index \"idx#i\" on \"group\" (\"order\", \"from\" desc)"},
+        {"alter table t add (to integer), drop from, modify (default char(2))", ""},
+        {"select a as order from t group by a", "select a as \"order\" from t group by a"},
+        {"select a from t where a in (select b from u order by b) order by a",
+         "select a from t where a in (select b from u order by b) order by a"},
+        {"select count(distinct a) from t where not exists (select 1 from u) and a is not null",
+         "select count(distinct a) from t where not exists (select 1 from u) and a is not null"},
+        {"select case when a = 1 then 'x' else 'y' end from t",
+         "select case when a = 1 then 'x' else 'y' end from t"},
+        {"insert or replace into t values (1)", "insert or replace into t values (1)"},
+        {"create table t (a byte in table, b integer references u (id) on delete cascade)",
+         "create table t (a byte , b integer references u (id) on delete cascade)"},
+        {"drop table if exists own.t", "drop table if exists t"},
+        {"create table if not exists t (id serial)",
+         "create table if not exists t (id INTEGER PRIMARY KEY AUTOINCREMENT)"},
+        {"create raw table t (a integer)", "create  table t (a integer)"},
+        {"create standard table t (a integer) in dbs1", "create  table t (a integer) "},
+        {"create index if not exists i on t (a)", "create index if not exists \"idx#i\" on t (a)"},
+        {"truncate table own.t", "DELETE FROM t"},
+        {"truncate t drop storage keep statistics", "DELETE FROM t "},
+    };
+    for (const Case& c : cases) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.error, 0) << c.in;
+        if (*c.out) {
+            EXPECT_EQ(s.sql, c.out) << c.in;
+        }
+    }
+    IxStatement s = rewrite("alter table t add (to integer), drop from, modify (default char(2))");
+    ASSERT_EQ(s.alter.size(), 3u);
+    EXPECT_EQ(s.alter[0].definition, "\"to\" integer");
+    EXPECT_EQ(s.alter[1].name, "from");
+    EXPECT_EQ(s.alter[2].definition, "\"default\" char(2)");
+    s = rewrite("alter table t add constraint unique (a) constraint own.u_a");
+    ASSERT_EQ(s.alter.size(), 1u);
+    EXPECT_EQ(s.alter[0].definition, "CONSTRAINT u_a unique (a) ");
+    // A table of another database is refused, naming it.
+    s = rewrite("select * from stock:t");
+    EXPECT_EQ(s.error, -201);
+    EXPECT_EQ(s.errorText, "tables of other databases are not available (stock:t)");
+    s = rewrite("create index if not exists i on t (a)");
+    EXPECT_TRUE(s.ifExists);
+    EXPECT_EQ(s.special, IxSpecial::CreateIndex);
+    s = rewrite("drop index if exists i");
+    EXPECT_TRUE(s.ifExists);
+    EXPECT_EQ(s.index, "i");
 }
 
 // Values stored into known columns: the serial's 0 becomes NULL, literals
