@@ -6,57 +6,101 @@
 #include <iterator>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixdates.h"
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixexact.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixrewrite.h"
+#include "sql/informix/ixviews.h"
 #include "sql/sqltypes.h"
 
-// The rewrites, in the order they are applied:
+// The rewrites, by the steps of ixRewrite that make them, in their order.
 //
 //   what the program writes              what SQLite gets
+//
+// The text (quotedTexts; ixRefused and ixSingle run before, in the adapter)
 //   "text"                               'text' (a string, not a name)
 //   { comment }                          a blank
-//   DATABASE, CREATE/CLOSE/DROP DATABASE carried out by the adapter
+//   CREATE/DROP/ALTER/EXECUTE PROCEDURE, FUNCTION, ROUTINE; triggers that
+//   EXECUTE PROCEDURE; SYNONYM; CAST, TYPE, OPCLASS, AGGREGATE,
+//   ACCESS_METHOD                        refused (-201), nothing runs
+// Names (ixQualifiedNames, ixnames.cpp)
+//   'owner'.t, "owner".t; owner.t where a table is named (after TABLE,
+//   INTO, UPDATE, FROM and its commas, JOIN, REFERENCES, VIEW, TRUNCATE,
+//   CREATE INDEX's ON) and after CONSTRAINT
+//                                        t
+//   db:t, db@server:t, db:owner.t        t when db is the current
+//                                        database, else refused (-201)
+// Time literals (ixTimeLiterals, ixtime.cpp)
+//   DATETIME (2024-03-07 10:30) YEAR TO MINUTE, INTERVAL (5) DAY TO DAY
+//                                        the value's stored text '...'
+//   CURRENT first TO last; CURRENT alone where a value stands (VALUES,
+//   SET's right, WHERE, HAVING, DEFAULT) or before + and -
+//                                        strftime(...,'now','localtime'): the
+//                                        stored text of that qualifier
+// Statements of the adapter's own (specialStatement)
+//   DATABASE, CREATE/CLOSE/DROP DATABASE carried out by the adapter (the
+//                                        storage and logging of CREATE
+//                                        DATABASE dropped)
 //   SET LOCK MODE TO [NOT] WAIT [n]      the adapter's busy timeout
-//   SET ISOLATION, SET EXPLAIN, LOCK TABLE, UNLOCK TABLE, UPDATE STATISTICS
+//   SET ISOLATION, SET EXPLAIN, LOCK TABLE, UNLOCK TABLE, UPDATE STATISTICS,
+//   GRANT, REVOKE, CREATE/DROP/SET ROLE, SET CONSTRAINTS
 //                                        accepted, nothing done
 //   BEGIN WORK, COMMIT WORK, ROLLBACK WORK
 //                                        transactions: COMMIT and ROLLBACK
 //                                        close the cursors without HOLD
 //                                        (SQLite's own BEGIN, COMMIT
 //                                        TRANSACTION ... close none)
+// Keywords as names (ixKeywordNames, ixnames.cpp)
+//   CREATE TABLE group (order INTEGER, from DATE, ...), t.order, SET
+//   default = ...                        "group", "order", "from", "default"
+// Words inside expressions (ixExpressionWords, ixwords.cpp)
 //   a MATCHES b [ESCAPE c]               a MATCH b [ESCAPE c]: match(b, a, c)
-//   "owner".table, owner.table after TABLE, INTO, UPDATE, FROM, JOIN,
-//   REFERENCES and CREATE INDEX's ON    table
 //   TODAY                                date('now','localtime')
-//   CURRENT first TO last, DEFAULT CURRENT
-//                                        strftime(...,'now','localtime'): the
-//                                        stored text of that qualifier
-//   CREATE TABLE ... column DECIMAL(p,s) TEXT DECIMAL(p,s) COLLATE decimal
-//                    column MONEY(p,s)   TEXT MONEY(p,s) COLLATE decimal
-//                    column DATETIME q   "DATETIME q"
-//                    column INTERVAL q   "INTERVAL q"
-//                    column SERIAL(n)    INTEGER PRIMARY KEY AUTOINCREMENT
-//                                        (the serial starts at n; another
-//                                        PRIMARY KEY becomes UNIQUE)
-//                    ... WITH NO LOG     dropped
+//   USER where a value stands            user()
+//   NVL(a, b)                            ifnull(a, b)
+//   DECODE(e, s1, r1, ..., d)            CASE (e) WHEN (s1) THEN (r1) ...
+//                                        ELSE (d) END
+//   column[m,n], column[m]               substr(column, m, n - m + 1)
+// Time arithmetic (ixTimeArithmetic, ixtime.cpp; the functions: ixdates.h)
+//   EXTEND(v [, first TO last])          extend(v, qualifier, v's qualifier)
+//   n UNITS unit                         units(n, unit)
+//   v + n UNITS unit, v - n UNITS unit   units_add(v, n, unit, v's
+//                                        qualifier), units_sub(...)
+// The statement (selectStatement, insertStatement, changeStatement,
+// otherStatement and the schema statements)
 //   SELECT ... FOR UPDATE [OF ...]       SELECT ..., rowid (hidden) ...
 //   SELECT ... FOR READ ONLY             dropped
 //   UPDATE/DELETE ... WHERE CURRENT OF c ... WHERE rowid = ? (c's row)
 //   INSERT: 0 or NULL for a serial       NULL (SQLite numbers the row)
-//   DATETIME (2024-03-07 10:30) YEAR TO MINUTE, INTERVAL (5) DAY TO DAY
-//                                        the value's stored text '...'
+//   INSERT/UPDATE values of typed columns:
+//     a literal, with its sign           the column's stored form, or the
+//                                        statement fails (conversion error)
+//     an expression, number column       dec_fit(expression, type, length)
+//     a word or an expression, DATE or DATETIME column
+//                                        extend(expression, qualifier, 0)
+//   CREATE [TEMP|RAW|STANDARD] TABLE [IF NOT EXISTS] t (...)
+//                                        CREATE [TEMP] TABLE ... (RAW and
+//                                        STANDARD: how the server logs it)
+//                    column DECIMAL(p,s) TEXT DECIMAL(p,s) COLLATE decimal
+//                    column MONEY(p,s)   TEXT MONEY(p,s) COLLATE decimal
+//                    column DATETIME q   "DATETIME q"
+//                    column INTERVAL q   "INTERVAL q"
+//                    column SERIAL(n), SERIAL8(n), BIGSERIAL(n)
+//                                        INTEGER PRIMARY KEY AUTOINCREMENT
+//                                        (the serial starts at n; another
+//                                        PRIMARY KEY becomes UNIQUE)
+//                    ... WITH NO LOG, IN dbspace, EXTENT SIZE ... dropped
 //   ... UNIQUE (a) CONSTRAINT n          ... CONSTRAINT n UNIQUE (a) (a
 //                                        name after its constraint goes
 //                                        before it; DISTINCT is UNIQUE)
-//   ... DEFAULT TODAY                    DEFAULT (date('now','localtime'))
-//   CREATE [UNIQUE|DISTINCT] [CLUSTER] INDEX i ON t (...) [storage]
-//                                        CREATE [UNIQUE] INDEX "idx#i" ON t
+//   ... DEFAULT TODAY, CURRENT, USER     DEFAULT (date('now','localtime')) ...
+//   CREATE [UNIQUE|DISTINCT] [CLUSTER] INDEX [IF NOT EXISTS] i ON t (...)
+//   [storage]                            CREATE [UNIQUE] INDEX "idx#i" ON t
 //                                        (...): indexes have their own
 //                                        names; the adapter refuses a name
 //                                        taken in either form
-//   DROP INDEX i                         DROP INDEX "idx#i", else i (an
+//   DROP INDEX [IF EXISTS] i             DROP INDEX "idx#i", else i (an
 //                                        index made outside the program)
 //   ALTER INDEX i TO [NOT] CLUSTER       accepted, nothing done
 //   ALTER TABLE t ADD (column type [BEFORE c], ...) | ADD column ...
@@ -73,12 +117,13 @@
 //                                        CREATE TABLE)
 //   RENAME TABLE t TO u                  ALTER TABLE t RENAME TO u
 //   RENAME COLUMN t.a TO b               ALTER TABLE t RENAME COLUMN a TO b
-//   INSERT/UPDATE values of typed columns:
-//     a literal, with its sign           the column's stored form, or the
-//                                        statement fails (conversion error)
-//     an expression, number column       dec_fit(expression, type, length)
+//   TRUNCATE [TABLE] t [storage]         DELETE FROM t
+// Views (ixThroughView, ixviews.cpp)
+//   INSERT, UPDATE, DELETE on a view of one table
+//                                        the same on the table (ixviews.h)
+// Arithmetic (ixExactArith, ixarith.cpp)
 //   + - * /, unary minus, fractional or long number literals
-//                                        the exact functions (ixarith.cpp)
+//                                        the exact functions
 
 namespace {
 
@@ -263,17 +308,27 @@ bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, 
            toks[sig[from + 1]].kind == Tok::Number;
 }
 
-// An expression stored into a number column: its value is brought to the
-// column's type as a literal's is, the statement failing when it does not
-// convert or fit.
+// An expression stored into a number, DATE or DATETIME column: its value
+// is brought to the column's type as a literal's is (a DATETIME to the
+// column's qualifier, as EXTEND does), the statement failing when it does
+// not convert or fit.
 void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
                    const SqlColType& t) {
     bool number = t.type == SQLDECIMAL || t.type == SQLMONEY || t.type == SQLSMINT ||
                   t.type == SQLINT || t.type == SQLSERIAL;
-    if (!number)
+    std::string call, args;
+    if (number) {
+        call = "dec_fit(";
+        args = std::to_string(t.type) + ", " + std::to_string(t.length);
+    } else if (t.type == SQLDTIME || t.type == SQLDATE) {
+        call = "extend(";
+        args = std::to_string(t.type == SQLDATE ? QUAL_DT_YEAR_TO_DAY : t.length) + ", " +
+               std::to_string(IX_FROM_TEXT);
+    } else {
         return;
-    toks[sig[from]].out = "dec_fit(" + toks[sig[from]].out;
-    toks[sig[to - 1]].out += ", " + std::to_string(t.type) + ", " + std::to_string(t.length) + ")";
+    }
+    toks[sig[from]].out = call + toks[sig[from]].out;
+    toks[sig[to - 1]].out += ", " + args + ")";
 }
 
 // A value stored into a column: a parameter's column is noted, a literal
@@ -288,6 +343,9 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     else if (to != from + 1)
         return fitExpression(toks, sig, from, to, column.type);
     Tok& v = toks[sig[from]];
+    bool time = column.type.type == SQLDTIME || column.type.type == SQLDATE;
+    if (time && v.kind == Tok::Word && !ixIsWord(v, "NULL"))
+        return fitExpression(toks, sig, from, to, column.type);  // TODAY, CURRENT, a column
     if (v.kind == Tok::Param) {
         int ordinal = 0;
         for (size_t i = 0; i <= sig[from]; i++)
@@ -533,9 +591,9 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         foreign = ixIsWord(t, "FOREIGN");
         if (ixIsWord(t, "DISTINCT"))
             t.out = "UNIQUE";
-        if (ixIsWord(t, "DEFAULT") && k + 1 < to &&
-            toks[sig[k + 1]].out.find("'now'") != std::string::npos)
-            toks[sig[k + 1]].out = "(" + toks[sig[k + 1]].out + ")";  // TODAY, CURRENT
+        if (ixIsWord(t, "DEFAULT") && k + 1 < to && toks[sig[k + 1]].kind == Tok::Word &&
+            toks[sig[k + 1]].out != toks[sig[k + 1]].text)
+            toks[sig[k + 1]].out = "(" + toks[sig[k + 1]].out + ")";  // TODAY, CURRENT, USER
         open = named ? SIZE_MAX : k;
         named = false;
     }
@@ -1052,6 +1110,8 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     else
         otherStatement(toks, sig, out);
     out.sql = ixWritten(toks);
+    if (out.kind == SQ_INSERT || out.kind == SQ_UPDATE || out.kind == SQ_DELETE)
+        ixThroughView(out, catalog);
     if (!out.ddl)
         out.sql = ixExactArith(out.sql);
 }
@@ -1070,6 +1130,60 @@ bool ixSingle(const std::string& text, std::string& statement) {
         }
     }
     return true;
+}
+
+bool ixRefused(const std::string& text, std::string& why) {
+    static const char* const spl = "SPL routines are not available";
+    static const char* const types = "server extensions are not available";
+    static const struct {
+        const char* object;
+        const char* reason;
+    } refused[] = {
+        {"PROCEDURE", spl},
+        {"FUNCTION", spl},
+        {"ROUTINE", spl},
+        {"TRIGGER", "triggers that execute procedures are not available"},
+        {"SYNONYM", "synonyms are not available"},
+        {"CAST", types},
+        {"TYPE", types},
+        {"OPCLASS", types},
+        {"AGGREGATE", types},
+        {"ACCESS_METHOD", types},
+    };
+    IxToks toks = ixTokens(text);
+    IxSig sig = ixSignificant(toks);
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    auto after = [&](const char* first, const char* second) {
+        for (size_t k = 0; k + 1 < sig.size(); k++)
+            if (word(k, first) && (second == nullptr || word(k + 1, second)))
+                return true;
+        return false;
+    };
+    bool create = word(0, "CREATE");
+    if (!create && !word(0, "DROP") && !word(0, "ALTER") && !word(0, "EXECUTE"))
+        return false;
+    // CREATE DBA PROCEDURE, CREATE PUBLIC SYNONYM, CREATE DISTINCT TYPE ...
+    size_t k = 1;
+    for (const char* modifier : {"DBA", "PUBLIC", "PRIVATE", "IMPLICIT", "EXPLICIT", "DISTINCT",
+                                 "ROW", "OPAQUE", "SECONDARY", "PRIMARY"})
+        if (word(1, modifier))
+            k = 2;
+    for (const auto& r : refused) {
+        if (!word(k, r.object))
+            continue;
+        bool routine = r.reason == spl;
+        if (ixIsWord(toks[sig[k]], "TRIGGER") &&
+            !(create && (after("EXECUTE", "PROCEDURE") || after("EXECUTE", "FUNCTION"))))
+            return false;  // a trigger of SQL statements goes to SQLite
+        const char* reason = routine && create && after("EXTERNAL", nullptr)
+                                 ? "external routines are not available"
+                                 : r.reason;
+        why = std::string(reason) + " (" + spanText(toks, sig, 0, k + 1, false) + ")";
+        return true;
+    }
+    return false;
 }
 
 std::string ixIndexName(const std::string& name) { return INDEX_PREFIX + ixLower(name); }

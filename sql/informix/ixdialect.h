@@ -1,6 +1,7 @@
 // The statement texts of 4GL programs, rewritten where SQLite cannot read
-// them. Every rewrite is a row of the table in ixdialect.cpp; everything
-// else passes through as written.
+// them. The comment at the head of ixdialect.cpp lists every rewrite with
+// what SQLite gets for it, by the step of ixRewrite that makes it;
+// everything else passes through as written.
 #pragma once
 
 #include <functional>
@@ -121,3 +122,10 @@ bool ixDropColumnConstraint(std::string& column, const std::string& name);
 // quotes and comments. False when anything but blanks and comments follows
 // that semicolon (a second statement, or a second semicolon).
 bool ixSingle(const std::string& text, std::string& statement);
+
+// The statements of a server that SQLite cannot carry out in any form: SPL
+// and external routines (CREATE, ALTER, DROP, EXECUTE of a PROCEDURE,
+// FUNCTION or ROUTINE), triggers that execute procedures, synonyms, casts,
+// user-defined types, operator classes, aggregates and access methods.
+// True with the reason and the statement's first words in why.
+bool ixRefused(const std::string& text, std::string& why);

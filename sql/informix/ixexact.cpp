@@ -551,3 +551,5 @@ int ixExactErrorCode(const char* message) {
         return 0;
     return static_cast<int>(std::strtol(message + n, nullptr, 10));
 }
+
+void ixValueError(sqlite3_context* ctx, int code) { resultError(ctx, code); }

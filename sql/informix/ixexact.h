@@ -27,6 +27,8 @@ int ixExactRegister(sqlite3* db);
 // The error of a value that a function refused, from SQLite's error text
 // of the statement: the conversion error, or 0 for another text.
 int ixExactErrorCode(const char* message);
+// A function's refusal of a value: the statement fails with code.
+void ixValueError(sqlite3_context* ctx, int code);
 
 // Carries the arithmetic of a SQLite statement text into the exact
 // functions: + - * / and unary minus on operands that are not all integer

@@ -22,6 +22,7 @@
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
 #include "sql/informix/ixvalues.h"
+#include "sql/informix/ixviews.h"
 #include "sql/informix/ixwait.h"
 #include "sql/sqldbfile.h"
 
@@ -137,6 +138,28 @@ void closeConnection() {
 
 // --- the table information the dialect needs -------------------------------------
 
+bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial);
+const TableInfo* describeTable(const std::string& table);
+
+// A view's column that is its table's serial column is the view's serial
+// (an INSERT through the view numbers the row).
+void viewSerial(TableInfo& info) {
+    IxCatalog tables;
+    tables.table = tableInfo;
+    IxView view;
+    if (!ixParseView(info.view, tables, view))
+        return;
+    const TableInfo* base = describeTable(view.table);
+    if (!base || base->serial < 0)
+        return;
+    const std::string& serial = base->columns[static_cast<size_t>(base->serial)].name;
+    for (size_t i = 0; i < view.columns.size() && i < info.columns.size(); i++)
+        if (ixViewColumn(view, view.columns[i].first) == serial) {
+            info.serial = static_cast<int>(i);
+            info.columns[i].type = {SQLSERIAL, 4};
+        }
+}
+
 // What the dialect knows of a table or a view, read once until the schema
 // changes; null for an unknown name.
 const TableInfo* describeTable(const std::string& table) {
@@ -184,6 +207,8 @@ const TableInfo* describeTable(const std::string& table) {
     sqlite3_finalize(st);
     if (info.columns.empty())
         return nullptr;
+    if (!info.view.empty())
+        viewSerial(info);
     return &conn.tables.emplace(key, std::move(info)).first->second;
 }
 
@@ -281,6 +306,13 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
 std::unique_ptr<Prepared> prepareText(const std::string& source) {
     auto p = std::make_unique<Prepared>();
     p->source = source;
+    // What SQLite cannot do is refused whole, before the text is split
+    // (a routine's body holds statements of its own).
+    std::string why;
+    if (ixRefused(source, why)) {
+        ixError(IX_ERR_SYNTAX, why.c_str());
+        return nullptr;
+    }
     // One statement per text, whatever road it takes: a second one is
     // never run (nor is the first).
     std::string single;
@@ -576,8 +608,11 @@ int fetchInto(const std::vector<IxColumn>& columns, sqlda* into, Values value) {
 }
 
 // The results of a statement that changed rows (after its last step).
-void changed(const Prepared& p) {
-    sqlite3_int64 rows = sqlite3_changes64(conn.db);
+// total: the connection's count of changed rows before the statement ran;
+// a statement that changed none (CREATE, DROP ...) leaves SQLite's count
+// of the last INSERT, UPDATE or DELETE, which is not its own.
+void changed(const Prepared& p, sqlite3_int64 total) {
+    sqlite3_int64 rows = sqlite3_total_changes64(conn.db) == total ? 0 : sqlite3_changes64(conn.db);
     sqlca.sqlerrd[2] = rows > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rows);
     if (p.stmt.kind == SQ_INSERT && rows > 0)
         sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_last_insert_rowid(conn.db));
@@ -597,6 +632,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
     int rc = bindUse(p, use);
     if (rc != 0)
         return rc;
+    sqlite3_int64 total = sqlite3_total_changes64(conn.db);
     int step = ixWaitStep(conn.db, st);
     if (p.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
         if (step == SQLITE_ROW) {
@@ -626,7 +662,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         sqlite3_reset(st);
         return code;
     }
-    changed(p);
+    changed(p, total);
     sqlite3_reset(st);
     if (p.stmt.ddl)
         conn.tables.clear();

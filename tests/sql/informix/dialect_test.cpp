@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "foundation/res.h"
@@ -13,11 +14,17 @@
 
 namespace {
 
-// A catalogue of one table: orders (id serial, name char(10), amount
-// decimal(10,2), day date).
+// A catalogue of two tables: orders (id serial, name char(10), amount
+// decimal(10,2), day date) and visits (at datetime hour to minute, who
+// char(8)); the current database is shop.
 IxCatalog fakeCatalog() {
     IxCatalog c;
     c.table = [](const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+        if (table == "visits") {
+            columns = {{"at", {SQLDTIME, 0x0468}}, {"who", {SQLCHAR, 8}}};  // HOUR TO MINUTE
+            serial = -1;
+            return true;
+        }
         if (table != "orders")
             return false;
         columns = {{"id", {SQLSERIAL, 4}},
@@ -70,7 +77,8 @@ TEST(Dialect, Rewrites) {
         {"select * from t for read only", "select * from t "},
         {"update t set a = ? where current of cu7", "update t set a = ? WHERE rowid = ?"},
         {"delete from t  where  current  of  cu7  ", "delete from t  WHERE rowid = ?  "},
-        {"update t set a = 1 where current = of", "update t set a = 1 where current = \"of\""},
+        {"update t set a = 1 where current = of",
+         "update t set a = 1 where strftime('%Y-%m-%d %H:%M:%f','now','localtime') = \"of\""},
     };
     for (const Case& c : cases) {
         IxStatement s = rewrite(c.in);
@@ -255,6 +263,73 @@ TEST(Dialect, Names) {
     s = rewrite("drop index if exists i");
     EXPECT_TRUE(s.ifExists);
     EXPECT_EQ(s.index, "i");
+}
+
+// The server's words inside statements, written as SQLite's expressions
+// and the adapter's functions (units and qualifiers by their codes:
+// DAY 4, MINUTE 8; YEAR TO DAY 2052, YEAR TO MINUTE 3080, YEAR TO
+// FRACTION(3) 4365, HOUR TO MINUTE 1128).
+TEST(Dialect, ServerWords) {
+    const std::string now = "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
+    const std::string today = "date('now','localtime')";
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        // CURRENT alone where a value stands, or added to; elsewhere a name
+        {"insert into t values (current, 1)", "insert into t values (" + now + ", 1)"},
+        {"update t set current = current where a < current",
+         "update t set \"current\" = " + now + " where a < " + now},
+        {"select current, a from t where current of = 1",
+         "select current, a from t where current of = 1"},
+        {"delete from t where current of c1", "delete from t WHERE rowid = ?"},
+        {"select current + 5 units minute from t",
+         "select units_add(" + now + " , 5 , 8, 4365) from t"},
+        // USER where a value stands, and as a DEFAULT
+        {"select user from t where who = user", "select user from t where who = user()"},
+        {"create table t (who char(8) default user)",
+         "create table t (who char(8) default (user()))"},
+        // EXTEND, with the qualifier of the value where the statement tells it
+        {"select extend(day, year to minute), extend(x) from orders",
+         "select extend(day, 3080, -1), extend(x, 4365, 0) from orders"},
+        {"select extend(v.at, year to minute) from visits v where v.at > extend(current, hour "
+         "to minute)",
+         "select extend(v.at, 3080, 1128) from visits v where v.at > extend(" + now +
+             ", 1128, 4365)"},
+        {"select extend(x, nonsense) from t", "select extend(x, nonsense) from t"},
+        // n UNITS q alone, added and taken away, one after the other
+        {"select 5 units day, ? units minute from t", "select units(5 , 4), units(? , 8) from t"},
+        {"select day + 1 units day, day - (n) units month from orders",
+         "select units_add(day , 1 , 4, -1), units_sub(day , (n) , 2, -1) from orders"},
+        {"select today + 1 units day + 2 units minute from t",
+         "select units_add(units_add(" + today + " , 1 , 4, -1) , 2 , 8, 0) from t"},
+        {"select a from t where t.b > today - 7 units day",
+         "select a from t where t.b > units_sub(" + today + " , 7 , 4, -1)"},
+        // substrings, NVL, DECODE
+        {"select name[1,3], o.name[2] from orders o where name[4, 5] = 'ab'",
+         "select substr(name, 1, 3), substr(o.name, 2, 1) from orders o where substr(name, 4, "
+         "2) = 'ab'"},
+        {"select name[3,1] from orders", "select name[3,1] from orders"},
+        {"select nvl(name, 'none') from orders", "select ifnull(name, 'none') from orders"},
+        {"select decode(?, 1, 'one', 2, 'two', 'many') from t",
+         "select CASE (?) WHEN ( 1) THEN ( 'one') WHEN ( 2) THEN ( 'two') ELSE ( 'many') END "
+         "from t"},
+        {"select decode(a, 1) from t", "select decode(a, 1) from t"},
+        // DATE and DATETIME columns take values as a 4GL assignment does
+        {"insert into visits (at, who) values (current, user)",
+         "insert into visits (at, who) values (extend(" + now + ", 1128, 0), user())"},
+        {"update orders set day = today, name = user where day < mdy(1, 2, 2024)",
+         "update orders set day = extend(" + today +
+             ", 2052, 0), name = user() where day < "
+             "mdy(1, 2, 2024)"},
+        {"update orders set day = NULL", "update orders set day = NULL"},
+    };
+    for (const Case& c : cases) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.sql, c.out) << c.in;
+        EXPECT_EQ(s.error, 0) << c.in;
+    }
 }
 
 // Values stored into known columns: the serial's 0 becomes NULL, literals
@@ -513,4 +588,87 @@ TEST(Dialect, StoredTables) {
 
     EXPECT_EQ(ixPrimaryAsUnique("CONSTRAINT pk PRIMARY KEY (a)"), "CONSTRAINT pk UNIQUE  (a)");
     EXPECT_EQ(ixPrimaryAsUnique("CHECK (a > 0)"), "CHECK (a > 0)");
+}
+
+// What SQLite cannot carry out in any form is refused before the text is
+// split into statements; the statements it can stay.
+TEST(Dialect, Refused) {
+    const char* const refused[] = {
+        "create procedure p() insert into t values (1); end procedure",
+        "CREATE DBA PROCEDURE p()",
+        "create function f() returning int external name 'f.so' language c",
+        "execute procedure p()",
+        "drop function f",
+        "create trigger tr insert on t for each row (execute procedure p())",
+        "create private synonym s for t",
+        "create explicit cast (int as money2)",
+        "drop row type r restrict",
+        "create primary access_method am ()",
+    };
+    for (const char* text : refused) {
+        std::string why;
+        EXPECT_TRUE(ixRefused(text, why)) << text;
+        EXPECT_NE(why.find(" are not available ("), std::string::npos) << why;
+    }
+    const char* const taken[] = {
+        "create trigger tr after insert on t begin insert into log values (new.a); end",
+        "create distinct index i on t (a)",
+        "create table procedure (a integer)",
+        "drop table type",
+        "select execute from t",
+        "",
+    };
+    for (const char* text : taken) {
+        std::string why;
+        EXPECT_FALSE(ixRefused(text, why)) << text;
+    }
+}
+
+// INSERT, UPDATE and DELETE through a view of one table are written on the
+// table: the view's columns as the view computes them, its condition added.
+TEST(Dialect, ThroughViews) {
+    IxCatalog c = fakeCatalog();
+    c.view = [](const std::string& name, std::string& sql) {
+        static const std::map<std::string, std::string> views = {
+            {"big",
+             "create view big (num, who, twice) as select id, o.name, amount * 2 from "
+             "orders o where amount > 100"},
+            {"everything", "CREATE VIEW everything AS SELECT * FROM orders"},
+            {"sums", "create view sums as select name, sum(amount) s from orders group by name"},
+            {"pairs", "create view pairs as select o.id, p.id from orders o, orders p"},
+        };
+        auto it = views.find(name);
+        if (it == views.end())
+            return false;
+        sql = it->second;
+        return true;
+    };
+    struct Case {
+        const char* in;
+        const char* out;  // "" when refused
+        int error;
+    };
+    const Case cases[] = {
+        {"insert into big (who, num) values ('x', 5)",
+         "insert into \"orders\" (\"name\", \"id\") values ('x', 5)", 0},
+        {"insert into big values (?, ?, 1)", "", -6370},
+        {"update big set who = 'y' where twice > 300 and num = ?",
+         "update \"orders\" AS \"o\" set \"name\" = 'y' WHERE (amount > 100) AND ( "
+         "((dec_mul(amount, 2) COLLATE decimal)) > 300 and (id) = ?)",
+         0},
+        {"delete from big", "delete from \"orders\" AS \"o\" WHERE amount > 100", 0},
+        {"update big set nosuch = 1", "", -217},
+        {"insert into everything (name) values ('z')",
+         "insert into \"orders\" (\"name\") values ('z')", 0},
+        {"delete from sums where name = 'x'", "delete from sums where name = 'x'", 0},
+        {"delete from pairs", "delete from pairs", 0},
+    };
+    for (const Case& k : cases) {
+        IxStatement s;
+        ixRewrite(k.in, s, c);
+        EXPECT_EQ(s.error, k.error) << k.in;
+        if (k.error == 0) {
+            EXPECT_EQ(s.sql, k.out) << k.in;
+        }
+    }
 }

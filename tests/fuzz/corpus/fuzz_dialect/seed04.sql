@@ -1,0 +1,1 @@
+grant clerk to joe

@@ -1,0 +1,1 @@
+grant default role clerk to "public"

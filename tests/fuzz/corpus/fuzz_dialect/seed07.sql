@@ -1,0 +1,1 @@
+revoke all on 'informix'.group from "public" as 'informix'

@@ -1,0 +1,1 @@
+grant select, update (name, order), insert, delete, index on 'informix'.group to clerk as 'informix'

@@ -1,0 +1,1 @@
+revoke all on "informix".customer from "public" as "informix"

@@ -1,0 +1,1 @@
+grant select, insert, update, delete on "informix".customer to clerk as "informix" with grant option

@@ -1,0 +1,1 @@
+create index 'informix'.ix_customer_group on 'informix'.customer (group) using btree

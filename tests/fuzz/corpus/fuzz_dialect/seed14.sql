@@ -1,0 +1,2 @@
+alter table 'informix'.customer add constraint (foreign key (group)
+    references 'informix'.group (code) constraint 'informix'.fk_customer_group)

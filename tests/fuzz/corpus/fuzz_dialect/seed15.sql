@@ -1,0 +1,1 @@
+create raw table 'informix'.import_log (line integer, text varchar(255))

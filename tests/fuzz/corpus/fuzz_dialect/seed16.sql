@@ -1,0 +1,1 @@
+create standard table if not exists 'informix'.holiday (day date, name char(30))

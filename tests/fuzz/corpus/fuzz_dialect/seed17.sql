@@ -1,0 +1,1 @@
+create unique index if not exists 'informix'.ix_holiday on 'informix'.holiday (day)

@@ -1,0 +1,1 @@
+grant select on 'informix'.open_order to "public"

@@ -1,0 +1,1 @@
+grant execute on function "informix".erp_version to "public"

@@ -1,0 +1,1 @@
+grant usage on language spl to "public"

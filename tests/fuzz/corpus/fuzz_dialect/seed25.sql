@@ -1,0 +1,2 @@
+-- seed data
+insert into 'informix'.group values ('RET', 'Retail', 1)

@@ -1,0 +1,1 @@
+insert into group (code, name, order) values ('WHO', 'Wholesale', 2)

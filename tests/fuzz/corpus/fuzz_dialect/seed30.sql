@@ -1,0 +1,1 @@
+insert into erp:'informix'.holiday values (mdy(12, 25, 2024), 'Christmas')

@@ -1,0 +1,1 @@
+insert into erp:holiday values (mdy(1, 1, 2025), 'New Year')

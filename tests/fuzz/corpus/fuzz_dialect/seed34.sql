@@ -1,0 +1,1 @@
+insert into 'informix'.open_order (customer, due) values (1, mdy(6, 30, 2024))

@@ -1,0 +1,1 @@
+update 'informix'.customer set to = from + 365 units day where to is null

@@ -1,0 +1,1 @@
+update statistics high for table 'informix'.customer

@@ -1,0 +1,1 @@
+revoke clerk from joe

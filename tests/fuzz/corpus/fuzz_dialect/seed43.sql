@@ -1,0 +1,1 @@
+delete from shop:t where user = 'x'

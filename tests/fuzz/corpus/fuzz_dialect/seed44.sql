@@ -1,0 +1,1 @@
+create procedure p() insert into t values (1); end procedure
