@@ -32,8 +32,9 @@ IxCatalog catalog() {
     c.view = [](const std::string& name, std::string& sql) {
         if (name != "v")
             return false;
-        sql = "create view v (num, who, twice) as select id, x.\"order\", amount * 2 from t x "
-              "where d > '2024-01-01'";
+        sql =
+            "create view v (num, who, twice) as select id, x.\"order\", amount * 2 from t x "
+            "where d > '2024-01-01'";
         return true;
     };
     return c;
