@@ -2,28 +2,15 @@
 // names, and SQLite's keywords where the server takes them as names.
 #include <sqlite3.h>
 
-#include <initializer_list>
-
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixrewrite.h"
 
 namespace {
 
-bool anyWord(const IxTok& t, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (ixIsWord(t, w))
-            return true;
-    return false;
-}
-
-bool nameToken(const IxTok& t) {
-    return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
-}
-
 // The clauses that end a FROM list.
 bool endsFromList(const IxTok& t) {
-    return anyWord(t, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT", "LIMIT",
-                       "ON", "USING", "SET", "VALUES", "INTO", "FOR", "WINDOW"});
+    return ixIsAnyWord(t, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT",
+                           "LIMIT", "ON", "USING", "SET", "VALUES", "INTO", "FOR", "WINDOW"});
 }
 
 // A "(" after position k opens a list of column names or definitions:
@@ -32,8 +19,8 @@ bool endsFromList(const IxTok& t) {
 bool nameListAfter(const IxToks& toks, const IxSig& sig, size_t k) {
     bool alter =
         sig.size() > 1 && ixIsWord(toks[sig[0]], "ALTER") && ixIsWord(toks[sig[1]], "TABLE");
-    return anyWord(toks[sig[k]], {"KEY", "UNIQUE", "DISTINCT"}) ||
-           (alter && anyWord(toks[sig[k]], {"ADD", "MODIFY", "DROP"}));
+    return ixIsAnyWord(toks[sig[k]], {"KEY", "UNIQUE", "DISTINCT"}) ||
+           (alter && ixIsAnyWord(toks[sig[k]], {"ADD", "MODIFY", "DROP"}));
 }
 
 // The positions where the name of a table begins (with its owner or
@@ -66,7 +53,7 @@ std::vector<bool> tablePositions(const IxToks& toks, const IxSig& sig) {
         if (endsFromList(t))
             fromList.back() = false;
         if (k + 1 >= sig.size() ||
-            !(nameToken(toks[sig[k + 1]]) || toks[sig[k + 1]].kind == IxToken::String))
+            !(ixIsName(toks[sig[k + 1]]) || toks[sig[k + 1]].kind == IxToken::String))
             continue;
         bool table = false;
         if (ixIsWord(t, "TABLE"))  // not BYTE IN TABLE, nor TABLE IF [NOT] EXISTS
@@ -79,7 +66,7 @@ std::vector<bool> tablePositions(const IxToks& toks, const IxSig& sig) {
             table = fromList.back() = true;
         else if (ixIsPunct(t, ","))
             table = fromList.back();
-        else if (anyWord(t, {"INTO", "JOIN", "REFERENCES", "VIEW", "TRUNCATE"}))
+        else if (ixIsAnyWord(t, {"INTO", "JOIN", "REFERENCES", "VIEW", "TRUNCATE"}))
             table = !ixIsWord(toks[sig[k + 1]], "TABLE") && !ixIsWord(toks[sig[k + 1]], "TEMP");
         else if (ixIsWord(t, "UPDATE"))
             table = k == 0;
@@ -107,7 +94,7 @@ size_t databasePrefix(const IxToks& toks, const IxSig& sig, size_t k, std::strin
         colon += 2;
     if (toks[sig[k]].kind != IxToken::Word || colon + 1 >= sig.size() ||
         !ixIsPunct(toks[sig[colon]], ":") ||
-        !(nameToken(toks[sig[colon + 1]]) || toks[sig[colon + 1]].kind == IxToken::String))
+        !(ixIsName(toks[sig[colon + 1]]) || toks[sig[colon + 1]].kind == IxToken::String))
         return k;
     db = toks[sig[k]].text;
     return colon + 1;
@@ -116,7 +103,7 @@ size_t databasePrefix(const IxToks& toks, const IxSig& sig, size_t k, std::strin
 // owner.name, 'owner'.name or "owner".name from position k: true when the
 // tokens at k and k + 1 are an owner and its dot.
 bool ownerPrefix(const IxToks& toks, const IxSig& sig, size_t k) {
-    if (k + 2 >= sig.size() || !ixIsPunct(toks[sig[k + 1]], ".") || !nameToken(toks[sig[k + 2]]))
+    if (k + 2 >= sig.size() || !ixIsPunct(toks[sig[k + 1]], ".") || !ixIsName(toks[sig[k + 2]]))
         return false;
     const IxTok& owner = toks[sig[k]];
     return owner.kind == IxToken::String || owner.kind == IxToken::Quoted ||
@@ -130,12 +117,12 @@ bool sqliteKeyword(const IxTok& t) {
            sqlite3_keyword_check(t.text.data(), static_cast<int>(t.text.size())) != 0;
 }
 bool beginsOperand(const IxTok& t) {
-    return anyWord(t, {"NOT",     "NULL",         "CASE",         "WHEN",
-                       "THEN",    "ELSE",         "END",          "EXISTS",
-                       "CAST",    "SELECT",       "DISTINCT",     "ALL",
-                       "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP",
-                       "RAISE",   "REPLACE",      "IGNORE",       "ABORT",
-                       "FAIL",    "ROLLBACK",     "VALUES"});
+    return ixIsAnyWord(t, {"NOT",     "NULL",         "CASE",         "WHEN",
+                           "THEN",    "ELSE",         "END",          "EXISTS",
+                           "CAST",    "SELECT",       "DISTINCT",     "ALL",
+                           "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+                           "RAISE",   "REPLACE",      "IGNORE",       "ABORT",
+                           "FAIL",    "ROLLBACK",     "VALUES"});
 }
 bool operators(const IxTok& t) {
     static const char* const ops[] = {
@@ -148,8 +135,8 @@ bool operators(const IxTok& t) {
 // After t an operand is expected.
 bool beforeOperand(const IxTok& t) {
     return ixIsPunct(t, "(") || ixIsPunct(t, ",") || operators(t) ||
-           anyWord(t, {"SELECT", "DISTINCT", "WHERE", "AND", "OR", "HAVING", "BY", "WHEN", "THEN",
-                       "ELSE", "LIKE", "MATCH", "MATCHES", "BETWEEN", "GLOB"});
+           ixIsAnyWord(t, {"SELECT", "DISTINCT", "WHERE", "AND", "OR", "HAVING", "BY", "WHEN",
+                           "THEN", "ELSE", "LIKE", "MATCH", "MATCHES", "BETWEEN", "GLOB"});
 }
 // t may follow an operand (k past the end: the statement ends).
 bool afterOperand(const IxToks& toks, const IxSig& sig, size_t k) {
@@ -157,10 +144,10 @@ bool afterOperand(const IxToks& toks, const IxSig& sig, size_t k) {
         return true;
     const IxTok& t = toks[sig[k]];
     return ixIsPunct(t, ",") || ixIsPunct(t, ")") || ixIsPunct(t, ";") || operators(t) ||
-           anyWord(t, {"FROM",    "WHERE", "AS",      "IS",    "IN",      "NOT",    "LIKE",
-                       "MATCHES", "MATCH", "BETWEEN", "AND",   "OR",      "ASC",    "DESC",
-                       "ORDER",   "GROUP", "HAVING",  "UNION", "COLLATE", "ESCAPE", "GLOB",
-                       "INTO",    "THEN",  "ELSE",    "END",   "WHEN"});
+           ixIsAnyWord(t, {"FROM",    "WHERE", "AS",      "IS",    "IN",      "NOT",    "LIKE",
+                           "MATCHES", "MATCH", "BETWEEN", "AND",   "OR",      "ASC",    "DESC",
+                           "ORDER",   "GROUP", "HAVING",  "UNION", "COLLATE", "ESCAPE", "GLOB",
+                           "INTO",    "THEN",  "ELSE",    "END",   "WHEN"});
 }
 
 // The positions of the names of columns that definitions and lists give:
@@ -193,14 +180,14 @@ std::vector<bool> columnPositions(const IxToks& toks, const IxSig& sig,
         if (list) {
             size_t close = 0;
             for (auto [from, to] : ixElements(toks, sig, k, close))
-                at[from] = !anyWord(toks[sig[from]], {"PRIMARY", "UNIQUE", "DISTINCT", "CHECK",
-                                                      "FOREIGN", "CONSTRAINT"});
+                at[from] = !ixIsAnyWord(toks[sig[from]], {"PRIMARY", "UNIQUE", "DISTINCT", "CHECK",
+                                                          "FOREIGN", "CONSTRAINT"});
             continue;
         }
-        if (alter && anyWord(t, {"ADD", "MODIFY", "DROP"}) && k + 1 < sig.size()) {
+        if (alter && ixIsAnyWord(t, {"ADD", "MODIFY", "DROP"}) && k + 1 < sig.size()) {
             size_t n = ixIsWord(toks[sig[k + 1]], "COLUMN") ? k + 2 : k + 1;
             if (n < sig.size() && !ixIsPunct(toks[sig[n]], "(") &&
-                !anyWord(toks[sig[n]], {"CONSTRAINT", "ROWIDS", "CRCOLS", "NEXT"}))
+                !ixIsAnyWord(toks[sig[n]], {"CONSTRAINT", "ROWIDS", "CRCOLS", "NEXT"}))
                 at[n] = true;
         }
     }
@@ -263,7 +250,7 @@ void ixKeywordNames(IxToks& toks, const IxSig& sig) {
 
 bool ixColumnType(const IxToks& toks, const IxSig& sig, size_t k, const IxCatalog& catalog,
                   SqlColType& type) {
-    if (!catalog.table || k >= sig.size() || !nameToken(toks[sig[k]]))
+    if (!catalog.table || k >= sig.size() || !ixIsName(toks[sig[k]]))
         return false;
     std::string column = ixPlainName(toks[sig[k]]);
     std::string qualifier;

@@ -33,6 +33,17 @@ bool ixIsWord(const IxTok& t, const char* word) {
     return t.kind == IxToken::Word && strcasecmp(t.text.c_str(), word) == 0;
 }
 
+bool ixIsAnyWord(const IxTok& t, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (ixIsWord(t, w))
+            return true;
+    return false;
+}
+
+bool ixIsName(const IxTok& t) {
+    return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
+}
+
 bool ixIsPunct(const IxTok& t, const char* text) {
     return t.kind == IxToken::Punct && t.text == text;
 }

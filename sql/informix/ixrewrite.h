@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +32,10 @@ std::string ixWritten(const IxToks& toks);
 IxSig ixSignificant(const IxToks& toks);
 
 bool ixIsWord(const IxTok& t, const char* word);  // any case
+bool ixIsAnyWord(const IxTok& t, std::initializer_list<const char*> words);
 bool ixIsPunct(const IxTok& t, const char* text);
+// A word, a double-quoted or a bracketed name: what SQLite reads as a name.
+bool ixIsName(const IxTok& t);
 // A name as written, without its double quotes, in lower case.
 std::string ixPlainName(const IxTok& t);
 std::string ixLower(std::string s);

@@ -109,14 +109,10 @@ int unitCode(const IxToks& toks, const IxSig& sig, size_t k, size_t& end) {
 
 // The words that never end an operand.
 bool clauseWord(const IxTok& t) {
-    static const char* const words[] = {
-        "SELECT",  "WHERE",   "AND",    "OR",       "NOT", "SET",  "VALUES",  "BY",   "THEN",
-        "ELSE",    "WHEN",    "CASE",   "ON",       "AS",  "IS",   "IN",      "LIKE", "MATCH",
-        "MATCHES", "BETWEEN", "HAVING", "DISTINCT", "ALL", "FROM", "DEFAULT", "INTO", "RETURN"};
-    for (const char* w : words)
-        if (ixIsWord(t, w))
-            return true;
-    return false;
+    return ixIsAnyWord(t, {"SELECT",   "WHERE", "AND",  "OR",      "NOT",     "SET",     "VALUES",
+                           "BY",       "THEN",  "ELSE", "WHEN",    "CASE",    "ON",      "AS",
+                           "IS",       "IN",    "LIKE", "MATCH",   "MATCHES", "BETWEEN", "HAVING",
+                           "DISTINCT", "ALL",   "FROM", "DEFAULT", "INTO",    "RETURN"});
 }
 
 // EXTEND and UNITS of one statement. A rewritten operand is remembered by
@@ -149,7 +145,7 @@ struct TimeArithmetic {
         }
         if (t.kind == IxToken::Word && clauseWord(t) && t.out == t.text)
             return SIZE_MAX;  // (a keyword written as a name is one)
-        if (t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name)
+        if (ixIsName(t))
             return p >= 2 && ixIsPunct(toks[sig[p - 1]], ".") ? p - 2 : p;
         if (t.kind == IxToken::Number || t.kind == IxToken::String || t.kind == IxToken::Param)
             return p;

@@ -1,23 +1,10 @@
 #include "sql/informix/ixviews.h"
 
-#include <initializer_list>
-
 #include "sql/informix/esql.h"
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixrewrite.h"
 
 namespace {
-
-bool anyWord(const IxTok& t, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (ixIsWord(t, w))
-            return true;
-    return false;
-}
-
-bool nameToken(const IxTok& t) {
-    return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
-}
 
 // The text of positions [from, to) as written, blanks between included.
 std::string textOf(const IxToks& toks, const IxSig& sig, size_t from, size_t to) {
@@ -35,12 +22,12 @@ bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
     size_t end = to;
     std::string name;
     const IxTok& last = toks[sig[to - 1]];
-    if (to - from >= 3 && ixIsWord(toks[sig[to - 2]], "AS") && nameToken(last)) {
+    if (to - from >= 3 && ixIsWord(toks[sig[to - 2]], "AS") && ixIsName(last)) {
         name = ixPlainName(last);
         end = to - 2;
-    } else if (to - from >= 2 && nameToken(last)) {
+    } else if (to - from >= 2 && ixIsName(last)) {
         const IxTok& before = toks[sig[to - 2]];
-        if (nameToken(before) || ixIsPunct(before, ")") || before.kind == IxToken::Number ||
+        if (ixIsName(before) || ixIsPunct(before, ")") || before.kind == IxToken::Number ||
             before.kind == IxToken::String) {
             name = ixPlainName(last);  // an alias without AS
             end = to - 1;
@@ -48,7 +35,7 @@ bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
     }
     if (name.empty()) {
         // A column keeps its name; SQLite names an expression by its text.
-        name = nameToken(last) ? ixPlainName(last) : ixLower(textOf(toks, sig, from, to));
+        name = ixIsName(last) ? ixPlainName(last) : ixLower(textOf(toks, sig, from, to));
     }
     item = {name, textOf(toks, sig, from, end)};
     return true;
@@ -59,9 +46,9 @@ bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
 std::string columnOf(const IxView& view, const std::string& expr) {
     IxToks toks = ixTokens(expr);
     IxSig sig = ixSignificant(toks);
-    if (sig.size() == 1 && nameToken(toks[sig[0]]))
+    if (sig.size() == 1 && ixIsName(toks[sig[0]]))
         return ixPlainName(toks[sig[0]]);
-    if (sig.size() == 3 && ixIsPunct(toks[sig[1]], ".") && nameToken(toks[sig[2]])) {
+    if (sig.size() == 3 && ixIsPunct(toks[sig[1]], ".") && ixIsName(toks[sig[2]])) {
         std::string q = ixPlainName(toks[sig[0]]);
         if (q == view.alias || q == view.table)
             return ixPlainName(toks[sig[2]]);
@@ -106,10 +93,10 @@ bool ixParseView(const std::string& sql, const IxCatalog& catalog, IxView& view)
     };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const IxTok& t = toks[sig[k]];
-        if ((anyWord(t, {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT"}) &&
+        if ((ixIsAnyWord(t, {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT"}) &&
              ixIsPunct(toks[sig[k + 1]], "(")) ||
-            anyWord(t, {"OVER", "UNION", "INTERSECT", "EXCEPT", "JOIN", "GROUP", "HAVING", "LIMIT",
-                        "DISTINCT"}))
+            ixIsAnyWord(t, {"OVER", "UNION", "INTERSECT", "EXCEPT", "JOIN", "GROUP", "HAVING",
+                            "LIMIT", "DISTINCT"}))
             return false;
     }
     // CREATE [TEMP] VIEW [IF NOT EXISTS] [schema.]name [(columns)] AS SELECT
@@ -151,12 +138,12 @@ bool ixParseView(const std::string& sql, const IxCatalog& catalog, IxView& view)
     k = fromAt + 1;
     if (k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "."))
         k += 2;
-    if (k >= sig.size() || !nameToken(toks[sig[k]]))
+    if (k >= sig.size() || !ixIsName(toks[sig[k]]))
         return false;
     view.table = ixPlainName(toks[sig[k++]]);
     if (word(k, "AS"))
         k++;
-    if (k < sig.size() && nameToken(toks[sig[k]]) && !word(k, "WHERE") && !word(k, "ORDER"))
+    if (k < sig.size() && ixIsName(toks[sig[k]]) && !word(k, "WHERE") && !word(k, "ORDER"))
         view.alias = ixPlainName(toks[sig[k++]]);
     size_t end = sig.size();
     while (end > k && ixIsPunct(toks[sig[end - 1]], ";"))
@@ -211,7 +198,7 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
     IxToks toks = ixTokens(out.sql);
     IxSig sig = ixSignificant(toks);
     size_t target = out.kind == SQ_UPDATE ? 1 : 2;  // UPDATE v, INSERT INTO v, DELETE FROM v
-    if (target >= sig.size() || !nameToken(toks[sig[target]]))
+    if (target >= sig.size() || !ixIsName(toks[sig[target]]))
         return;
     std::string name = ixPlainName(toks[sig[target]]);
     std::string sql;
@@ -256,7 +243,7 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
             where = k;
         bool set = out.kind == SQ_UPDATE && where == sig.size() && depth == 0 && k > target + 1 &&
                    (ixIsWord(toks[sig[k - 1]], "SET") || ixIsPunct(toks[sig[k - 1]], ","));
-        if (set && nameToken(t) && k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "=")) {
+        if (set && ixIsName(t) && k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "=")) {
             if (!targetColumn(view, name, t, out, column))
                 return;
             toks[sig[k]].out = ixQuoteName(column);
@@ -265,7 +252,7 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
     }
     for (size_t k = target + 1; k < sig.size(); k++) {
         IxTok& t = toks[sig[k]];
-        if (assigned[k] || !nameToken(t) ||
+        if (assigned[k] || !ixIsName(t) ||
             (k + 1 < sig.size() &&
              (ixIsPunct(toks[sig[k + 1]], "(") || ixIsPunct(toks[sig[k + 1]], "."))))
             continue;
