@@ -1,6 +1,7 @@
 #include "sql/informix/ixdialect.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
@@ -1085,6 +1086,32 @@ void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
     createTable(toks, sig, k, temp, out);
 }
 
+// The first word of a text, after its blanks and comments ("" when it
+// begins otherwise).
+std::string firstWord(const std::string& text) {
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            i++;
+        } else if (text[i] == '{') {
+            size_t end = text.find('}', i);
+            i = end == std::string::npos ? n : end + 1;
+        } else if (text.compare(i, 2, "--") == 0) {
+            size_t end = text.find('\n', i);
+            i = end == std::string::npos ? n : end + 1;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    size_t start = i;
+    while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        i++;
+    return text.substr(start, i - start);
+}
+
 }  // namespace
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
@@ -1150,6 +1177,12 @@ bool ixRefused(const std::string& text, std::string& why) {
         {"AGGREGATE", types},
         {"ACCESS_METHOD", types},
     };
+    // Only these statements are read whole (the others are most of them).
+    static const char* const heads[] = {"CREATE", "DROP", "ALTER", "EXECUTE"};
+    std::string head = firstWord(text);
+    if (std::none_of(std::begin(heads), std::end(heads),
+                     [&](const char* w) { return strcasecmp(head.c_str(), w) == 0; }))
+        return false;
     IxToks toks = ixTokens(text);
     IxSig sig = ixSignificant(toks);
     auto word = [&](size_t k, const char* w) {
@@ -1162,8 +1195,6 @@ bool ixRefused(const std::string& text, std::string& why) {
         return false;
     };
     bool create = word(0, "CREATE");
-    if (!create && !word(0, "DROP") && !word(0, "ALTER") && !word(0, "EXECUTE"))
-        return false;
     // CREATE DBA PROCEDURE, CREATE PUBLIC SYNONYM, CREATE DISTINCT TYPE ...
     size_t k = 1;
     for (const char* modifier : {"DBA", "PUBLIC", "PRIVATE", "IMPLICIT", "EXPLICIT", "DISTINCT",
