@@ -10,6 +10,7 @@
 #include "dialogs/edit.h"
 #include "dialogs/keyinput.h"
 #include "forms/form.h"
+#include "foundation/charset.h"
 #include "frontend/ui.h"
 #include "pcode/help.h"
 #include "pcode/interp.h"
@@ -187,9 +188,10 @@ void DialogPrompt::doTerm(int result, int key) {
         return;
     // Printable characters only: a control byte (an escape above all)
     // would drive the terminal.
-    if (key >= 32 && key <= 255 && key != 127)
-        std::fputc(key, stdout);
-    else if (key == KC_BACKSPACE)
+    if (key >= 32 && key <= 255 && key != 127) {
+        char c = static_cast<char>(key);
+        charsetWrite(stdout, &c, 1);
+    } else if (key == KC_BACKSPACE)
         std::fputs("\b \b", stdout);
     std::fflush(stdout);
 }
@@ -262,7 +264,7 @@ int DialogPrompt::doDialog() {
     if (windowMode()) {
         giPrompt(GiCmd::PromptCreate);
     } else {
-        std::fputs(promptText.c_str(), stdout);
+        charsetPuts(stdout, promptText.c_str());
         std::fflush(stdout);
     }
     // What the variable held, for a prompt that ends without a value.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/charset.h"
 #include "foundation/file.h"
 #include "foundation/msg.h"
 #include "runtime/dbenv.h"
@@ -51,8 +52,8 @@ void rts_errStop(const char* module, int line) {
     MsgArg args[] = {rtsSourceName(module), line};
     msgFormat(head, sizeof head, msgGet(RTS_MSG_ERROR_AT), args, 2);
     std::fflush(stdout);
-    std::fputs(head, stderr);
-    std::fputs(getMessage(), stderr);
+    charsetPuts(stderr, head);
+    charsetPuts(stderr, getMessage());
     std::fflush(stderr);
     myExit(-1);
 }

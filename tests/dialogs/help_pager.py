@@ -71,6 +71,15 @@ def showhelp_program():
     return program([], body), {}
 
 
+def showhelp_then_getkey_program():
+    """SHOWHELP 1 over a text on the screen, then at once tov_getkey: no
+    statement draws between them."""
+    body = (call("rts_deferInterrupt") + call("rts_optionsSet", [21, "app.cmg"])
+            + at("under the help", 5, 3) + call("showhelp", 1) + log("after")
+            + log("key", result("tov_getkey")))
+    return program([], body), {}
+
+
 def input_program():
     """INPUT of two fields with HELP 1 (help key Control-W); AFTER INPUT
     logs the values."""
@@ -126,6 +135,24 @@ class Terminal(unittest.TestCase):
                 run.type("q")
                 # The interrupt that left the help is not the program's.
                 self.assertEqual(run.waitEvents(3), ["after|0", "key|113", "end"])
+                run.finish()
+
+    def test_the_screen_under_the_help_is_back_before_the_next_key(self):
+        for key in ("Escape", "Space"):
+            with self.subTest(key=key):
+                run = self.run_in_tmux(showhelp_then_getkey_program())
+                run.waitRow(22, MORE)
+                if key == "Space":
+                    run.type("Space")
+                    run.waitRow(22, END)
+                run.type(key)
+                run.waitEvents(1)
+                # The program now waits in tov_getkey: the box is gone.
+                rows = run.wait(lambda rows: "help line" not in "".join(rows), "the screen back")
+                self.assertEqual(rows[4].rstrip(), "  under the help")
+                self.assertEqual("".join(rows).strip(), "under the help")
+                run.type("q")
+                self.assertEqual(run.waitEvents(3), ["after", "key|113", "end"])
                 run.finish()
 
     def test_help_key_in_input_over_a_form(self):

@@ -24,7 +24,11 @@ BLANK_LOOK = (" ", (0, False, False, False, False))
 class TmuxPane:
     """A tmux server of its own with one detached pane of lines x cols in a
     fresh work directory, running command (a shell command line); the
-    server and the directory go when the test ends."""
+    server and the directory go when the test ends. The pane's text is
+    read as encoding (tmux gives UTF-8; "latin-1" keeps every byte one
+    character)."""
+
+    encoding = "latin-1"
 
     def __init__(self, test, command, lines, cols, prefix="tov-tmux-"):
         self.dir = tempfile.mkdtemp(prefix=prefix)
@@ -83,7 +87,7 @@ class TmuxPane:
         raise AssertionError("%s never reached %d bytes %s" % (name, size, context))
 
     def text(self):
-        rows = self.tmux("capture-pane", "-p", "-N").decode("latin-1").split("\n")[:self.lines]
+        rows = self.tmux("capture-pane", "-p", "-N").decode(self.encoding).split("\n")[:self.lines]
         return [r.ljust(self.cols) for r in rows]
 
     def cells(self):

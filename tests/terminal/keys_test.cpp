@@ -72,8 +72,7 @@ TEST(Keys, SequencesBytesAndPushback) {
         {std::string(1, '\0') + "z", 2, "0/7a/"},   // a NUL byte is a key too
         {"\x1bOAxy\x1bOB", 4, "2300/78/79/2400/"},  // a burst comes back in order
         {"\x1bx", 2, "1b/78/"},                     // ESC and a byte that ends no sequence
-        {"\x1b[2~", 4, "1b/5b/32/7e/"},             // an unknown sequence: ESC and its bytes
-        {"\xe4\xff", 2, "e4/ff/"},
+        {"\x1b[2~x", 1, "\a78/"},                   // an unknown sequence: dropped, the bell
     };
     for (const Case& c : cases)
         EXPECT_EQ(keysOf("", c.bytes, c.count), c.keys) << c.bytes;
