@@ -386,7 +386,9 @@ int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& n
 // while another process has the database open, and a database held
 // exclusively fails to open here with a lock error, both after the lock
 // wait.
-int openDatabase(const std::string& path, const std::string& name, int flags, bool exclusive) {
+// (name is a copy: the statement that names the database may be one of
+// those the closing of the old connection frees.)
+int openDatabase(const std::string& path, std::string name, int flags, bool exclusive) {
     closeConnection();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -497,9 +499,11 @@ int runSpecial(const IxStatement& s) {
             closeConnection();
             return 0;
         case IxSpecial::DropDatabase: {
-            std::string path = sqlDatabaseFile(s.name);
+            // A copy: closing the connection below may free the statement.
+            std::string name = s.name;
+            std::string path = sqlDatabaseFile(name);
             if (!exists(path))
-                return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
+                return ixError(IX_ERR_NO_DATABASE, name.c_str());
             if (conn.db) {
                 const char* current = sqlite3_db_filename(conn.db, "main");
                 char* a = current ? realpath(current, nullptr) : nullptr;
@@ -511,7 +515,7 @@ int runSpecial(const IxStatement& s) {
                     closeConnection();
             }
             if (unlink(path.c_str()) != 0)
-                return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
+                return ixError(IX_ERR_NO_DATABASE, name.c_str());
             // The journals beside it go too: a database made later under
             // the same name must not take their pages for its own.
             for (const char* journal : {"-wal", "-shm", "-journal"})
