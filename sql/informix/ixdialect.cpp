@@ -945,7 +945,7 @@ bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
         k = accessStatement(toks, sig) ? sig.size() : sig.size() - 1;
     } else if (word(0, "BEGIN") && word(1, "WORK")) {
         out.special = IxSpecial::BeginWork;
-        k = 2;
+        k = word(2, "WITHOUT") && word(3, "REPLICATION") ? 4 : 2;  // nothing to replicate
     } else if (word(0, "COMMIT") && word(1, "WORK")) {
         out.special = IxSpecial::CommitWork;
         k = 2;

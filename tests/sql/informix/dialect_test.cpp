@@ -124,12 +124,14 @@ TEST(Dialect, Notes) {
         {"lock table t in exclusive mode", IxSpecial::Ignored, ""},
         {"update statistics", IxSpecial::Ignored, ""},
         {"begin work", IxSpecial::BeginWork, ""},
+        {"begin work without replication", IxSpecial::BeginWork, ""},
         {"rollback work", IxSpecial::RollbackWork, ""},
     };
     for (const Special& sp : specials) {
         s = rewrite(sp.text);
         EXPECT_EQ(s.special, sp.special) << sp.text;
         EXPECT_EQ(s.name, sp.name) << sp.text;
+        EXPECT_EQ(s.error, 0) << sp.text;
     }
     for (const char* plain : {"begin transaction", "commit", "end transaction", "rollback"})
         EXPECT_EQ(rewrite(plain).special, IxSpecial::None) << plain;
