@@ -316,12 +316,24 @@ static void assignFields(Field* var, const ChaRecord& rec, int& next) {
             assignFields(m, rec, next);
         return;
     }
-    if (next < rec.count())
-        // A field that does not convert leaves what the conversion gives
-        // (NULL); the record is still read as a whole.
-        static_cast<void>(var->assignChar(rec.field(next++)));
-    else
+    if (next >= rec.count()) {
         var->initNull();
+        return;
+    }
+    const char* text = rec.field(next);
+    size_t length = rec.fieldLength(next++);
+    Type t = var->type ? var->type->type : TY_List;
+    // A CHAR variable keeps a NUL byte of the field and what follows it, so
+    // that the text is not cut short unseen (an SQL statement holding one
+    // is refused rather than run cut). A field that does not convert leaves
+    // what the conversion gives (NULL); the record is still read as a whole.
+    if ((t == TY_CHAR || t == TY_char) && std::strlen(text) < length) {
+        CField whole;
+        whole.bind(text, static_cast<int>(length));
+        static_cast<void>(var->assign(&whole));
+    } else {
+        static_cast<void>(var->assignChar(text));
+    }
 }
 
 int TovChannel::chaReadL(ArgList& variables) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +147,10 @@ static bool readWholeFile(const char* name, char** data, size_t* size) {
     return true;
 }
 
-static int bindLocator(sqlite3_stmt* st, int i, const loc_t* loc, bool text) {
+// A BYTE or TEXT value; room >= 0 cuts it to that many bytes, clip then
+// drops its trailing blanks (the stored form of a CHAR column).
+static int bindLocator(sqlite3_stmt* st, int i, const loc_t* loc, bool text, int room = -1,
+                       bool clip = false) {
     if (!loc || loc->loc_indicator == -1)
         return sqlite3_bind_null(st, i);
     const char* bytes = nullptr;
@@ -163,10 +167,20 @@ static int bindLocator(sqlite3_stmt* st, int i, const loc_t* loc, bool text) {
         bytes = loc->lc_union.lc_mem.lc_buffer;
         size = static_cast<size_t>(loc->loc_size);
     }
+    if (room >= 0 && size > static_cast<size_t>(room))
+        size = static_cast<size_t>(room);
+    if (clip)
+        size = static_cast<size_t>(ixClippedLength(bytes, static_cast<int>(size)));
     int rc = !text ? sqlite3_bind_blob64(st, i, bytes, size, owned ? std::free : SQLITE_TRANSIENT)
                    : sqlite3_bind_text64(st, i, bytes, size, owned ? std::free : SQLITE_TRANSIENT,
                                          SQLITE_UTF8);
     return rc;
+}
+
+// A TEXT host variable.
+static bool isTextLocator(const sqlvar_struct& v) {
+    return v.sqltype == SQLTEXT || (v.sqltype == CLOCATORTYPE && v.sqldata &&
+                                    reinterpret_cast<const loc_t*>(v.sqldata)->loc_type == SQLTEXT);
 }
 
 int ixBind(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial) {
@@ -243,10 +257,7 @@ int ixBind(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial) {
         }
         default:
             if (ixIsLocator(v))
-                return bindLocator(st, i, reinterpret_cast<const loc_t*>(p),
-                                   v.sqltype == SQLTEXT ||
-                                       (v.sqltype == CLOCATORTYPE && p &&
-                                        reinterpret_cast<const loc_t*>(p)->loc_type == SQLTEXT));
+                return bindLocator(st, i, reinterpret_cast<const loc_t*>(p), isTextLocator(v));
             return SQLITE_MISMATCH;
     }
 }
@@ -743,6 +754,23 @@ sqlvar_struct hostOf(const FieldType& ft, char* data) {
     return v;
 }
 
+// The most bytes a character column holds, -1 for another column; *clip
+// is set for a CHAR column, which stores its text without trailing blanks.
+int charColumnRoom(const SqlColType& c, bool* clip) {
+    switch (c.type) {
+        case SQLCHAR:
+        case SQLNCHAR:
+            *clip = true;
+            return c.length;
+        case SQLVCHAR:
+        case SQLNVCHAR:
+            *clip = false;
+            return c.length & 0xFF;
+        default:
+            return -1;
+    }
+}
+
 // True when a host value goes into the column as it stands.
 bool natural(const sqlvar_struct& v, const SqlColType& c) {
     if (c.type == SQLBYTES || c.type == SQLTEXT || ixIsLocator(v))
@@ -851,6 +879,12 @@ int numberLiteral(const std::string& text, Field& target, std::string& out) {
 
 int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
                  const SqlColType& column) {
+    // A TEXT value goes into a character column cut to its length, as
+    // every other text does.
+    bool clip = false;
+    int room = charColumnRoom(column, &clip);
+    if (room >= 0 && ixIsLocator(v) && isTextLocator(v))
+        return bindLocator(st, i, reinterpret_cast<const loc_t*>(v.sqldata), true, room, clip);
     FieldType cft = columnFieldType(column);
     if (column.type < 0 || cft.type == TY_List || natural(v, column))
         return ixBind(st, i, v, serial);
@@ -930,13 +964,17 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             return 0;
         }
         case SQLCHAR:
-        case SQLNCHAR: {
+        case SQLNCHAR:
+        case SQLVCHAR:
+        case SQLNVCHAR: {
+            // Cut to the column's length (a CHAR column without trailing
+            // blanks), as a host variable's text is.
             if (!isQuoted)
                 return 1;
-            size_t n =
-                static_cast<size_t>(ixClippedLength(text.data(), static_cast<int>(text.size())));
-            if (n > static_cast<size_t>(column.length))
-                n = static_cast<size_t>(column.length);
+            bool clip = false;
+            size_t n = std::min(text.size(), static_cast<size_t>(charColumnRoom(column, &clip)));
+            if (clip)
+                n = static_cast<size_t>(ixClippedLength(text.data(), static_cast<int>(n)));
             out = ixQuoteString(text.data(), n);
             return 0;
         }

@@ -21,7 +21,7 @@ from decimal import Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import require, unittest_main  # noqa: E402
 
 SOURCE = STAGE = None
 RULE = "-" * 20 + "  " + "-" * 6 + "  " + "-" * 12
@@ -72,6 +72,9 @@ class Demo(unittest.TestCase):
     def setUp(self):
         # Temp files and tmux sockets of the script go into a directory of
         # the test's own, which must be empty at the end.
+        # The script makes its database with the sqlite3 shell, and its
+        # session in a terminal is most of what it shows.
+        require(self, "sqlite3", "tmux")
         self.tmp = tempfile.mkdtemp(prefix="tov-demo-test-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
@@ -128,8 +131,7 @@ class Demo(unittest.TestCase):
         self.assertEqual(self.leftovers(), [])
 
     def test_the_interactive_variant(self):
-        if not have("tmux"):
-            self.skipTest("tmux is not installed")
+        require(self, "tmux")
         script = os.path.join(SOURCE, "scripts", "demo.sh")
 
         def command(d):
@@ -158,4 +160,4 @@ class Demo(unittest.TestCase):
 if __name__ == "__main__":
     SOURCE, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

@@ -21,7 +21,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, termcap_file  # noqa: E402
 from procwait import wait_escape_taken  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, require, unittest_main  # noqa: E402
 import tovtest  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
@@ -77,8 +77,7 @@ class Run(TmuxPane):
         while time.time() < end:
             rows = self.text()
             if check(rows):
-                time.sleep(0.05)
-                return self.text()
+                return self.settled(self.runner)
             if self.read("rc"):
                 break
             time.sleep(0.02)
@@ -96,8 +95,8 @@ class Run(TmuxPane):
             time.sleep(0.02)
         events = self.events()
         self.test.assertGreaterEqual(len(events), n, "events: %s\nerr: %s" % (events, self.read("err")))
-        time.sleep(0.05)
-        return events
+        self.settled(self.runner)
+        return self.events()
 
     def type(self, *keys):
         for k in keys:
@@ -381,8 +380,7 @@ class Characters(unittest.TestCase):
     maxDiff = None
 
     def setUp(self):
-        if not have("sqlite3"):
-            self.skipTest("no sqlite3 shell")
+        require(self, "sqlite3")
 
     def stored(self, run):
         """The row INSERTed, each column's bytes in hex, read by the sqlite3 shell."""
@@ -515,6 +513,5 @@ class Characters(unittest.TestCase):
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not have("tmux"):
-        sys.exit(0)
-    unittest.main(verbosity=2)
+    need("tmux")
+    unittest_main(verbosity=2)

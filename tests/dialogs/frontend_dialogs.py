@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 from dialogprograms import *  # noqa: E402,F401,F403 (the programs and their events)
 from frontpeer import serve_front_end  # noqa: E402
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 TOVASM = STAGE = None
 PEER = os.path.join(HERE, "scriptedpeer.py")
@@ -221,4 +222,4 @@ class Daemon(Runs, unittest.TestCase):
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

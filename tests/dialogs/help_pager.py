@@ -22,7 +22,7 @@ import dialogs_tmux  # noqa: E402
 from dialogprograms import (GRID_FORM, INT_FLAG, call, exit_dialog, log, loc, loop,  # noqa: E402
                             program, result, show_form, write_program)
 from frontpeer import serve_front_end  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import require, unittest_main  # noqa: E402
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
 from wishrun import WishRunner  # noqa: E402
 
@@ -93,6 +93,9 @@ def input_program():
 
 class Terminal(unittest.TestCase):
     maxDiff = None
+
+    def setUp(self):
+        require(self, "tmux")
 
     def run_in_tmux(self, made):
         listing, forms = made
@@ -277,8 +280,7 @@ class Wish(unittest.TestCase):
         import tempfile
         import threading
         import time
-        if not have("Xvfb", "wish", "xdotool", "xwd"):
-            self.skipTest("Xvfb, wish, xdotool or xwd is not installed")
+        require(self, "Xvfb", "wish", "xdotool", "xwd")
         from xvfb import ARTEFACTS, Display
         d = tempfile.mkdtemp(prefix="tov-helpwish-")
         self.addCleanup(shutil.rmtree, d, True)
@@ -365,4 +367,4 @@ if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     dialogs_tmux.TOVASM, dialogs_tmux.STAGE = TOVASM, STAGE
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

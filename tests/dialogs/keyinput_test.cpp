@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include <time.h>
-
 #include "dialogkit.h"
 #include "dialogs/keyinput.h"
 #include "foundation/res.h"
@@ -21,19 +19,13 @@
 #include "screen/options.h"
 #include "terminal/keycodes.h"
 #include "tests/frontend/peer.h"
+#include "tests/lib/procwait.h"
 
 namespace {
 
 void localEdit(bool on) {
     std::string text = std::string("gui.local.edit = ") + (on ? "1" : "0") + "\n";
     Res::resLoadText(text.data(), text.size());
-}
-
-// Sleeps ms milliseconds, through signals.
-void busyFor(int ms) {
-    timespec left{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0) {
-    }
 }
 
 size_t count(const std::string& text, const std::string& what) {
@@ -196,7 +188,9 @@ TEST_F(KeyRoad, TheEndOfTheFrontEndIsAnError) {
 }
 
 // The daemon's out-of-band interrupt (SIGURG after DEFER INTERRUPT) in a
-// child of its own (signal handlers are process-wide).
+// child of its own (signal handlers are process-wide). The front end plays
+// each step when the runner is where the step needs it: waiting for input
+// again after an interrupt, busy elsewhere, or waiting for a key.
 TEST(KeyRoadInterrupt, OutOfBandInterruptLosesNoAwaitedAnswer) {
     ChildResult r = runChild([] {
         KeyVal::init();
@@ -204,15 +198,19 @@ TEST(KeyRoadInterrupt, OutOfBandInterruptLosesNoAwaitedAnswer) {
         peer.open(true);
         sigDeferInterrupt();
         localEdit(true);
+        pid_t runner = gettid();
+        // The runner took interrupt n and waits for input again.
+        auto tookInterrupt = [&](long n) {
+            return waitUntil([&] { return intrCount == n; }) && waitBlockedIn(runner, sysPolls);
+        };
         // While the runner waits for the retrieved value: a key, the
         // interrupt, then the value together with a second interrupt.
         std::thread frontEnd([&] {
             peer.sentUntil("Retrieve");
             peer.answer("key F1\n");
             peer.interrupt();
-            usleep(100000);
+            tookInterrupt(1);
             peer.interrupt("retrieve 1.00\n");
-            usleep(100000);
             // The key before the interrupt is gone; the next read's
             // TaskWait asks for the next key.
             peer.sentUntil("TaskWait");
@@ -224,16 +222,17 @@ TEST(KeyRoadInterrupt, OutOfBandInterruptLosesNoAwaitedAnswer) {
         frontEnd.join();
         // Keys sent before an interrupt that came while the runner did not
         // read go; an interrupt while it waits for a key is that key.
+        long before = intrCount;
         std::thread again([&] {
             peer.answer("key F3\n");
             peer.interrupt();
             peer.sentUntil("TaskWait");
             peer.answer("key F4\n");
             peer.sentUntil("TaskWait");
-            usleep(50000);
+            waitBlockedIn(runner, sysPolls);
             peer.interrupt();
         });
-        busyFor(300);
+        waitUntil([&] { return intrCount != before; });  // not reading meanwhile
         std::printf("key %d\n", inKey(nullptr));
         std::printf("key %d\n", inKey(nullptr));
         again.join();

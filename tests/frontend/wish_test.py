@@ -23,6 +23,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from xvfb import ARTEFACTS, Display, start_xvfb, stop_xvfb  # noqa: E402,F401
 from daemonnum import NUMBERS, daemon_listening, reserve_number  # noqa: E402,F401
+from needtools import need, unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
@@ -191,7 +192,7 @@ class FrontEnd(DaemonCase):
             "display DisplayError 24 0 0x8000 an error",
             "raw PromptCreate 0 1 {Name?} {} 0 10 C",
             "simple TaskModeText Insert",
-        ] + dump + ["sleep 300", "exit 0"])
+        ] + dump + ["exit 0"])
         self.assertEqual(code, 0, err)
         self.assertIn("connect 0", err)
         self.assertIn("retrieve 1.00", err)
@@ -460,4 +461,5 @@ class NewUser(unittest.TestCase):
 
 if __name__ == "__main__":
     DRIVER = sys.argv.pop(1)
-    unittest.main()
+    need("Xvfb", "wish", "xwd")
+    unittest_main()

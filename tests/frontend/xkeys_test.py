@@ -12,8 +12,8 @@ screenshot of each dialog is kept under the build tree's test-artefacts/.
 
 The widget tree comes from a second runner (the test driver gidriver) on
 the same daemon: it hides its own toplevel, has the script dump the tree
-with the screen places of the widgets, and leaves. Exits 77 (skipped)
-when xdotool, wish or Xvfb is missing."""
+with the screen places of the widgets, and leaves. Skipped (the rule of
+tests/lib/needtools.py) when xdotool, wish or Xvfb is missing."""
 import os
 import shutil
 import subprocess
@@ -26,10 +26,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, os.path.join(HERE, "..", "dialogs"))
 sys.path.insert(0, HERE)
 
-TOOLS = ("xdotool", "wish", "Xvfb")
+TOOLS = ("xdotool", "wish", "Xvfb", "xwd")
 
 import wish_test as wt  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 import dialogprograms as dp  # noqa: E402
 from dialogprograms import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
 
@@ -669,8 +669,7 @@ class Demo(XCase):
 
 
 if __name__ == "__main__":
-    if not have(*TOOLS):
-        sys.exit(77)
+    need(*TOOLS)
     wt.DRIVER, TOVASM = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 import pzf  # noqa: E402
 import workdir  # noqa: E402
 import tovtest  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 TOVFORM = os.path.join(STAGE, "bin", "tovform")
@@ -398,4 +399,4 @@ class CommandLine(Workdir):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main()

@@ -7,6 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import workdir  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 TOVMKMSG = os.path.join(STAGE, "bin", "tovmkmsg")
@@ -322,4 +323,4 @@ class CommandLine(Workdir):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main()

@@ -71,6 +71,7 @@ TEST_F(Exact, ThirtyTwoDigitsInsideSql) {
 
 // -25.555 is rounded to the column's scale as 25.555 is.
 TEST_F(Exact, NegativeLiteralsTakeTheColumnsScale) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table t (d decimal(10,2))"), 0);
     ASSERT_EQ(exec("insert into t values (-25.555)"), 0);
     ASSERT_EQ(exec("insert into t values (25.555)"), 0);
@@ -84,6 +85,7 @@ TEST_F(Exact, NegativeLiteralsTakeTheColumnsScale) {
 
 // UPDATE ... SET balance = balance + ? adds exactly, whatever the size.
 TEST_F(Exact, MoneyUpdateAddsExactly) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table acct (id integer, balance money(32,2))"), 0);
     ASSERT_EQ(exec("insert into acct values (1, 99999999999999999999999999999.99)"), 0);
     ASSERT_EQ(exec("insert into acct values (2, -0.01)"), 0);
@@ -105,6 +107,7 @@ TEST_F(Exact, MoneyUpdateAddsExactly) {
 // Generated rows (up to 32 digits, negative, mixed scales): what SQL
 // computed, as the sqlite3 shell reads it back, against Python's decimal.
 TEST_F(Exact, GeneratedRowsAgreeWithPythonDecimal) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table t (id integer, a decimal(32,2), b decimal(14,6))"), 0);
     unsigned long long seed = 20240307;
     auto next = [&seed](unsigned long long n) {
