@@ -29,6 +29,7 @@ protected:
 // The indexes that use a dropped column (as a key, in an expression, in the
 // condition of a partial index) go with it; the others and the triggers stay.
 TEST_F(Rebuild, DependentsFromTheSchema) {
+    TOV_NEED("sqlite3");  // makes objects outside the program, reads the file back
     ASSERT_EQ(exec("create table t (id serial, a char(10), b integer, c integer)"), 0);
     ASSERT_EQ(exec("insert into t (a, b, c) values ('x', 1, 2)"), 0);
     ASSERT_EQ(exec("create index ia on t (a)"), 0);
@@ -54,6 +55,7 @@ TEST_F(Rebuild, DependentsFromTheSchema) {
 // authorizer: the table's indexes and triggers, its serial counter) fails
 // the ALTER TABLE; the table keeps its columns, rows and index.
 TEST_F(Rebuild, AFailedReadChangesNothing) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table t (id serial, b integer)"), 0);
     ASSERT_EQ(exec("insert into t (b) values (5)"), 0);
     ASSERT_EQ(exec("create index ib on t (b)"), 0);
