@@ -229,8 +229,8 @@ void unitsArithFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    Datetime dt;
-    Interval iv;
+    Datetime dt{};
+    Interval iv{};
     int rc = timeValue(argv[0], sqlite3_value_int(argv[3]), &dt);
     if (rc == 0)
         rc = unitsValue(argv[1], argv[2], &iv);

@@ -63,11 +63,10 @@ const std::string* viewExpression(const IxView& view, const std::string& column)
     return nullptr;
 }
 
-// The column of the table for the view's column at k; false with the error
-// set when there is none.
-bool targetColumn(const IxView& view, const std::string& viewName, const IxTok& t, IxStatement& out,
-                  std::string& column) {
-    std::string name = ixPlainName(t);
+// The column of the table for the view's column name; false with the
+// error set when there is none.
+bool targetColumn(const IxView& view, const std::string& viewName, const std::string& name,
+                  IxStatement& out, std::string& column) {
     if (!viewExpression(view, name)) {
         out.error = IX_ERR_NO_COLUMN;
         out.errorText = name;
@@ -213,15 +212,14 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
         if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
             size_t close = 0;
             for (auto [from, to] : ixElements(toks, sig, k, close)) {
-                if (!targetColumn(view, name, toks[sig[from]], out, column))
+                if (!targetColumn(view, name, ixPlainName(toks[sig[from]]), out, column))
                     return;
                 toks[sig[from]].out = ixQuoteName(column);
             }
         } else {
             std::string list;
             for (const auto& [viewColumn, expr] : view.columns) {
-                IxTok t{{IxToken::Word, viewColumn}, viewColumn};
-                if (!targetColumn(view, name, t, out, column))
+                if (!targetColumn(view, name, viewColumn, out, column))
                     return;
                 list += (list.empty() ? " (" : ", ") + ixQuoteName(column);
             }
@@ -244,7 +242,7 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
         bool set = out.kind == SQ_UPDATE && where == sig.size() && depth == 0 && k > target + 1 &&
                    (ixIsWord(toks[sig[k - 1]], "SET") || ixIsPunct(toks[sig[k - 1]], ","));
         if (set && ixIsName(t) && k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "=")) {
-            if (!targetColumn(view, name, t, out, column))
+            if (!targetColumn(view, name, ixPlainName(t), out, column))
                 return;
             toks[sig[k]].out = ixQuoteName(column);
             assigned[k] = true;
