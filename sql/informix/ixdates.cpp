@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/getopt.h"
-#include "sql/informix/ixexact.h"
+#include "sql/informix/ixoperand.h"
 #include "sql/informix/ixvalues.h"
 #include "values/date.h"
 #include "values/datetime.h"
@@ -155,7 +155,7 @@ void mdyFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int32_t day = NULL_DATE;
     int rc = tm2day(&day, &t, 0);
     if (rc != 0) {
-        ixValueError(ctx, rc);
+        ixResultError(ctx, rc);
         return;
     }
     std::string text = ixDateText(day);
@@ -175,7 +175,7 @@ void datePartFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (rc == 0)
         rc = datetimeToDate(day, &dt);
     if (rc != 0 || day == NULL_DATE) {
-        ixValueError(ctx, rc != 0 ? rc : DATE_ERR_NOT_DATE);
+        ixResultError(ctx, rc != 0 ? rc : DATE_ERR_NOT_DATE);
         return;
     }
     sqlite3_result_int(ctx, part(day));
@@ -198,7 +198,7 @@ void extendFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Datetime from, to;
     int rc = timeValue(argv[0], sqlite3_value_int(argv[2]), &from);
     if (rc != 0) {
-        ixValueError(ctx, rc);
+        ixResultError(ctx, rc);
         return;
     }
     to.qual = static_cast<uint16_t>(sqlite3_value_int(argv[1]));
@@ -214,7 +214,7 @@ void unitsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Interval iv;
     int rc = unitsValue(argv[0], argv[1], &iv);
     if (rc != 0) {
-        ixValueError(ctx, rc);
+        ixResultError(ctx, rc);
         return;
     }
     char buf[64];
@@ -239,7 +239,7 @@ void unitsArithFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (rc == 0)
         rc = datetimeAddInterval(op, &out, &dt, &iv);
     if (rc != 0) {
-        ixValueError(ctx, rc);
+        ixResultError(ctx, rc);
         return;
     }
     resultDatetime(ctx, out);

@@ -9,9 +9,9 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixdates.h"
 #include "sql/informix/ixerrors.h"
-#include "sql/informix/ixexact.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixrewrite.h"
+#include "sql/informix/ixserial.h"
 #include "sql/informix/ixviews.h"
 #include "sql/sqltypes.h"
 
@@ -312,15 +312,19 @@ bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, 
 // An expression stored into a number, DATE or DATETIME column: its value
 // is brought to the column's type as a literal's is (a DATETIME to the
 // column's qualifier, as EXTEND does), the statement failing when it does
-// not convert or fit.
+// not convert or fit. A column that holds its decimals as floating point is
+// named, for its own check.
 void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
-                   const SqlColType& t) {
+                   const IxTableColumn& column) {
+    const SqlColType& t = column.type;
     bool number = t.type == SQLDECIMAL || t.type == SQLMONEY || t.type == SQLSMINT ||
                   t.type == SQLINT || t.type == SQLSERIAL;
     std::string call, args;
     if (number) {
         call = "dec_fit(";
         args = std::to_string(t.type) + ", " + std::to_string(t.length);
+        if (column.floating)
+            args += ", " + ixQuoteString(column.name.data(), column.name.size());
     } else if (t.type == SQLDTIME || t.type == SQLDATE) {
         call = "extend(";
         args = std::to_string(t.type == SQLDATE ? QUAL_DT_YEAR_TO_DAY : t.length) + ", " +
@@ -342,11 +346,11 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     if (sign)
         from++;
     else if (to != from + 1)
-        return fitExpression(toks, sig, from, to, column.type);
+        return fitExpression(toks, sig, from, to, column);
     Tok& v = toks[sig[from]];
     bool time = column.type.type == SQLDTIME || column.type.type == SQLDATE;
     if (time && v.kind == Tok::Word && !ixIsWord(v, "NULL"))
-        return fitExpression(toks, sig, from, to, column.type);  // TODAY, CURRENT, a column
+        return fitExpression(toks, sig, from, to, column);  // TODAY, CURRENT, a column
     if (v.kind == Tok::Param) {
         int ordinal = 0;
         for (size_t i = 0; i <= sig[from]; i++)
@@ -370,6 +374,9 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         else if (rc < 0 && out.error == 0)
             out.error = rc;
     }
+    // The value, converted, is checked against what the column keeps.
+    if (column.floating)
+        fitExpression(toks, sig, from, from + 1, column);
 }
 
 std::vector<IxTableColumn> tableColumns(const std::string& table, const IxCatalog& catalog,
@@ -402,9 +409,60 @@ std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& s
     return table;
 }
 
+// A SERIAL column that SQLite does not number (a table made outside the
+// program): a trigger of the connection's own gives a row inserted with 0
+// or NULL there the next number, as the server does, and the statement
+// asks for the number it gave.
+void numberSerial(const std::string& written, const IxTableColumn& column, IxStatement& out) {
+    std::string table = ixLower(written);
+    if (table.size() >= 2 && table[0] == '"')
+        table = table.substr(1, table.size() - 2);
+    out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
+    out.serialOf = "SELECT " + ixQuoteName(column.name) + " FROM " + ixQuoteName(table) +
+                   " WHERE rowid = last_insert_rowid()";
+}
+
+// INSERT INTO table [(columns)] SELECT items FROM ...: an item stored into
+// a column that holds its decimals as floating point is checked against
+// what the column keeps, as a value of VALUES is.
+void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
+                    const std::vector<int>& target, const std::vector<IxTableColumn>& columns) {
+    k++;
+    if (k < sig.size() && (ixIsWord(toks[sig[k]], "DISTINCT") || ixIsWord(toks[sig[k]], "ALL")))
+        k++;
+    std::vector<std::pair<size_t, size_t>> items;
+    size_t from = k;
+    int depth = 0;
+    for (; k <= sig.size(); k++) {
+        bool end = k == sig.size() ||
+                   (depth == 0 &&
+                    (ixIsWord(toks[sig[k]], "FROM") || ixIsWord(toks[sig[k]], "UNION") ||
+                     ixIsWord(toks[sig[k]], "EXCEPT") || ixIsWord(toks[sig[k]], "INTERSECT") ||
+                     ixIsWord(toks[sig[k]], "WHERE") || ixIsWord(toks[sig[k]], "ORDER") ||
+                     ixIsWord(toks[sig[k]], "GROUP") || ixIsWord(toks[sig[k]], "LIMIT")));
+        if (end || (depth == 0 && ixIsPunct(toks[sig[k]], ","))) {
+            if (from == k || (k == from + 1 && toks[sig[from]].text == "*"))
+                return;  // an empty item, or columns of their own
+            items.push_back({from, k});
+            from = k + 1;
+            if (end)
+                break;
+        } else if (ixIsPunct(toks[sig[k]], "(")) {
+            depth++;
+        } else if (ixIsPunct(toks[sig[k]], ")")) {
+            depth--;
+        }
+    }
+    for (size_t i = 0; i < items.size() && i < target.size(); i++)
+        if (target[i] >= 0 && columns[static_cast<size_t>(target[i])].floating)
+            fitExpression(toks, sig, items[i].first, items[i].second,
+                          columns[static_cast<size_t>(target[i])]);
+}
+
 // INSERT INTO table [(columns)] VALUES (values): the serial column's 0 or
 // NULL becomes NULL (a new serial value), the other values go to their
-// columns' stored forms.
+// columns' stored forms. A serial that the adapter numbers gets 0 for
+// NULL, and 0 when the column list leaves it out.
 void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
                   const IxCatalog& catalog) {
     if (sig.size() < 4 || !ixIsWord(toks[sig[1]], "INTO"))
@@ -415,21 +473,32 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     std::vector<IxTableColumn> columns = tableColumns(table, catalog, serial);
     if (columns.empty())
         return;
+    int numbered = -1;  // the serial the adapter numbers
+    for (size_t i = 0; i < columns.size(); i++)
+        if (columns[i].serialFrom > 0 && numbered < 0)
+            numbered = static_cast<int>(i);
+    if (numbered >= 0)
+        numberSerial(table, columns[static_cast<size_t>(numbered)], out);
     // The column of each value.
     std::vector<int> target;
+    size_t listClose = SIZE_MAX;
     if (k < sig.size() && toks[sig[k]].text == "(") {
-        size_t close = 0;
-        for (auto [from, to] : ixElements(toks, sig, k, close))
+        for (auto [from, to] : ixElements(toks, sig, k, listClose))
             target.push_back(columnIndex(columns, rawText(toks, sig, from, to)));
-        k = close + 1;
+        k = listClose + 1;
     } else {
         for (size_t i = 0; i < columns.size(); i++)
             target.push_back(static_cast<int>(i));
+    }
+    if (k < sig.size() && ixIsWord(toks[sig[k]], "SELECT")) {
+        selectedValues(toks, sig, k, target, columns);
+        return;
     }
     if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
         return;
     size_t close = 0;
     auto values = ixElements(toks, sig, k + 1, close);
+    bool numberedGiven = false;
     for (size_t i = 0; i < values.size() && i < target.size(); i++) {
         auto [from, to] = values[i];
         int c = target[i];
@@ -451,6 +520,17 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             }
         }
         columnValue(toks, sig, from, to, columns[static_cast<size_t>(c)], out, catalog);
+        if (c == numbered) {
+            numberedGiven = true;
+            toks[sig[from]].out = "coalesce(" + toks[sig[from]].out;
+            toks[sig[to - 1]].out += ", 0)";
+        }
+    }
+    if (numbered >= 0 && !numberedGiven && listClose != SIZE_MAX && close < sig.size() &&
+        values.size() == target.size()) {
+        const std::string& name = columns[static_cast<size_t>(numbered)].name;
+        toks[sig[listClose]].out = ", " + ixQuoteName(name) + toks[sig[listClose]].out;
+        toks[sig[close]].out = ", 0" + toks[sig[close]].out;
     }
 }
 
@@ -1112,6 +1192,62 @@ std::string firstWord(const std::string& text) {
     return text.substr(start, i - start);
 }
 
+// The words that end a list of tables (FROM a x, b y).
+bool tableListEnd(const Tok& t) {
+    static const char* const words[] = {
+        "WHERE", "GROUP",   "ORDER",  "HAVING",    "LIMIT",   "UNION",  "EXCEPT", "INTERSECT",
+        "JOIN",  "LEFT",    "RIGHT",  "INNER",     "OUTER",   "CROSS",  "FULL",   "NATURAL",
+        "ON",    "USING",   "WINDOW", "SET",       "VALUES",  "SELECT", "INTO",   "FOR",
+        "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT",
+    };
+    for (const char* w : words)
+        if (ixIsWord(t, w))
+            return true;
+    return false;
+}
+
+// The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
+// that hold their decimals as floating point, unless a table of the
+// statement has another column of that name.
+IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
+    IxFloatingColumns floating, others;
+    std::vector<std::string> seen;
+    auto table = [&](size_t k) {
+        const Tok& t = toks[sig[k]];
+        if (t.kind != Tok::Word && t.kind != Tok::Quoted)
+            return;
+        std::string name = ixPlainName(t);
+        for (const std::string& s : seen)
+            if (s == name)
+                return;
+        seen.push_back(name);
+        int serial = -1;
+        for (const IxTableColumn& c : tableColumns(name, catalog, serial))
+            (c.floating ? floating : others).insert(c.name);
+    };
+    for (size_t k = 0; k + 1 < sig.size(); k++) {
+        const Tok& t = toks[sig[k]];
+        if (ixIsWord(t, "JOIN") || ixIsWord(t, "UPDATE") || ixIsWord(t, "INTO")) {
+            table(k + 1);
+        } else if (ixIsWord(t, "FROM")) {
+            // FROM a [AS] [x], b ...
+            for (size_t j = k + 1; j < sig.size(); j++) {
+                table(j);
+                j++;
+                if (j < sig.size() && ixIsWord(toks[sig[j]], "AS"))
+                    j++;
+                if (j < sig.size() && toks[sig[j]].kind == Tok::Word && !tableListEnd(toks[sig[j]]))
+                    j++;
+                if (j >= sig.size() || !ixIsPunct(toks[sig[j]], ","))
+                    break;
+            }
+        }
+    }
+    for (const std::string& n : others)
+        floating.erase(n);
+    return floating;
+}
+
 }  // namespace
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
@@ -1139,8 +1275,16 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     out.sql = ixWritten(toks);
     if (out.kind == SQ_INSERT || out.kind == SQ_UPDATE || out.kind == SQ_DELETE)
         ixThroughView(out, catalog);
-    if (!out.ddl)
-        out.sql = ixExactArith(out.sql);
+    if (out.ddl)
+        return;
+    IxArith arith = ixExactArith(out.sql, floatingColumns(toks, sig, catalog));
+    if (arith.tooDeep) {
+        out.error = IX_ERR_SYNTAX;
+        out.errorText = "expressions nested more than " + std::to_string(IX_ARITH_DEPTH) + " deep";
+        return;
+    }
+    out.sql = std::move(arith.sql);
+    out.results = std::move(arith.results);
 }
 
 bool ixSingle(const std::string& text, std::string& statement) {

@@ -106,9 +106,9 @@ int ixSqliteError(sqlite3* db, int rc) {
             code = IX_ERR_INTERRUPTED;
             break;
         case SQLITE_ERROR:
-            if (int refused = ixExactErrorCode(message.c_str())) {
+            if (int refused = ixExactErrorCode(message.c_str(), &name)) {
                 code = refused;
-                parameter.clear();
+                parameter = name;
             } else if (!(name = after(message, "no such table: ")).empty()) {
                 code = IX_ERR_NO_TABLE;
                 // CREATE INDEX names the table with its schema: the program

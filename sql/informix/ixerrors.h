@@ -40,6 +40,9 @@ constexpr int IX_ERR_NOT_INSERT_CURSOR = -6374;
 constexpr int IX_ERR_MOVED = -6375;
 // The database file, or the directory it is in, cannot be written.
 constexpr int IX_ERR_READ_ONLY = -6376;
+// A DECIMAL or MONEY column that SQLite holds as floating point (declared
+// without TEXT) cannot keep the value's digits.
+constexpr int IX_ERR_FLOATING_COLUMN = -6380;
 
 // Sets sqlca for an error rc of SQLite on db: the mapped number, the
 // error parameter (a name, or SQLite's own text) in sqlerrm and, for an

@@ -55,12 +55,6 @@ std::string ixPlainName(const IxTok& t) {
     return ixLower(n);
 }
 
-std::string ixLower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k) {
     int depth = 0;
     for (; k < sig.size(); k++) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sql/informix/ixdialect.h"
+#include "sql/informix/ixitems.h"  // ixLower
 #include "sql/informix/ixlex.h"
 
 // A token and what is written for it (a comment is written as a blank).
@@ -38,7 +39,6 @@ bool ixIsPunct(const IxTok& t, const char* text);
 bool ixIsName(const IxTok& t);
 // A name as written, without its double quotes, in lower case.
 std::string ixPlainName(const IxTok& t);
-std::string ixLower(std::string s);
 
 // The position of the parenthesis closing the one at k, or sig.size().
 size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k);

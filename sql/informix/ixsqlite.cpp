@@ -22,6 +22,7 @@
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
+#include "sql/informix/ixserial.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixviews.h"
 #include "sql/informix/ixwait.h"
@@ -403,6 +404,41 @@ void closeConnection() {
 
 // --- the table information the dialect needs -------------------------------------
 
+// The affinity SQLite gives a column of a declared type: 'i' INTEGER,
+// 't' TEXT, 'b' BLOB, 'r' REAL, 'n' NUMERIC.
+char affinity(const std::string& declared) {
+    std::string d = declared;
+    for (char& c : d)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (d.find("INT") != std::string::npos)
+        return 'i';
+    if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
+        d.find("TEXT") != std::string::npos)
+        return 't';
+    if (d.empty() || d.find("BLOB") != std::string::npos)
+        return 'b';
+    if (d.find("REAL") != std::string::npos || d.find("FLOA") != std::string::npos ||
+        d.find("DOUB") != std::string::npos)
+        return 'r';
+    return 'n';
+}
+
+// What a column declared outside the program (by the sqlite3 shell, a
+// script) is to the adapter: a DECIMAL or MONEY column of numeric
+// affinity holds its values as floating point; a SERIAL column is not
+// numbered by SQLite, and starts at the number in SERIAL(n).
+void outsideType(const std::string& declared, IxTableColumn& column) {
+    char a = affinity(declared);
+    column.floating = (column.type.type == SQLDECIMAL || column.type.type == SQLMONEY) &&
+                      (a == 'i' || a == 'r' || a == 'n');
+    if (column.type.type == SQLSERIAL) {
+        size_t open = declared.find('(');
+        long from =
+            open == std::string::npos ? 1 : std::strtol(declared.c_str() + open + 1, nullptr, 10);
+        column.serialFrom = static_cast<int32_t>(from < 1 || from > INT32_MAX ? 1 : from);
+    }
+}
+
 bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial);
 const TableInfo* describeTable(const std::string& table);
 
@@ -465,6 +501,8 @@ const TableInfo* describeTable(const std::string& table) {
                 strcasecmp(type, "INTEGER") == 0) {
                 info.serial = static_cast<int>(info.columns.size());
                 column.type = {SQLSERIAL, 4};
+            } else {
+                outsideType(type ? type : "", column);
             }
             info.columns.push_back(std::move(column));
         }
@@ -507,36 +545,25 @@ bool onlyBlanks(const char* p) {
     return true;
 }
 
-// True for the name of a column that computes (+ - * / outside quotes).
-bool arithmetic(const std::string& name) {
-    char quote = 0;
-    for (char c : name) {
-        if (quote)
-            quote = c == quote ? 0 : quote;
-        else if (c == '\'' || c == '"')
-            quote = c;
-        else if (c == '+' || c == '-' || c == '*' || c == '/')
-            return true;
-    }
-    return false;
-}
-
-// The SQL type of a column without a declared type, from the first row of a
-// statement without parameters, else from its name.
-IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
-    IxColumn c;
-    c.type = SQLVCHAR;
-    c.length = 255;
-    std::string n = lower(name ? name : "");
-    if (n.rfind("count(", 0) == 0) {
-        c.type = SQLINT;
-        c.length = 4;
-    }
-    // Sums, averages and the exact arithmetic give decimals as texts.
-    bool decimalResult = n.rfind("sum(", 0) == 0 || n.rfind("avg(", 0) == 0 || arithmetic(n);
-    if (decimalResult) {
-        c.type = SQLDECIMAL;
-        c.length = 32 << 8 | 255;
+// The SQL type of a column without a declared type (an expression): what
+// its text gives, and where that leaves it open, the first row of a
+// statement without parameters.
+IxColumn guessColumn(sqlite3_stmt* st, int i, IxResult result) {
+    const IxColumn text = {SQLVCHAR, 255, ""}, decimal = {SQLDECIMAL, 32 << 8 | 255, ""};
+    IxColumn c = text;
+    switch (result) {
+        case IxResult::Text:
+            return text;
+        case IxResult::Decimal:
+            return decimal;
+        case IxResult::Integer:
+            c = {SQLINT, 4, ""};
+            break;
+        case IxResult::Number:
+            c = decimal;
+            break;
+        case IxResult::Unknown:
+            break;
     }
     if (sqlite3_bind_parameter_count(st) == 0 && sqlite3_step(st) == SQLITE_ROW) {
         switch (sqlite3_column_type(st, i)) {
@@ -553,10 +580,6 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
                 break;
             case SQLITE_BLOB:
                 c = {SQLBYTES, 56, ""};
-                break;
-            case SQLITE_TEXT:
-                if (!decimalResult)
-                    c = {SQLVCHAR, 255, ""};
                 break;
             default:
                 break;
@@ -727,6 +750,7 @@ int openDatabase(const std::string& path, std::string name, int flags, bool excl
     if (rc != SQLITE_OK)
         return notOpened(db, rc, path, name);
     ixRegister(db);
+    ixSerialRegister(db);
     sqlite3_commit_hook(db, commitHook, db);
     conn.othersCommit = !exclusive && inWal(db);
     if (conn.othersCommit)
@@ -957,6 +981,13 @@ void changed(const Prepared& p, sqlite3_int64 total) {
     sqlca.sqlerrd[2] = rows > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rows);
     if (p.stmt.kind == SQ_INSERT && rows > 0)
         sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_last_insert_rowid(conn.db));
+    if (p.stmt.kind == SQ_INSERT && rows > 0 && !p.stmt.serialOf.empty()) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(conn.db, p.stmt.serialOf.c_str(), -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_column_int64(q, 0));
+        sqlite3_finalize(q);
+    }
     if ((p.stmt.kind == SQ_INSERT || p.stmt.kind == SQ_UPDATE || p.stmt.kind == SQ_DELETE) &&
         rows == 0)
         sqlca.sqlcode = 100;
@@ -975,6 +1006,11 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         keepOpenCursors(nullptr);
     sqlite3_stmt* st = p.st;
     sqlite3_reset(st);
+    for (const std::string& before : p.stmt.before) {
+        int rc = ixWaitExec(conn.db, before.c_str());
+        if (rc != SQLITE_OK)
+            return ixSqliteError(conn.db, rc);
+    }
     int rc = bindUse(p, use);
     if (rc != 0)
         return rc;
@@ -1212,9 +1248,11 @@ void ixgenDescribe(const char* name, sqlda** out) {
     if (!p)
         return;
     std::vector<IxColumn> columns = p->columns;
+    const std::vector<IxResult>& results = p->stmt.results;
     for (size_t i = 0; i < columns.size(); i++)
         if (columns[i].type < 0) {
-            IxColumn guess = guessColumn(p->st, static_cast<int>(i), columns[i].name.c_str());
+            IxResult result = results.size() == columns.size() ? results[i] : IxResult::Unknown;
+            IxColumn guess = guessColumn(p->st, static_cast<int>(i), result);
             columns[i].type = guess.type;
             columns[i].length = guess.length;
         }

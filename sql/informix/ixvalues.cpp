@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "sql/informix/ixdates.h"
 #include "sql/informix/ixexact.h"
 #include "sql/informix/ixlex.h"
+#include "sql/informix/ixoperand.h"
 #include "values/date.h"
 #include "values/datetime.h"
 #include "values/matches.h"
@@ -318,24 +320,55 @@ void sourceText(Source& s, const char* p, int n) {
     s.f = {s.text.data(), &s.ft};
 }
 
+// A value of a DECIMAL or MONEY column as a decimal rounded to the
+// column's scale: its exact text, an integer, or a REAL (the column holds
+// its values as floating point: the 15 digits SQLite keeps); false for
+// another value.
+bool columnDecimal(sqlite3_value* value, const IxColumn& col, decimal* d) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_TEXT:
+            if (ascToDecimal(d, reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                             sqlite3_value_bytes(value), 0, 0) != 0)
+                return false;
+            break;
+        case SQLITE_INTEGER:
+            ixInt64Decimal(sqlite3_value_int64(value), d);
+            break;
+        case SQLITE_FLOAT: {
+            double x = sqlite3_value_double(value);
+            if (!std::isfinite(x) || pdeccvreal(x, d, 15) != 0)
+                return false;
+            break;
+        }
+        default:
+            return false;
+    }
+    int scale = col.length & 0xFF;
+    if (decIsNull(d))
+        return false;
+    if (scale != DEC_FLOATING && decRound(d, 32, scale) != 0)
+        return false;
+    return true;
+}
+
 // 0, or a conversion code of the stored text.
 int makeSource(sqlite3_value* value, const IxColumn& col, Source& s) {
     int storage = sqlite3_value_type(value);
+    if (col.type == SQLDECIMAL || col.type == SQLMONEY) {
+        // A value of the column's own precision and scale.
+        decimal d;
+        if (columnDecimal(value, col, &d)) {
+            std::memcpy(s.store, &d, sizeof d);
+            s.ft = {col.type == SQLMONEY ? TY_MONEY : TY_DECIMAL, DECIMAL_SIZE, col.length, nullptr,
+                    nullptr};
+            s.f = {s.store, &s.ft};
+            return 0;
+        }
+    }
     if (storage == SQLITE_TEXT && !isTextColumn(col.type)) {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         int n = sqlite3_value_bytes(value);
         switch (col.type) {
-            case SQLDECIMAL:
-            case SQLMONEY: {
-                decimal d;
-                if (ascToDecimal(&d, p, n, 0, 0) != 0)
-                    break;
-                std::memcpy(s.store, &d, sizeof d);
-                s.ft = {col.type == SQLMONEY ? TY_MONEY : TY_DECIMAL, DECIMAL_SIZE,
-                        qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
-                s.f = {s.store, &s.ft};
-                return 0;
-            }
             case SQLDATE: {
                 int32_t day;
                 if (!ixDateParse(p, n, &day))
@@ -378,7 +411,7 @@ int makeSource(sqlite3_value* value, const IxColumn& col, Source& s) {
                 // The digits of a 64-bit integer always make a decimal.
                 static_cast<void>(ascToDecimal(&d, buf, n, 0, 0));
                 std::memcpy(s.store, &d, sizeof d);
-                s.ft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
+                s.ft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(19, 0), nullptr, nullptr};
                 s.f = {s.store, &s.ft};
             }
             return 0;
@@ -499,10 +532,9 @@ int ixFetch(sqlite3_value* value, const IxColumn& col, sqlvar_struct& v, bool* c
             break;
         case CDECIMALTYPE:
         case CMONEYTYPE:
-            if (storage == SQLITE_TEXT && (col.type == SQLDECIMAL || col.type == SQLMONEY)) {
+            if (col.type == SQLDECIMAL || col.type == SQLMONEY) {
                 decimal d;
-                const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-                if (ascToDecimal(&d, p, sqlite3_value_bytes(value), 0, 0) == 0) {
+                if (columnDecimal(value, col, &d)) {
                     std::memcpy(v.sqldata, &d, sizeof d);
                     return 0;
                 }
@@ -894,6 +926,11 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
     Field source = {v.sqldata, &hft};
     if (source.isNull())
         return sqlite3_bind_null(st, i);
+    // An infinite or NaN FLOAT fits no DECIMAL or MONEY column (the
+    // conversion alone would give NULL or an overflow).
+    if ((column.type == SQLDECIMAL || column.type == SQLMONEY) &&
+        (hft.type == TY_FLOAT || hft.type == TY_SMALLFLOAT) && !std::isfinite(source.the_double()))
+        return FIELD_ERR_PRECISION;
     std::vector<char> store(
         static_cast<size_t>(cft.len > DATETIME_SIZE ? cft.len : DATETIME_SIZE) + 1, '\0');
     Field target = {store.data(), &cft};

@@ -124,7 +124,7 @@ TEST_F(KeyRoad, AnswersBecomeKeys) {
     peer.answer(
         "key NoSuchKeyName\nkey F1\nnextoption 3\nnextfield f_name_3_12 5\nmenuenter 2\n"
         "arraygoto -7\nnextfield name_4 1\nclientEdit name_4\nbogus 1\nbuffer 3\n"
-        "buffer 3 abc\nmime -1\ninterrupt\nbuffer 99999999999 a b\nkey Tab\n");
+        "buffer 3 abc\ninterrupt\nmime -1\nbuffer 99999999999 a b\nkey Tab\n");
     EXPECT_EQ(inKey(nullptr), kcFunction(1));  // the unknown name was passed over
     EXPECT_EQ(count(peer.sent(), "TaskWait 4711\n"), 2u);
     EXPECT_EQ(inKey(nullptr), KC_NEXTOPTION);
@@ -144,12 +144,11 @@ TEST_F(KeyRoad, AnswersBecomeKeys) {
     EXPECT_EQ(Ui::nextICur, 3);
     EXPECT_STREQ(Ui::uiAnswerValue, "abc");
     EXPECT_EQ(count(peer.sent(), "TaskWait 4711\n"), 5u);
-    // After a buffer the next read sends no TaskWait; a mime answer with
-    // a negative count gives 0, as does an interrupt answer that no
-    // signal came with.
+    // After a buffer the next read sends no TaskWait; an interrupt answer
+    // that no signal came with gives 0; a mime answer with a negative
+    // count (no block, so no button) is read past.
     EXPECT_EQ(inKey(nullptr), 0);
     EXPECT_EQ(peer.sent(), "");
-    EXPECT_EQ(inKey(nullptr), 0);
     EXPECT_EQ(inKey(nullptr), KC_BUFFER);
     EXPECT_EQ(Ui::nextICur, INT_MAX);
     EXPECT_STREQ(Ui::uiAnswerValue, "a b");
@@ -288,11 +287,25 @@ TEST_F(FieldValues, ClientEditStoresIntoTheFieldAndItsVariable) {
     EXPECT_EQ(getFormField(&dialog, "low_r_3"), dialog.fields->next->next);
     EXPECT_EQ(getFormField(&dialog, "nothing_1"), nullptr);
     EXPECT_EQ(getFormField(nullptr, "num_2"), nullptr);
-    peer.answer("clientEdit num_2 42\nclientEdit name_1 basel\nclientEdit nothing_1 x\nkey F1\n");
+    peer.answer("clientEdit num_2 42\nclientEdit nothing_1 x\nkey F1\n");
     EXPECT_EQ(inKey(&dialog), kcFunction(1));
     EXPECT_EQ(num.field.tmpChar(1), std::string("42"));
-    EXPECT_EQ(name.field.tmpChar(1), std::string("BASEL     "));  // UPSHIFT
+    EXPECT_STREQ(eBuff, "typed");  // the field being edited is kept
+}
+
+// The field being edited takes the text as if typed (UPSHIFT applied):
+// its variable gets it when the field is left, as a typed text.
+TEST_F(FieldValues, TheFieldBeingEditedTakesTheTextAsTyped) {
+    peer.answer("clientEdit name_1 basel\nkey F1\n");
+    EXPECT_EQ(inKey(&dialog), kcFunction(1));
+    EXPECT_STREQ(eBuff, "BASEL");
+    EXPECT_EQ(eCol, 5);
+    EXPECT_EQ(dialog.fieldTouched, 1);
+    EXPECT_EQ(dialog.currField->lfIsTouched(), 1);
     EXPECT_STREQ(sfBufferGet(*dialog.fields->formField->screenField, 0), "BASEL");
+    EXPECT_TRUE(name.field.isNull());  // not stored yet
+    EXPECT_EQ(dialog.currField->lfStore(), 0);
+    EXPECT_EQ(name.field.tmpChar(1), std::string("BASEL     "));
 }
 
 TEST_F(FieldValues, AnotherFieldStoredKeepsTheTextBeingEdited) {

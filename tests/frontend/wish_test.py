@@ -202,7 +202,7 @@ class FrontEnd(DaemonCase):
             "c1 Toplevel title=gidriver",
             "    w_screen Frame at=0,0,25,80",
             "    w_w1 Frame at=2,5,12,50",
-            '      t1_2 Label at=1,2,, text={He said "hi" $x [y] {z} \\n} fg=gray92',
+            '      t1_2 Label at=1,2,, text={He said "hi" $x [y] {z} \\n} fg=white',
             "      t2_2 Label at=2,2,, text={plain text} fg=black",
             "      comment Label at=10,0,, text={a comment} fg=black",
             "      message Label at=9,0,, text={a message} fg=red3",
@@ -330,7 +330,7 @@ class FrontEnd(DaemonCase):
         tcl_value = value.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n")
         code, err = self.run_driver("mime", [
             "connect", "retrieve tovScriptVersion",
-            "raw tovMimeAnswer [list fcity \"%s\" bF1 {} fbig [string repeat x 5000]]" % tcl_value,
+            "raw tovMimeAnswer $::tov(client) [list fcity \"%s\" bF1 {} fbig [string repeat x 5000]]" % tcl_value,
             "answer", "exit 0"])
         self.assertEqual(code, 0, err)
         fields = {}

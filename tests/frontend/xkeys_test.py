@@ -205,6 +205,7 @@ class XCase(wt.DaemonCase):
             return {}  # not shown yet
         top = tops[0].path
         self.title = tops[0].get("title")
+        self.top = tops[0]
         return {p[len(top):]: w for p, w in widgets.items() if p.startswith(top + ".")}
 
     def tree_text(self, path):
@@ -652,18 +653,28 @@ class Demo(XCase):
             if w.path.startswith(".s.w_w_add.") and w.get("xy"):
                 self.assertTrue(inside(w, frame), "%s outside %s" % (w, frame))
         self.assertEqual(layout_faults(tree), [])
+        # A click on a field (its tag f003 is not its column's name) moves
+        # there, and back to the number.
+        self.click(field(tree, "f003"))
+        tree = self.wait_tree(lambda t: field(t, "f003").get("current") == "1", "the phone field")
+        self.screenshot("demo-clicked")
+        self.click(field(tree, "f000"))
+        self.wait_tree(lambda t: field(t, "f000").get("current") == "1", "the number again")
         self.keys("1", "0", "1", "Tab", "T", "w", "i", "c", "e", "Tab")
         tree = self.wait_tree(lambda t: field(t, "f001").get("value").strip() == "TWICE" and
                               field(t, "f002").get("current") == "1", "TWICE in the name")
         self.screenshot("demo-typed")
+        size = self.top.box()
         self.keys("Escape")
         tree = self.wait_tree(lambda t: "not added" in one(t, "Label", ".err").get("text"),
                               "the SQL error")
         self.screenshot("demo-error")
-        # The next key clears the error: its line is gone.
+        # The next key clears the error; the window keeps its size.
         self.keys("Right")
-        tree = self.wait_tree(lambda t: not one(t, "Label", ".err").get("xy"), "the error gone")
+        tree = self.wait_tree(lambda t: one(t, "Label", ".err").get("text") == "",
+                              "the error gone")
         self.screenshot("demo-error-gone")
+        self.assertEqual(self.top.box(), size)
         self.keys("e")
         self.finish()
 

@@ -271,7 +271,7 @@ def views():
                  "update active_cust set town = 'Coimbra' where who = 'Ana'",
                  "update active_cust set town = 'Nowhere' where who = 'Bruno'",
                  "delete from active_cust where town = 'Porto'",
-                 "update cx set nm = 'Anna' where id = 1",
+                 "update cx set nm = 'Anna' where dbl = 20",
                  "update everyone set amount = amount + 1.5 where name = 'Anna'",
                  "update cx set dbl = 5",
                  "insert into cx (nosuch) values (1)",
