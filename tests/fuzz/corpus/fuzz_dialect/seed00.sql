@@ -1,1 +1,0 @@
-grant dba to "informix"

@@ -1,1 +1,0 @@
-grant connect to "public"

@@ -1,1 +1,0 @@
-grant resource to 'informix'

@@ -1,1 +1,0 @@
-grant clerk to joe

@@ -1,1 +1,0 @@
-grant default role clerk to "public"

@@ -1,1 +1,0 @@
-revoke all on 'informix'.group from "public" as 'informix'

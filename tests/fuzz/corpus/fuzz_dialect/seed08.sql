@@ -1,1 +1,0 @@
-grant select on 'informix'.group to "public" as 'informix'

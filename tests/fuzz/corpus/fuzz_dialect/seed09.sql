@@ -1,1 +1,0 @@
-grant select, update (name, order), insert, delete, index on 'informix'.group to clerk as 'informix'

@@ -1,1 +1,0 @@
-revoke all on "informix".customer from "public" as "informix"

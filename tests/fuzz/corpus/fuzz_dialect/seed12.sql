@@ -1,1 +1,0 @@
-grant select, insert, update, delete on "informix".customer to clerk as "informix" with grant option

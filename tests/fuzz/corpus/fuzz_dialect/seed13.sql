@@ -1,1 +1,0 @@
-create index 'informix'.ix_customer_group on 'informix'.customer (group) using btree

@@ -1,1 +1,0 @@
-create raw table 'informix'.import_log (line integer, text varchar(255))

@@ -1,1 +1,0 @@
-create standard table if not exists 'informix'.holiday (day date, name char(30))

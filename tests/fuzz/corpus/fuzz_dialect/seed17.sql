@@ -1,1 +1,0 @@
-create unique index if not exists 'informix'.ix_holiday on 'informix'.holiday (day)

@@ -1,1 +1,0 @@
-grant select on 'informix'.open_order to "public"

@@ -1,1 +1,0 @@
-grant execute on function "informix".erp_version to "public"

@@ -1,1 +1,0 @@
-grant usage on language spl to "public"

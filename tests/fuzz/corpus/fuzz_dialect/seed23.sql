@@ -1,1 +1,0 @@
-set constraints all deferred

@@ -1,2 +1,0 @@
--- seed data
-insert into 'informix'.group values ('RET', 'Retail', 1)

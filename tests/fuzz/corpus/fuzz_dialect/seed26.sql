@@ -1,1 +1,0 @@
-insert into group (code, name, order) values ('WHO', 'Wholesale', 2)

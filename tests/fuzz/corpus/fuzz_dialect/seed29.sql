@@ -1,1 +1,0 @@
-insert into customer (id, group, name, from, default) values (0, 'RET', 'Carla Reis', today - 1 units day, 'N')

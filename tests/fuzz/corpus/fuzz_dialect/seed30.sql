@@ -1,1 +1,0 @@
-insert into erp:'informix'.holiday values (mdy(12, 25, 2024), 'Christmas')

@@ -1,1 +1,0 @@
-insert into erp:holiday values (mdy(1, 1, 2025), 'New Year')

@@ -1,1 +1,0 @@
-insert into 'informix'.order values (0, 2, mdy(4, 1, 2024), mdy(4, 1, 2024) + 1 units month, 99.99, null)

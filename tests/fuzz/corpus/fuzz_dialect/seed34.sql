@@ -1,1 +1,0 @@
-insert into 'informix'.open_order (customer, due) values (1, mdy(6, 30, 2024))

@@ -1,1 +1,0 @@
-update 'informix'.customer set balance = 10.5 where name[1,3] = 'Ana'

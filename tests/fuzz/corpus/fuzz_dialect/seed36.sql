@@ -1,1 +1,0 @@
-update 'informix'.customer set to = from + 365 units day where to is null

@@ -1,1 +1,0 @@
-update statistics high for table 'informix'.customer

@@ -1,1 +1,0 @@
-revoke clerk from joe

@@ -1,1 +1,0 @@
-update v set who = 'x', twice = 1 where num = ? and current of c1

@@ -1,1 +1,0 @@
-insert into v values (0, 'a', 2)

@@ -1,1 +1,0 @@
-select d + 1 units day, extend(ts, year to day), decode(?, 1, 'a', 'b'), nvl(order, 'x'), order[1,3] from t where ts > current - 5 units minute

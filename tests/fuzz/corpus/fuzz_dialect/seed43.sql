@@ -1,1 +1,0 @@
-delete from shop:t where user = 'x'

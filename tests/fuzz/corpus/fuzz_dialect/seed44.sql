@@ -1,1 +1,0 @@
-create procedure p() insert into t values (1); end procedure

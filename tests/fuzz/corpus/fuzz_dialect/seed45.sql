@@ -1,1 +1,0 @@
-alter table t add (order char(2) before d), drop (ts), modify (amount decimal(12,2))

@@ -1,1 +1,0 @@
-select datetime (2024-03-07 10:30) year to minute, interval (5) day to day, current year to fraction(2) from t
