@@ -68,13 +68,14 @@ class OtherUsers(unittest.TestCase):
         self.addCleanup(d.stop)
         for tries, family in enumerate(("4", "6"), 1):
             with self.subTest(family=family):
-                # Another user's client is closed at once, and nothing of it
-                # reaches the interpreter.
+                # Another user's client is told why and closed at once, and
+                # nothing of it reaches the interpreter.
                 r = subprocess.run(as_user(NOBODY, ["/usr/bin/python3", "-c", CLIENT,
                                                     str(d.port), family]),
                                    capture_output=True, text=True, timeout=PATIENCE)
-                self.assertEqual((r.returncode, r.stdout), (0, "b''\n"), r.stderr)
                 line = MSG[-6507] % (NOBODY.pw_uid, os.geteuid())
+                self.assertEqual((r.returncode, r.stdout),
+                                 (0, repr(("error " + line).encode()) + "\n"), r.stderr)
                 self.assertTrue(wait_for(lambda: d.err().count(line) == tries), d.err())
                 self.assertFalse(any("from" in l or l.startswith("sockOpen") for l in d.relayed()))
         # The daemon's own user is served on both families, and the refused
