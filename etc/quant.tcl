@@ -174,6 +174,8 @@ proc tovHeldChanged {} {
     }
 }
 
+# Said only while no runner is connected: every runner up to the one
+# named has ended.
 proc tovHoldTell {} {
     puts stdout "DAEMON_HOLD [tovHeldCount] $::tov(seen)"
     flush stdout
@@ -1364,8 +1366,10 @@ proc tovTakeInput {} {
             tovEval $line
         }
         # Under the daemon: it learns that this front end tells the
-        # windows it keeps for the user.
-        tovHoldTell
+        # windows it keeps for the user (connection 0: no runner's end is
+        # claimed, runners may be connected already).
+        puts stdout "DAEMON_HOLD 0 0"
+        flush stdout
     }
     fconfigure $::tov(in) -encoding iso8859-1 -translation lf -blocking 1
     fileevent $::tov(in) readable tovReadLine

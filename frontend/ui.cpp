@@ -380,9 +380,11 @@ int socketOpen() {
     std::string daemon = (!cmd || !*cmd || std::strcmp(cmd, serverCmdDefault) == 0)
                              ? shellWord(rtsInstallPath("bin/tovX11d").c_str()) + " -A"
                              : std::string(cmd);
-    std::string line = daemon + " -n " + std::to_string(number) + " -f " +
-                       shellWord(tclScriptName ? tclScriptName : "") + " >>" +
-                       shellWord(daemonLogPath(number).c_str()) + " 2>&1";
+    // The shell's own output goes to the log first: the daemon (and a
+    // shell that stays as its parent) keeps no descriptor of the runner's.
+    std::string line = "exec >>" + shellWord(daemonLogPath(number).c_str()) + " 2>&1; " + daemon +
+                       " -n " + std::to_string(number) + " -f " +
+                       shellWord(tclScriptName ? tclScriptName : "");
     tovRun(line.c_str(), 1);
     // The new daemon is tried again for two seconds, not only once after
     // them: a runner that connects early cannot be left behind by a

@@ -25,7 +25,7 @@ public:
             Oob,      // send the out-of-band byte to client id
             Exit,     // the front end asked the daemon to end; pid asked for it
             Refused,  // a line of client id (id 0: of the interpreter) was too long
-            Hold,     // the front end shows pid windows to read; it has seen ids up to id
+            Hold,     // the front end shows pid windows to read; runners up to id have ended
         };
         Kind kind;
         int id;
@@ -49,8 +49,8 @@ public:
     // Bytes read from the interpreter: each complete line is routed.
     // Routing stops at an Exit action. Besides answers, the interpreter
     // writes "DAEMON_EXIT pid" (end the daemon) and "DAEMON_HOLD n id"
-    // (it shows n windows that the user must still read, and the last
-    // relay line it has read named id).
+    // (it shows n windows that the user must still read, and every runner
+    // up to id has ended; id 0 claims no runner's end).
     void output(const char* data, size_t n);
 
     bool has(int id) const { return clients.count(id) != 0; }
