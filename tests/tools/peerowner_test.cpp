@@ -70,6 +70,8 @@ TEST(PeerOwner, TheConnectingSocketsRowGivesItsOwner) {
              row(runner.c_str(), daemon.c_str(), "01", "12x", "5") + std::string(9000, 'x') + "\n" +
              row(runner.c_str(), daemon.c_str(), "01", "3", "8").substr(0, 120),
          false, true, 3, 8},
+        {"a socket its process has closed (no inode, shown as root's)",
+         header + row(runner.c_str(), daemon.c_str(), "04", "0", "0"), false, false, 0, 0},
         {"a row cut short",
          header + row(runner.c_str(), daemon.c_str(), "01", "3", "8").substr(0, 60), false, false,
          0, 0},
@@ -149,18 +151,25 @@ TEST(PeerOwner, ALiveConnectionIsFoundWithTheProcessThatHoldsIt) {
 
 TEST(PeerOwner, AClientThatHasGoneHasNoOwner) {
     Listener l;
-    int client = l.connectFrom(AF_INET);
-    int accepted = accept(l.fd, nullptr, nullptr);
-    ASSERT_GE(accepted, 0);
-    // Closed with a reset: its socket is gone at once.
-    linger hard{1, 0};
-    setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    close(client);
-    PeerOwner owner{};
-    EXPECT_EQ(peerOwnerDiag(accepted, owner), DiagLookup::Gone);
-    EXPECT_FALSE(peerOwnerTables(accepted, owner));
-    EXPECT_FALSE(peerOwnerOf(accepted, owner));
-    close(accepted);
+    // Closed with a reset (its socket is gone at once), and closed as usual:
+    // its socket lingers, closing, without its process, and the kernel
+    // shows it as root's; it is no one's.
+    for (bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        int client = l.connectFrom(AF_INET);
+        int accepted = accept(l.fd, nullptr, nullptr);
+        ASSERT_GE(accepted, 0);
+        if (reset) {
+            linger hard{1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        close(client);
+        PeerOwner owner{};
+        EXPECT_EQ(peerOwnerDiag(accepted, owner), DiagLookup::Gone);
+        EXPECT_FALSE(peerOwnerTables(accepted, owner));
+        EXPECT_FALSE(peerOwnerOf(accepted, owner));
+        close(accepted);
+    }
 }
 
 TEST(PeerOwner, AnotherUsersClientIsTheirs) {

@@ -120,6 +120,7 @@ std::vector<int> deadIds;    // connections to close at the end of the turn
 std::vector<int> pausedIds;  // connections not read until the backlog shrinks
 int epollFd = -1;
 int listenFd = -1;
+sockaddr_in listenAddr{};  // every accepted connection's own end
 pid_t interpPid = -1;
 int toInterpFd = -1;
 int fromInterpFd = -1;
@@ -586,7 +587,7 @@ void logRefusalsLeftOut() {
     refusalsLeftOut = 0;
 }
 
-void logRefusal(const char* text) {
+void logRefusal(int n, MsgArg a = {}, MsgArg b = {}) {
     static std::chrono::steady_clock::time_point second;
     static int inSecond = 0;
     auto now = std::chrono::steady_clock::now();
@@ -600,7 +601,7 @@ void logRefusal(const char* text) {
     }
     inSecond++;
     logRefusalsLeftOut();
-    std::fputs(text, stderr);
+    msgPrintf(stderr, msgGet(n), a, b);
 }
 
 // A connection that is not served is told why ("error" and the reason, an
@@ -611,7 +612,6 @@ void refuse(int fd, const std::string& reason) {
     std::string line = "error " + reason + "\n";
     ssize_t w = send(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     (void)w;
-    shutdown(fd, SHUT_WR);
     char buf[4096];
     for (int i = 0; i < 16 && recv(fd, buf, sizeof buf, MSG_DONTWAIT) > 0; i++) {
     }
@@ -633,7 +633,10 @@ std::string withoutNewline(std::string text) {
 
 // Takes one waiting connection: false when none waits.
 bool acceptOne() {
-    int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_storage peer;
+    socklen_t peerLen = sizeof peer;
+    int fd = accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &peerLen,
+                     SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
         if (errno == EMFILE || errno == ENFILE) {
             // Out of descriptors: take the waiting connection with the
@@ -652,19 +655,27 @@ bool acceptOne() {
             return true;
         fatal(AT_ACCEPT);
     }
+    // A connection that its process closed before it was taken, without a
+    // word (a flood of connections, a runner that gave up), has no one to
+    // serve or to tell: it ends at once, the cheapest refusal.
+    char first;
+    if (recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
+        logRefusal(MSG_NO_OWNER);
+        close(fd);
+        return true;
+    }
     // Whatever a runner sends reaches the interpreter, which evaluates it
     // as this daemon's user: only that user's connections are served.
     PeerOwner owner;
-    if (!peerOwnerOf(fd, owner)) {
-        std::string text = formatted(MSG_NO_OWNER);
-        logRefusal(text.c_str());
-        refuse(fd, withoutNewline(text));
+    if (!peerOwnerOf(reinterpret_cast<sockaddr*>(&peer), reinterpret_cast<sockaddr*>(&listenAddr),
+                     owner)) {
+        logRefusal(MSG_NO_OWNER);
+        refuse(fd, withoutNewline(formatted(MSG_NO_OWNER)));
         return true;
     }
     if (owner.uid != geteuid()) {
-        std::string text = formatted(MSG_OTHER_USER, owner.uid, geteuid());
-        logRefusal(text.c_str());
-        refuse(fd, withoutNewline(text));
+        logRefusal(MSG_OTHER_USER, owner.uid, geteuid());
+        refuse(fd, withoutNewline(formatted(MSG_OTHER_USER, owner.uid, geteuid())));
         return true;
     }
     if (interpEnded) {
@@ -907,8 +918,8 @@ void startListening() {
         fatal(AT_SOCKET);
     int one = 1;
     setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a = loopback(port);
-    if (bind(listenFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+    listenAddr = loopback(port);
+    if (bind(listenFd, reinterpret_cast<sockaddr*>(&listenAddr), sizeof listenAddr) != 0 ||
         listen(listenFd, listenBacklog) != 0)
         fatal(AT_BIND);
     watch(EPOLL_CTL_ADD, listenFd, TAG_LISTEN, EPOLLIN);

@@ -111,7 +111,9 @@ bool scanRow(const char* line, size_t n, bool v6, const PeerEndpoint& peer,
         }
         return true;
     };
-    if (!decimal(field[7], len[7], uid) || !decimal(field[9], len[9], inode))
+    // A socket that its process has already closed has no inode, and the
+    // kernel shows it as root's: it is no one's.
+    if (!decimal(field[7], len[7], uid) || !decimal(field[9], len[9], inode) || inode == 0)
         return false;
     out.uid = static_cast<uid_t>(uid);
     out.inode = inode;
@@ -229,16 +231,19 @@ struct Ends {
     int family;
 };
 
+bool endsOf(const sockaddr* peer, const sockaddr* local, Ends& out) {
+    if (!peerEndpoint(peer, out.peer) || !peerEndpoint(local, out.local))
+        return false;
+    out.family = local->sa_family;
+    return true;
+}
+
 bool endsOf(int fd, Ends& out) {
     sockaddr_storage p, l;
     socklen_t pn = sizeof p, ln = sizeof l;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&p), &pn) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&l), &ln) != 0 ||
-        !peerEndpoint(reinterpret_cast<sockaddr*>(&p), out.peer) ||
-        !peerEndpoint(reinterpret_cast<sockaddr*>(&l), out.local))
-        return false;
-    out.family = l.ss_family;
-    return true;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&p), &pn) == 0 &&
+           getsockname(fd, reinterpret_cast<sockaddr*>(&l), &ln) == 0 &&
+           endsOf(reinterpret_cast<sockaddr*>(&p), reinterpret_cast<sockaddr*>(&l), out);
 }
 
 bool isMapped(const uint8_t* a) {
@@ -363,7 +368,8 @@ DiagLookup diagOwner(const Ends& e, const PeerEndpoint& own, const PeerEndpoint&
     DiagLookup r = diagQuery(e.family, own, remote, m);
     if (r != DiagLookup::Found)
         return r;
-    if (!diagMatches(m, own, remote))
+    // Closed by its process (no inode; shown as root's): gone as well.
+    if (!diagMatches(m, own, remote) || m.idiag_inode == 0)
         return DiagLookup::Gone;
     out.uid = static_cast<uid_t>(m.idiag_uid);
     out.inode = m.idiag_inode;
@@ -375,6 +381,29 @@ DiagLookup diagOwner(const Ends& e, const PeerEndpoint& own, const PeerEndpoint&
 bool tablesOwner(const Ends& e, PeerOwner& out) {
     return scanFile("/proc/net/tcp", false, e.peer, e.local, out) ||
            scanFile("/proc/net/tcp6", true, e.peer, e.local, out);
+}
+
+bool ownerOf(const Ends& e, PeerOwner& out) {
+    // Whether the diagnostics answer is settled once, by asking them for
+    // the accepting end, which exists while the connection is open: a
+    // kernel without them (or without their TCP part) says "no such
+    // socket" as it says it for a client that has gone.
+    static enum { Unknown, Usable, Unusable } diag = Unknown;
+    if (diag == Unknown) {
+        PeerOwner self;
+        diag = diagOwner(e, e.local, e.peer, self) == DiagLookup::Found ? Usable : Unusable;
+    }
+    if (diag == Usable) {
+        switch (diagOwner(e, e.peer, e.local, out)) {
+            case DiagLookup::Found:
+                return true;
+            case DiagLookup::Gone:
+                return false;
+            case DiagLookup::Unavailable:
+                break;
+        }
+    }
+    return tablesOwner(e, out);
 }
 
 }  // namespace
@@ -392,29 +421,13 @@ bool peerOwnerTables(int fd, PeerOwner& out) {
 }
 
 bool peerOwnerOf(int fd, PeerOwner& out) {
-    // Whether the diagnostics answer is settled once, by asking them for
-    // the accepting end, which exists while fd is open: a kernel without
-    // them (or without their TCP part) says "no such socket" as it says it
-    // for a client that has gone.
-    static enum { Unknown, Usable, Unusable } diag = Unknown;
     Ends e;
-    if (!endsOf(fd, e))
-        return false;
-    if (diag == Unknown) {
-        PeerOwner self;
-        diag = diagOwner(e, e.local, e.peer, self) == DiagLookup::Found ? Usable : Unusable;
-    }
-    if (diag == Usable) {
-        switch (diagOwner(e, e.peer, e.local, out)) {
-            case DiagLookup::Found:
-                return true;
-            case DiagLookup::Gone:
-                return false;
-            case DiagLookup::Unavailable:
-                break;
-        }
-    }
-    return tablesOwner(e, out);
+    return endsOf(fd, e) && ownerOf(e, out);
+}
+
+bool peerOwnerOf(const sockaddr* peer, const sockaddr* local, PeerOwner& out) {
+    Ends e;
+    return endsOf(peer, local, e) && ownerOf(e, out);
 }
 
 bool processHoldsSocket(pid_t pid, unsigned long inode) {

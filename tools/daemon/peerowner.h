@@ -6,7 +6,8 @@
 // netlink query by the connection's addresses and ports); where those
 // cannot be used, the socket tables (/proc/net/tcp and /proc/net/tcp6) are
 // read row by row. The inode then ties the socket to the processes that
-// hold it.
+// hold it. A socket that its process has already closed has no inode and
+// shows as root's: it has no owner (its connection is not served).
 #pragma once
 
 #include <sys/socket.h>
@@ -57,6 +58,9 @@ bool peerOwnerTables(int fd, PeerOwner& out);
 // accepting end of the first connection asked for), else from the tables.
 // False when it cannot be found (the peer has gone).
 bool peerOwnerOf(int fd, PeerOwner& out);
+// The same for a connection whose ends are known (the peer's address from
+// accept, the local one the listener's), without asking the socket.
+bool peerOwnerOf(const sockaddr* peer, const sockaddr* local, PeerOwner& out);
 
 // True when process pid holds the socket of that inode open.
 bool processHoldsSocket(pid_t pid, unsigned long inode);
