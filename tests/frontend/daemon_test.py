@@ -22,6 +22,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import textwrap
 import time
 import unittest
 
@@ -207,6 +208,30 @@ class Kept(wt.DaemonCase):
         errors = wish.stderr.read().decode("latin-1")
         wish.stderr.close()
         self.assertEqual(errors, "")
+
+    def test_the_readmes_front_end_on_the_streams(self):
+        # The command the README gives for TOVGUI=2, as it stands there,
+        # on the report program: the report is shown and stays after the
+        # command ended, until the user closes it.
+        with open(os.path.join(HERE, "..", "..", "README.md")) as f:
+            readme = f.read()
+        start = readme.index("With bash, for example")
+        block = readme[readme.index("\n\n", start) + 2:readme.index("\n\n", readme.index("\n\n",
+                                                                                     start) + 2)]
+        command = textwrap.dedent(block).replace("program.pzx", self.report)
+        env = dict(self.env, DBPRINT="TOVSERVER", TOVDIR=STAGE)
+        # Its standard error is wish's too, which stays: a file, not a pipe
+        # whose end the test would wait for.
+        err = os.path.join(self.dir, "readme.err")
+        with open(err, "wb") as f:
+            p = subprocess.run(["sh", "-c", command], cwd=self.work, env=env, stderr=f,
+                               stdout=subprocess.DEVNULL, timeout=PATIENCE)
+        self.assertEqual(p.returncode, 0, command)
+        window = self.shown("Report")
+        self.close_by_user(window)
+        self.assertTrue(self.wish_ended())
+        with open(err, encoding="latin-1") as f:
+            self.assertEqual(f.read(), "")
 
     def test_another_users_runner_learns_why_it_is_refused(self):
         if os.geteuid() != 0:
