@@ -16,6 +16,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "lib"))
+from needtools import need  # noqa: E402
+
 
 def free_port():
     s = socket.socket()
@@ -78,6 +81,7 @@ def best(fn, build, count, mode, key, lower=True):
 
 
 def main():
+    need("socat")  # the peer
     build = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
     rows = []

@@ -29,7 +29,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "sql"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "lib"))
 from sqlprog import G, Program, V  # noqa: E402
+from needtools import need  # noqa: E402
+
+need("sqlite3")  # the peer
 
 BUILD = os.path.abspath(sys.argv[1])
 ROWS = int(sys.argv[2]) if len(sys.argv) > 2 else 1000000

@@ -248,7 +248,9 @@ function(tov_tests_view out)
 endfunction()
 
 # tov_gtest(target label): GoogleTest's main, the test definitions, and each
-# test of the program registered with ctest.
+# test of the program registered with ctest. gtest_discover_tests gives each
+# test the skip expression of GTEST_SKIP's output, so that a skipped test
+# (TOV_SKIP of tests/lib/needtools.h) shows as a skip, not as a pass.
 function(tov_gtest target label)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
@@ -262,11 +264,12 @@ function(tov_gtest target label)
 endfunction()
 
 # tov_script_test(name command...): a test run by a script (Python oracles,
-# end-to-end runs of the staged programs).
+# end-to-end runs of the staged programs). A script that skipped a part
+# ends with 77 (tests/lib/needtools.py), which ctest shows as a skip.
 function(tov_script_test name)
   add_test(NAME ${name} COMMAND ${ARGN})
   # Scripts run many programs or oracle cases; a minute is several times
   # the slowest one under the sanitizers.
-  set_tests_properties(${name} PROPERTIES TIMEOUT 60
+  set_tests_properties(${name} PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77
     ENVIRONMENT "TOVDIR=${TOV_STAGE};TOV_SOURCE_DIR=${CMAKE_SOURCE_DIR};TOV_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()

@@ -538,6 +538,10 @@ int DialogDisplayArray::enterKey() {
                 program = coDaAccept;
                 return 0;
             case KC_NEXTFIELD:
+                // A click on a row of the array's fields; one on another
+                // field of the form chooses no row.
+                if (!findTag(Ui::nextField))
+                    continue;
                 program = Ui::gui == 2 ? coDaButton1H : coDaButton1;
                 return 0;
             case KC_ARRAYGOTO:
@@ -623,6 +627,11 @@ int DialogInputArray::nextField(const char* name) {
     return 0;
 }
 
+void DialogInputArray::textChanged() {
+    DialogF::textChanged();
+    rowFlags |= ROW_TOUCHED;
+}
+
 int DialogInputArray::doDialog() {
     int rc = runFields();
     if (rc == 0 && currentEvent != 0) {
@@ -670,10 +679,7 @@ int DialogInputArray::enterKey() {
         }
         if (testUserKey(dialogLastKey))
             return 0;
-        bool changed = false;
-        EditStep step = editStep(key, &changed);
-        if (changed)
-            rowFlags |= ROW_TOUCHED;
+        EditStep step = editStep(key);
         if (step == EditStep::AutoNext) {
             program = coIaInputNext;
             return 0;

@@ -147,6 +147,7 @@ public:
     void internBeforeDialog() override;
     int nextField(const char* name) override;
     int setArrCurr(int row) override;
+    void textChanged() override;
 };
 
 // Rows and lines over a list of editors (bound to the array's members in

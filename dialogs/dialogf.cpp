@@ -189,6 +189,15 @@ Edit* DialogF::findFF(const char* name) {
     return nullptr;
 }
 
+Edit* DialogF::findTag(const char* tag) {
+    if (!tag)
+        return nullptr;
+    for (Edit* e = fields; e; e = e->next)
+        if (ScreenField* sf = e->screenField(); sf && std::strcmp(nameOf(sf->name), tag) == 0)
+            return e;
+    return nullptr;
+}
+
 int DialogF::registerBefore(const char* field, int event) {
     Edit* e = findFF(field);
     if (!e) {
@@ -417,18 +426,15 @@ int DialogF::infield(const char* name) {
 // --- programs ------------------------------------------------------------------------
 
 Edit* DialogF::frontEndField() {
-    Edit* e = findFF(Ui::nextField);
+    Edit* e = findTag(Ui::nextField);
     return e && enterable(e) ? e : nullptr;
 }
 
-DialogF::EditStep DialogF::editStep(int key, bool* changed) {
+DialogF::EditStep DialogF::editStep(int key) {
     int rc = currField->lfEdit(key);
     if (rc == ED_USED || rc == ED_CHANGED) {
-        if (rc == ED_CHANGED) {
-            fieldTouched = 1;
-            if (changed)
-                *changed = true;
-        }
+        if (rc == ED_CHANGED)
+            textChanged();
         ScreenField* sf = currField->screenField();
         if (eCol == eBuffSize && sf && (sf->flags & SF_AUTONEXT))
             return EditStep::AutoNext;
@@ -664,6 +670,8 @@ int DialogF::interprete() {
 }
 
 void DialogF::afterStep() {}
+
+void DialogF::textChanged() { fieldTouched = 1; }
 
 int DialogF::runFields() {
     if (status != 0)

@@ -100,6 +100,10 @@ public:
     // After each step of runFields (a program run, a key step): nothing
     // here; the arrays publish their counts.
     virtual void afterStep();
+    // The user changed the current field's text (typed, or edited on the
+    // front end): it is stored when the field is left; an array also
+    // marks the row touched.
+    virtual void textChanged();
 
     // Registration (setup builtins).
     void registerTarget(Field* var);
@@ -114,6 +118,9 @@ public:
     void dSetupKeys();
 
     Edit* findFF(const char* name);
+    // The editor of the screen field with that tag (the name the front end
+    // knows a field by), or null.
+    Edit* findTag(const char* tag);
     Edit* seekFF(int dir);
     void setCurrFF(Edit* edit);
     int getNewKey();
@@ -128,15 +135,15 @@ public:
     // The program of a front-end jump to another field, or null.
     const int* but1Commands(Edit* target);
     // The enterable editor of the field that the front end jumped to
-    // (Ui::nextField), or null.
+    // (Ui::nextField, a screen-field tag), or null.
     Edit* frontEndField();
     // What the current field's editor made of a key in a key step.
     enum class EditStep { NextKey, AutoNext, NotMine };
     // Hands the key to the current field's editor: a change marks the field
-    // touched (and sets *changed), a refused key rings the bell, an error is
+    // touched (textChanged), a refused key rings the bell, an error is
     // shown; AutoNext when the key left the cursor at the end of an AUTONEXT
     // field, NotMine when the dialog must act on the key itself.
-    EditStep editStep(int key, bool* changed = nullptr);
+    EditStep editStep(int key);
     // The run of a form dialog: programs until an event, key steps
     // between; a negative key step ends it with that status.
     int runFields();

@@ -254,17 +254,8 @@ int Edit::lfEdit(int key) {
             deleteAtCursor();
             changed = true;
             break;
-        case KC_BUFFER: {
-            // The front end's copy of the field: its text and cursor are
-            // taken only as far as the field holds them.
-            const char* text = Ui::uiAnswerValue ? Ui::uiAnswerValue : "";
-            int n = static_cast<int>(strnlen(text, static_cast<size_t>(eBuffSize)));
-            std::memcpy(eBuff, text, static_cast<size_t>(n));
-            eBuff[n] = '\0';
-            eCol = std::clamp(Ui::nextICur, 0, n);
-            changed = true;
-            break;
-        }
+        case KC_BUFFER:
+            return lfTakeText(Ui::uiAnswerValue, Ui::nextICur);
         default: {
             int rc = lfPutChar(key);
             if (rc != ED_USED)
@@ -275,6 +266,19 @@ int Edit::lfEdit(int key) {
     }
     if (!changed)
         return ED_USED;
+    lfRedraw();
+    lfSetTouched(1);
+    DialogF::glbBufferTouched = 1;
+    return ED_CHANGED;
+}
+
+int Edit::lfTakeText(const char* text, int cursor) {
+    if (!text)
+        text = "";
+    int n = static_cast<int>(strnlen(text, static_cast<size_t>(std::max(eBuffSize, 0))));
+    std::memcpy(eBuff, text, static_cast<size_t>(n));
+    eBuff[n] = '\0';
+    eCol = std::clamp(cursor, 0, n);
     lfRedraw();
     lfSetTouched(1);
     DialogF::glbBufferTouched = 1;

@@ -107,6 +107,10 @@ public:
 
     // One key: an EditResult or a negative error.
     int lfEdit(int key);
+    // The front end's copy of the field's text becomes the edit buffer, as
+    // far as the field holds it, with the cursor at cursor (at most the
+    // text's end): as if typed, ED_CHANGED.
+    int lfTakeText(const char* text, int cursor);
     // The terminal or front-end cursor at eCol in the field.
     void lfDisplayCursor();
     // The status text: the first two characters of text, then "D", "U"

@@ -129,7 +129,12 @@ int frontEndKey(Dialog* dialog) {
                 }
                 break;
             case UiAnswer::Mime:
-                return readMime(dialog, answerLong(value));
+                // A block of field values without a button is no key: the
+                // values are taken and the next answer read, as after
+                // clientEdit.
+                if (int key = readMime(dialog, answerLong(value)))
+                    return key;
+                break;
             case UiAnswer::Buffer:
                 if (!blank)
                     break;
@@ -204,7 +209,10 @@ Edit* getFormField(Dialog* dialog, const char* name) {
     size_t cut = field.rfind('_');
     if (cut != std::string::npos)
         field.resize(cut);
-    return d->findFF(field.c_str());
+    // The front end names a field by its tag; a form field's name is taken
+    // too.
+    Edit* e = d->findTag(field.c_str());
+    return e ? e : d->findFF(field.c_str());
 }
 
 void setFormField(Dialog* dialog, const char* name, const char* value) {
@@ -216,10 +224,18 @@ void setFormField(Dialog* dialog, const char* name, const char* value) {
     if (sf && (sf->flags & SF_UPSHIFT))
         for (char& c : text)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    DialogF* d = dialog->castDialogF();
+    Edit* current = d->currField;
+    if (e == current) {
+        // The field being edited: its text is taken as if typed, and stored
+        // (and checked, or dropped on an interrupt) when the field is left.
+        e->lfTakeText(text.c_str(), INT_MAX);
+        d->textChanged();
+        return;
+    }
     // The editors share one buffer: the current field's text and cursor
     // are kept when another field is stored.
-    Edit* current = dialog->castDialogF()->currField;
-    bool other = current && current != e;
+    bool other = current != nullptr;
     std::string edited = other && eBuff ? eBuff : "";
     int editedCol = eCol;
     if (sf && e->row >= 0 && e->row < sf->entryCount())

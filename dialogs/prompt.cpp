@@ -10,6 +10,7 @@
 #include "dialogs/edit.h"
 #include "dialogs/keyinput.h"
 #include "forms/form.h"
+#include "foundation/charset.h"
 #include "frontend/ui.h"
 #include "pcode/help.h"
 #include "pcode/interp.h"
@@ -187,9 +188,10 @@ void DialogPrompt::doTerm(int result, int key) {
         return;
     // Printable characters only: a control byte (an escape above all)
     // would drive the terminal.
-    if (key >= 32 && key <= 255 && key != 127)
-        std::fputc(key, stdout);
-    else if (key == KC_BACKSPACE)
+    if (key >= 32 && key <= 255 && key != 127) {
+        char c = static_cast<char>(key);
+        charsetWrite(stdout, &c, 1);
+    } else if (key == KC_BACKSPACE)
         std::fputs("\b \b", stdout);
     std::fflush(stdout);
 }
@@ -262,7 +264,7 @@ int DialogPrompt::doDialog() {
     if (windowMode()) {
         giPrompt(GiCmd::PromptCreate);
     } else {
-        std::fputs(promptText.c_str(), stdout);
+        charsetPuts(stdout, promptText.c_str());
         std::fflush(stdout);
     }
     // What the variable held, for a prompt that ends without a value.
@@ -353,10 +355,24 @@ int DialogPdm::doDialog() {
 }
 
 int DialogPdm::pdmChoice(int key) {
-    if (key != KC_NEXTOPTION)
+    if (key != KC_NEXTOPTION || Ui::nextOption < 0)
         return -1;
-    int row = Ui::nextOption;
-    return row >= 0 && row < pdmArray.type->qual ? row : -1;
+    // The list holds only the rows that show a text: its n-th entry is the
+    // n-th such row.
+    int place = Ui::nextOption;
+    for (int32_t i = 0; i < pdmArray.type->qual; i++)
+        if (!pdmRowText(i).empty() && place-- == 0)
+            return i;
+    return -1;
+}
+
+std::string DialogPdm::pdmRowText(int32_t i) {
+    Field element{pdmArray.data + static_cast<ptrdiff_t>(i) * pdmArray.type->elem->len,
+                  pdmArray.type->elem};
+    StructIter it(&element);
+    if (!it.cur || it.cur->isNull())
+        return std::string();
+    return it.cur->tmpChar(0);
 }
 
 int DialogPdm::giPdm(GiCmd cmd) {
@@ -366,12 +382,7 @@ int DialogPdm::giPdm(GiCmd cmd) {
         if (code != 'L')
             return 0;
         for (int32_t i = 0; i < pdmArray.type->qual; i++) {
-            Field element{pdmArray.data + static_cast<ptrdiff_t>(i) * pdmArray.type->elem->len,
-                          pdmArray.type->elem};
-            StructIter it(&element);
-            if (!it.cur || it.cur->isNull())
-                continue;
-            std::string text = it.cur->tmpChar(0);
+            std::string text = pdmRowText(i);
             if (text.empty())
                 continue;
             if (int r = giPutChar(' '))

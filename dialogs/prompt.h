@@ -72,10 +72,13 @@ public:
     // The front end's list: PdmCreate with the rows whose first member is
     // not empty.
     int giPdm(GiCmd cmd);
-    // The choice a key makes: an option chosen on the front end (its row
-    // number in Ui::nextOption when that is a row of the array), else
-    // none.
+    // The choice a key makes: an option chosen on the front end, whose
+    // place in the list (Ui::nextOption, from 0) names the array row shown
+    // there; else, and for a place the list does not have, none.
     int pdmChoice(int key);
+    // The text that row i shows in the list; empty for a row left out
+    // (its first member is empty).
+    std::string pdmRowText(int32_t i);
 };
 
 // PROMPT: text list, text attributes, forChar, answer, attributes,

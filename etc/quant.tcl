@@ -65,8 +65,10 @@ proc tovCells {} {
 }
 tovCells
 
-# The 4GL colours on a light background.
+# The 4GL colours on a light background, and as the background of
+# reverse video, under white text (dark enough for it in each colour).
 array set tovColor {White black Yellow #8b6508 Magenta magenta3 Red red3 Cyan cyan4 Green green4 Blue blue3 Black black}
+array set tovReverse {White black Yellow #7a5a00 Magenta #8b008b Red #b00000 Cyan #006666 Green #006400 Blue #00008b Black black}
 
 # --- answers -----------------------------------------------------------------------
 
@@ -79,20 +81,21 @@ proc answer {text} {
     flush stdout
 }
 
-# A multipart block of name/value pairs: "mime" and its byte count, then
-# the block. Under the daemon every line of the block carries the id.
-proc tovMimeAnswer {pairs} {
+# A multipart block of name/value pairs of runner c: "mime" and its byte
+# count, then the block. Under the daemon every line of the block carries
+# the id.
+proc tovMimeAnswer {c pairs} {
     set boundary "tovBoundary[clock clicks]"
     set block "$boundary\r\n"
     foreach {name value} $pairs {
         append block "Content-Disposition: form-data; name=\"$name\"\r\n\r\n$value\r\n$boundary\r\n"
     }
     append block "--\r\n"
-    answer "mime [string length $block]"
+    tovSay $c "mime [string length $block]"
     if {$::tov(daemon)} {
         set lines [split [string range $block 0 end-1] "\n"]
         foreach line $lines {
-            puts stdout "$::tov(client) $line"
+            puts stdout "$c $line"
         }
         flush stdout
     } else {
@@ -222,29 +225,72 @@ proc tovTop {} {
         wm title $top "4GL"
         wm protocol $top WM_DELETE_WINDOW [list tovAnswerFor $c interrupt]
         frame $top.s -width [expr {80 * $::tov(cw)}] -height [expr {25 * $::tov(ch)}] -background gray92
-        label $top.err -anchor w -font $::tov(font) -foreground red3
-        frame $top.keys
+        # The error line and the key buttons have their rows from the
+        # start, empty while there is nothing to show, so that the window
+        # keeps its size when they come and go.
+        label $top.err -anchor w -font $::tov(font) -borderwidth 0 -padx 2 -pady 0
+        frame $top.keys -height [tovButtonHeight]
+        pack propagate $top.keys 0
         frame $top.bar
         label $top.bar.mode -anchor w -font $::tov(font)
         button $top.bar.intr -text Interrupt -command [list tovAnswerFor $c interrupt]
         pack $top.bar.intr -side right
         pack $top.bar.mode -side left -fill x -expand 1
         pack $top.s -side top
+        pack $top.err -side top -fill x
         pack $top.keys -side top -fill x
         pack $top.bar -side top -fill x
+        ErrorDestroy
         bind $top <KeyPress> "[list tovKey $c %K %A %s]; break"
         set ::tov($c,win) ""
         set ::tov($c,lines) 25
         set ::tov($c,cols) 80
+        array set ::tov [list $c,pending 0 $c,waiting 0]
     }
     return $top
 }
 
+# The height of a key button (the row of key buttons is that high).
+proc tovButtonHeight {} {
+    if {![info exists ::tov(bh)]} {
+        button .tovProbe -font $::tov(font) -padx 2 -pady 0 -text F1
+        set ::tov(bh) [winfo reqheight .tovProbe]
+        destroy .tovProbe
+    }
+    return $::tov(bh)
+}
+
+# An answer of runner c (from a key, a click, a button): a pull-down list
+# it shows ends with it (the runner takes any answer as its end); the text
+# of the field the front end edits goes first.
 proc tovAnswerFor {c text} {
+    destroy .c$c.pdm
+    set text [tovLocalText $c $text]
+    if {$text ne ""} {
+        tovSay $c $text
+    }
+}
+
+# An answer line of runner c. Each one is read by the runner in its turn
+# (see "local editing"); an interrupt makes it drop what it has not read
+# (through the daemon; over the standard streams it reads the interrupt).
+proc tovSay {c text} {
     set saved $::tov(client)
     set ::tov(client) $c
     answer $text
     set ::tov(client) $saved
+    tovSent $c [expr {$text ne "interrupt" ? 1 : $::tov(daemon) ? "" : 1}]
+}
+
+proc tovSent {c n} {
+    if {[info exists ::tov($c,pending)]} {
+        if {$n eq ""} {
+            set ::tov($c,pending) 0
+        } else {
+            incr ::tov($c,pending) $n
+        }
+        set ::tov($c,waiting) 0
+    }
 }
 
 proc tovTaskDestroy {} {
@@ -278,6 +324,13 @@ proc tovKey {c keysym char state} {
         set name $::tovKeyName($keysym)
     } else {
         set name $keysym
+    }
+    if {[winfo exists .c$c.pdm.l] && [tovPdmKey $c .c$c.pdm.l $keysym $name]} {
+        return
+    }
+    set w [tovLocalField $c]
+    if {$w ne "" && [tovLocalKey $c $w $keysym $name]} {
+        return
     }
     tovAnswerFor $c "key $name"
 }
@@ -331,7 +384,8 @@ proc tovPlace {w y x {h ""} {width ""}} {
     set ::tovGeom($w) [list $y $x [expr {$width eq "" ? "" : $h}] $width]
 }
 
-# Colour and attribute bits as label options.
+# Colour and attribute bits as label options: reverse video is white text
+# on a dark background of the colour.
 proc tovAttr {color b r u n h} {
     set fg black
     if {[info exists ::tovColor($color)]} {
@@ -339,9 +393,11 @@ proc tovAttr {color b r u n h} {
     }
     set bg gray92
     if {$r eq "1"} {
-        set t $fg
-        set fg $bg
-        set bg $t
+        set fg white
+        set bg black
+        if {[info exists ::tovReverse($color)]} {
+            set bg $::tovReverse($color)
+        }
     }
     set font $::tov(font)
     if {$h eq "1"} {
@@ -415,7 +471,9 @@ proc TaskSelect {args} {
     focus $top
 }
 
+# The runner waits for a key (sent when gui.local.edit is set).
 proc TaskWait {args} {
+    tovLocalWait
 }
 
 proc TaskBell {args} {
@@ -523,17 +581,16 @@ proc tovLine {kind y text color b r u n h} {
     raise $w
 }
 
-# The error line is shown below the screen while there is an error.
+# The error line is shown below the screen while there is an error; its
+# row stays (empty) when there is none.
 proc DisplayError {y x text {color Red} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
     set top [tovTop]
     $top.err configure -text $text {*}[tovAttr $color $b $r $u $n $h]
-    pack $top.err -side top -fill x -before $top.keys
 }
 
 proc ErrorDestroy {args} {
     set top [tovTop]
-    $top.err configure -text ""
-    pack forget $top.err
+    $top.err configure -text "" -background [$top cget -background] -font $::tov(font)
 }
 
 proc ClearToEol {y x args} {
@@ -630,8 +687,9 @@ proc tovFieldName {name} {
 #
 # The field is editable for Tk only so that Tk draws its insertion cursor:
 # its keys go to the toplevel's binding first, which sends them to the
-# runner (the runner edits and sends the text back), and the ways of
-# changing the text with the mouse are cut off here.
+# runner (the runner edits and sends the text back, unless the field is
+# edited here, see "local editing"), and the ways of changing the text with
+# the mouse are cut off here.
 proc EntryCreate {name y x len {widget ""} {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
     set w [tovField $name]
     if {$w eq ""} {
@@ -642,17 +700,17 @@ proc EntryCreate {name y x len {widget ""} {color White} {b 0} {r 0} {u 0} {n 0}
             -highlightbackground gray92 -insertofftime 0 -insertwidth 2 -exportselection 0
         tovKeysToRunner $w
         bind $w <Button-1> {%W icursor @%x; break}
-        bind $w <ButtonRelease-1> [list tovFieldClick $::tov(client) $name %W]
+        bind $w <ButtonRelease-1> [list tovFieldClick $::tov(client) %W]
         foreach event {<<Paste>> <<PasteSelection>> <<Cut>> <<Clear>> <Button-2> <ButtonRelease-2>} {
             bind $w $event break
         }
         bind $w <Destroy> [list unset -nocomplain ::tovFieldOf(%W)]
         set ::tovFieldOf($w) [tovFieldName $name]
     }
-    set opts [tovAttr $color $b $r $u $n $h]
-    $w configure -width $len -foreground [lindex $opts 1] -font [lindex $opts 5]
+    $w configure -width $len
     tovEntrySet $w ""
-    set ::tov($w,active) 0
+    array set ::tov [list $w,name $name $w,look [list $color $b $r $u $n $h] $w,active 0 \
+        $w,mode 0 $w,status "" $w,cap 0]
     tovMarkCurrent $w 0
     tovPlace $w $y $x
     set i $::tov(fi)
@@ -660,9 +718,34 @@ proc EntryCreate {name y x len {widget ""} {color White} {b 0} {r 0} {u 0} {n 0}
         -width [expr {$len * $::tov(cw) + 2 * $i}] -height $::tov(ch)
 }
 
+# A field's colours and font: the attribute's colour on a light background
+# (white while the field is enabled, grey otherwise, light yellow while it
+# is the current one); in reverse video white text on the attribute's dark
+# colour in every state (the current field has its ring and cursor).
+proc tovFieldLook {w} {
+    if {![info exists ::tov($w,look)]} {
+        return
+    }
+    lassign $::tov($w,look) color b r u n h
+    array set look [tovAttr $color $b $r $u $n $h]
+    if {$r ne "1"} {
+        if {[info exists ::tov($w,current)] && $::tov($w,current)} {
+            set look(-background) lightyellow
+        } elseif {$::tov($w,active)} {
+            set look(-background) white
+        } else {
+            set look(-background) gray85
+        }
+    }
+    $w configure -foreground $look(-foreground) -background $look(-background) \
+        -insertbackground $look(-foreground) -font $look(-font)
+}
+
 # The current field of a runner (the one whose cursor the runner sent
-# last) has a light background and a dark ring, and the focus, so that
-# Tk draws its cursor; an enabled field is white, the others grey.
+# last) has a dark ring and the focus, so that Tk draws its cursor. A
+# field that is no longer current gives the focus back to its toplevel:
+# it shows neither ring nor cursor (a menu after an INPUT must not look
+# as if its last field could still be edited).
 proc tovMarkCurrent {w on} {
     set c $::tov(client)
     if {$on} {
@@ -670,9 +753,13 @@ proc tovMarkCurrent {w on} {
             [winfo exists $::tov($c,current)]} {
             tovMarkCurrent $::tov($c,current) 0
         }
+        if {![info exists ::tov($w,current)] || !$::tov($w,current)} {
+            set ::tov($w,insert) 0
+        }
         set ::tov($c,current) $w
         set ::tov($w,current) 1
-        $w configure -background lightyellow -highlightbackground blue3
+        $w configure -highlightbackground blue3
+        tovFieldLook $w
         focus $w
         return
     }
@@ -680,16 +767,27 @@ proc tovMarkCurrent {w on} {
     if {[info exists ::tov($c,current)] && $::tov($c,current) eq $w} {
         unset ::tov($c,current)
     }
-    $w configure -highlightbackground gray92 \
-        -background [expr {[info exists ::tov($w,active)] && $::tov($w,active) ? "white" : "gray85"}]
+    $w configure -highlightbackground gray92
+    tovFieldLook $w
+    if {[focus -displayof $w] eq $w} {
+        focus [winfo toplevel $w]
+    }
 }
 
-# A click in a field row: "nextfield", the field's name, its column and
-# the row's place among the field's rows (from 0) joined by "_", then the
-# cursor position that the click set. The focus stays where the runner
-# put it (it may refuse the field).
-proc tovFieldClick {c name w} {
-    set field [tovFieldName $name]
+# A click in a field row: "nextfield", the field's place (below), then
+# the cursor position that the click set. The focus stays where the
+# runner put it (it may refuse the field).
+proc tovFieldClick {c w} {
+    if {[tovLocalField $c] eq $w} {
+        return  ;# the cursor is placed here
+    }
+    tovAnswerFor $c "nextfield [tovFieldPlace $w] [$w index insert]"
+}
+
+# A field row's place for the runner: the field's name, its column and the
+# row's place among the field's rows (from 0) joined by "_".
+proc tovFieldPlace {w} {
+    set field $::tovFieldOf($w)
     set lines {}
     foreach sibling [winfo children [winfo parent $w]] {
         if {[info exists ::tovFieldOf($sibling)] && $::tovFieldOf($sibling) eq $field} {
@@ -697,16 +795,17 @@ proc tovFieldClick {c name w} {
         }
     }
     set row [lsearch -exact [lsort -integer $lines] [lindex $::tovGeom($w) 0]]
-    set x [lindex $::tovGeom($w) 1]
-    tovAnswerFor $c "nextfield ${field}_${x}_$row [$w index insert]"
+    return "${field}_[lindex $::tovGeom($w) 1]_$row"
 }
 
+# A field's text from the runner (what the runner holds for it).
 proc tovEntrySet {w text} {
     set state [$w cget -state]
     $w configure -state normal
     $w delete 0 end
     $w insert 0 $text
     $w configure -state $state
+    set ::tov($w,value) $text
 }
 
 proc EntrySet {name {text ""} args} {
@@ -717,11 +816,20 @@ proc EntrySet {name {text ""} args} {
 }
 
 # An enabled field (one the statement uses) is white, the others grey.
-proc EntryActivate {name {state Active} args} {
+# The mode the field is enabled in (1 input, 2 display, 3 query), its
+# status (a type letter, "A" for AUTONEXT, the shift "U" or "D", a blank,
+# the PICTURE; empty when the front end must not edit it itself) and the
+# number of characters it holds tell whether it is edited here.
+proc EntryActivate {name {state Active} {mode ""} {status ""} {capacity 0} args} {
     set w [tovField $name]
     if {$w ne "" && [winfo exists $w]} {
-        set ::tov($w,active) [expr {$state eq "Active"}]
-        if {![set ::tov($w,active)] || ![info exists ::tov($w,current)] || !$::tov($w,current)} {
+        set active [expr {$state eq "Active"}]
+        if {$mode eq ""} {
+            set mode $active
+        }
+        array set ::tov [list $w,active $active $w,mode $mode $w,status $status \
+            $w,cap [expr {[string is integer -strict $capacity] ? $capacity : 0}]]
+        if {!$active || ![info exists ::tov($w,current)] || !$::tov($w,current)} {
             tovMarkCurrent $w 0
         }
     }
@@ -730,8 +838,8 @@ proc EntryActivate {name {state Active} args} {
 proc EntryConfigure {name {color White} {b 0} {r 0} {u 0} {n 0} {h 0} args} {
     set w [tovField $name]
     if {$w ne "" && [winfo exists $w]} {
-        set opts [tovAttr $color $b $r $u $n $h]
-        $w configure -foreground [lindex $opts 1] -font [lindex $opts 5]
+        set ::tov($w,look) [list $color $b $r $u $n $h]
+        tovFieldLook $w
     }
 }
 
@@ -749,6 +857,186 @@ proc EntrySelect {name {state Active} args} {
     if {$w ne "" && [winfo exists $w]} {
         tovMarkCurrent $w [expr {$state eq "Active"}]
     }
+}
+
+# --- local editing ---------------------------------------------------------------------
+
+# With the resource gui.local.edit set (TaskConfigure "local.edit"), the
+# runner says before each key it reads that it waits for one (TaskWait),
+# and takes the text of the field being edited from clientEdit and mime
+# answers as if it had been typed. While the runner waits, the front end
+# then edits the current field itself: characters, BackSpace, Delete,
+# Control-A, Control-D, Control-X and the arrows within the text change
+# only the field; any other key goes to the runner after the field's
+# changed text, in one multipart block. The field is edited as the
+# runner edits it: a character replaces the one at the cursor, or in
+# insert mode (Control-A, until the field is left) moves the rest right.
+# Answers the runner has not read yet make it busy: until it waits again
+# (one TaskWait for each answer sent), keys go to it one by one as
+# without local editing, so that nothing typed ahead is lost or lands in
+# another field.
+#
+# Fields edited here: enabled for input or a query, with a status (the
+# runner sends none for the fields a front end must leave to it: word
+# wrap, invisible, large objects, "-nolocaledit") and without a PICTURE.
+
+# The field of runner c that the front end edits now, or "".
+proc tovLocalField {c} {
+    if {![info exists ::tov($c,config,local.edit)] ||
+        ![string is integer -strict $::tov($c,config,local.edit)] ||
+        $::tov($c,config,local.edit) == 0 || !$::tov($c,waiting) ||
+        ![info exists ::tov($c,current)]} {
+        return ""
+    }
+    set w $::tov($c,current)
+    if {![winfo exists $w] || $::tov($w,mode) ni {1 3} || $::tov($w,status) eq "" ||
+        [string length $::tov($w,status)] > 4 || $::tov($w,cap) <= 0} {
+        return ""
+    }
+    return $w
+}
+
+# A TaskWait: the runner read one more answer and waits for the next; it
+# waits for a new one once it read all that were sent.
+proc tovLocalWait {} {
+    set c $::tov(client)
+    if {![info exists ::tov($c,pending)]} {
+        return
+    }
+    if {$::tov($c,pending) > 0} {
+        incr ::tov($c,pending) -1
+    }
+    if {$::tov($c,pending) == 0} {
+        set ::tov($c,waiting) 1
+    }
+}
+
+# A key of runner c edited in its field w: 1 when it was, 0 when it goes
+# to the runner. name is the key's name for the runner.
+proc tovLocalKey {c w keysym name} {
+    set text [$w get]
+    set at [$w index insert]
+    set len [string length $text]
+    set cap $::tov($w,cap)
+    switch -- $keysym {
+        BackSpace {
+            if {$at > 0} {
+                $w delete [expr {$at - 1}]
+            }
+            return 1
+        }
+        Delete {
+            $w delete insert
+            return 1
+        }
+        Left {
+            if {$at == 0} {
+                tovLocalEdge $c $w $name
+            } else {
+                $w icursor [expr {$at - 1}]
+            }
+            return 1
+        }
+        Right {
+            # At the end of the text the runner enters a blank there, and
+            # goes to the next field when the field is full.
+            if {$at < $len} {
+                $w icursor [expr {$at + 1}]
+            } elseif {$len < $cap && ![tovLocalAutonext $w $at]} {
+                $w insert insert " "
+            } else {
+                tovLocalEdge $c $w $name
+            }
+            return 1
+        }
+    }
+    if {$name eq "Control-a"} {
+        set ::tov($w,insert) [expr {!$::tov($w,insert)}]
+        return 1
+    }
+    if {$name eq "Control-d"} {
+        $w delete insert end
+        return 1
+    }
+    if {$name eq "Control-x"} {
+        $w delete insert
+        return 1
+    }
+    set char $name
+    if {$name eq "space"} {
+        set char " "
+    } elseif {[string length $name] != 1} {
+        return 0
+    }
+    if {$at >= $cap} {
+        bell
+    } elseif {[tovLocalAutonext $w $at]} {
+        # The character that fills an AUTONEXT field: the runner enters it
+        # and goes on to the next field.
+        tovLocalEdge $c $w $name
+    } else {
+        switch -- [string index $::tov($w,status) 2] {
+            U {set char [string toupper $char]}
+            D {set char [string tolower $char]}
+        }
+        # As the runner's editor: a character replaces the one at the
+        # cursor; in insert mode (Control-A) it moves the rest right, the
+        # last character falling off at the field's end.
+        if {$::tov($w,insert)} {
+            $w insert $at $char
+            $w delete $cap end
+        } else {
+            $w delete $at
+            $w insert $at $char
+        }
+    }
+    return 1
+}
+
+# Whether a character entered at position at fills AUTONEXT field w.
+proc tovLocalAutonext {w at} {
+    return [expr {[string index $::tov($w,status) 1] eq "A" && $at + 1 >= $::tov($w,cap)}]
+}
+
+# A key that the runner must handle at the cursor (it may leave the
+# field there): the changed text, the cursor (a click on the field) and
+# the key.
+proc tovLocalEdge {c w name} {
+    set place [tovFieldPlace $w]
+    tovAnswerFor $c "nextfield $place [$w index insert]"
+    tovAnswerFor $c "key $name"
+}
+
+# Before an answer of runner c: the text changed in the field it edits
+# goes first. With a key, text and key go in one multipart block; the
+# interrupt (the Interrupt button, or the interrupt key Control-C) drops
+# the change instead, as the runner does, which then shows the field as it
+# was. Returns the answer still to send ("" when it went with the text).
+proc tovLocalText {c text} {
+    set w [tovLocalField $c]
+    if {$w eq ""} {
+        return $text
+    }
+    set value [$w get]
+    if {$value eq $::tov($w,value)} {
+        return $text
+    }
+    if {$text in {interrupt {key Control-c}}} {
+        tovEntrySet $w $::tov($w,value)
+        return $text
+    }
+    set ::tov($w,value) $value
+    set field "f$::tov($w,name)"
+    if {[regexp {^key ([^ ]+)$} $text -> key]} {
+        tovMimeAnswer $c [list $field $value b$key ""]
+        return ""
+    }
+    if {[regexp {[\r\n]} $value]} {
+        tovMimeAnswer $c [list $field $value]
+    } else {
+        tovSay $c "clientEdit $::tov($w,name) $value"
+    }
+    return $text
 }
 
 # A field of several rows as a list. The runner moves its highlight: a
@@ -929,34 +1217,80 @@ proc MenuCreate {title {style H} {y 0} {current -1} args} {
     frame $m.o -background gray92
     label $m.o.title -text $title -font $::tov(fontBold) -background gray92 -borderwidth 0 -padx 0 -pady 0
     label $m.comment -font $::tov(font) -background gray92 -anchor w -borderwidth 0 -padx 0 -pady 0
+    set c $::tov(client)
+    foreach {more way} {less -1 more 1} {
+        button $m.o.$more -text "..." -font $::tov(font) -relief flat -borderwidth 1 \
+            -highlightthickness 0 -padx 2 -pady 0 -background gray92 -activebackground gray80 \
+            -command [list tovMenuPage $c $m $way]
+    }
     tovPlace $m $y 0
     raise $m
-    set ::tov($::tov(client),menu) $m
+    set ::tov($c,menu) $m
     array set ::tov [list $m,style $style $m,active 0 $m,current $current]
     tovMenuLayout $m
 }
 
+# The options of a menu, in the order they came.
+proc tovMenuOptions {m} {
+    return [lsearch -all -inline -regexp [winfo children $m.o] {\.o[0-9]+$}]
+}
+
 # A menu's lines: its title and options in one line (style "H") or one
-# under the other ("V"), then the comment line; each one line high.
+# under the other ("V"), then the comment line; each one line high. A row
+# of options wider than the window is shown in pages, as the terminal
+# does: the page of the highlighted option, with "..." where more options
+# lie before or after it (a click on it goes there).
 proc tovMenuLayout {m} {
     set ch $::tov(ch)
-    set x 0
-    set row 0
-    set wide 0
-    foreach o [winfo children $m.o] {
-        place $o -x $x -y [expr {$row * $ch}] -height $ch
-        if {$::tov($m,style) eq "V"} {
-            incr row
-            set wide [expr {max($wide, [winfo reqwidth $o])}]
-        } else {
-            incr x [expr {[winfo reqwidth $o] + $::tov(cw)}]
-            set wide $x
-        }
-    }
-    set rows [expr {$::tov($m,style) eq "V" ? $row : 1}]
+    set gap $::tov(cw)
     set window ""
     if {[info exists ::tovGeom([winfo parent $m])]} {
         set window [lindex $::tovGeom([winfo parent $m]) 3]
+    }
+    set options [tovMenuOptions $m]
+    if {$::tov($m,style) eq "V"} {
+        set shown [linsert $options 0 $m.o.title]
+        set row 0
+        set wide 0
+        foreach o $shown {
+            place $o -x 0 -y [expr {$row * $ch}] -height $ch
+            incr row
+            set wide [expr {max($wide, [winfo reqwidth $o])}]
+        }
+        set rows $row
+    } else {
+        set limit [expr {$window eq "" ? 1e9 : $window * $::tov(cw)}]
+        set pages [tovMenuPages $m $options $limit]
+        set page 0
+        foreach p $pages {
+            if {"$m.o.o$::tov($m,current)" in $p} {
+                set page [lsearch -exact $pages $p]
+            }
+        }
+        set ::tov($m,pages) $pages
+        set ::tov($m,page) $page
+        set shown [list $m.o.title]
+        if {$page > 0} {
+            lappend shown $m.o.less
+        }
+        lappend shown {*}[lindex $pages $page]
+        if {$page < [llength $pages] - 1} {
+            lappend shown $m.o.more
+        }
+        set x 0
+        foreach o $shown {
+            place $o -x $x -y 0 -height $ch
+            incr x [expr {[winfo reqwidth $o] + $gap}]
+        }
+        set wide $x
+        set rows 1
+    }
+    # Only what leaves the line is taken off: an option that stays is not
+    # mapped anew (under the pointer that would be a new <Enter>).
+    foreach o [winfo children $m.o] {
+        if {$o ni $shown} {
+            place forget $o
+        }
     }
     if {$window ne ""} {
         set wide [expr {max($wide, $window * $::tov(cw))}]
@@ -964,6 +1298,55 @@ proc tovMenuLayout {m} {
     place $m.o -x 0 -y 0 -width $wide -height [expr {$rows * $ch}]
     place $m.comment -x 0 -y [expr {$rows * $ch}] -width $wide -height $ch
     place $m -width $wide -height [expr {($rows + 1) * $ch}]
+}
+
+# The pages of a row of options within limit pixels: each starts after the
+# title (and after "..." when options lie before it); a page that does not
+# hold the rest keeps room for "..." after it. Every page holds at least
+# one option.
+proc tovMenuPages {m options limit} {
+    set gap $::tov(cw)
+    set title [expr {[winfo reqwidth $m.o.title] + $gap}]
+    set dots [expr {[winfo reqwidth $m.o.more] + $gap}]
+    set pages {}
+    while {[llength $options] > 0} {
+        set x [expr {$title + ([llength $pages] > 0 ? $dots : 0)}]
+        set rest 0
+        foreach o $options {
+            incr rest [expr {[winfo reqwidth $o] + $gap}]
+        }
+        set end [expr {$x + $rest <= $limit ? $limit : $limit - $dots}]
+        set page {}
+        foreach o $options {
+            set w [expr {[winfo reqwidth $o] + $gap}]
+            if {[llength $page] > 0 && $x + $w > $end} {
+                break
+            }
+            lappend page $o
+            incr x $w
+        }
+        lappend pages $page
+        set options [lrange $options [llength $page] end]
+    }
+    if {$pages eq ""} {
+        set pages [list {}]
+    }
+    return $pages
+}
+
+# A click on "...": the highlight goes to the first option of the next
+# page, or the last of the page before, while the runner waits in the
+# menu (which then shows that option's page).
+proc tovMenuPage {c m way} {
+    if {![winfo exists $m] || !$::tov($m,active)} {
+        return
+    }
+    set page [lindex $::tov($m,pages) [expr {$::tov($m,page) + $way}]]
+    if {$page eq ""} {
+        return
+    }
+    set o [lindex $page [expr {$way > 0 ? 0 : "end"}]]
+    tovAnswerFor $c "menuenter [string range [winfo name $o] 1 end]"
 }
 
 # The menu last made or activated, or "" when it is gone.
@@ -1017,6 +1400,8 @@ proc MenuFieldSelect {text {event 0} args} {
     if {$m eq ""} {
         return
     }
+    set ::tov($m,current) $event
+    tovMenuLayout $m
     foreach o [winfo children $m.o] {
         if {[winfo class $o] eq "Button"} {
             $o configure -relief flat -background gray92 -foreground black -activebackground gray80 \
@@ -1092,20 +1477,29 @@ proc ButtonSet {key {text ""} args} {
 
 # --- PROMPT, pull-down lists and the query editor ----------------------------------------------
 
-proc PromptCreate {args} {
+# A prompt: its kind, its line in the current window, the question, the
+# answer's text, cursor and width. It stands on that line, over what the
+# window shows there, as on the terminal: the toplevel keeps its size.
+proc PromptCreate {{kind PromptEdit} {y 0} {question ""} {text ""} {cursor 0} {width 1} args} {
     set top [tovTop]
     set f $top.prompt
     destroy $f
-    frame $f
-    label $f.q -font $::tov(font)
-    entry $f.a -font $::tov(font) -state readonly -readonlybackground white
-    pack $f.q $f.a -side left
-    pack $f -side top -fill x -after $top.s
-    set text ""
-    if {[llength $args] >= 3} {
-        set text [lindex $args 2]
+    frame $f -background gray92
+    label $f.q -font $::tov(font) -text $question -background gray92 -borderwidth 0 -padx 0 -pady 0
+    entry $f.a -font $::tov(font) -state readonly -readonlybackground white -borderwidth 1 \
+        -highlightthickness 0
+    if {[string is integer -strict $width] && $width > 0} {
+        $f.a configure -width $width
     }
-    $f.q configure -text $text
+    pack $f.q $f.a -side left
+    set p [tovWin]
+    if {$p ne "" && [string is integer -strict $y]} {
+        place $f -in $p -x 0 -y [expr {$y * $::tov(ch)}] -relwidth 1 -height $::tov(ch)
+    } else {
+        place $f -in $top.s -x 0 -rely 1.0 -anchor sw -relwidth 1 -height $::tov(ch)
+    }
+    raise $f
+    PromptSet $text $cursor
 }
 
 proc PromptSet {{text ""} {cursor 0} args} {
@@ -1120,29 +1514,83 @@ proc PromptDestroy {args} {
     destroy [tovTop].prompt
 }
 
-# A pull-down list: its keys stay in the list (the runner takes any key
-# but a choice as leaving it); Return or a double click chooses, Escape
-# leaves.
+# A pull-down list: its rows, a scroll bar when they are more than it
+# shows at once, the first row highlighted. Its keys come through the
+# toplevel's binding as all keys do (see tovPdmKey); a click highlights a
+# row, a double click chooses it. The runner takes any answer as the
+# list's end (see tovAnswerFor).
 proc PdmCreate {args} {
     set top [tovTop]
-    set w $top.pdm
-    destroy $w
-    listbox $w -font $::tov(font) -exportselection 0
+    set f $top.pdm
+    destroy $f
+    frame $f -borderwidth 1 -relief solid
+    set w $f.l
+    listbox $w -font $::tov(font) -exportselection 0 -activestyle none -width 0 \
+        -height [expr {min(max([llength $args], 1), 10)}] -yscrollcommand [list $f.sb set] \
+        -selectbackground blue3 -selectforeground white
+    scrollbar $f.sb -orient vertical -command [list $w yview]
     foreach row $args {
         $w insert end $row
     }
-    bindtags $w [list $w Listbox all]
+    pack $w -side left -fill both -expand 1
+    if {[llength $args] > 10} {
+        pack $f.sb -side right -fill y
+    }
+    bindtags $w [list $w $top Listbox all]
     bind $w <Double-Button-1> [list tovPdmChoose $::tov(client) %W]
-    bind $w <Return> [list tovPdmChoose $::tov(client) %W]
-    bind $w <Escape> [list tovAnswerFor $::tov(client) "key Escape"]
-    place $w -in $top.s -relx 0.5 -rely 0.3 -anchor n
-    focus $w
+    place $f -in $top.s -relx 0.5 -rely 0.3 -anchor n
+    raise $f
+    tovPdmHighlight $w 0
 }
 
+# A key while runner c shows its list w: the arrows and the page keys
+# move the highlight (the page keys to the first row then shown), Home and
+# End to the first and last row, Return chooses the highlighted row
+# ("nextoption" and its place in the list, from 0). Escape and the
+# interrupt key go to the runner, which leaves the list (0); other keys
+# stay in the list and do nothing.
+proc tovPdmKey {c w keysym name} {
+    switch -- $keysym {
+        Up - Down {
+            set i [expr {[$w index active] + ($keysym eq "Up" ? -1 : 1)}]
+            tovPdmHighlight $w [expr {max(0, min($i, [$w size] - 1))}]
+        }
+        Prior - Next {
+            $w yview scroll [expr {$keysym eq "Prior" ? -1 : 1}] pages
+            tovPdmHighlight $w @0,0
+        }
+        Home {
+            tovPdmHighlight $w 0
+        }
+        End {
+            tovPdmHighlight $w end
+        }
+        Return - KP_Enter {
+            tovPdmChoose $c $w
+        }
+        Escape {
+            return 0
+        }
+        default {
+            return [expr {$name ne "Control-c"}]
+        }
+    }
+    return 1
+}
+
+# The row at index i of list w becomes the highlighted one, in view.
+proc tovPdmHighlight {w i} {
+    $w selection clear 0 end
+    $w selection set $i
+    $w activate $i
+    $w see $i
+}
+
+# The highlighted row is chosen.
 proc tovPdmChoose {c w} {
     set i [$w curselection]
     if {$i eq ""} {
-        set i 0
+        set i [$w index active]
     }
     tovAnswerFor $c "nextoption $i"
 }
@@ -1251,7 +1699,9 @@ proc tovReportEnd {args} {
 # widget, indented by depth, with its class, its cell position and size
 # (line, column, lines, columns) and its text. With geometry set, every
 # shown widget also has its place on the screen in pixels (xy=x,y,width,
-# height), and a button its state and relief.
+# height), a button its state and relief, a field whether it has the focus
+# and its background, a list its first row shown and that row's box, and a
+# runner's toplevel the field the front end edits itself.
 proc tovDumpTree {path {geometry 0}} {
     update idletasks
     set f [open $path w]
@@ -1288,6 +1738,13 @@ proc tovDumpWidget {f w depth geometry} {
         append line " xy=[winfo rootx $w],[winfo rooty $w],[winfo width $w],[winfo height $w]"
         if {$class eq "Button"} {
             append line " state=[$w cget -state] relief=[$w cget -relief]"
+        } elseif {$class eq "Entry"} {
+            append line " focus=[expr {[focus -displayof $w] eq $w}] bg=[$w cget -background]"
+        } elseif {$class eq "Listbox" && [$w size] > 0} {
+            append line " top=[$w nearest 0] row=[join [$w bbox [$w nearest 0]] ,]"
+        } elseif {$class eq "Toplevel" && [regexp {^\.c(.+)$} $w -> c]} {
+            set edits [tovLocalField $c]
+            append line " edits=[list [expr {$edits eq "" ? "" : [winfo name $edits]}]]"
         }
     }
     puts $f $line

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/charset.h"
 #include "foundation/iopipe.h"
 #include "foundation/msg.h"
 #include "foundation/res.h"
@@ -371,7 +372,7 @@ int Report::closeDestination(bool quiet) {
 bool Report::put(const char* text, size_t n) {
     if (writeFailed || !out)
         return false;
-    if (n == 0 || std::fwrite(text, 1, n, out) == n)
+    if (n == 0 || charsetWrite(out, text, n))
         return true;
     writeError();
     return false;

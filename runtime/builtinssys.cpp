@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/charset.h"
 #include "runtime/arghelp.h"
 #include "runtime/builtins.h"
 #include "runtime/dbenv.h"
@@ -59,7 +60,7 @@ int err_quit(int nargs) {
     int16_t n;
     op_popArg_short(n);
     rtsExit();
-    fputs(errGetMessage(n), stderr);
+    charsetPuts(stderr, errGetMessage(n));
     fflush(stderr);
     exit(-1);
 }

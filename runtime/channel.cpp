@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/charset.h"
 #include "foundation/iopipe.h"
 #include "foundation/msg.h"
 #include "runtime/arghelp.h"
@@ -156,7 +157,7 @@ static void putEscaped(std::string& out, const char* text, char delimiter) {
 void my_fputs(const char* text, FILE* out, char delimiter) {
     std::string escaped;
     putEscaped(escaped, text, delimiter);
-    std::fwrite(escaped.data(), 1, escaped.size(), out);
+    charsetWrite(out, escaped.data(), escaped.size());
 }
 
 // A value's clipped text, a RECORD member by member.
@@ -174,7 +175,10 @@ static void putValue(std::string& out, const Field* value, char delimiter) {
 // resumed where it stopped, after a signal that ends the program has been
 // acted on; any other failure (a full disk, a command that has gone) is
 // false.
-static bool putRecord(FILE* out, const std::string& text) {
+static bool putRecord(FILE* out, const std::string& record) {
+    std::string converted;
+    const std::string& text =
+        charsetTerminalText(out, record.data(), record.size(), converted) ? converted : record;
     size_t done = 0;
     for (;;) {
         done += std::fwrite(text.data() + done, 1, text.size() - done, out);
@@ -312,12 +316,24 @@ static void assignFields(Field* var, const ChaRecord& rec, int& next) {
             assignFields(m, rec, next);
         return;
     }
-    if (next < rec.count())
-        // A field that does not convert leaves what the conversion gives
-        // (NULL); the record is still read as a whole.
-        static_cast<void>(var->assignChar(rec.field(next++)));
-    else
+    if (next >= rec.count()) {
         var->initNull();
+        return;
+    }
+    const char* text = rec.field(next);
+    size_t length = rec.fieldLength(next++);
+    Type t = var->type ? var->type->type : TY_List;
+    // A CHAR variable keeps a NUL byte of the field and what follows it, so
+    // that the text is not cut short unseen (an SQL statement holding one
+    // is refused rather than run cut). A field that does not convert leaves
+    // what the conversion gives (NULL); the record is still read as a whole.
+    if ((t == TY_CHAR || t == TY_char) && std::strlen(text) < length) {
+        CField whole;
+        whole.bind(text, static_cast<int>(length));
+        static_cast<void>(var->assign(&whole));
+    } else {
+        static_cast<void>(var->assignChar(text));
+    }
 }
 
 int TovChannel::chaReadL(ArgList& variables) {

@@ -46,6 +46,11 @@ struct ChaRecord {
 
     int count() const { return static_cast<int>(starts.size()); }
     const char* field(int i) const { return text.data() + starts[i]; }
+    // The bytes of field i, a NUL byte read from the stream among them.
+    size_t fieldLength(int i) const {
+        size_t end = i + 1 < count() ? starts[static_cast<size_t>(i) + 1] : length;
+        return end - starts[static_cast<size_t>(i)] - 1;
+    }
 };
 
 // Reads one record: 1 when one was read (a last line without a newline

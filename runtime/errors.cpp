@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/charset.h"
 #include "foundation/file.h"
 #include "foundation/msg.h"
 #include "runtime/dbenv.h"
@@ -60,7 +61,7 @@ void rts_errStop(const char* module, int line) {
     rtsExit();
     rts_errLog(module, line);
     std::fflush(stdout);
-    std::fputs(text.c_str(), stderr);
+    charsetPuts(stderr, text.c_str());
     std::fflush(stderr);
     myExit(-1);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "forms/form.h"
+#include "foundation/charset.h"
 #include "foundation/msg.h"
 #include "frontend/gicmd.h"
 #include "frontend/ui.h"
@@ -444,7 +445,7 @@ void windowDisplayTerm(const char* text) {
     if (wndGui())
         Ui::flushinterface();
     Ui::setTerm();
-    std::fputs(text ? text : "", stdout);
+    charsetPuts(stdout, text ? text : "");
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }

@@ -63,15 +63,17 @@ int rts_cursorDeclare(int nargs) {
     builtinArgs(nargs, 8, SRC, 320);
     int into = op_popArg_int();
     int use = op_popArg_int();
-    std::string text = op_popArg_text();
+    std::string text;
+    bool whole = sqlPopText(text);
     int hold = op_popArg_int();
     op_popArg_int();  // a SMALLINT the compiler passes and nothing reads
     int scroll = op_popArg_int();
     std::string name = op_popArg_text();
     Cursor* c = popCursor();
     status = 0;
-    sqlDone(c->cuDeclare(name.c_str(), scroll, use ? useVars : nullptr, into ? intoVars : nullptr,
-                         text.c_str(), hold));
+    sqlDone(whole ? c->cuDeclare(name.c_str(), scroll, use ? useVars : nullptr,
+                                 into ? intoVars : nullptr, text.c_str(), hold)
+                  : sqlTextRefused());
     return 0;
 }
 
@@ -91,21 +93,23 @@ int rts_cursorDeclareForStmt(int nargs) {
 
 int rts_cursorDeclareDynamic(int nargs) {
     builtinArgs(nargs, 3, SRC, 340);
-    std::string text = op_popArg_text();
+    std::string text;
+    bool whole = sqlPopText(text);
     std::string name = op_popArg_text();
     Cursor* c = popCursor();
     status = 0;
-    sqlDone(c->cuDeclareDynamic(name.c_str(), text.c_str()));
+    sqlDone(whole ? c->cuDeclareDynamic(name.c_str(), text.c_str()) : sqlTextRefused());
     return 0;
 }
 
 int rts_cursorPrepare(int nargs) {
     builtinArgs(nargs, 3, SRC, 350);
-    std::string text = op_popArg_text();
+    std::string text;
+    bool whole = sqlPopText(text);
     std::string name = op_popArg_text();
     Cursor* c = popCursor();
     status = 0;
-    sqlDone(c->cuPrepareStmt(name.c_str(), text.c_str()));
+    sqlDone(whole ? c->cuPrepareStmt(name.c_str(), text.c_str()) : sqlTextRefused());
     return 0;
 }
 

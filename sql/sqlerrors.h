@@ -5,6 +5,9 @@
 // OPEN of a cursor never declared or prepared; a LOAD statement that does
 // not begin with INSERT INTO.
 constexpr int SQL_ERR_UNDECLARED = -1;
+// A statement text the database cannot read; the run-time's own use: a
+// text that holds a NUL byte, which would end the statement there.
+constexpr int SQL_ERR_SYNTAX = -201;
 // The null back-end: no database interface in this runner.
 constexpr int SQL_ERR_NODB = -1700;
 // LOAD: the file does not open; UNLOAD: the file cannot be created or
@@ -19,6 +22,9 @@ constexpr int SQL_ERR_LOAD_LONG = -847;
 constexpr int SQL_ERR_UNLOAD_VALUE = -848;
 // LOAD: a NUL byte in a value of a column other than BYTE and TEXT.
 constexpr int SQL_ERR_LOAD_NUL = -849;
+// LOAD and UNLOAD: a delimiter that LOAD reads as part of the format (a
+// backslash, a newline).
+constexpr int SQL_ERR_DELIMITER = -850;
 // Fatal: a temporary file of a large object cannot be created; a described
 // column of an unknown SQL type.
 constexpr int SQL_ERR_TEMPFILE = -1355;

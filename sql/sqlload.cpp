@@ -117,6 +117,19 @@ const std::vector<char*>& LoadReader::split() {
 // The delimiter: the first character of the given text, else the default.
 static char delimiterOf(const char* text) { return text && *text ? *text : defaultDelimiter; }
 
+// 0, or SQL_ERR_DELIMITER (SQLCA and the error's parameter set) for a
+// delimiter that LOAD cannot tell from the escapes and line ends of the
+// format, so that a file written with it would not load back.
+static int refusedDelimiter(char delimiter) {
+    const char* name = delimiter == '\\' ? "\\" : delimiter == '\n' ? "newline" : nullptr;
+    if (!name)
+        return 0;
+    SqlBack::setCode(SQL_ERR_DELIMITER);
+    SqlBack::setErrm(name);
+    rtsSetFormMsg(name);
+    return SQL_ERR_DELIMITER;
+}
+
 // A cursor object of the statement's own, never chained: it lives for one
 // LOAD or UNLOAD. Its release leaves sqlca to the statement's result.
 struct OwnCursor {
@@ -254,16 +267,26 @@ const char* const OWN_ROLLBACK = "rollback transaction";
 int finishOwnTransaction(int rc, long rows) {
     std::string errm = SqlBack::getErrm();
     int code = SqlBack::getCode();
+    int system = SqlBack::getErrd(1);
     int commit = SqlBack::execute(OWN_COMMIT, nullptr);
     if (commit != 0) {
-        // The rows are lost: the commit's error is the result.
+        // Nothing of the load is kept. A load that failed names the cause
+        // (after a full disk the database has ended the transaction
+        // itself, and the commit finds none); else the commit's error is
+        // the result.
+        std::string commitErrm = SqlBack::getErrm();
+        int commitSystem = SqlBack::getErrd(1);
         SqlBack::execute(OWN_ROLLBACK, nullptr);
-        SqlBack::setCode(commit);
-        SqlBack::SetProcessedRows(0);
-        return commit;
+        if (rc == 0) {
+            rc = code = commit;
+            errm = commitErrm;
+            system = commitSystem;
+        }
+        rows = 0;
     }
     SqlBack::setCode(code);
     SqlBack::setErrm(errm.c_str());
+    SqlBack::setErrd(1, system);
     SqlBack::SetProcessedRows(rows);
     return rc;
 }
@@ -331,6 +354,8 @@ int Loader::load(FILE* file, char delimiter, const char* statement) {
 }  // namespace
 
 int sqlLoad(const char* file, const char* delimiter, const char* statement) {
+    if (int refused = refusedDelimiter(delimiterOf(delimiter)))
+        return refused;
     Loader loader;
     int rc = loader.prepare(statement);
     if (rc != 0)
@@ -406,6 +431,8 @@ static int unloadField(UnloadFile& out, const Field* f) {
 }
 
 int sqlUnload(const char* file, const char* delimiter, const char* statement, SqlVars* use) {
+    if (int refused = refusedDelimiter(delimiterOf(delimiter)))
+        return refused;
     UnloadTarget target;
     FILE* f = target.open(file);
     if (!f) {
@@ -479,11 +506,12 @@ static const char* const SRC = "r_sql";
 
 int sql_F_load(int nargs) {
     builtinArgs(nargs, 3, SRC, 800);
-    std::string statement = op_popArg_text();
+    std::string statement;
+    bool whole = sqlPopText(statement);
     std::string delimiter = op_popArg_text();
     std::string file = op_popArg_text();
     status = 0;
-    sqlDone(sqlLoad(file.c_str(), delimiter.c_str(), statement.c_str()));
+    sqlDone(whole ? sqlLoad(file.c_str(), delimiter.c_str(), statement.c_str()) : sqlTextRefused());
     return 0;
 }
 
@@ -491,10 +519,13 @@ int sql_F_unload(int nargs) {
     builtinArgs(nargs, 4, SRC, 810);
     int32_t use = 0;
     op_popArg_long(use);
-    std::string statement = op_popArg_text();
+    std::string statement;
+    bool whole = sqlPopText(statement);
     std::string delimiter = op_popArg_text();
     std::string file = op_popArg_text();
     status = 0;
-    sqlDone(sqlUnload(file.c_str(), delimiter.c_str(), statement.c_str(), use ? useVars : nullptr));
+    sqlDone(whole ? sqlUnload(file.c_str(), delimiter.c_str(), statement.c_str(),
+                              use ? useVars : nullptr)
+                  : sqlTextRefused());
     return 0;
 }

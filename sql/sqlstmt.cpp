@@ -1,5 +1,6 @@
 #include "sql/sqlstmt.h"
 
+#include <cstring>
 #include <string>
 
 #include "runtime/arghelp.h"
@@ -7,6 +8,8 @@
 #include "runtime/stack.h"
 #include "runtime/status.h"
 #include "sql/sqlback.h"
+#include "sql/sqlerrors.h"
+#include "values/convert.h"
 
 SqlVars* useVars = nullptr;
 SqlVars* intoVars = nullptr;
@@ -44,6 +47,27 @@ int rts_sqlWarning() {
     if (w != 0)
         status = w;
     return w;
+}
+
+bool sqlPopText(std::string& text) {
+    Field* f = stPop();
+    const char* p = nullptr;
+    // A text constant holds its bytes as written; its value ends at a NUL.
+    int n = f->isNull()                 ? 0
+            : f->type->type == TY_cChar ? (p = f->data, f->type->len)
+                                        : fieldTextSpan(f, &p);
+    if (n > 0 && std::memchr(p, '\0', static_cast<size_t>(n))) {
+        text.clear();
+        return false;
+    }
+    text = f->tmpChar(0);
+    return true;
+}
+
+int sqlTextRefused() {
+    SqlBack::setCode(SQL_ERR_SYNTAX);
+    SqlBack::setErrm("a NUL byte in the statement text");
+    return SQL_ERR_SYNTAX;
 }
 
 // Fills a shared list from a variable list, skipping the skip-th variable
@@ -90,9 +114,12 @@ int sql_F_select(int nargs) {
     builtinArgs(nargs, 3, SRC, 100);
     int into = op_popArg_int();
     int use = op_popArg_int();
-    std::string text = op_popArg_text();
+    std::string text;
+    bool whole = sqlPopText(text);
     status = 0;
-    sqlDoneFetch(SqlBack::select(text.c_str(), use ? useVars : nullptr, into ? intoVars : nullptr));
+    sqlDoneFetch(
+        whole ? SqlBack::select(text.c_str(), use ? useVars : nullptr, into ? intoVars : nullptr)
+              : sqlTextRefused());
     return 0;
 }
 
@@ -100,9 +127,11 @@ int sql_F_database(int nargs) {
     builtinArgs(nargs, 3, SRC, 110);
     int use = op_popArg_int();
     int exclusive = op_popArg_int();
-    std::string name = op_popArg_text();
+    std::string name;
+    bool whole = sqlPopText(name);
     status = 0;
-    sqlDone(SqlBack::database(name.c_str(), use ? useVars : nullptr, exclusive));
+    sqlDone(whole ? SqlBack::database(name.c_str(), use ? useVars : nullptr, exclusive)
+                  : sqlTextRefused());
     return 0;
 }
 
@@ -110,9 +139,10 @@ int sql_F_database(int nargs) {
 static int executeUsing(int nargs, int line) {
     builtinArgs(nargs, 2, SRC, line);
     int use = op_popArg_int();
-    std::string text = op_popArg_text();
+    std::string text;
+    bool whole = sqlPopText(text);
     status = 0;
-    sqlDone(SqlBack::execute(text.c_str(), use ? useVars : nullptr));
+    sqlDone(whole ? SqlBack::execute(text.c_str(), use ? useVars : nullptr) : sqlTextRefused());
     return 0;
 }
 
@@ -123,9 +153,10 @@ int sql_F_executeuse(int nargs) { return executeUsing(nargs, 123); }
 
 int sql_F_execute(int nargs) {
     builtinArgs(nargs, 1, SRC, 130);
-    std::string text = op_popArg_text();
+    std::string text;
+    bool whole = sqlPopText(text);
     status = 0;
-    sqlDone(SqlBack::execute(text.c_str(), nullptr));
+    sqlDone(whole ? SqlBack::execute(text.c_str(), nullptr) : sqlTextRefused());
     return 0;
 }
 

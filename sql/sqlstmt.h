@@ -4,6 +4,8 @@
 // to `status` and an exception.
 #pragma once
 
+#include <string>
+
 struct SqlVars;
 
 // The USING and INTO lists last filled by sql_F_usevars,
@@ -21,6 +23,13 @@ int sqlDone(int rc);
 int sqlDoneFetch(int rc);
 // The back-end's warning code; stored in status when not 0.
 int rts_sqlWarning();
+
+// Pops a statement text (or the name of a DATABASE statement) into text.
+// False for a text that holds a NUL byte, which would end the statement
+// there in the database's hands: such a text is refused whole.
+bool sqlPopText(std::string& text);
+// The refusal of such a text: SQLCA set, SQL_ERR_SYNTAX returned.
+int sqlTextRefused();
 
 int sql_F_usevars(int nargs);
 int sql_F_usevarsexcept(int nargs);

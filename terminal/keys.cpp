@@ -6,8 +6,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "foundation/charset.h"
 #include "foundation/msg.h"
 #include "runtime/signals.h"
+#include "terminal/screen.h"
+#include "terminal/termcap.h"
 #include "terminal/tty.h"
 
 // Rows in table order (the order breaks ties). Home, End and Delete take
@@ -168,41 +171,131 @@ void keysReset() {
     eofCount = 0;
 }
 
-int keyDecode(KeyRead read, void* ctx, int* why) {
-    auto next = [&](unsigned char* c, int waitMs) {
-        if (pushTop > 0) {
-            *c = pushBuf[--pushTop];
-            return 1;
-        }
-        return read(ctx, c, waitMs);
-    };
+namespace {
+
+// The bytes of one key being read: pushed-back bytes first, then the
+// source.
+class KeyBytes {
+public:
+    KeyRead read;
+    void* ctx;
     unsigned char in[KEY_SEQMAX];
-    int n = next(&in[0], -1);
-    if (n <= 0) {
-        *why = n == 0 ? KEY_END : KEY_SIGNAL;
+    int len = 0;
+    bool signalled = false;  // a signal broke the read
+
+    KeyBytes(KeyRead r, void* c) : read(r), ctx(c) {}
+
+    // Reads the next byte onto in (waitMs < 0: as long as it takes); false
+    // when none came. After a signal the bytes read so far are pushed
+    // back: the key waits, the interrupt goes first.
+    bool more(int waitMs) {
+        if (len == KEY_SEQMAX)
+            return false;
+        int r;
+        if (pushTop > 0) {
+            in[len] = pushBuf[--pushTop];
+            r = 1;
+        } else {
+            r = read(ctx, &in[len], waitMs);
+        }
+        if (r > 0) {
+            len++;
+            return true;
+        }
+        if (r < 0) {
+            signalled = true;
+            ungetkeys(in, len);
+        }
+        return false;
+    }
+};
+
+// Whether the bytes are a control sequence as terminals send them for
+// keys: 1 one whole sequence (ESC [, parameter and intermediate bytes and
+// a final byte; the console's ESC [ [ and one byte; ESC O and one byte),
+// 0 the beginning of one, -1 none.
+int controlSequence(const unsigned char* in, int len) {
+    auto final = [](unsigned char c) { return c >= 0x40 && c <= 0x7E; };
+    if (len < 2)
+        return 0;
+    if (in[1] == 'O')
+        return len == 2 ? 0 : len == 3 && final(in[2]) ? 1 : -1;
+    if (in[1] != '[')
+        return -1;
+    if (len >= 3 && in[2] == '[')
+        return len == 3 ? 0 : len == 4 && final(in[3]) ? 1 : -1;
+    bool intermediate = false;
+    for (int i = 2; i < len; i++) {
+        unsigned char c = in[i];
+        if (c >= 0x30 && c <= 0x3F && !intermediate)
+            continue;
+        if (c >= 0x20 && c <= 0x2F) {
+            intermediate = true;
+            continue;
+        }
+        return final(c) && i == len - 1 ? 1 : -1;
+    }
+    return 0;
+}
+
+// A character typed on a UTF-8 terminal, from its first byte on: its ISO
+// 8859-1 code, or -1 with *why KEY_DROPPED for a character beyond ISO
+// 8859-1 or bytes that are no UTF-8 (a byte that ended such a sequence
+// early is a key of its own and is pushed back).
+int utf8Key(KeyBytes& k, int* why) {
+    uint32_t cp = 0;
+    int r;
+    while ((r = utf8Decode(k.in, static_cast<size_t>(k.len), &cp)) == 0 && k.more(keyWaitMs)) {
+    }
+    if (k.signalled) {
+        *why = KEY_SIGNAL;
+        return -1;
+    }
+    if (r > 0 && cp <= 0xFF)
+        return static_cast<int>(cp);
+    unsigned char last = k.in[k.len - 1];
+    if (r < 0 && k.len > 1 && (last < 0x80 || last >= 0xC0))
+        ungetkeys(&last, 1);
+    *why = KEY_DROPPED;
+    return -1;
+}
+
+}  // namespace
+
+int keyDecode(KeyRead read, void* ctx, int* why) {
+    KeyBytes k(read, ctx);
+    if (!k.more(-1)) {
+        *why = k.signalled ? KEY_SIGNAL : KEY_END;
         return -1;
     }
     *why = KEY_GOT;
-    int len = 1;
+    unsigned char* in = k.in;
     int code = 0;
-    int m = isPrefix(in, len, &code);
-    while ((m == KM_PREFIX || m == KM_FULL_PREFIX) && len < KEY_SEQMAX) {
-        int r = next(&in[len], keyWaitMs);
-        if (r < 0) {  // a signal: the key waits, the interrupt goes first
-            ungetkeys(in, len);
-            *why = KEY_SIGNAL;
-            return -1;
+    int m = isPrefix(in, k.len, &code);
+    if (m == KM_NONE && in[0] >= 0x80 && t_utf8)
+        return utf8Key(k, why);
+    while ((m == KM_PREFIX || m == KM_FULL_PREFIX) && k.more(keyWaitMs))
+        m = isPrefix(in, k.len, &code);
+    // A whole control sequence that came within the wait but names no key
+    // of the entry (Shift-Tab, a Control-arrow ...) is dropped: read as
+    // Escape and typed bytes it would accept the form.
+    int cs = -1;
+    if ((m == KM_NONE || m == KM_PREFIX) && in[0] == KC_ESCAPE && k.len >= 2 && !k.signalled)
+        while ((cs = controlSequence(in, k.len)) == 0 && k.more(keyWaitMs)) {
         }
-        if (r == 0)
-            break;
-        len++;
-        m = isPrefix(in, len, &code);
+    if (k.signalled) {
+        *why = KEY_SIGNAL;
+        return -1;
+    }
+    if (cs == 1) {
+        *why = KEY_DROPPED;
+        return -1;
     }
     if (m == KM_NONE || m == KM_PREFIX) {
-        ungetkeys(in + 1, len - 1);
+        ungetkeys(in + 1, k.len - 1);
         return in[0];
     }
-    ungetkeys(in + keysused, len - keysused);
+    ungetkeys(in + keysused, k.len - keysused);
     return code;
 }
 
@@ -211,6 +304,11 @@ int twInkey() {
     keyInterrupted = 0;
     int why;
     int k = keyDecode(ttyRead, nullptr, &why);
+    while (why == KEY_DROPPED) {
+        eofCount = 0;
+        twBell();
+        k = keyDecode(ttyRead, nullptr, &why);
+    }
     if (why == KEY_END) {
         if (++eofCount > 1)
             terminalLost(EIO);

@@ -47,10 +47,15 @@ extern int keyInterrupted;
 // or nothing within waitMs), -1 when a signal broke the read; waitMs < 0
 // waits for the first byte of a key as long as it takes.
 using KeyRead = int (*)(void* ctx, unsigned char* byte, int waitMs);
-// Why keyDecode returned -1.
-enum KeyWhy { KEY_GOT = 0, KEY_END = 1, KEY_SIGNAL = 2 };
+// Why keyDecode returned -1. KEY_DROPPED: what was typed is no key: a
+// whole control sequence (ESC [ ... and a final byte, ESC O and a byte)
+// that names no key of the entry, or, on a UTF-8 terminal (t_utf8), a
+// character beyond ISO 8859-1 or bytes that are no UTF-8; twInkey rings
+// the bell and reads on.
+enum KeyWhy { KEY_GOT = 0, KEY_END = 1, KEY_SIGNAL = 2, KEY_DROPPED = 3 };
 // The decoding of twInkey over any source (pushed-back bytes first): the
-// next key, or -1 with *why telling why none came.
+// next key, or -1 with *why telling why none came. On a UTF-8 terminal a
+// character typed comes as its ISO 8859-1 code (é as 233).
 int keyDecode(KeyRead read, void* ctx, int* why);
 
 // One byte: from the pushed-back bytes (1), else read from the terminal

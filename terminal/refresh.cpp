@@ -74,7 +74,13 @@ inline void putCell(uint32_t c) {
             return;
         }
     }
-    tPutChar(static_cast<char>(c & CELL_CHAR));
+    unsigned char ch = static_cast<unsigned char>(c & CELL_CHAR);
+    if (ch < 0x80) {
+        tPutChar(static_cast<char>(ch));
+        return;
+    }
+    char b[2];
+    tPutStr(b, tcCharBytes(ch, b));
 }
 
 inline int cellCost(uint32_t c) {
@@ -86,7 +92,10 @@ inline int cellCost(uint32_t c) {
             return n;
         }
     }
-    return 1;
+    // On a UTF-8 terminal a character above 127 takes two bytes (a C1
+    // control, sent as one "?", counts two as well: the repeat string
+    // takes its character as one byte and must not be used for them).
+    return (c & CELL_CHAR) >= 0x80 && t_utf8 ? 2 : 1;
 }
 
 inline void setAttr(uint32_t c) {

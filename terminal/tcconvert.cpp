@@ -109,9 +109,8 @@ std::string strip(const std::string& s) {
     return s.substr(a, s.find_last_not_of(ws) - a + 1);
 }
 
-// A terminfo string value as bytes, padding ("$<...>") taken out: the
-// layer sends none.
-Bytes decodeTerminfo(const std::string& v) {
+// The bytes of a terminfo string value written with its escapes.
+Bytes unescapeTerminfo(const std::string& v) {
     Bytes out;
     for (size_t i = 0; i < v.size();) {
         char c = v[i];
@@ -144,24 +143,30 @@ Bytes decodeTerminfo(const std::string& v) {
             i++;
         }
     }
-    // Padding: "$<", digits, ".", "*" and "/", ">".
+    return out;
+}
+
+// The bytes without their padding ("$<", digits, ".", "*" and "/", ">"):
+// the layer sends none.
+Bytes withoutPadding(const Bytes& in) {
     Bytes kept;
-    for (size_t i = 0; i < out.size();) {
-        if (out.compare(i, 2, "$<") == 0) {
+    for (size_t i = 0; i < in.size();) {
+        if (in.compare(i, 2, "$<") == 0) {
             size_t j = i + 2;
-            while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) ||
-                                      out[j] == '.' || out[j] == '*' || out[j] == '/'))
+            while (j < in.size() && (std::isdigit(static_cast<unsigned char>(in[j])) ||
+                                     in[j] == '.' || in[j] == '*' || in[j] == '/'))
                 j++;
-            if (j < out.size() && out[j] == '>') {
+            if (j < in.size() && in[j] == '>') {
                 i = j + 1;
                 continue;
             }
         }
-        kept += out[i++];
+        kept += in[i++];
     }
     return kept;
 }
 
+// A terminal's terminfo capabilities that the conversion uses.
 struct Terminfo {
     std::map<std::string, Bytes> strings;
     std::map<std::string, long> numbers;
@@ -171,6 +176,7 @@ struct Terminfo {
     }
 };
 
+// The string and number capabilities of `infocmp -1 -x` output.
 Terminfo parseTerminfo(const std::string& text) {
     Terminfo ti;
     for (const std::string& line : lines(text)) {
@@ -182,13 +188,16 @@ Terminfo parseTerminfo(const std::string& text) {
         size_t eq = field.find('=');
         size_t hash = field.find('#');
         if (eq != std::string::npos)
-            ti.strings[field.substr(0, eq)] = decodeTerminfo(field.substr(eq + 1));
+            ti.strings[field.substr(0, eq)] =
+                withoutPadding(unescapeTerminfo(field.substr(eq + 1)));
         else if (hash != std::string::npos)
             ti.numbers[field.substr(0, hash)] = std::strtol(field.c_str() + hash + 1, nullptr, 0);
     }
     return ti;
 }
 
+// The bytes written with termcap's escapes, as the reader decodes them
+// (":" octal, so that it never ends the field).
 std::string encodeTermcap(const Bytes& b) {
     std::string out;
     for (unsigned char v : b) {
@@ -291,78 +300,65 @@ bool dropped(const std::string& field) {
     return false;
 }
 
-// Colour numbers of the layer (1 yellow, 2 magenta, 3 red, 4 cyan, 5 green,
-// 6 blue, 7 black) as ANSI foreground colours.
-const int ansiColour[] = {33, 35, 31, 36, 32, 34, 30};
-
-std::string zaString() {
-    std::string s = "\\E[0";
-    for (int n = 1; n <= 7; n++) {
-        char part[64];
-        std::snprintf(part, sizeof part, "%s%%p1%%{%d}%%=%%t;%d", n == 1 ? "%?" : "%e", n,
-                      ansiColour[n - 1]);
-        s += part;
-    }
-    return s + "%;%?%p2%t;7%;%?%p3%t;5%;%?%p4%t;4%;m";
+// The fields of infocmp's entry that the entry keeps: all but the
+// standard names that the layer's own replace.
+std::vector<std::string> standardFields(const std::vector<std::string>& fields) {
+    std::vector<std::string> kept;
+    for (const std::string& f : fields)
+        if (!dropped(f))
+            kept.push_back(f);
+    return kept;
 }
 
-}  // namespace
+// The fields of the layer's own names, added to an entry.
+class LayerFields {
+public:
+    LayerFields(const Terminfo& ti, std::vector<std::string>& fields) : ti(ti), fields(fields) {}
 
-std::string tcConvertText(const std::string& termcap, const std::string& terminfo) {
-    std::string names;
-    std::vector<std::string> kept;
-    {
-        std::vector<std::string> fields;
-        if (!termcapFields(termcap, names, fields))
-            return "";
-        for (std::string& f : fields)
-            if (!dropped(f))
-                kept.push_back(f);
-    }
-    Terminfo ti = parseTerminfo(terminfo);
-    auto add = [&](const char* name, const std::string& value) {
-        if (!value.empty())
-            kept.push_back(std::string(name) + "=" + value);
-    };
-    auto addBytes = [&](const char* name, const Bytes* value) {
-        if (value)
-            add(name, encodeTermcap(*value));
-    };
     // Function keys F1-F36 under the layer's names (F14 as F4: kD is the
     // Delete key), then the editing keys.
-    static const char* const keyNames[] = {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8",
-                                           "k9", "kA", "kB", "kC", "F4", "kE", "kF", "kG", "kH",
-                                           "kI", "kJ", "kK", "kL", "kM", "kN", "kO", "kP", "kQ",
-                                           "kR", "kS", "kT", "kU", "kV", "kW", "kX", "kY", "kZ"};
-    static_assert(sizeof keyNames / sizeof keyNames[0] == 36);
-    for (int n = 1; n <= 36; n++)
-        addBytes(keyNames[n - 1], ti.str(("kf" + std::to_string(n)).c_str()));
-    static const char* const editing[][2] = {{"kf", "knp"},   {"kg", "kpp"},   {"ki", "kich1"},
-                                             {"kD", "kdch1"}, {"kh", "khome"}, {"@7", "kend"}};
-    for (const auto& row : editing)
-        addBytes(row[0], ti.str(row[1]));
+    void keys() {
+        static const char* const keyNames[] = {
+            "k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9", "kA", "kB",
+            "kC", "F4", "kE", "kF", "kG", "kH", "kI", "kJ", "kK", "kL", "kM", "kN",
+            "kO", "kP", "kQ", "kR", "kS", "kT", "kU", "kV", "kW", "kX", "kY", "kZ"};
+        static_assert(sizeof keyNames / sizeof keyNames[0] == 36);
+        for (int n = 1; n <= 36; n++)
+            addBytes(keyNames[n - 1], ti.str(("kf" + std::to_string(n)).c_str()));
+        static const char* const editing[][2] = {{"kf", "knp"},   {"kg", "kpp"},   {"ki", "kich1"},
+                                                 {"kD", "kdch1"}, {"kh", "khome"}, {"@7", "kend"}};
+        for (const auto& row : editing)
+            addBytes(row[0], ti.str(row[1]));
+    }
+
     // Reverse: rev, else smso; se is rmso when it ends that same string.
-    const Bytes* smso = ti.str("smso");
-    const Bytes* rmso = ti.str("rmso");
-    const Bytes* rev = ti.str("rev");
-    if (!rev || rev->empty())
-        rev = smso;
-    addBytes("so", rev);
-    bool sameString = smso && rev ? *smso == *rev : smso == rev;
-    if (rmso && !rmso->empty() && sameString)
-        addBytes("se", rmso);
-    else if (rev && *rev == "\x1b[7m")
-        add("se", encodeTermcap("\x1b[27m"));
-    addBytes("ul", ti.str("smul"));
-    const Bytes* acs = ti.str("acsc");
-    std::map<char, char> pairs;
-    if (acs)
-        for (size_t i = 0; i + 1 < acs->size(); i += 2)
-            pairs[(*acs)[i]] = (*acs)[i + 1];
-    bool lineSet = true;
-    for (const char* c = "lmkjqxwvtun"; *c; c++)
-        lineSet = lineSet && pairs.count(*c);
-    if (lineSet) {
+    // Underline: smul.
+    void attributes() {
+        const Bytes* smso = ti.str("smso");
+        const Bytes* rmso = ti.str("rmso");
+        const Bytes* rev = ti.str("rev");
+        if (!rev || rev->empty())
+            rev = smso;
+        addBytes("so", rev);
+        bool sameString = smso && rev ? *smso == *rev : smso == rev;
+        if (rmso && !rmso->empty() && sameString)
+            addBytes("se", rmso);
+        else if (rev && *rev == "\x1b[7m")
+            add("se", encodeTermcap("\x1b[27m"));
+        addBytes("ul", ti.str("smul"));
+    }
+
+    // Boxes and junctions in the DEC graphics set, when acsc maps all
+    // their pieces.
+    void lineGraphics() {
+        const Bytes* acs = ti.str("acsc");
+        std::map<char, char> pairs;
+        if (acs)
+            for (size_t i = 0; i + 1 < acs->size(); i += 2)
+                pairs[(*acs)[i]] = (*acs)[i + 1];
+        for (const char* c = "lmkjqxwvtun"; *c; c++)
+            if (!pairs.count(*c))
+                return;
         add("gs", "\\E(0");
         add("ge", "\\E(B");
         std::string gb, gt;
@@ -373,46 +369,111 @@ std::string tcConvertText(const std::string& termcap, const std::string& terminf
         add("gb", encodeTermcap(gb));
         add("gt", encodeTermcap(gt));
     }
-    auto colours = ti.numbers.find("colors");
-    if (colours != ti.numbers.end() && colours->second >= 8)
-        add("ZA", zaString());
-    if (const Bytes* rep = ti.str("rep"))
-        add("RP", encodeTermcap(*rep));
 
-    // Flags, numbers and strings, each sorted, in lines of the file's width:
-    // the reader joins the lines, and each line after the names begins
-    // with ":".
+    // Colours and attributes in one string on a terminal of 8 colours or
+    // more; the repeat string where the terminal has one.
+    void colourAndRepeat() {
+        auto colours = ti.numbers.find("colors");
+        if (colours != ti.numbers.end() && colours->second >= 8)
+            add("ZA", zaString());
+        addBytes("RP", ti.str("rep"));
+    }
+
+private:
+    const Terminfo& ti;
+    std::vector<std::string>& fields;
+
+    void add(const char* name, const std::string& value) {
+        if (!value.empty())
+            fields.push_back(std::string(name) + "=" + value);
+    }
+    void addBytes(const char* name, const Bytes* value) {
+        if (value)
+            add(name, encodeTermcap(*value));
+    }
+
+    // Colour numbers of the layer (1 yellow, 2 magenta, 3 red, 4 cyan, 5
+    // green, 6 blue, 7 black) as ANSI foreground colours.
+    static std::string zaString() {
+        static const int ansiColour[] = {33, 35, 31, 36, 32, 34, 30};
+        std::string s = "\\E[0";
+        for (int n = 1; n <= 7; n++) {
+            char part[64];
+            std::snprintf(part, sizeof part, "%s%%p1%%{%d}%%=%%t;%d", n == 1 ? "%?" : "%e", n,
+                          ansiColour[n - 1]);
+            s += part;
+        }
+        return s + "%;%?%p2%t;7%;%?%p3%t;5%;%?%p4%t;4%;m";
+    }
+};
+
+// The lines of the entry: the names, then the flags, numbers and strings,
+// each kind sorted, in lines of the file's width (a file line is a tab and
+// the line), each line after the names beginning with ":".
+std::vector<std::string> entryLines(const std::string& names, std::vector<std::string> fields) {
+    constexpr size_t lineWidth = 76;
     std::vector<std::string> groups[3];
-    for (const std::string& f : kept) {
+    for (const std::string& f : fields) {
         bool str = f.find('=') != std::string::npos;
         bool num = !str && f.find('#') != std::string::npos;
         groups[str ? 2 : num ? 1 : 0].push_back(f);
     }
-    std::string entry = names + ":";
+    std::vector<std::string> out{names + ":"};
     for (auto& group : groups) {
         std::sort(group.begin(), group.end());
-        std::string line = ":";  // a file line is a tab and this
+        std::string line = ":";
         for (const std::string& f : group) {
-            if (line.size() + 1 + f.size() + 1 > 76 && line != ":") {
-                entry += line;
+            if (line.size() + 1 + f.size() + 1 > lineWidth && line != ":") {
+                out.push_back(line);
                 line = ":";
             }
             line += f + ":";
         }
         if (line != ":")
-            entry += line;
+            out.push_back(line);
     }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> tcConvertLines(const std::string& termcap, const std::string& terminfo) {
+    std::string names;
+    std::vector<std::string> fields;
+    if (!termcapFields(termcap, names, fields))
+        return {};
+    std::vector<std::string> kept = standardFields(fields);
+    Terminfo ti = parseTerminfo(terminfo);
+    LayerFields layer(ti, kept);
+    layer.keys();
+    layer.attributes();
+    layer.lineGraphics();
+    layer.colourAndRepeat();
+    return entryLines(names, kept);
+}
+
+std::string tcConvertText(const std::string& termcap, const std::string& terminfo) {
+    std::string entry;
+    for (const std::string& line : tcConvertLines(termcap, terminfo))
+        entry += line;
     return entry;
 }
 
-std::string tcConvert(const char* name) {
+std::vector<std::string> tcConvertEntry(const char* name) {
     if (!plainName(name))
-        return "";
+        return {};
     std::string termcap = infocmp({"-CrT", name});
     if (termcap.empty())
-        return "";
+        return {};
     std::string terminfo = infocmp({"-1", "-x", name});
     if (terminfo.empty())
-        return "";
-    return tcConvertText(termcap, terminfo);
+        return {};
+    return tcConvertLines(termcap, terminfo);
+}
+
+std::string tcConvert(const char* name) {
+    std::string entry;
+    for (const std::string& line : tcConvertEntry(name))
+        entry += line;
+    return entry;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "terminal/keys.h"
 #include "terminal/tcout.h"
 #include "terminal/tcread.h"
@@ -13,6 +14,7 @@
 
 TermCaps tc;
 int t_am, t_bs, t_xt, t_nt, t_xn, t_ms;
+int t_utf8 = 0;
 int tPhylindim = 25, tPhycoldim = 80, t_it = 8;
 int curX = -1, curY = 0;
 uint32_t curColor = 0, curFlags = 0;
@@ -20,6 +22,13 @@ char ldul[2], ldbl[2], ldur[2], ldbr[2], ldho[2], ldve[2];
 char lde[6];
 uint32_t tcAttrMask = CELL_FLAGS;
 TcBytes tcBytes;
+
+int tcCharBytes(unsigned char c, char* out) {
+    if (t_utf8)
+        return utf8TermEncode(c, out);
+    out[0] = static_cast<char>(c);
+    return 1;
+}
 
 uint32_t wndAttr(int attribute) {
     if (attribute == 0x8000)
@@ -172,6 +181,7 @@ void tcUnload() {
 int tcInit() {
     if (loaded)
         return 0;
+    t_utf8 = charsetLocaleIsUtf8() ? 1 : 0;
     const char* term = std::getenv("TERM");
     termName = term ? term : "";
     if (!term || !tcGetent(term))

@@ -51,6 +51,13 @@ extern TermCaps tc;
 
 // Flags of the entry.
 extern int t_am, t_bs, t_xt, t_nt, t_xn, t_ms;
+// 1 when the terminal works in UTF-8 (the codeset of the user's locale, read
+// by tcInit whether or not the entry loads): a character above 127 goes out
+// as its UTF-8 sequence and comes in as one (terminal/keys.h).
+extern int t_utf8;
+// The bytes of the character of a cell as the terminal is sent them, at
+// out (room for 2); their count.
+int tcCharBytes(unsigned char c, char* out);
 // Size (from li and co; 25 and 80 by default, at most TC_MAXDIM) and tab
 // width (8 by default).
 constexpr int TC_MAXDIM = 1000;

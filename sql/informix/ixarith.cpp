@@ -1,404 +1,505 @@
-// The arithmetic of a statement text carried into the exact functions
-// (ixexact.h). The text is SQLite's already: single-quoted strings,
-// double-quoted names, comments gone.
-//
-//   a + b, a - b, a * b, a / b, -a      dec_add(a, b) ... dec_neg(a)
-//                                       (a, b not both integer literals)
-//   1.5, 1e3, 12345678901234567890      '1.5' ... (a text, kept exact)
-//   - 1.5                               '-1.5'
-//
-// A result next to a comparison is CAST(... AS TEXT) COLLATE decimal, so
-// that the other side is compared with it as a decimal; elsewhere it
-// carries the collation decimal, for ORDER BY, GROUP BY, MIN and MAX.
-// A chain next to an operator that binds tighter than + and * (||, ->,
-// COLLATE), or holding %, stays as written.
+#include "sql/informix/ixarith.h"
+
 #include <strings.h>
 #include <cctype>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "sql/informix/ixexact.h"
+#include "sql/informix/ixitems.h"
 #include "sql/informix/ixlex.h"
 
 namespace {
 
-// Words that are never an operand of arithmetic.
-bool keyword(const std::string& w) {
-    static const char* const words[] = {
-        "ABORT",     "ALL",       "AND",    "ANY",     "AS",     "ASC",       "BETWEEN",  "BY",
-        "CASE",      "COLLATE",   "CROSS",  "DEFAULT", "DELETE", "DESC",      "DISTINCT", "DO",
-        "ELSE",      "END",       "ESCAPE", "EXCEPT",  "EXISTS", "FAIL",      "FILTER",   "FIRST",
-        "FROM",      "GLOB",      "GROUP",  "HAVING",  "IGNORE", "IN",        "INDEXED",  "INNER",
-        "INSERT",    "INTERSECT", "INTO",   "IS",      "ISNULL", "JOIN",      "LAST",     "LEFT",
-        "LIKE",      "LIMIT",     "MATCH",  "NATURAL", "NOT",    "NOTNULL",   "NULLS",    "OFFSET",
-        "ON",        "OR",        "ORDER",  "OUTER",   "OVER",   "PARTITION", "REGEXP",   "REPLACE",
-        "RETURNING", "RIGHT",     "SELECT", "SET",     "SOME",   "THEN",      "UNION",    "UNIQUE",
-        "UPDATE",    "USING",     "VALUES", "WHEN",    "WHERE",  "WINDOW",    "WITH",
-    };
-    for (const char* k : words)
-        if (strcasecmp(w.c_str(), k) == 0)
+// --- chains of operators ----------------------------------------------------------------
+
+struct Node {
+    enum Kind { Leaf, Neg, Tilde, Chain } kind = Leaf;
+    const IxItem* item = nullptr;  // Leaf
+    std::string literal;           // Leaf: a number literal with its sign, when it has one
+    int child = -1;                // Neg, Tilde
+    char level = 0;                // Chain: '+' additive, '*' multiplicative, '|' ||, ->
+    std::vector<int> operands;     // Chain
+    std::vector<std::string> ops;  // Chain: the operator before each operand after the first
+};
+
+// What a context asks of the items it renders.
+struct Context {
+    bool update = false;       // the top level of an UPDATE: "column =" assigns
+    bool numericArgs = false;  // the arguments of sum, round ...: floating columns exact
+};
+
+// The names of the numeric functions whose arguments read floating
+// columns exactly, and what the functions of a select item give.
+struct Function {
+    const char* name;
+    IxResult result;
+    bool numericArgs;
+};
+constexpr Function FUNCTIONS[] = {
+    {"sum", IxResult::Number, true},       {"total", IxResult::Number, true},
+    {"avg", IxResult::Number, true},       {"round", IxResult::Number, true},
+    {"trunc", IxResult::Number, true},     {"abs", IxResult::Number, true},
+    {"mod", IxResult::Number, true},       {"count", IxResult::Integer, false},
+    {"length", IxResult::Integer, false},  {"instr", IxResult::Integer, false},
+    {"unicode", IxResult::Integer, false}, {"substr", IxResult::Text, false},
+    {"substring", IxResult::Text, false},  {"upper", IxResult::Text, false},
+    {"lower", IxResult::Text, false},      {"trim", IxResult::Text, false},
+    {"ltrim", IxResult::Text, false},      {"rtrim", IxResult::Text, false},
+    {"printf", IxResult::Text, false},     {"format", IxResult::Text, false},
+    {"quote", IxResult::Text, false},      {"hex", IxResult::Text, false},
+    {"char", IxResult::Text, false},       {"group_concat", IxResult::Text, false},
+    {"date", IxResult::Text, false},       {"time", IxResult::Text, false},
+    {"datetime", IxResult::Text, false},   {"strftime", IxResult::Text, false},
+    {"typeof", IxResult::Text, false},
+};
+
+const Function* function(const IxItem& call) {
+    size_t n = call.text.size();
+    while (n > 0 && std::isspace(static_cast<unsigned char>(call.text[n - 1])))
+        n--;
+    std::string name = ixLower(call.text.substr(0, n));
+    for (const Function& f : FUNCTIONS)
+        if (name == f.name)
+            return &f;
+    return nullptr;
+}
+
+// name(...) of a chain: its first operand, then `group` arguments for
+// each further operand (the operand, or the operator and the operand). A
+// call takes at most CALL_ARGUMENTS arguments (SQLite takes 127): a longer
+// chain is cut into calls that take the call before as their first
+// operand.
+constexpr size_t CALL_ARGUMENTS = 100;
+
+std::string callText(const char* name, const std::vector<std::string>& args, size_t group) {
+    std::string acc = args[0];
+    size_t i = 1;
+    do {
+        std::string call = std::string(name) + "(" + acc;
+        for (size_t n = 1; i < args.size() && n + group <= CALL_ARGUMENTS; n += group)
+            for (size_t g = 0; g < group && i < args.size(); g++)
+                call += ", " + args[i++];
+        acc = call + ")";
+    } while (i < args.size());
+    return acc;
+}
+
+// The function of a chain of one operator.
+const char* chainFunction(const std::string& op) {
+    return op == "+"   ? "dec_add"
+           : op == "-" ? "dec_sub"
+           : op == "*" ? "dec_mul"
+           : op == "/" ? "dec_div"
+                       : "dec_mod";
+}
+
+bool comparison(const IxItem* it) {
+    if (!it || it->kind != IxItem::Other)
+        return false;
+    static const char* const ops[] = {"=", "==", "<", ">", "<=", ">=", "<>", "!="};
+    for (const char* op : ops)
+        if (it->text == op)
+            return true;
+    return ixIsWord(it->text, "BETWEEN") || ixIsWord(it->text, "IN");
+}
+
+// The words after which parentheses belong to the statement, not to an
+// expression: IN (...), VALUES (...), EXISTS (...) ...
+bool syntaxBefore(const IxItem& it) {
+    static const char* const words[] = {"IN", "VALUES", "EXISTS", "OVER", "FILTER", "AS", "USING"};
+    if (it.kind != IxItem::Other)
+        return false;
+    for (const char* w : words)
+        if (ixIsWord(it.text, w))
             return true;
     return false;
 }
 
-bool isWord(const std::string& t, const char* w) { return strcasecmp(t.c_str(), w) == 0; }
-
-struct Item {
-    enum Kind { Space, Operand, Op, Other } kind;
-    std::string text;
-    bool callable = false;  // a bare name: "(" after it makes a call
-    bool integer = false;   // an integer literal
-    bool exact = false;     // a number literal turned into a text
-};
-
-// A number literal SQLite would read inexactly: a fraction, an exponent or
-// more than 18 digits.
-bool inexactNumber(const std::string& t) {
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
-        return false;
-    size_t digits = 0;
-    for (char c : t) {
-        if (c == '.' || c == 'e' || c == 'E')
-            return true;
-        if (std::isdigit(static_cast<unsigned char>(c)))
-            digits++;
-    }
-    return digits > 18;
-}
-
-std::string rewrite(const std::vector<IxToken>& lx, size_t lo, size_t hi, bool update = false);
-
-size_t closing(const std::vector<IxToken>& lx, size_t k, size_t hi) {
-    int depth = 0;
-    for (; k < hi; k++) {
-        if (lx[k].kind != IxToken::Punct)
-            continue;
-        if (lx[k].text == "(")
-            depth++;
-        else if (lx[k].text == ")" && --depth == 0)
-            return k;
-    }
-    return hi;
-}
-
-// The END closing the CASE at k, or hi.
-size_t caseEnd(const std::vector<IxToken>& lx, size_t k, size_t hi) {
-    int depth = 0;
-    for (; k < hi; k++) {
-        if (lx[k].kind != IxToken::Word)
-            continue;
-        if (isWord(lx[k].text, "CASE"))
-            depth++;
-        else if (isWord(lx[k].text, "END") && --depth == 0)
-            return k;
-    }
-    return hi;
-}
-
-std::vector<Item> items(const std::vector<IxToken>& lx, size_t lo, size_t hi) {
-    std::vector<Item> out;
-    auto lastSignificant = [&]() -> Item* {
-        for (size_t k = out.size(); k > 0; k--)
-            if (out[k - 1].kind != Item::Space)
-                return &out[k - 1];
-        return nullptr;
-    };
-    for (size_t i = lo; i < hi;) {
-        const IxToken& t = lx[i];
-        switch (t.kind) {
-            case IxToken::Space:
-            case IxToken::Comment:
-                out.push_back({Item::Space, t.text});
-                i++;
-                break;
-            case IxToken::String:
-            case IxToken::Quoted:
-            case IxToken::Name:
-            case IxToken::Param:
-                out.push_back({Item::Operand, t.text});
-                i++;
-                break;
-            case IxToken::Number: {
-                Item it{Item::Operand, t.text};
-                if (inexactNumber(t.text)) {
-                    it.text = "'" + t.text + "'";
-                    it.exact = true;
-                } else {
-                    it.integer = true;
-                }
-                out.push_back(it);
-                i++;
-                break;
-            }
-            case IxToken::Word: {
-                if (isWord(t.text, "CASE")) {
-                    // CASE ... END is an operand; its inside is rewritten.
-                    size_t end = caseEnd(lx, i, hi);
-                    std::string text = t.text + rewrite(lx, i + 1, end);
-                    if (end < hi)
-                        text += lx[end].text;
-                    out.push_back({Item::Operand, text});
-                    i = end < hi ? end + 1 : hi;
-                    break;
-                }
-                // A dotted name: table.column, table.*
-                std::string text = t.text;
-                bool star = false;
-                i++;
-                while (i + 1 < hi && lx[i].text == "." &&
-                       (lx[i + 1].kind == IxToken::Word || lx[i + 1].kind == IxToken::Quoted ||
-                        lx[i + 1].kind == IxToken::Name || lx[i + 1].text == "*")) {
-                    star = lx[i + 1].text == "*";
-                    text += "." + lx[i + 1].text;
-                    i += 2;
-                }
-                bool dotted = text.size() != t.text.size();
-                if (star || (!dotted && keyword(t.text) && !isWord(t.text, "CAST")))
-                    out.push_back({Item::Other, text});
-                else
-                    out.push_back({Item::Operand, text, !dotted});
-                break;
-            }
-            case IxToken::Punct: {
-                if (t.text == "(") {
-                    size_t close = closing(lx, i, hi);
-                    std::string text =
-                        "(" + rewrite(lx, i + 1, close) + (close < hi ? ")" : std::string());
-                    i = close < hi ? close + 1 : hi;
-                    Item* prev = lastSignificant();
-                    if (prev && prev->kind == Item::Operand && prev->callable) {
-                        // A call: the name, the blanks and the arguments.
-                        while (out.back().kind == Item::Space) {
-                            std::string blank = out.back().text;
-                            out.pop_back();
-                            out.back().text += blank;
-                        }
-                        out.back().text += text;
-                        out.back().callable = false;
-                    } else {
-                        out.push_back({Item::Operand, text});
-                    }
-                    break;
-                }
-                const std::string& p = t.text;
-                bool op = p == "+" || p == "-" || p == "*" || p == "/" || p == "%";
-                out.push_back({op ? Item::Op : Item::Other, p});
-                i++;
-                break;
-            }
-        }
-    }
-    return out;
-}
-
-// An expression tree over the significant items.
-struct Node {
-    char op = 0;  // 0 a leaf, 'n' negation, else + - * / %
-    int left = -1, right = -1;
-    std::string text;  // a leaf's text
-    bool integer = false, exact = false;
-};
-
-class Chain {
+class Pass {
 public:
-    Chain(const std::vector<Item>& items, const std::vector<size_t>& sig)
-        : items_(items), sig_(sig) {}
+    Pass(const std::vector<IxToken>& lx, const IxFloatingColumns& floating)
+        : lx_(lx), floating_(floating) {}
+    bool tooDeep = false;
 
-    // Parses a chain from sig[k]; the root or -1, end past its last item.
-    int parse(size_t k, size_t& end) {
-        nodes_.clear();
-        pos_ = k;
-        int root = additive();
-        end = pos_;
-        return root;
+    void render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::string& out);
+    std::string raw(size_t first, size_t last) const {
+        std::string s;
+        for (size_t i = first; i < last; i++)
+            s += lx_[i].text;
+        return s;
     }
-    const Node& node(int i) const { return nodes_[static_cast<size_t>(i)]; }
-    bool hasOp(int i, char op) const {
-        const Node& n = node(i);
-        return n.op == op || (n.left >= 0 && hasOp(n.left, op)) ||
-               (n.right >= 0 && hasOp(n.right, op));
-    }
-    bool allIntegers(int i) const {
-        const Node& n = node(i);
-        if (n.op == 0)
-            return n.integer;
-        return allIntegers(n.left) && (n.right < 0 || allIntegers(n.right));
-    }
-    std::string render(int i) const {
-        const Node& n = node(i);
-        switch (n.op) {
-            case 0:
-                return n.text;
-            case 'n':
-                return "dec_neg(" + render(n.left) + ")";
-            default: {
-                const char* name = n.op == '+'   ? "dec_add("
-                                   : n.op == '-' ? "dec_sub("
-                                   : n.op == '*' ? "dec_mul("
-                                                 : "dec_div(";
-                return name + render(n.left) + ", " + render(n.right) + ")";
-            }
-        }
-    }
+    // What the items [from, to) of a level give, without a name after them.
+    IxResult result(const IxLevel& lv, size_t from, size_t to, bool named);
 
 private:
-    const Item* at(size_t k) const { return k < sig_.size() ? &items_[sig_[k]] : nullptr; }
-    bool opAt(size_t k, const char* ops) const {
-        const Item* it = at(k);
-        return it && it->kind == Item::Op && it->text.size() == 1 &&
-               std::string(ops).find(it->text[0]) != std::string::npos;
-    }
+    const std::vector<IxToken>& lx_;
+    const IxFloatingColumns& floating_;
+    // A deque: a node stays where it is while rendering it adds others.
+    std::deque<Node> nodes_;
+
+    // The parser of a chain over the significant items of one level.
+    struct Cursor {
+        const IxLevel& lv;
+        std::vector<size_t> sig;  // of the range
+        size_t pos;
+        const IxItem* at(size_t k) const { return k < sig.size() ? &lv.items[sig[k]] : nullptr; }
+    };
+
+    const Node& node(int i) const { return nodes_[static_cast<size_t>(i)]; }
     int add(Node n) {
         nodes_.push_back(std::move(n));
         return static_cast<int>(nodes_.size()) - 1;
     }
-    int unary() {
-        if (opAt(pos_, "+-")) {
-            char sign = at(pos_)->text[0];
-            pos_++;
-            int child = unary();
-            if (child < 0 || sign == '+')
-                return child;
-            Node& c = nodes_[static_cast<size_t>(child)];
-            if (c.op == 0 && c.exact) {
-                c.text = c.text[1] == '-' ? "'" + c.text.substr(2) : "'-" + c.text.substr(1);
-                return child;
-            }
-            if (c.op == 0 && c.integer) {
-                c.text = "-" + c.text;
-                return child;
-            }
-            return add({'n', child, -1, "", false, false});
-        }
-        const Item* it = at(pos_);
-        if (!it || it->kind != Item::Operand)
-            return -1;
-        pos_++;
-        return add({0, -1, -1, it->text, it->integer, it->exact});
-    }
-    int binary(const char* ops, int (Chain::*operand)()) {
-        int left = (this->*operand)();
-        while (left >= 0 && opAt(pos_, ops)) {
-            char op = at(pos_)->text[0];
-            pos_++;
-            int right = (this->*operand)();
-            if (right < 0)
-                return -1;
-            left = add({op, left, right, "", false, false});
-        }
-        return left;
-    }
-    int multiplicative() { return binary("*/%", &Chain::unary); }
-    int additive() { return binary("+-", &Chain::multiplicative); }
 
-    const std::vector<Item>& items_;
-    const std::vector<size_t>& sig_;
-    std::vector<Node> nodes_;
-    size_t pos_ = 0;
+    // The operators of a precedence level: '+' + -, '*' * / %, '|' || ->,
+    // 's' the signs.
+    static bool opAt(const Cursor& c, char level) {
+        const IxItem* it = c.at(c.pos);
+        if (!it || it->kind != IxItem::Op)
+            return false;
+        const std::string& t = it->text;
+        switch (level) {
+            case '+':
+                return t == "+" || t == "-";
+            case '*':
+                return t == "*" || t == "/" || t == "%";
+            case '|':
+                return t == "||" || t == "->";
+            default:
+                return t == "+" || t == "-" || t == "~";
+        }
+    }
+
+    int chain(Cursor& c) { return level(c, '+'); }
+    // One precedence level: + -, then * / %, then || ->, then the signs.
+    int level(Cursor& c, char which) {
+        auto operand = [&]() {
+            return which == '+' ? level(c, '*') : which == '*' ? level(c, '|') : unary(c);
+        };
+        int first = operand();
+        if (first < 0 || !opAt(c, which))
+            return first;
+        Node n;
+        n.kind = Node::Chain;
+        n.level = which;
+        n.operands.push_back(first);
+        while (opAt(c, which)) {
+            std::string op = c.at(c.pos)->text;
+            size_t back = c.pos++;
+            int next = operand();
+            if (next < 0) {
+                c.pos = back;  // the operator belongs to what follows
+                break;
+            }
+            n.ops.push_back(op);
+            n.operands.push_back(next);
+        }
+        return n.operands.size() == 1 ? first : add(std::move(n));
+    }
+
+    int unary(Cursor& c) {
+        std::string signs;
+        while (opAt(c, 's')) {
+            signs += c.at(c.pos++)->text;
+            if (signs.size() > static_cast<size_t>(IX_ARITH_DEPTH)) {
+                tooDeep = true;
+                return -1;
+            }
+        }
+        int operand = primary(c);
+        if (operand < 0)
+            return -1;
+        for (size_t k = signs.size(); k-- > 0;) {
+            if (signs[k] == '+')
+                continue;  // a plus sign changes nothing
+            Node& o = nodes_[static_cast<size_t>(operand)];
+            if (signs[k] == '-' && o.kind == Node::Leaf && (o.item->integer || o.item->exact)) {
+                o.literal = negated(literalText(o));
+                continue;
+            }
+            Node n;
+            n.kind = signs[k] == '-' ? Node::Neg : Node::Tilde;
+            n.child = operand;
+            operand = add(std::move(n));
+        }
+        return operand;
+    }
+
+    // An operand; parentheses around one expression are seen through.
+    int primary(Cursor& c) {
+        const IxItem* it = c.at(c.pos);
+        if (!it || it->kind != IxItem::Operand)
+            return -1;
+        bool syntax = c.pos > 0 && syntaxBefore(*c.at(c.pos - 1));
+        c.pos++;
+        if (it->form == IxItem::Group && it->inner && !it->close.empty() && !syntax) {
+            Cursor inside{*it->inner, it->inner->sig, 0};
+            int root = chain(inside);
+            if (root >= 0 && inside.pos == inside.sig.size())
+                return root;
+        }
+        Node n;
+        n.item = it;
+        return add(std::move(n));
+    }
+
+    static std::string literalText(const Node& n) {
+        return n.literal.empty() ? n.item->text : n.literal;
+    }
+    // -x of a number literal as written ("5", "'1.5'").
+    static std::string negated(const std::string& t) {
+        if (!t.empty() && t[0] == '\'')
+            return t.size() > 1 && t[1] == '-' ? "'" + t.substr(2) : "'-" + t.substr(1);
+        return !t.empty() && t[0] == '-' ? t.substr(1) : "-" + t;
+    }
+
+    bool literal(const Node& n) const {
+        return n.kind == Node::Leaf && (n.item->integer || n.item->exact);
+    }
+    bool floatingLeaf(const Node& n) const {
+        return n.kind == Node::Leaf && n.item->form == IxItem::Plain && !n.item->column.empty() &&
+               floating_.count(n.item->column) > 0;
+    }
+    bool allIntegers(int i) const {
+        const Node& n = node(i);
+        switch (n.kind) {
+            case Node::Leaf:
+                return n.item->integer;
+            case Node::Neg:
+            case Node::Tilde:
+                return false;
+            case Node::Chain:
+                for (int o : n.operands)
+                    if (!allIntegers(o))
+                        return false;
+                return n.level != '|';
+        }
+        return false;
+    }
+    bool divides(int i) const {
+        const Node& n = node(i);
+        if (n.kind == Node::Neg || n.kind == Node::Tilde)
+            return divides(n.child);
+        if (n.kind != Node::Chain)
+            return false;
+        for (const std::string& op : n.ops)
+            if (op == "/" || op == "%")
+                return true;
+        for (int o : n.operands)
+            if (divides(o))
+                return true;
+        return false;
+    }
+    // True when the node is not SQLite's own: arithmetic that is not of
+    // integer literals alone, a quotient, a negation, an exact literal.
+    bool changed(int i) const {
+        const Node& n = node(i);
+        switch (n.kind) {
+            case Node::Leaf:
+                return n.item->exact || !n.literal.empty();
+            case Node::Neg:
+                return true;
+            case Node::Tilde:
+                return changed(n.child);
+            case Node::Chain:
+                return n.level != '|' && (!allIntegers(i) || divides(i));
+        }
+        return false;
+    }
+
+    std::string item(const IxItem& it) {
+        std::string out;
+        renderItem(it, out);
+        return out;
+    }
+    void renderItem(const IxItem& it, std::string& out) {
+        if (!it.inner) {
+            out += it.text;
+            return;
+        }
+        Context ctx;
+        if (it.form == IxItem::Call) {
+            const Function* f = function(it);
+            ctx.numericArgs = f && f->numericArgs;
+        }
+        out += it.form == IxItem::Group ? "(" : it.form == IxItem::Call ? it.text + "(" : it.text;
+        render(*it.inner, 0, it.inner->items.size(), ctx, out);
+        out += it.close;
+    }
+
+    // The node as an operand of a call.
+    std::string arg(int i) {
+        const Node& n = node(i);
+        switch (n.kind) {
+            case Node::Leaf:
+                if (floatingLeaf(n))
+                    return "dec_num(" + n.item->text + ")";
+                return n.item->form == IxItem::Plain ? literalText(n) : item(*n.item);
+            case Node::Neg:
+                return "dec_neg(" + arg(n.child) + ")";
+            case Node::Tilde:
+                return "~" + arg(n.child);
+            case Node::Chain:
+                return chainText(n);
+        }
+        return std::string();
+    }
+    // A chain of one operator is that operator's call over its operands;
+    // another, dec_calc with the operators between the operands.
+    std::string chainText(const Node& n) {
+        std::vector<std::string> args{arg(n.operands[0])};
+        if (n.level == '|') {
+            for (size_t k = 1; k < n.operands.size(); k++)
+                args[0] += " " + n.ops[k - 1] + " " + arg(n.operands[k]);
+            return args[0];
+        }
+        bool mixed = false;
+        for (const std::string& op : n.ops)
+            mixed = mixed || op != n.ops[0];
+        for (size_t k = 1; k < n.operands.size(); k++) {
+            if (mixed)
+                args.push_back("'" + n.ops[k - 1] + "'");
+            args.push_back(arg(n.operands[k]));
+        }
+        return mixed ? callText("dec_calc", args, 2) : callText(chainFunction(n.ops[0]), args, 1);
+    }
+
+    static bool assignment(const Cursor& c, size_t k) {
+        return k >= 2 && c.at(k)->text == "=" && c.at(k - 1)->kind == IxItem::Operand &&
+               (ixIsWord(c.at(k - 2)->text, "SET") || c.at(k - 2)->text == ",");
+    }
+
+    IxResult resultOf(int i) const;
 };
 
-bool comparison(const Item* it) {
-    if (!it)
-        return false;
-    static const char* const ops[] = {"=", "==", "<", ">", "<=", ">=", "<>", "!="};
-    if (it->kind == Item::Other)
-        for (const char* op : ops)
-            if (it->text == op)
-                return true;
-    return isWord(it->text, "BETWEEN") || isWord(it->text, "IN");
+IxResult Pass::resultOf(int i) const {
+    const Node& n = node(i);
+    switch (n.kind) {
+        case Node::Leaf: {
+            const IxItem& it = *n.item;
+            if (it.integer)
+                return IxResult::Integer;
+            if (it.exact)
+                return IxResult::Decimal;
+            if (it.string)
+                return IxResult::Text;
+            const Function* f = it.form == IxItem::Call ? function(it) : nullptr;
+            return f ? f->result : IxResult::Unknown;
+        }
+        case Node::Neg: {
+            IxResult r = resultOf(n.child);
+            return r == IxResult::Integer || r == IxResult::Decimal ? r : IxResult::Number;
+        }
+        case Node::Tilde:
+            return IxResult::Integer;
+        case Node::Chain:
+            if (n.level == '|')
+                return IxResult::Text;
+            if (divides(i))
+                return IxResult::Decimal;
+            return allIntegers(i) ? IxResult::Integer : IxResult::Number;
+    }
+    return IxResult::Unknown;
 }
 
-bool bindsTighter(const Item* it) {
-    return it && (it->text == "||" || it->text == "->" || isWord(it->text, "COLLATE"));
-}
-
-// "column =" of UPDATE's SET: an assignment, not a comparison.
-bool assignment(const std::vector<Item>& its, const std::vector<size_t>& sig, size_t k) {
-    return k >= 2 && its[sig[k]].text == "=" && its[sig[k - 1]].kind == Item::Operand &&
-           (isWord(its[sig[k - 2]].text, "SET") || its[sig[k - 2]].text == ",");
-}
-
-std::string rewrite(const std::vector<IxToken>& lx, size_t lo, size_t hi, bool update) {
-    std::vector<Item> its = items(lx, lo, hi);
-    std::vector<size_t> sig;
-    for (size_t i = 0; i < its.size(); i++)
-        if (its[i].kind != Item::Space)
-            sig.push_back(i);
-    auto at = [&](size_t k) { return k < sig.size() ? &its[sig[k]] : nullptr; };
-    Chain chain(its, sig);
-    std::string out;
-    size_t emitted = 0;  // items before this one are written
-    for (size_t k = 0; k < sig.size();) {
-        const Item& it = its[sig[k]];
-        bool unaryStart = it.kind == Item::Op && (it.text == "-" || it.text == "+") &&
-                          (k == 0 || at(k - 1)->kind != Item::Operand);
-        size_t end = k + 1;
-        int root = -1;
-        if (it.kind == Item::Operand || unaryStart)
-            root = chain.parse(k, end);
-        bool plainLeaf = root >= 0 && chain.node(root).op == 0;
-        bool changed = root >= 0 && (plainLeaf ? chain.node(root).exact || unaryStart
-                                               : !chain.allIntegers(root));
-        if (!changed || chain.hasOp(root, '%') || (k > 0 && bindsTighter(at(k - 1))) ||
-            bindsTighter(at(end))) {
-            // As written (an exact literal still becomes a text).
-            k = root >= 0 && !plainLeaf ? end : k + 1;
+void Pass::render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::string& out) {
+    Cursor c{lv, {}, 0};
+    for (size_t k : lv.sig)
+        if (k >= from && k < to)
+            c.sig.push_back(k);
+    size_t emitted = from;  // items before this one are written
+    for (size_t k = 0; k < c.sig.size();) {
+        const IxItem& it = *c.at(k);
+        bool unaryStart = it.kind == IxItem::Op &&
+                          (it.text == "-" || it.text == "+" || it.text == "~") &&
+                          (k == 0 || c.at(k - 1)->kind != IxItem::Operand);
+        c.pos = k;
+        int root = it.kind == IxItem::Operand || unaryStart ? chain(c) : -1;
+        size_t end = root >= 0 ? c.pos : k + 1;
+        bool exactArgument = root >= 0 && ctx.numericArgs && floatingLeaf(node(root));
+        if (root < 0 || !(changed(root) || exactArgument)) {
+            k = end;  // as written, inner levels rendered
             continue;
         }
-        for (; emitted < sig[k]; emitted++)
-            out += its[emitted].text;
-        std::string text = chain.render(root);
+        for (; emitted < c.sig[k]; emitted++)
+            renderItem(lv.items[emitted], out);
         bool compared =
-            (k > 0 && comparison(at(k - 1)) && !(update && assignment(its, sig, k - 1))) ||
-            comparison(at(end));
+            (k > 0 && comparison(c.at(k - 1)) && !(ctx.update && assignment(c, k - 1))) ||
+            comparison(c.at(end));
+        std::string text = arg(root);
+        const Node& r = node(root);
         if (compared)
             text = "CAST(" + text + " AS TEXT) COLLATE decimal";
-        else if (!plainLeaf)
+        else if (r.kind != Node::Leaf)
             text = "(" + text + " COLLATE decimal)";
         out += text;
-        emitted = sig[end - 1] + 1;
+        emitted = c.sig[end - 1] + 1;
         k = end;
     }
-    for (; emitted < its.size(); emitted++)
-        out += its[emitted].text;
-    return out;
+    for (; emitted < to; emitted++)
+        renderItem(lv.items[emitted], out);
 }
 
+IxResult Pass::result(const IxLevel& lv, size_t from, size_t to, bool named) {
+    Cursor c{lv, {}, 0};
+    for (size_t k : lv.sig)
+        if (k >= from && k < to)
+            c.sig.push_back(k);
+    if (named)
+        c.sig.resize(c.sig.size() >= 2 && ixIsWord(c.at(c.sig.size() - 2)->text, "AS")
+                         ? c.sig.size() - 2
+                         : c.sig.size() - 1);
+    int root = chain(c);
+    return root >= 0 && c.pos == c.sig.size() ? resultOf(root) : IxResult::Unknown;
+}
+
+// --- the outer select list ----------------------------------------------------------------
+
 // The words after a select list.
-bool listEnd(const std::string& w) {
+bool listEnd(const IxItem& it) {
     static const char* const words[] = {"FROM",  "INTO",  "UNION", "INTERSECT", "EXCEPT", "ORDER",
                                         "GROUP", "WHERE", "LIMIT", "HAVING",    "WINDOW"};
+    if (it.kind != IxItem::Other)
+        return false;
     for (const char* k : words)
-        if (isWord(w, k))
+        if (ixIsWord(it.text, k))
             return true;
     return false;
 }
 
-size_t nextSignificant(const std::vector<IxToken>& lx, size_t k) {
-    while (k < lx.size() && ixBlank(lx[k]))
-        k++;
-    return k;
-}
-
-// True when a select-list item [from, to) ends in a name of its own
+// True when the select-list item [from, to) ends in a name of its own
 // (expr AS name, expr name).
-bool hasAlias(const std::vector<IxToken>& lx, size_t from, size_t to) {
-    std::vector<size_t> sig;
-    for (size_t k = from; k < to; k++)
-        if (!ixBlank(lx[k]))
-            sig.push_back(k);
+bool hasAlias(const IxLevel& lv, size_t from, size_t to) {
+    std::vector<const IxItem*> sig;
+    for (size_t k : lv.sig)
+        if (k >= from && k < to)
+            sig.push_back(&lv.items[k]);
     if (sig.size() < 2)
         return false;
-    const IxToken& last = lx[sig.back()];
-    const IxToken& before = lx[sig[sig.size() - 2]];
-    if (last.kind != IxToken::Quoted && last.kind != IxToken::Name &&
-        (last.kind != IxToken::Word || keyword(last.text)))
+    const IxItem& last = *sig.back();
+    const IxItem& before = *sig[sig.size() - 2];
+    if (last.kind != IxItem::Operand || last.form != IxItem::Plain || last.column.empty() ||
+        last.text.find('.') != std::string::npos)
         return false;
-    if (before.kind == IxToken::Word && isWord(before.text, "AS"))
-        return true;
-    return (before.kind == IxToken::Word && !keyword(before.text)) ||
-           before.kind == IxToken::Quoted || before.kind == IxToken::Name ||
-           before.kind == IxToken::Number || before.kind == IxToken::String || before.text == ")";
+    return ixIsWord(before.text, "AS") || before.kind == IxItem::Operand;
+}
+
+// True for a select-list item of many columns: *, table.*
+bool star(const IxLevel& lv, size_t from, size_t to) {
+    size_t count = 0;
+    bool alone = false;
+    for (size_t k : lv.sig) {
+        if (k < from || k >= to)
+            continue;
+        const std::string& t = lv.items[k].text;
+        if (t.size() > 2 && lv.items[k].kind == IxItem::Other &&
+            t.compare(t.size() - 2, 2, ".*") == 0)
+            return true;
+        alone = ++count == 1 && t == "*";
+    }
+    return alone && count == 1;
 }
 
 std::string trimmed(const std::string& s, size_t& tail) {
@@ -411,50 +512,76 @@ std::string trimmed(const std::string& s, size_t& tail) {
     return s.substr(a, b - a);
 }
 
+// The select list from item k of the top level: each item rewritten keeps
+// the name it is written with; returns the item after the list.
+size_t selectList(Pass& pass, const IxLevel& top, size_t k, IxArith& out) {
+    bool known = true;
+    size_t from = k;
+    for (;; k++) {
+        bool end = k >= top.items.size() || listEnd(top.items[k]);
+        if (!end && !(top.items[k].kind == IxItem::Other && top.items[k].text == ","))
+            continue;
+        std::string before, after;
+        if (from < k)
+            before = pass.raw(top.items[from].first, top.items[k - 1].last);
+        pass.render(top, from, k, Context(), after);
+        bool named = hasAlias(top, from, k);
+        if (after != before && !named) {
+            size_t tail = 0, unused = 0;
+            std::string name = trimmed(before, unused);
+            std::string text = trimmed(after, tail);
+            after = after.substr(0, after.size() - tail - text.size()) + text + " AS " +
+                    ixQuoteName(name) + after.substr(after.size() - tail);
+        }
+        out.sql += after;
+        known = known && !star(top, from, k);
+        out.results.push_back(pass.result(top, from, k, named));
+        if (end)
+            break;
+        out.sql += top.items[k].text;
+        from = k + 1;
+    }
+    if (!known)
+        out.results.clear();
+    return k;
+}
+
 }  // namespace
 
-std::string ixExactArith(const std::string& sql) {
+IxArith ixExactArith(const std::string& sql, const IxFloatingColumns& floating) {
+    IxArith out;
     std::vector<IxToken> lx = ixTokenize(sql);
-    // The items of the outer select list keep the names they are written
-    // with: an item whose text changed is named after its old text.
-    size_t k = nextSignificant(lx, 0);
-    if (k < lx.size() && lx[k].kind == IxToken::Word && isWord(lx[k].text, "UPDATE"))
-        return rewrite(lx, 0, lx.size(), true);
-    if (k >= lx.size() || lx[k].kind != IxToken::Word || !isWord(lx[k].text, "SELECT"))
-        return rewrite(lx, 0, lx.size());
-    k = nextSignificant(lx, k + 1);
-    while (k < lx.size() && lx[k].kind == IxToken::Word &&
-           (isWord(lx[k].text, "DISTINCT") || isWord(lx[k].text, "ALL") ||
-            isWord(lx[k].text, "UNIQUE")))
-        k = nextSignificant(lx, k + 1);
-    std::string out = rewrite(lx, 0, k);
-    size_t from = k;
-    int depth = 0;
-    for (;; k++) {
-        bool end =
-            k >= lx.size() || (depth == 0 && lx[k].kind == IxToken::Word && listEnd(lx[k].text));
-        if (end || (depth == 0 && lx[k].text == ",")) {
-            std::string before;
-            for (size_t j = from; j < k; j++)
-                before += lx[j].text;
-            std::string after = rewrite(lx, from, k);
-            if (after != before && !hasAlias(lx, from, k)) {
-                size_t tail = 0, unused = 0;
-                std::string name = trimmed(before, unused);
-                std::string text = trimmed(after, tail);
-                after = after.substr(0, after.size() - tail - text.size()) + text + " AS " +
-                        ixQuoteName(name) + after.substr(after.size() - tail);
-            }
-            out += after;
-            if (end)
-                break;
-            out += lx[k].text;
-            from = k + 1;
-        } else if (lx[k].text == "(") {
-            depth++;
-        } else if (lx[k].text == ")") {
-            depth--;
+    bool tooDeep = false;
+    std::unique_ptr<IxLevel> top = ixReadLevels(lx, IX_ARITH_DEPTH, tooDeep);
+    Pass pass(lx, floating);
+    if (!tooDeep) {
+        const IxLevel& lv = *top;
+        size_t n = lv.items.size();
+        auto firstWord = [&](const char* w) {
+            return !lv.sig.empty() && ixIsWord(lv.items[lv.sig[0]].text, w);
+        };
+        if (firstWord("UPDATE")) {
+            Context ctx;
+            ctx.update = true;
+            pass.render(lv, 0, n, ctx, out.sql);
+        } else if (firstWord("SELECT")) {
+            size_t k = 1;
+            while (k < lv.sig.size() && (ixIsWord(lv.items[lv.sig[k]].text, "DISTINCT") ||
+                                         ixIsWord(lv.items[lv.sig[k]].text, "ALL") ||
+                                         ixIsWord(lv.items[lv.sig[k]].text, "UNIQUE")))
+                k++;
+            size_t list = k < lv.sig.size() ? lv.sig[k] : n;
+            pass.render(lv, 0, list, Context(), out.sql);
+            size_t rest = selectList(pass, lv, list, out);
+            pass.render(lv, rest, n, Context(), out.sql);
+        } else {
+            pass.render(lv, 0, n, Context(), out.sql);
         }
     }
-    return out + rewrite(lx, k, lx.size());
+    if (tooDeep || pass.tooDeep) {
+        out.sql = sql;
+        out.tooDeep = true;
+        out.results.clear();
+    }
+    return out;
 }

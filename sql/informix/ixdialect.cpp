@@ -6,8 +6,9 @@
 #include <iterator>
 
 #include "sql/informix/esql.h"
-#include "sql/informix/ixexact.h"
+#include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
+#include "sql/informix/ixserial.h"
 #include "sql/sqltypes.h"
 
 // The rewrites, in the order they are applied:
@@ -88,6 +89,8 @@ struct Tok : IxToken {
 bool is(const Tok& t, const char* word) {
     return t.kind == Tok::Word && strcasecmp(t.text.c_str(), word) == 0;
 }
+
+bool isPunct(const Tok& t, const char* text) { return t.kind == Tok::Punct && t.text == text; }
 
 std::vector<Tok> tokenize(const std::string& s) {
     std::vector<Tok> toks;
@@ -337,15 +340,20 @@ bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, 
 
 // An expression stored into a number column: its value is brought to the
 // column's type as a literal's is, the statement failing when it does not
-// convert or fit.
+// convert or fit. A column that holds its decimals as floating point is
+// named, for its own check.
 void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
-                   const SqlColType& t) {
+                   const IxTableColumn& column) {
+    const SqlColType& t = column.type;
     bool number = t.type == SQLDECIMAL || t.type == SQLMONEY || t.type == SQLSMINT ||
                   t.type == SQLINT || t.type == SQLSERIAL;
     if (!number)
         return;
+    std::string args = ", " + std::to_string(t.type) + ", " + std::to_string(t.length);
+    if (column.floating)
+        args += ", " + ixQuoteString(column.name.data(), column.name.size());
     toks[sig[from]].out = "dec_fit(" + toks[sig[from]].out;
-    toks[sig[to - 1]].out += ", " + std::to_string(t.type) + ", " + std::to_string(t.length) + ")";
+    toks[sig[to - 1]].out += args + ")";
 }
 
 // A value stored into a column: a parameter's column is noted, a literal
@@ -358,7 +366,7 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     if (sign)
         from++;
     else if (to != from + 1)
-        return fitExpression(toks, sig, from, to, column.type);
+        return fitExpression(toks, sig, from, to, column);
     Tok& v = toks[sig[from]];
     if (v.kind == Tok::Param) {
         int ordinal = 0;
@@ -383,6 +391,9 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         else if (rc < 0 && out.error == 0)
             out.error = rc;
     }
+    // The value, converted, is checked against what the column keeps.
+    if (column.floating)
+        fitExpression(toks, sig, from, from + 1, column);
 }
 
 std::vector<IxTableColumn> tableColumns(const std::string& table, const IxCatalog& catalog,
@@ -415,9 +426,59 @@ std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& s
     return table;
 }
 
+// A SERIAL column that SQLite does not number (a table made outside the
+// program): a trigger of the connection's own gives a row inserted with 0
+// or NULL there the next number, as the server does, and the statement
+// asks for the number it gave.
+void numberSerial(const std::string& written, const IxTableColumn& column, IxStatement& out) {
+    std::string table = lower(written);
+    if (table.size() >= 2 && table[0] == '"')
+        table = table.substr(1, table.size() - 2);
+    out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
+    out.serialOf = "SELECT " + ixQuoteName(column.name) + " FROM " + ixQuoteName(table) +
+                   " WHERE rowid = last_insert_rowid()";
+}
+
+// INSERT INTO table [(columns)] SELECT items FROM ...: an item stored into
+// a column that holds its decimals as floating point is checked against
+// what the column keeps, as a value of VALUES is.
+void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
+                    const std::vector<int>& target, const std::vector<IxTableColumn>& columns) {
+    k++;
+    if (k < sig.size() && (is(toks[sig[k]], "DISTINCT") || is(toks[sig[k]], "ALL")))
+        k++;
+    std::vector<std::pair<size_t, size_t>> items;
+    size_t from = k;
+    int depth = 0;
+    for (; k <= sig.size(); k++) {
+        bool end = k == sig.size() ||
+                   (depth == 0 && (is(toks[sig[k]], "FROM") || is(toks[sig[k]], "UNION") ||
+                                   is(toks[sig[k]], "EXCEPT") || is(toks[sig[k]], "INTERSECT") ||
+                                   is(toks[sig[k]], "WHERE") || is(toks[sig[k]], "ORDER") ||
+                                   is(toks[sig[k]], "GROUP") || is(toks[sig[k]], "LIMIT")));
+        if (end || (depth == 0 && isPunct(toks[sig[k]], ","))) {
+            if (from == k || (k == from + 1 && toks[sig[from]].text == "*"))
+                return;  // an empty item, or columns of their own
+            items.push_back({from, k});
+            from = k + 1;
+            if (end)
+                break;
+        } else if (isPunct(toks[sig[k]], "(")) {
+            depth++;
+        } else if (isPunct(toks[sig[k]], ")")) {
+            depth--;
+        }
+    }
+    for (size_t i = 0; i < items.size() && i < target.size(); i++)
+        if (target[i] >= 0 && columns[static_cast<size_t>(target[i])].floating)
+            fitExpression(toks, sig, items[i].first, items[i].second,
+                          columns[static_cast<size_t>(target[i])]);
+}
+
 // INSERT INTO table [(columns)] VALUES (values): the serial column's 0 or
 // NULL becomes NULL (a new serial value), the other values go to their
-// columns' stored forms.
+// columns' stored forms. A serial that the adapter numbers gets 0 for
+// NULL, and 0 when the column list leaves it out.
 void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
                   const IxCatalog& catalog) {
     if (sig.size() < 4 || !is(toks[sig[1]], "INTO"))
@@ -428,21 +489,32 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     std::vector<IxTableColumn> columns = tableColumns(table, catalog, serial);
     if (columns.empty())
         return;
+    int numbered = -1;  // the serial the adapter numbers
+    for (size_t i = 0; i < columns.size(); i++)
+        if (columns[i].serialFrom > 0 && numbered < 0)
+            numbered = static_cast<int>(i);
+    if (numbered >= 0)
+        numberSerial(table, columns[static_cast<size_t>(numbered)], out);
     // The column of each value.
     std::vector<int> target;
+    size_t listClose = SIZE_MAX;
     if (k < sig.size() && toks[sig[k]].text == "(") {
-        size_t close = 0;
-        for (auto [from, to] : elements(toks, sig, k, close))
+        for (auto [from, to] : elements(toks, sig, k, listClose))
             target.push_back(columnIndex(columns, rawText(toks, sig, from, to)));
-        k = close + 1;
+        k = listClose + 1;
     } else {
         for (size_t i = 0; i < columns.size(); i++)
             target.push_back(static_cast<int>(i));
+    }
+    if (k < sig.size() && is(toks[sig[k]], "SELECT")) {
+        selectedValues(toks, sig, k, target, columns);
+        return;
     }
     if (k + 1 >= sig.size() || !is(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
         return;
     size_t close = 0;
     auto values = elements(toks, sig, k + 1, close);
+    bool numberedGiven = false;
     for (size_t i = 0; i < values.size() && i < target.size(); i++) {
         auto [from, to] = values[i];
         int c = target[i];
@@ -464,6 +536,17 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             }
         }
         columnValue(toks, sig, from, to, columns[static_cast<size_t>(c)], out, catalog);
+        if (c == numbered) {
+            numberedGiven = true;
+            toks[sig[from]].out = "coalesce(" + toks[sig[from]].out;
+            toks[sig[to - 1]].out += ", 0)";
+        }
+    }
+    if (numbered >= 0 && !numberedGiven && listClose != SIZE_MAX && close < sig.size() &&
+        values.size() == target.size()) {
+        const std::string& name = columns[static_cast<size_t>(numbered)].name;
+        toks[sig[listClose]].out = ", " + ixQuoteName(name) + toks[sig[listClose]].out;
+        toks[sig[close]].out = ", 0" + toks[sig[close]].out;
     }
 }
 
@@ -544,8 +627,6 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 // --- schema statements -------------------------------------------------------------
 
 constexpr const char* INDEX_PREFIX = "idx#";
-
-bool isPunct(const Tok& t, const char* text) { return t.kind == Tok::Punct && t.text == text; }
 
 // A name as written, without its double quotes, in lower case.
 std::string plainName(const Tok& t) {
@@ -1070,6 +1151,63 @@ bool specialStatement(const std::vector<Tok>& toks, const std::vector<size_t>& s
     return true;
 }
 
+// The words that end a list of tables (FROM a x, b y).
+bool tableListEnd(const Tok& t) {
+    static const char* const words[] = {
+        "WHERE", "GROUP",   "ORDER",  "HAVING",    "LIMIT",   "UNION",  "EXCEPT", "INTERSECT",
+        "JOIN",  "LEFT",    "RIGHT",  "INNER",     "OUTER",   "CROSS",  "FULL",   "NATURAL",
+        "ON",    "USING",   "WINDOW", "SET",       "VALUES",  "SELECT", "INTO",   "FOR",
+        "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT",
+    };
+    for (const char* w : words)
+        if (is(t, w))
+            return true;
+    return false;
+}
+
+// The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
+// that hold their decimals as floating point, unless a table of the
+// statement has another column of that name.
+IxFloatingColumns floatingColumns(const std::vector<Tok>& toks, const std::vector<size_t>& sig,
+                                  const IxCatalog& catalog) {
+    IxFloatingColumns floating, others;
+    std::vector<std::string> seen;
+    auto table = [&](size_t k) {
+        const Tok& t = toks[sig[k]];
+        if (t.kind != Tok::Word && t.kind != Tok::Quoted)
+            return;
+        std::string name = plainName(t);
+        for (const std::string& s : seen)
+            if (s == name)
+                return;
+        seen.push_back(name);
+        int serial = -1;
+        for (const IxTableColumn& c : tableColumns(name, catalog, serial))
+            (c.floating ? floating : others).insert(c.name);
+    };
+    for (size_t k = 0; k + 1 < sig.size(); k++) {
+        const Tok& t = toks[sig[k]];
+        if (is(t, "JOIN") || is(t, "UPDATE") || is(t, "INTO")) {
+            table(k + 1);
+        } else if (is(t, "FROM")) {
+            // FROM a [AS] [x], b ...
+            for (size_t j = k + 1; j < sig.size(); j++) {
+                table(j);
+                j++;
+                if (j < sig.size() && is(toks[sig[j]], "AS"))
+                    j++;
+                if (j < sig.size() && toks[sig[j]].kind == Tok::Word && !tableListEnd(toks[sig[j]]))
+                    j++;
+                if (j >= sig.size() || !isPunct(toks[sig[j]], ","))
+                    break;
+            }
+        }
+    }
+    for (const std::string& n : others)
+        floating.erase(n);
+    return floating;
+}
+
 }  // namespace
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
@@ -1157,8 +1295,16 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     }
     for (const Tok& t : toks)
         out.sql += t.out;
-    if (!out.ddl)
-        out.sql = ixExactArith(out.sql);
+    if (out.ddl)
+        return;
+    IxArith arith = ixExactArith(out.sql, floatingColumns(toks, sig, catalog));
+    if (arith.tooDeep) {
+        out.error = IX_ERR_SYNTAX;
+        out.errorText = "expressions nested more than " + std::to_string(IX_ARITH_DEPTH) + " deep";
+        return;
+    }
+    out.sql = std::move(arith.sql);
+    out.results = std::move(arith.results);
 }
 
 bool ixSingle(const std::string& text, std::string& statement) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sql/informix/ixarith.h"
 #include "sql/sqltypes.h"
 
 // Statements the adapter carries out itself instead of SQLite.
@@ -52,8 +53,17 @@ struct IxStatement {
     // The column each parameter is stored into (INSERT values, UPDATE SET),
     // by parameter from 0; type -1 when it is not a column's value.
     std::vector<SqlColType> paramTypes;
-    int error = 0;                   // a literal that does not convert to its column's type
-    std::vector<std::string> after;  // to run after the statement
+    int error = 0;                    // a literal that does not convert to its column's type, or
+                                      // a statement nested too deeply
+    std::string errorText;            // the error's detail
+    std::vector<std::string> before;  // to run before the statement
+    std::vector<std::string> after;   // to run after the statement
+    // INSERT into a table with a serial column that the adapter numbers: the
+    // query of the serial of the row inserted last.
+    std::string serialOf;
+    // SELECT: what the items of the outer select list give (empty when not
+    // known), for the columns without a declared type.
+    std::vector<IxResult> results;
     // ALTER TABLE and the INDEX statements: the table and the index as the
     // program names them, and the changes of the table.
     std::string table;
@@ -64,6 +74,12 @@ struct IxStatement {
 struct IxTableColumn {
     std::string name;  // lower case
     SqlColType type;   // type -1 when the declared type is not one of ours
+    // A DECIMAL or MONEY column whose values SQLite holds as floating point
+    // (declared without TEXT, by the sqlite3 shell or a script).
+    bool floating = false;
+    // A SERIAL column that SQLite does not number (declared without
+    // INTEGER PRIMARY KEY AUTOINCREMENT): its first value; 0 for others.
+    int32_t serialFrom = 0;
 };
 
 // What the rewriting asks of the database: the columns of a table and the

@@ -1,6 +1,7 @@
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixexact.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -40,6 +41,19 @@ std::string between(const std::string& message, const char* prefix, const char* 
     return name;
 }
 
+// The texts of an INSERT or UPDATE whose values and columns differ in
+// number: "table t has 2 columns but 3 values were supplied", "3 values
+// for 2 columns", "2 columns assigned 3 values", "all VALUES must have the
+// same number of terms".
+bool valueCount(const std::string& message) {
+    static const char* const texts[] = {" values were supplied", " values for ",
+                                        " columns assigned ", "must have the same number of terms"};
+    for (const char* t : texts)
+        if (message.find(t) != std::string::npos)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 int ixSqliteError(sqlite3* db, int rc) {
@@ -58,9 +72,31 @@ int ixSqliteError(sqlite3* db, int rc) {
             } else if (extended == SQLITE_CONSTRAINT_NOTNULL) {
                 code = IX_ERR_NOT_NULL;
                 parameter = after(message, "NOT NULL constraint failed: ");
+            } else if (extended == SQLITE_CONSTRAINT_FOREIGNKEY) {
+                code = IX_ERR_REFERENCE;
+            } else if (extended == SQLITE_CONSTRAINT_COMMITHOOK) {
+                // The adapter's commit hook refuses a commit into a
+                // database file that was moved or removed.
+                code = IX_ERR_MOVED;
+                parameter = db ? sqlite3_db_filename(db, "main") : "";
+            } else {
+                code = IX_ERR_CONSTRAINT;
+                parameter = after(message, "CHECK constraint failed: ");
             }
             if (parameter.empty())
                 parameter = message;
+            break;
+        case SQLITE_FULL:
+            code = IX_ERR_DISK_FULL;
+            break;
+        case SQLITE_IOERR:
+            if (db && (sqlite3_system_errno(db) == ENOSPC || sqlite3_system_errno(db) == EDQUOT))
+                code = IX_ERR_DISK_FULL;
+            break;
+        case SQLITE_READONLY:
+            code = extended == SQLITE_READONLY_DBMOVED ? IX_ERR_MOVED : IX_ERR_READ_ONLY;
+            if (code == IX_ERR_MOVED && db)
+                parameter = sqlite3_db_filename(db, "main");
             break;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
@@ -70,9 +106,9 @@ int ixSqliteError(sqlite3* db, int rc) {
             code = IX_ERR_INTERRUPTED;
             break;
         case SQLITE_ERROR:
-            if (int refused = ixExactErrorCode(message.c_str())) {
+            if (int refused = ixExactErrorCode(message.c_str(), &name)) {
                 code = refused;
-                parameter.clear();
+                parameter = name;
             } else if (!(name = after(message, "no such table: ")).empty()) {
                 code = IX_ERR_NO_TABLE;
                 // CREATE INDEX names the table with its schema: the program
@@ -90,6 +126,11 @@ int ixSqliteError(sqlite3* db, int rc) {
             } else if (!(name = between(message, "index ", " already exists")).empty()) {
                 code = IX_ERR_INDEX_EXISTS;
                 parameter = name;
+            } else if (!(name = after(message, "duplicate column name: ")).empty()) {
+                code = IX_ERR_COLUMN_TWICE;
+                parameter = name;
+            } else if (valueCount(message)) {
+                code = IX_ERR_VALUE_COUNT;
             } else if (message.find("syntax error") != std::string::npos ||
                        message.rfind("incomplete input", 0) == 0 ||
                        message.rfind("unrecognized token", 0) == 0) {

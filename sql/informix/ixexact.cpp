@@ -1,5 +1,6 @@
 #include "sql/informix/ixexact.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,100 +8,24 @@
 #include <string>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixerrors.h"
+#include "sql/informix/ixoperand.h"
 #include "sql/informix/ixvalues.h"
-#include "values/decimal.h"
+#include "sql/sqltypes.h"
 #include "values/field.h"
 #include "values/mydec.h"
 
+extern const char* const IX_VALUE_ERROR;
+
 namespace {
 
-// The text of a refused value's error: this prefix and the error number.
-constexpr const char* VALUE_ERROR = "value error ";
+// --- + - * / % ----------------------------------------------------------------------------
 
-void resultError(sqlite3_context* ctx, int code) {
-    std::string text = VALUE_ERROR + std::to_string(code);
-    sqlite3_result_error(ctx, text.c_str(), -1);
-}
+enum class Op { Add, Sub, Mul, Div, Mod };
 
-void resultDecimal(sqlite3_context* ctx, const decimal& d) {
-    if (decIsNull(&d)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    std::string text = ixDecimalText(d);
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void int64ToDecimal(sqlite3_int64 x, decimal* out) {
-    char buf[32];
-    int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(x));
-    // The digits of a 64-bit integer always make a decimal.
-    static_cast<void>(ascToDecimal(out, buf, n, 0, 0));
-}
-
-// An operand as the arithmetic sees it.
-struct Operand {
-    enum Kind { Null, Int, Real, Dec, Other } kind = Null;
-    sqlite3_int64 i = 0;
-    double r = 0;
-    decimal d{};
-};
-
-// A text that is a number is a decimal; another text or a blob goes the
-// way SQLite takes it (its numeric prefix, as floating point).
-Operand operand(sqlite3_value* v) {
-    Operand o;
-    switch (sqlite3_value_type(v)) {
-        case SQLITE_NULL:
-            return o;
-        case SQLITE_INTEGER:
-            o.kind = Operand::Int;
-            o.i = sqlite3_value_int64(v);
-            return o;
-        case SQLITE_FLOAT:
-            o.kind = Operand::Real;
-            o.r = sqlite3_value_double(v);
-            return o;
-        case SQLITE_TEXT: {
-            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-            int n = sqlite3_value_bytes(v);
-            if (ascToDecimal(&o.d, p, n, 0, 0) == 0 && !decIsNull(&o.d)) {
-                o.kind = Operand::Dec;
-                return o;
-            }
-            o.kind = Operand::Other;
-            o.r = sqlite3_value_double(v);
-            return o;
-        }
-        default:
-            o.kind = Operand::Other;
-            o.r = sqlite3_value_double(v);
-            return o;
-    }
-}
-
-double asDouble(const Operand& o) {
-    if (o.kind == Operand::Int)
-        return static_cast<double>(o.i);
-    if (o.kind == Operand::Dec) {
-        double x = 0;
-        pdectodbl(&o.d, &x);
-        return x;
-    }
-    return o.r;
-}
-
-decimal asDecimal(const Operand& o) {
-    decimal d = o.d;
-    if (o.kind == Operand::Int)
-        int64ToDecimal(o.i, &d);
-    return d;
-}
-
-enum class Op { Add, Sub, Mul, Div };
-
-// Integer arithmetic as SQLite does it; false when it overflows.
-bool integerResult(Op op, sqlite3_int64 a, sqlite3_int64 b, sqlite3_int64* out, bool* null) {
+// Integer arithmetic as SQLite does it; false when it overflows (a
+// quotient also when it does not divide evenly).
+bool integerResult(Op op, sqlite3_int64 a, sqlite3_int64 b, sqlite3_int64* out) {
     switch (op) {
         case Op::Add:
             return !__builtin_add_overflow(a, b, out);
@@ -109,149 +34,323 @@ bool integerResult(Op op, sqlite3_int64 a, sqlite3_int64 b, sqlite3_int64* out, 
         case Op::Mul:
             return !__builtin_mul_overflow(a, b, out);
         case Op::Div:
-            if (b == 0) {
-                *null = true;
-                return true;
-            }
-            if (a == INT64_MIN && b == -1)
-                return false;
-            *out = a / b;
-            return true;
+        case Op::Mod:
+            break;
     }
     return false;
 }
 
-template <Op op>
-void arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    Operand a = operand(argv[0]), b = operand(argv[1]);
-    if (a.kind == Operand::Null || b.kind == Operand::Null) {
-        sqlite3_result_null(ctx);
-        return;
+// The integer part of a decimal, toward zero.
+decimal wholePart(const decimal& d) {
+    if (d.exponent <= 0 || d.count == 0)
+        return dec0;
+    decimal w = d;
+    if (w.count > w.exponent)
+        w.count = w.exponent;
+    for (int k = w.count; k < DEC_PAIRS; k++)
+        w.digits[k] = 0;
+    decTrim(&w);
+    return w;
+}
+
+bool isZero(const decimal& d) { return d.count == 0; }
+
+// The integer part of an operand; false for a REAL that is not finite.
+bool wholeOperand(const IxOperand& o, IxOperand& out) {
+    out = o;
+    if (o.kind == IxOperand::Dec) {
+        out.d = wholePart(o.d);
+        return true;
     }
-    if (a.kind == Operand::Int && b.kind == Operand::Int) {
-        sqlite3_int64 r = 0;
-        bool null = false;
-        if (integerResult(op, a.i, b.i, &r, &null)) {
-            if (null)
-                sqlite3_result_null(ctx);
-            else
-                sqlite3_result_int64(ctx, r);
-            return;
+    if (o.kind == IxOperand::Int)
+        return true;
+    double t = std::trunc(o.r);
+    if (!std::isfinite(t))
+        return false;
+    if (t > -9.2e18 && t < 9.2e18) {
+        out.kind = IxOperand::Int;
+        out.i = static_cast<sqlite3_int64>(t);
+        return true;
+    }
+    out.kind = IxOperand::Dec;
+    return pdeccvdbl(t, &out.d) == 0 && !decIsNull(&out.d);
+}
+
+// a % b: the remainder of the integer parts, with the sign of a.
+int remainder(const IxOperand& a, const IxOperand& b, IxOperand& r) {
+    IxOperand x, y;
+    if (!wholeOperand(a, x) || !wholeOperand(b, y)) {
+        r = IxOperand();
+        return 0;
+    }
+    if ((y.kind == IxOperand::Int && y.i == 0) || (y.kind == IxOperand::Dec && isZero(y.d)))
+        return DEC_ERR_DIVZERO;
+    if (x.kind == IxOperand::Int && y.kind == IxOperand::Int) {
+        r.kind = IxOperand::Int;
+        r.i = y.i == -1 ? 0 : x.i % y.i;
+        return 0;
+    }
+    decimal u = ixOperandDecimal(x), v = ixOperandDecimal(y), q{}, p{}, m{};
+    int rc = pdecdiv(&u, &v, &q);
+    if (rc != 0)
+        return rc;
+    q = wholePart(q);
+    if ((rc = pdecmul(&q, &v, &p)) != 0 || (rc = pdecsub(&u, &p, &m)) != 0)
+        return rc;
+    // The quotient's last digit may have been rounded up: the remainder
+    // then has the wrong sign, or the divisor's size.
+    decimal absM = m, absV = v;
+    absM.sign = absV.sign = DEC_POS;
+    bool alike = v.sign == u.sign;
+    if (!isZero(m) && (m.sign != u.sign || pdeccmp(&absM, &absV) >= 0)) {
+        bool add = (m.sign != u.sign) == alike;
+        decimal step{};
+        rc = add ? pdecadd(&m, &v, &step) : pdecsub(&m, &v, &step);
+        if (rc != 0)
+            return rc;
+        m = step;
+    }
+    r = ixDecimalOperand(m);
+    return 0;
+}
+
+// One step a op b; 0 or the error.
+int combine(Op op, const IxOperand& a, const IxOperand& b, IxOperand& r) {
+    if (a.kind == IxOperand::Null || b.kind == IxOperand::Null) {
+        r = IxOperand();
+        return 0;
+    }
+    if (op == Op::Mod)
+        return remainder(a, b, r);
+    if (a.kind == IxOperand::Int && b.kind == IxOperand::Int) {
+        if (op == Op::Div && b.i == 0)
+            return DEC_ERR_DIVZERO;
+        sqlite3_int64 x = 0;
+        if (integerResult(op, a.i, b.i, &x)) {
+            r.kind = IxOperand::Int;
+            r.i = x;
+            return 0;
         }
-    } else if (a.kind == Operand::Real || b.kind == Operand::Real || a.kind == Operand::Other ||
-               b.kind == Operand::Other) {
-        double x = asDouble(a), y = asDouble(b), r = 0;
+    } else if (a.kind == IxOperand::Real || b.kind == IxOperand::Real ||
+               a.kind == IxOperand::Other || b.kind == IxOperand::Other) {
+        double x = ixOperandDouble(a), y = ixOperandDouble(b);
+        r.kind = IxOperand::Real;
         switch (op) {
             case Op::Add:
-                r = x + y;
+                r.r = x + y;
                 break;
             case Op::Sub:
-                r = x - y;
+                r.r = x - y;
                 break;
             case Op::Mul:
-                r = x * y;
+                r.r = x * y;
                 break;
             case Op::Div:
-                if (y == 0) {
-                    sqlite3_result_null(ctx);
-                    return;
-                }
-                r = x / y;
+            case Op::Mod:
+                if (y == 0)
+                    return DEC_ERR_DIVZERO;
+                r.r = x / y;
                 break;
         }
-        sqlite3_result_double(ctx, r);
-        return;
+        return 0;
     }
-    decimal x = asDecimal(a), y = asDecimal(b), r{};
+    decimal x = ixOperandDecimal(a), y = ixOperandDecimal(b), d{};
     int rc = 0;
     switch (op) {
         case Op::Add:
-            rc = pdecadd(&x, &y, &r);
+            rc = pdecadd(&x, &y, &d);
             break;
         case Op::Sub:
-            rc = pdecsub(&x, &y, &r);
+            rc = pdecsub(&x, &y, &d);
             break;
         case Op::Mul:
-            rc = pdecmul(&x, &y, &r);
+            rc = pdecmul(&x, &y, &d);
             break;
         case Op::Div:
-            rc = pdecdiv(&x, &y, &r);
+        case Op::Mod:
+            rc = pdecdiv(&x, &y, &d);
             break;
     }
-    if (rc != 0) {
-        resultError(ctx, rc);
+    r = ixDecimalOperand(d);
+    return rc;
+}
+
+// dec_add(a, b, ...) ...: the operator from left to right.
+template <Op op>
+void arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 1) {
+        sqlite3_result_null(ctx);
         return;
     }
-    resultDecimal(ctx, r);
+    IxOperand acc = ixOperand(argv[0]);
+    if (argc == 1) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    for (int k = 1; k < argc; k++) {
+        IxOperand r;
+        int rc = combine(op, acc, ixOperand(argv[k]), r);
+        if (rc != 0) {
+            ixResultError(ctx, rc);
+            return;
+        }
+        acc = r;
+    }
+    ixResultOperand(ctx, acc);
+}
+
+// dec_calc(a, op, b, op, c ...): the operators ('+', '-', '*', '/', '%')
+// from left to right.
+void calculate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 1 || argc % 2 == 0) {
+        sqlite3_result_error(ctx, "dec_calc takes an operator between each two operands", -1);
+        return;
+    }
+    IxOperand acc = ixOperand(argv[0]);
+    for (int k = 1; k + 1 < argc; k += 2) {
+        const unsigned char* t = sqlite3_value_text(argv[k]);
+        static const char ops[] = "+-*/%";
+        const char* at = t && t[0] && !t[1] ? std::strchr(ops, t[0]) : nullptr;
+        if (!at) {
+            sqlite3_result_error(ctx, "dec_calc takes + - * / % between its operands", -1);
+            return;
+        }
+        static const Op byOp[] = {Op::Add, Op::Sub, Op::Mul, Op::Div, Op::Mod};
+        IxOperand r;
+        int rc = combine(byOp[at - ops], acc, ixOperand(argv[k + 1]), r);
+        if (rc != 0) {
+            ixResultError(ctx, rc);
+            return;
+        }
+        acc = r;
+    }
+    ixResultOperand(ctx, acc);
 }
 
 void negate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    Operand a = operand(argv[0]);
+    IxOperand a = ixOperand(argv[0]);
     switch (a.kind) {
-        case Operand::Null:
+        case IxOperand::Null:
             sqlite3_result_null(ctx);
             return;
-        case Operand::Int:
+        case IxOperand::Int:
             if (a.i != INT64_MIN) {
                 sqlite3_result_int64(ctx, -a.i);
                 return;
             }
             break;
-        case Operand::Real:
-        case Operand::Other:
+        case IxOperand::Real:
+        case IxOperand::Other:
             sqlite3_result_double(ctx, -a.r);
             return;
-        case Operand::Dec:
+        case IxOperand::Dec:
             break;
     }
-    decimal x = asDecimal(a), r{};
+    decimal x = ixOperandDecimal(a), r{};
     pdecneg(&x, &r);
-    resultDecimal(ctx, r);
+    ixResultDecimal(ctx, r);
 }
 
-// dec_fit(v, type, length): v as a column of the type stores it.
-void fit(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    int type = sqlite3_value_int(argv[1]);
-    int32_t length = sqlite3_value_int(argv[2]);
-    Operand a = operand(argv[0]);
-    if (a.kind == Operand::Null) {
+// --- floating-point columns --------------------------------------------------------------
+
+// SQLite keeps 15 significant digits of a number text stored into a
+// column of numeric affinity, and every digit of a 64-bit integer.
+bool keptAsFloat(const decimal& d) {
+    std::string text = ixDecimalText(d);
+    size_t first = text.find_first_of("123456789");
+    if (first == std::string::npos)
+        return true;
+    size_t last = text.find_last_of("123456789");
+    size_t digits = last - first + 1;
+    bool integer = text.find('.') == std::string::npos;
+    if (!integer && text.find('.') > first && text.find('.') < last)
+        digits--;
+    if (digits <= 15)
+        return true;
+    if (!integer)
+        return false;
+    errno = 0;
+    std::strtoll(text.c_str(), nullptr, 10);
+    return errno != ERANGE;
+}
+
+// dec_num(v): a REAL as the decimal of the digits SQLite keeps.
+void numeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    decimal d{};
+    double x = sqlite3_value_double(argv[0]);
+    if (!std::isfinite(x) || pdeccvreal(x, &d, 15) != 0 || decIsNull(&d)) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    ixResultDecimal(ctx, d);
+}
+
+// --- dec_fit -------------------------------------------------------------------------------
+
+// dec_fit(v, type, length [, column]): v as a column of the type stores it.
+void fit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 3) {
         sqlite3_result_null(ctx);
         return;
     }
-    bool number = a.kind != Operand::Other || sqlite3_value_type(argv[0]) != SQLITE_TEXT;
+    int type = sqlite3_value_int(argv[1]);
+    int32_t length = sqlite3_value_int(argv[2]);
+    IxOperand a = ixOperand(argv[0]);
+    if (a.kind == IxOperand::Null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool number = a.kind != IxOperand::Other || sqlite3_value_type(argv[0]) != SQLITE_TEXT;
     switch (type) {
         case SQLDECIMAL:
         case SQLMONEY: {
             if (!number) {
-                resultError(ctx, FIELD_ERR_NOT_NUMBER);
+                ixResultError(ctx, FIELD_ERR_NOT_NUMBER);
                 return;
             }
             decimal d{};
-            if (a.kind == Operand::Real || a.kind == Operand::Other)
-                static_cast<void>(pdeccvdbl(a.r, &d));
-            else
-                d = asDecimal(a);
+            if (a.kind == IxOperand::Real || a.kind == IxOperand::Other) {
+                // An infinite value (a product beyond the double's range)
+                // fits no decimal.
+                if (pdeccvdbl(a.r, &d) != 0 || decIsNull(&d)) {
+                    ixResultError(ctx, FIELD_ERR_PRECISION);
+                    return;
+                }
+            } else {
+                d = ixOperandDecimal(a);
+            }
             int rc = decCheckPrec(&d, length);
             if (rc != 0) {
-                resultError(ctx, rc);
+                ixResultError(ctx, rc);
                 return;
             }
-            resultDecimal(ctx, d);
+            if (argc > 3 && !keptAsFloat(d)) {
+                const char* column = reinterpret_cast<const char*>(sqlite3_value_text(argv[3]));
+                ixResultError(ctx, IX_ERR_FLOATING_COLUMN,
+                              std::string(column ? column : "") + " TEXT " +
+                                  sqlDeclText({type, length}) + " COLLATE decimal");
+                return;
+            }
+            ixResultDecimal(ctx, d);
             return;
         }
         case SQLSMINT:
         case SQLINT:
         case SQLSERIAL: {
             if (!number) {
-                resultError(ctx, FIELD_ERR_NOT_NUMBER);
+                ixResultError(ctx, FIELD_ERR_NOT_NUMBER);
                 return;
             }
             // Toward zero, as an assignment to an integer does.
             sqlite3_int64 x = 0;
             bool inRange = true;
-            if (a.kind == Operand::Int) {
+            if (a.kind == IxOperand::Int) {
                 x = a.i;
-            } else if (a.kind == Operand::Dec) {
+            } else if (a.kind == IxOperand::Dec) {
                 int32_t l = 0;
                 inRange = decToLong(&a.d, &l) == 0;
                 x = l;
@@ -263,7 +362,7 @@ void fit(sqlite3_context* ctx, int, sqlite3_value** argv) {
             bool small = type == SQLSMINT;
             sqlite3_int64 limit = small ? 32768 : 2147483648LL;
             if (!inRange || x <= -limit || x >= limit) {
-                resultError(ctx, small ? DEC_ERR_SHORT : DEC_ERR_LONG);
+                ixResultError(ctx, small ? DEC_ERR_SHORT : DEC_ERR_LONG);
                 return;
             }
             sqlite3_result_int64(ctx, x);
@@ -275,240 +374,159 @@ void fit(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
 }
 
-// --- the aggregates ---------------------------------------------------------------
+// --- round, trunc, abs, mod ---------------------------------------------------------------
 
-// A decimal text of the stored form ("-1234.5": sign, digits, at most one
-// point) as a 128-bit integer and its scale; false for any other text or
-// more than 36 digits.
-bool fastDecimal(const unsigned char* p, int n, __int128* value, int* scale) {
-    int i = 0;
-    bool negative = n > 0 && p[0] == '-';
-    if (negative)
-        i++;
-    __int128 v = 0;
-    int digits = 0, point = -1;
-    for (; i < n; i++) {
-        unsigned c = p[i];
-        if (c == '.' && point < 0) {
-            point = i;
-            continue;
-        }
-        if (c - '0' > 9 || ++digits > 36)
-            return false;
-        v = v * 10 + (c - '0');
-    }
-    if (digits == 0)
-        return false;
-    *scale = point < 0 ? 0 : n - point - 1;
-    *value = negative ? -v : v;
-    return true;
-}
+// Decimal places beyond these change nothing a decimal holds.
+constexpr int PLACES = 64;
 
-bool timesPow10(__int128* v, int n) {
-    for (; n > 0; n--)
-        if (__builtin_mul_overflow(*v, 10, v))
-            return false;
-    return true;
-}
-
-std::string int128Text(__int128 v, int scale) {
-    bool negative = v < 0;
-    unsigned __int128 u = negative ? -static_cast<unsigned __int128>(v) : v;
+// x rounded half away from zero (or cut) to n decimal places; n < 0 to
+// tens, hundreds ... NULL when the rounded value leaves the decimal's range.
+decimal placesDecimal(const decimal& x, int n, bool cut) {
+    std::string text = ixDecimalText(x);
+    bool negative = !text.empty() && text[0] == '-';
+    // value = 0.digits x 10^point
     std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
-        u /= 10;
-    } while (u != 0);
-    if (static_cast<int>(digits.size()) <= scale)
-        digits.insert(0, static_cast<size_t>(scale - static_cast<int>(digits.size()) + 1), '0');
-    if (scale > 0)
-        digits.insert(digits.size() - static_cast<size_t>(scale), ".");
-    return negative ? "-" + digits : digits;
-}
-
-// A fixed-point value (v scaled by 10^scale) as a decimal.
-decimal int128Decimal(__int128 v, int scale) {
+    long point = 0;
+    size_t dot = text.find('.');
+    std::string whole = text.substr(
+        negative ? 1 : 0, dot == std::string::npos ? std::string::npos : dot - (negative ? 1 : 0));
+    std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
+    if (whole != "0") {
+        digits = whole + fraction;
+        point = static_cast<long>(whole.size());
+    } else {
+        size_t lead = fraction.find_first_not_of('0');
+        if (lead == std::string::npos)
+            return dec0;
+        digits = fraction.substr(lead);
+        point = -static_cast<long>(lead);
+    }
+    long keep = point + n;
+    if (keep >= static_cast<long>(digits.size()))
+        return x;
+    std::string kept = keep > 0 ? digits.substr(0, static_cast<size_t>(keep)) : "";
+    if (!cut && keep >= 0 && digits[static_cast<size_t>(keep)] >= '5') {
+        // Add one at the last kept place.
+        size_t k = kept.size();
+        while (k > 0 && kept[k - 1] == '9')
+            kept[--k] = '0';
+        if (k == 0) {
+            kept.insert(kept.begin(), '1');
+            point++;
+        } else {
+            kept[k - 1]++;
+        }
+    }
+    if (kept.find_first_not_of('0') == std::string::npos)
+        return dec0;
+    std::string out = negative ? "-" : "";
+    if (point <= 0)
+        out += "0." + std::string(static_cast<size_t>(-point), '0') + kept;
+    else if (point >= static_cast<long>(kept.size()))
+        out += kept + std::string(static_cast<size_t>(point) - kept.size(), '0');
+    else
+        out += kept.substr(0, static_cast<size_t>(point)) + "." +
+               kept.substr(static_cast<size_t>(point));
     decimal d{};
-    std::string text = int128Text(v, scale);
-    static_cast<void>(ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0));
+    if (ascToDecimal(&d, out.c_str(), static_cast<int>(out.size()), 0, 0) != 0)
+        return decNull;
     return d;
 }
 
-// SQLite's aggregate memory is aligned to 8 bytes only.
-typedef __int128 Wide128 __attribute__((aligned(8)));
-
-// The running state of sum, avg and total: integers as SQLite adds them,
-// floating point once a REAL value came, and decimals exactly: a 128-bit
-// fixed-point sum while it holds, the run-time's decimal beyond.
-struct Sum {
-    sqlite3_int64 count;  // values that were not NULL
-    sqlite3_int64 ints;
-    double reals;
-    Wide128 fixed;
-    int scale;
-    decimal wide;
-    bool anyReal, anyDecimal, intOverflow, anyWide;
-
-    void spillFixed() {
-        addWide(int128Decimal(fixed, scale));
-        fixed = 0;
+// A REAL rounded as SQLite's round does (half away from zero), or cut.
+double placesDouble(double r, int n, bool cut) {
+    if (!std::isfinite(r) || r < -4503599627370496.0 || r > 4503599627370496.0)
+        return r;  // no fraction to round
+    if (n < 0) {
+        double unit = std::pow(10.0, -n);
+        double q = r / unit;
+        return (cut ? std::trunc(q) : std::round(q)) * unit;
     }
-    void addWide(const decimal& d) {
-        if (!anyWide) {
-            wide = d;
-            anyWide = true;
-        } else {
-            decimal r{};
-            pdecadd(&wide, &d, &r);
-            wide = r;
+    if (cut) {
+        double unit = std::pow(10.0, n);
+        return std::trunc(r * unit) / unit;
+    }
+    if (n == 0)
+        return static_cast<double>(static_cast<sqlite3_int64>(r + (r < 0 ? -0.5 : 0.5)));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", n > 30 ? 30 : n, r);
+    return std::strtod(buf, nullptr);
+}
+
+// round(x [, n]) and trunc(x [, n]).
+template <bool cut>
+void places(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    int n = 0;
+    if (argc > 1) {
+        if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
         }
+        n = sqlite3_value_int(argv[1]);
+        n = n > PLACES ? PLACES : n < -PLACES ? -PLACES : n;
     }
-    void addFixed(__int128 v, int s) {
-        if (s > scale) {
-            __int128 m = fixed;
-            if (!timesPow10(&m, s - scale)) {
-                spillFixed();
-                m = 0;
-            }
-            fixed = m;
-            scale = s;
-        } else if (s < scale) {
-            __int128 scaled = v;
-            if (!timesPow10(&scaled, scale - s)) {
-                addWide(int128Decimal(v, s));
+    IxOperand x = ixOperand(argv[0]);
+    switch (x.kind) {
+        case IxOperand::Null:
+            sqlite3_result_null(ctx);
+            return;
+        case IxOperand::Real:
+        case IxOperand::Other:
+            sqlite3_result_double(ctx, placesDouble(x.r, n, cut));
+            return;
+        case IxOperand::Int: {
+            if (n >= 0) {
+                sqlite3_result_int64(ctx, x.i);
                 return;
             }
-            v = scaled;
-        }
-        __int128 r = 0;
-        if (__builtin_add_overflow(static_cast<__int128>(fixed), v, &r)) {
-            // Move the sum so far aside and start anew.
-            spillFixed();
-            r = v;
-        }
-        fixed = r;
-    }
-    void add(sqlite3_value* v) {
-        switch (sqlite3_value_type(v)) {
-            case SQLITE_NULL:
+            decimal d = placesDecimal(ixOperandDecimal(x), n, cut);
+            if (decIsNull(&d)) {
+                ixResultError(ctx, DEC_ERR_OVERFLOW);
                 return;
-            case SQLITE_INTEGER: {
-                sqlite3_int64 x = sqlite3_value_int64(v), r = 0;
-                if (!intOverflow && !__builtin_add_overflow(ints, x, &r)) {
-                    ints = r;
-                    break;
-                }
-                if (!intOverflow) {
-                    // From here on the integers are summed exactly as well.
-                    intOverflow = true;
-                    addFixed(ints, 0);
-                    ints = 0;
-                }
-                addFixed(x, 0);
-                break;
             }
-            case SQLITE_TEXT: {
-                const unsigned char* p = sqlite3_value_text(v);
-                int n = sqlite3_value_bytes(v);
-                __int128 m = 0;
-                int s = 0;
-                if (fastDecimal(p, n, &m, &s)) {
-                    anyDecimal = true;
-                    addFixed(m, s);
-                    break;
-                }
-                decimal d{};
-                if (ascToDecimal(&d, reinterpret_cast<const char*>(p), n, 0, 0) == 0 &&
-                    !decIsNull(&d)) {
-                    anyDecimal = true;
-                    addWide(d);
-                    break;
-                }
-                anyReal = true;
-                reals += sqlite3_value_double(v);
-                break;
+            std::string text = ixDecimalText(d);
+            errno = 0;
+            sqlite3_int64 i = std::strtoll(text.c_str(), nullptr, 10);
+            if (errno == ERANGE)
+                ixResultDecimal(ctx, d);
+            else
+                sqlite3_result_int64(ctx, i);
+            return;
+        }
+        case IxOperand::Dec: {
+            decimal d = placesDecimal(x.d, n, cut);
+            if (decIsNull(&d))
+                ixResultError(ctx, DEC_ERR_OVERFLOW);
+            else
+                ixResultDecimal(ctx, d);
+            return;
+        }
+    }
+}
+
+void absolute(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    IxOperand x = ixOperand(argv[0]);
+    switch (x.kind) {
+        case IxOperand::Null:
+            sqlite3_result_null(ctx);
+            return;
+        case IxOperand::Int:
+            if (x.i != INT64_MIN) {
+                sqlite3_result_int64(ctx, x.i < 0 ? -x.i : x.i);
+                return;
             }
-            default:
-                anyReal = true;
-                reals += sqlite3_value_double(v);
-                break;
-        }
-        count++;
+            x.d = ixOperandDecimal(x);
+            break;
+        case IxOperand::Real:
+        case IxOperand::Other:
+            sqlite3_result_double(ctx, std::fabs(x.r));
+            return;
+        case IxOperand::Dec:
+            break;
     }
-    // The exact sum of everything but the floating-point values.
-    decimal exact() {
-        decimal total = int128Decimal(fixed, scale);
-        if (anyWide) {
-            decimal r{};
-            pdecadd(&total, &wide, &r);
-            total = r;
-        }
-        {
-            decimal i{}, r{};
-            int64ToDecimal(ints, &i);
-            pdecadd(&total, &i, &r);
-            total = r;
-        }
-        return total;
-    }
-    double inexact() {
-        double x = 0;
-        decimal e = exact();
-        pdectodbl(&e, &x);
-        return x + reals;
-    }
-};
-
-Sum* sumState(sqlite3_context* ctx, bool make) {
-    return static_cast<Sum*>(sqlite3_aggregate_context(ctx, make ? sizeof(Sum) : 0));
-}
-
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (Sum* s = sumState(ctx, true))
-        s->add(argv[0]);
-    else
-        sqlite3_result_error_nomem(ctx);
-}
-
-void sumFinal(sqlite3_context* ctx) {
-    Sum* s = sumState(ctx, false);
-    if (!s || s->count == 0) {
-        sqlite3_result_null(ctx);
-    } else if (s->anyReal) {
-        sqlite3_result_double(ctx, s->inexact());
-    } else if (!s->anyDecimal && !s->intOverflow) {
-        sqlite3_result_int64(ctx, s->ints);
-    } else {
-        resultDecimal(ctx, s->exact());
-    }
-}
-
-void totalFinal(sqlite3_context* ctx) {
-    Sum* s = sumState(ctx, false);
-    if (!s || s->count == 0 || s->anyReal || (!s->anyDecimal && !s->intOverflow))
-        sqlite3_result_double(ctx, s ? s->inexact() : 0.0);
-    else
-        resultDecimal(ctx, s->exact());
-}
-
-void avgFinal(sqlite3_context* ctx) {
-    Sum* s = sumState(ctx, false);
-    if (!s || s->count == 0) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (s->anyReal || (!s->anyDecimal && !s->intOverflow)) {
-        sqlite3_result_double(ctx, s->inexact() / static_cast<double>(s->count));
-        return;
-    }
-    decimal total = s->exact(), n{}, q{};
-    int64ToDecimal(s->count, &n);
-    int rc = pdecdiv(&total, &n, &q);
-    if (rc != 0) {
-        resultError(ctx, rc);
-        return;
-    }
-    resultDecimal(ctx, q);
+    if (x.d.count > 0)
+        x.d.sign = DEC_POS;
+    ixResultDecimal(ctx, x.d);
 }
 
 }  // namespace
@@ -516,16 +534,25 @@ void avgFinal(sqlite3_context* ctx) {
 int ixExactRegister(sqlite3* db) {
     struct Scalar {
         const char* name;
-        int args;
+        int args;  // -1: any number
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static const Scalar scalars[] = {
-        {"dec_add", 2, arithmetic<Op::Add>},
-        {"dec_sub", 2, arithmetic<Op::Sub>},
-        {"dec_mul", 2, arithmetic<Op::Mul>},
-        {"dec_div", 2, arithmetic<Op::Div>},
+        {"dec_add", -1, arithmetic<Op::Add>},
+        {"dec_sub", -1, arithmetic<Op::Sub>},
+        {"dec_mul", -1, arithmetic<Op::Mul>},
+        {"dec_div", -1, arithmetic<Op::Div>},
+        {"dec_mod", -1, arithmetic<Op::Mod>},
+        {"mod", 2, arithmetic<Op::Mod>},
+        {"dec_calc", -1, calculate},
         {"dec_neg", 1, negate},
-        {"dec_fit", 3, fit},
+        {"dec_num", 1, numeric},
+        {"dec_fit", -1, fit},
+        {"round", 1, places<false>},
+        {"round", 2, places<false>},
+        {"trunc", 1, places<true>},
+        {"trunc", 2, places<true>},
+        {"abs", 1, absolute},
     };
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     int rc = SQLITE_OK;
@@ -538,16 +565,21 @@ int ixExactRegister(sqlite3* db) {
         void (*final)(sqlite3_context*);
     };
     static const Aggregate aggregates[] = {
-        {"sum", sumFinal}, {"total", totalFinal}, {"avg", avgFinal}};
+        {"sum", ixSumFinal}, {"total", ixTotalFinal}, {"avg", ixAvgFinal}};
     for (const Aggregate& a : aggregates)
         if (rc == SQLITE_OK)
-            rc = sqlite3_create_function(db, a.name, 1, flags, nullptr, nullptr, sumStep, a.final);
+            rc =
+                sqlite3_create_function(db, a.name, 1, flags, nullptr, nullptr, ixSumStep, a.final);
     return rc;
 }
 
-int ixExactErrorCode(const char* message) {
-    size_t n = std::strlen(VALUE_ERROR);
-    if (!message || std::strncmp(message, VALUE_ERROR, n) != 0)
+int ixExactErrorCode(const char* message, std::string* detail) {
+    size_t n = std::strlen(IX_VALUE_ERROR);
+    if (!message || std::strncmp(message, IX_VALUE_ERROR, n) != 0)
         return 0;
-    return static_cast<int>(std::strtol(message + n, nullptr, 10));
+    char* end = nullptr;
+    int code = static_cast<int>(std::strtol(message + n, &end, 10));
+    if (detail)
+        *detail = end && *end == ' ' ? end + 1 : "";
+    return code;
 }

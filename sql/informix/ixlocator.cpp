@@ -296,11 +296,15 @@ int Locator::locWriteFile(FILE* f, int delimiter) {
     int n = memorySize(l);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(l.lc_union.lc_mem.lc_buffer);
     if (l.loc_type == SQLBYTES) {
+        // A digit that is the delimiter is escaped as any text is, so that
+        // LOAD reads the value back.
         static const char hex[] = "0123456789abcdef";
-        for (int i = 0; i < n; i++) {
-            std::putc(hex[p[i] >> 4], f);
-            std::putc(hex[p[i] & 15], f);
-        }
+        for (int i = 0; i < n; i++)
+            for (char digit : {hex[p[i] >> 4], hex[p[i] & 15]}) {
+                if (digit == delimiter)
+                    std::putc('\\', f);
+                std::putc(digit, f);
+            }
     } else {
         for (int i = 0; i < n; i++) {
             if (p[i] == '\n' || p[i] == '\\' || p[i] == static_cast<unsigned char>(delimiter))

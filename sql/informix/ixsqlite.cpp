@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "sql/informix/esql.h"
@@ -21,6 +22,7 @@
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
+#include "sql/informix/ixserial.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixwait.h"
 #include "sql/sqldbfile.h"
@@ -36,6 +38,10 @@ struct Prepared {
     IxStatement stmt;
     sqlite3_stmt* st = nullptr;
     std::vector<IxColumn> columns;  // without a hidden rowid
+    // The statement reads or writes the database itself, not only
+    // temporary tables (a report's sort table): it takes the database's
+    // snapshot.
+    bool usesMain = false;
 
     Prepared() = default;
     Prepared(const Prepared&) = delete;
@@ -45,6 +51,17 @@ struct Prepared {
 
 using Row = std::vector<sqlite3_value*>;
 
+void freeRow(Row& r) {
+    for (sqlite3_value* v : r)
+        sqlite3_value_free(v);
+    r.clear();
+}
+
+// A cursor reads its rows from its statement as it fetches them; while it
+// does, the statement holds the connection's read snapshot. Outside a
+// transaction, before another statement runs, the rows it has not given
+// yet are read into memory and its statement let go (it is "kept"), so
+// that the connection sees what others committed since and can write.
 struct CursorState {
     std::unique_ptr<Prepared> p;
     bool scroll = false;
@@ -53,9 +70,17 @@ struct CursorState {
     bool open = false;
     bool done = false;  // the statement gave its last row
     // Scroll cursors: the rows read so far and the position (0 before the
-    // first row, rows.size() + 1 after the last).
+    // first row, rows.size() + 1 after the last). Other cursors, once kept:
+    // the rows not fetched yet, the next one at next.
     std::vector<Row> rows;
     long pos = 0;
+    bool reading = false;  // part-way through its rows (in conn.reading)
+    bool kept = false;
+    size_t next = 0;
+    // The error that ended the reading of a kept cursor, given after its
+    // last row.
+    int keptError = 0;
+    std::string keptErrm;
     bool onRow = false;  // a row is current (WHERE CURRENT OF)
     sqlite3_int64 rowid = 0;
     long pending = 0;  // rows PUT since the last FLUSH
@@ -63,22 +88,14 @@ struct CursorState {
     CursorState() = default;
     CursorState(const CursorState&) = delete;
     CursorState& operator=(const CursorState&) = delete;
-    ~CursorState() { clearRows(); }
+    ~CursorState();
     void clearRows() {
         for (Row& r : rows)
-            for (sqlite3_value* v : r)
-                sqlite3_value_free(v);
+            freeRow(r);
         rows.clear();
     }
     // Back to before the first row, the statement reset.
-    void reset() {
-        if (p && p->st)
-            sqlite3_reset(p->st);
-        clearRows();
-        open = done = onRow = false;
-        pos = 0;
-        pending = 0;
-    }
+    void reset();
 };
 
 struct TableInfo {
@@ -94,11 +111,167 @@ struct Connection {
     std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
     std::unordered_map<std::string, std::unique_ptr<Prepared>> immediate;
     std::unordered_map<std::string, TableInfo> tables;
+    // The cursors whose statements are part-way through their rows.
+    std::unordered_set<CursorState*> reading;
+    // In the WAL journal another connection may commit while cursors hold
+    // this connection's snapshot. A second, read-only connection tells
+    // whether one has (its data version changes with every commit but its
+    // own, this connection's among them); seen is the version of the
+    // snapshot the cursors hold.
+    bool othersCommit = false;  // the WAL journal, not held exclusively
+    sqlite3* probe = nullptr;
+    sqlite3_stmt* dataVersion = nullptr;
+    sqlite3_int64 seen = -1;
+    // The program's transaction as the program sees it: none, open, or
+    // lost (SQLite rolled it back on its own after an error, and only the
+    // program's ROLLBACK WORK or COMMIT WORK ends it); lostBy is that error.
+    enum class Work { None, Open, Lost } work = Work::None;
+    int lostBy = 0;
 };
 
 Connection conn;
+
+CursorState::~CursorState() {
+    conn.reading.erase(this);
+    clearRows();
+}
+
+void CursorState::reset() {
+    if (p && p->st)
+        sqlite3_reset(p->st);
+    conn.reading.erase(this);
+    reading = false;
+    clearRows();
+    open = done = onRow = kept = false;
+    pos = 0;
+    next = 0;
+    keptError = 0;
+    keptErrm.clear();
+    pending = 0;
+}
 // The connection for sqlbreak, which may run in a signal handler.
 sqlite3* volatile breakTarget = nullptr;
+
+// --- reading cursors ------------------------------------------------------------------
+
+void stopReading(CursorState& c) {
+    if (c.reading)
+        conn.reading.erase(&c);
+    c.reading = false;
+}
+
+// Steps a cursor's statement once: SQLITE_ROW, SQLITE_DONE or an error
+// code. A statement that stops holds no snapshot any more.
+int stepCursor(CursorState& c) {
+    int step = sqlite3_step(c.p->st);
+    if (step != SQLITE_ROW) {
+        stopReading(c);
+        if (step == SQLITE_DONE)
+            c.done = true;
+    }
+    return step;
+}
+
+// A copy of the statement's current row, its hidden rowid last.
+Row copyRow(sqlite3_stmt* st) {
+    int columns = sqlite3_column_count(st);
+    Row row(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; i++)
+        row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
+    return row;
+}
+
+// Reads the rows a cursor has not given yet into memory and lets its
+// statement go; an error of the reading is given after the rows read.
+// sqlca is left as it was.
+void keep(CursorState& c) {
+    Sqlca saved = sqlca;
+    int step = SQLITE_ROW;
+    while (!c.done && (step = stepCursor(c)) == SQLITE_ROW)
+        c.rows.push_back(copyRow(c.p->st));
+    if (step != SQLITE_ROW && step != SQLITE_DONE) {
+        c.keptError = ixSqliteError(conn.db, step);
+        c.keptErrm = sqlca.sqlerrm;
+    }
+    sqlite3_reset(c.p->st);
+    stopReading(c);
+    c.done = true;
+    c.kept = true;
+    sqlca = saved;
+}
+
+// The data version the probe sees now; -1 when it cannot tell.
+sqlite3_int64 dataVersion() {
+    if (!conn.dataVersion)
+        return -1;
+    sqlite3_int64 v = sqlite3_step(conn.dataVersion) == SQLITE_ROW
+                          ? sqlite3_column_int64(conn.dataVersion, 0)
+                          : -1;
+    sqlite3_reset(conn.dataVersion);
+    return v;
+}
+
+// The cursors part-way through their rows, but self, keep them.
+void keepAll(const CursorState* self) {
+    std::vector<CursorState*> others;
+    for (CursorState* c : conn.reading)
+        if (c != self)
+            others.push_back(c);
+    for (CursorState* c : others)
+        keep(*c);
+}
+
+// Before a statement that would begin a transaction of its own (outside
+// the program's transaction every statement does): when another
+// connection has committed since the snapshot that the cursors part-way
+// through their rows hold, those cursors (but self) keep their rows, so
+// that the statement sees what was committed and may write. Within the
+// rollback journal nobody commits while they read.
+void keepOpenCursors(const CursorState* self) {
+    if (!conn.db || !conn.othersCommit || conn.reading.empty() || !sqlite3_get_autocommit(conn.db))
+        return;
+    sqlite3_int64 now = dataVersion();
+    if (now >= 0 && now == conn.seen)
+        return;
+    keepAll(self);
+}
+
+// The snapshot the cursors hold is the latest again (this connection
+// committed, or began reading): what the probe sees now is its version.
+// A commit of another connection in between is missed: a write then meets
+// the stale snapshot, and runs again once the cursors have kept their
+// rows (keptForWrite).
+void snapshotSeen() {
+    if (conn.probe)
+        conn.seen = dataVersion();
+}
+
+// A write that met the stale snapshot of the cursors (SQLite gives
+// SQLITE_BUSY_SNAPSHOT, and waiting does not help): true when the cursors
+// kept their rows, so that the write may run again.
+bool keptForWrite(int rc) {
+    if ((rc & 0xFF) != SQLITE_BUSY || sqlite3_extended_errcode(conn.db) != SQLITE_BUSY_SNAPSHOT ||
+        conn.reading.empty())
+        return false;
+    keepAll(nullptr);
+    return true;
+}
+
+// A cursor's statement starts reading (or reads on): the first step of a
+// statement is a new statement of the connection. One that reads only
+// temporary tables takes no snapshot of the database.
+void startReading(CursorState& c) {
+    if (c.reading || !c.p->usesMain)
+        return;
+    keepOpenCursors(&c);
+    if (conn.reading.empty())
+        snapshotSeen();
+    conn.reading.insert(&c);
+    c.reading = true;
+}
+
+// The error that ended the reading of a kept cursor.
+int keptFailure(const CursorState& c) { return ixError(c.keptError, c.keptErrm.c_str()); }
 
 // Every adapter call starts with a clean sqlca.
 void start() {
@@ -107,6 +280,42 @@ void start() {
     std::memset(sqlca.sqlerrm, 0, sizeof sqlca.sqlerrm);
     std::memset(sqlca.sqlerrd, 0, sizeof sqlca.sqlerrd);
     std::memset(sqlca.sqlwarn, ' ', sizeof sqlca.sqlwarn);
+}
+
+bool inSqliteTransaction() { return conn.db && !sqlite3_get_autocommit(conn.db); }
+
+// One call of the adapter: it starts with a clean sqlca. A failure after
+// which SQLite is no longer in the program's transaction (it rolls the
+// whole transaction back after a full disk or an I/O error) leaves that
+// transaction lost: nothing runs outside it while the program thinks it
+// open.
+class Call {
+public:
+    Call() : inWork(conn.work == Connection::Work::Open && inSqliteTransaction()) { start(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    ~Call() {
+        if (inWork && sqlca.sqlcode < 0 && conn.work == Connection::Work::Open && conn.db &&
+            !inSqliteTransaction()) {
+            conn.work = Connection::Work::Lost;
+            conn.lostBy = sqlca.sqlcode;
+        }
+    }
+
+private:
+    bool inWork;
+};
+
+// The error of a lost transaction, naming the error that lost it.
+int workLost() { return ixError(IX_ERR_WORK_LOST, std::to_string(conn.lostBy).c_str()); }
+
+// A statement while the program's transaction is lost: refused. True when
+// refused.
+bool refusedInLostWork() {
+    if (conn.work != Connection::Work::Lost)
+        return false;
+    workLost();
+    return true;
 }
 
 void warn(int which) {
@@ -120,19 +329,111 @@ std::string lower(std::string s) {
     return s;
 }
 
+bool moved(sqlite3* db) {
+    int moved = 0;
+    return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
+}
+
+// Copies what the WAL journal holds into the database file and empties the
+// journal, without waiting for others.
+void emptyJournal(sqlite3* db) {
+    int wait = ixWaitGet();
+    ixWaitSet(0);
+    sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    ixWaitSet(wait);
+}
+
+// A statement that writes outside a transaction, BEGIN WORK or COMMIT WORK
+// on a database whose file was moved away, replaced or removed since it
+// was opened: refused (any other commit is refused by the commit hook).
+// The journal beside the name is the runner's and must hold nothing that
+// another file of that name would take for its own, so it is emptied into
+// the runner's file. True when refused.
+bool refusedMoved() {
+    if (!moved(conn.db))
+        return false;
+    if (!inSqliteTransaction())
+        emptyJournal(conn.db);
+    ixError(IX_ERR_MOVED, sqlite3_db_filename(conn.db, "main"));
+    return true;
+}
+
+// Every commit of the connection, also one the adapter does not run
+// itself (LOAD's own transaction, a program's plain COMMIT): a database
+// file moved or removed turns it into a rollback (-6375).
+int commitHook(void* db) { return moved(static_cast<sqlite3*>(db)) ? 1 : 0; }
+
+// Before a database closes: the journal of a file that was moved or
+// removed is emptied into it (see refusedMoved); otherwise the database
+// goes back to the rollback journal when this is the last connection, so
+// that it can be read where WAL cannot be used (a directory the reader may
+// not write). Nothing waits for others.
+void letGo(sqlite3* db) {
+    if (moved(db)) {
+        emptyJournal(db);
+    } else if (sqlite3_db_readonly(db, "main") == 0) {
+        int wait = ixWaitGet();
+        ixWaitSet(0);
+        sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        ixWaitSet(wait);
+    }
+}
+
 void closeConnection() {
+    conn.work = Connection::Work::None;
     conn.cursors.clear();
     conn.statements.clear();
     conn.immediate.clear();
     conn.tables.clear();
+    sqlite3_finalize(conn.dataVersion);
+    conn.dataVersion = nullptr;
+    sqlite3_close_v2(conn.probe);
+    conn.probe = nullptr;
+    conn.othersCommit = false;
     if (conn.db) {
         breakTarget = nullptr;
+        letGo(conn.db);
         sqlite3_close_v2(conn.db);
         conn.db = nullptr;
     }
 }
 
 // --- the table information the dialect needs -------------------------------------
+
+// The affinity SQLite gives a column of a declared type: 'i' INTEGER,
+// 't' TEXT, 'b' BLOB, 'r' REAL, 'n' NUMERIC.
+char affinity(const std::string& declared) {
+    std::string d = declared;
+    for (char& c : d)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (d.find("INT") != std::string::npos)
+        return 'i';
+    if (d.find("CHAR") != std::string::npos || d.find("CLOB") != std::string::npos ||
+        d.find("TEXT") != std::string::npos)
+        return 't';
+    if (d.empty() || d.find("BLOB") != std::string::npos)
+        return 'b';
+    if (d.find("REAL") != std::string::npos || d.find("FLOA") != std::string::npos ||
+        d.find("DOUB") != std::string::npos)
+        return 'r';
+    return 'n';
+}
+
+// What a column declared outside the program (by the sqlite3 shell, a
+// script) is to the adapter: a DECIMAL or MONEY column of numeric
+// affinity holds its values as floating point; a SERIAL column is not
+// numbered by SQLite, and starts at the number in SERIAL(n).
+void outsideType(const std::string& declared, IxTableColumn& column) {
+    char a = affinity(declared);
+    column.floating = (column.type.type == SQLDECIMAL || column.type.type == SQLMONEY) &&
+                      (a == 'i' || a == 'r' || a == 'n');
+    if (column.type.type == SQLSERIAL) {
+        size_t open = declared.find('(');
+        long from =
+            open == std::string::npos ? 1 : std::strtol(declared.c_str() + open + 1, nullptr, 10);
+        column.serialFrom = static_cast<int32_t>(from < 1 || from > INT32_MAX ? 1 : from);
+    }
+}
 
 bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
     if (!conn.db)
@@ -168,6 +469,8 @@ bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, in
                     strcasecmp(type, "INTEGER") == 0) {
                     info.serial = static_cast<int>(info.columns.size());
                     column.type = {SQLSERIAL, 4};
+                } else {
+                    outsideType(type ? type : "", column);
                 }
                 info.columns.push_back(std::move(column));
             }
@@ -193,36 +496,25 @@ bool onlyBlanks(const char* p) {
     return true;
 }
 
-// True for the name of a column that computes (+ - * / outside quotes).
-bool arithmetic(const std::string& name) {
-    char quote = 0;
-    for (char c : name) {
-        if (quote)
-            quote = c == quote ? 0 : quote;
-        else if (c == '\'' || c == '"')
-            quote = c;
-        else if (c == '+' || c == '-' || c == '*' || c == '/')
-            return true;
-    }
-    return false;
-}
-
-// The SQL type of a column without a declared type, from the first row of a
-// statement without parameters, else from its name.
-IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
-    IxColumn c;
-    c.type = SQLVCHAR;
-    c.length = 255;
-    std::string n = lower(name ? name : "");
-    if (n.rfind("count(", 0) == 0) {
-        c.type = SQLINT;
-        c.length = 4;
-    }
-    // Sums, averages and the exact arithmetic give decimals as texts.
-    bool decimalResult = n.rfind("sum(", 0) == 0 || n.rfind("avg(", 0) == 0 || arithmetic(n);
-    if (decimalResult) {
-        c.type = SQLDECIMAL;
-        c.length = 32 << 8 | 255;
+// The SQL type of a column without a declared type (an expression): what
+// its text gives, and where that leaves it open, the first row of a
+// statement without parameters.
+IxColumn guessColumn(sqlite3_stmt* st, int i, IxResult result) {
+    const IxColumn text = {SQLVCHAR, 255, ""}, decimal = {SQLDECIMAL, 32 << 8 | 255, ""};
+    IxColumn c = text;
+    switch (result) {
+        case IxResult::Text:
+            return text;
+        case IxResult::Decimal:
+            return decimal;
+        case IxResult::Integer:
+            c = {SQLINT, 4, ""};
+            break;
+        case IxResult::Number:
+            c = decimal;
+            break;
+        case IxResult::Unknown:
+            break;
     }
     if (sqlite3_bind_parameter_count(st) == 0 && sqlite3_step(st) == SQLITE_ROW) {
         switch (sqlite3_column_type(st, i)) {
@@ -240,16 +532,22 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, const char* name) {
             case SQLITE_BLOB:
                 c = {SQLBYTES, 56, ""};
                 break;
-            case SQLITE_TEXT:
-                if (!decimalResult)
-                    c = {SQLVCHAR, 255, ""};
-                break;
             default:
                 break;
         }
     }
     sqlite3_reset(st);
     return c;
+}
+
+// The authorizer while a statement is prepared: notes in *usesMain an
+// access to a database other than the temporary one (a PRAGMA counts as
+// one). It refuses nothing.
+int noteMainDatabase(void* usesMain, int action, const char*, const char*, const char* database,
+                     const char*) {
+    if (action == SQLITE_PRAGMA || (database && std::strcmp(database, "temp") != 0))
+        *static_cast<bool*>(usesMain) = true;
+    return SQLITE_OK;
 }
 
 // Prepares a text; null with sqlca set on failure. DATABASE and the other
@@ -266,7 +564,7 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
     }
     ixRewrite(single, p->stmt, catalog);
     if (p->stmt.error != 0) {
-        ixError(p->stmt.error, nullptr);
+        ixError(p->stmt.error, p->stmt.errorText.empty() ? nullptr : p->stmt.errorText.c_str());
         return nullptr;
     }
     if (p->stmt.special != IxSpecial::None)
@@ -276,8 +574,10 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
         return nullptr;
     }
     const char* tail = nullptr;
+    sqlite3_set_authorizer(conn.db, noteMainDatabase, &p->usesMain);
     int rc = sqlite3_prepare_v3(conn.db, p->stmt.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->st,
                                 &tail);
+    sqlite3_set_authorizer(conn.db, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         ixSqliteError(conn.db, rc);
         return nullptr;
@@ -320,6 +620,29 @@ int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& n
                       : " (" + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
     sqlite3_close_v2(db);
     return ixError(IX_ERR_NO_DATABASE, detail.c_str());
+}
+
+bool inWal(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    bool wal = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+               sqlite3_step(st) == SQLITE_ROW &&
+               strcasecmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal") == 0;
+    sqlite3_finalize(st);
+    return wal;
+}
+
+// The connection that tells whether others committed (see Connection);
+// without it the cursors' snapshot always counts as stale.
+void openProbe(const std::string& path) {
+    sqlite3* probe = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &probe, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(probe, "PRAGMA data_version", -1, &conn.dataVersion, nullptr) ==
+            SQLITE_OK) {
+        conn.probe = probe;
+        return;
+    }
+    sqlite3_close_v2(probe);
 }
 
 // Opens a database in WAL journal mode, where readers and one writer never
@@ -369,18 +692,17 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     if (rc != SQLITE_OK)
         return notOpened(db, rc, path, name);
     ixRegister(db);
+    ixSerialRegister(db);
+    sqlite3_commit_hook(db, commitHook, db);
+    conn.othersCommit = !exclusive && inWal(db);
+    if (conn.othersCommit)
+        openProbe(path);
     // Temporary tables (a report's sort table among them) live and die with
     // the connection: keeping them in memory spares a journal file per row.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     conn.db = db;
     breakTarget = db;
     return 0;
-}
-
-void closeCursorsAtEndOfWork() {
-    for (auto& [name, c] : conn.cursors)
-        if (!c->hold && c->open)
-            c->reset();
 }
 
 // BEGIN WORK takes the write lock at once (waiting as SET LOCK MODE says),
@@ -390,9 +712,40 @@ void closeCursorsAtEndOfWork() {
 int beginWork() {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
-    bool readOnly = sqlite3_db_readonly(conn.db, "main") == 1;
-    int rc = ixWaitExec(conn.db, readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
-    return rc == SQLITE_OK ? 0 : ixSqliteError(conn.db, rc);
+    if (refusedInLostWork() || refusedMoved())
+        return sqlca.sqlcode;
+    keepOpenCursors(nullptr);
+    const char* begin = sqlite3_db_readonly(conn.db, "main") == 1 ? "BEGIN" : "BEGIN IMMEDIATE";
+    int rc = ixWaitExec(conn.db, begin);
+    if (rc != SQLITE_OK && keptForWrite(rc))
+        rc = ixWaitExec(conn.db, begin);
+    if (rc != SQLITE_OK)
+        return ixSqliteError(conn.db, rc);
+    conn.work = Connection::Work::Open;
+    return 0;
+}
+
+// The end of the program's transaction closes the cursors without HOLD;
+// those WITH HOLD that read on hold the snapshot the transaction left.
+void closeCursorsAtEndOfWork() {
+    for (auto& [name, c] : conn.cursors)
+        if (!c->hold && c->open)
+            c->reset();
+    if (!conn.reading.empty())
+        snapshotSeen();
+}
+
+// The end of the program's transaction after a failure, which sqlca
+// holds: what SQLite has not rolled back itself (it does after some
+// failures, not after all) is rolled back and the cursors without HOLD
+// close; sqlca keeps the failure.
+int abandonWork() {
+    Sqlca failed = sqlca;
+    if (inSqliteTransaction())
+        sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    closeCursorsAtEndOfWork();
+    sqlca = failed;
+    return failed.sqlcode;
 }
 
 // COMMIT WORK and ROLLBACK WORK close the cursors without HOLD. A COMMIT
@@ -401,18 +754,23 @@ int beginWork() {
 int endWork(bool commit) {
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    Connection::Work work = conn.work;
+    conn.work = Connection::Work::None;
+    if (work == Connection::Work::Lost) {
+        // Rolled back already: ROLLBACK WORK ends it, COMMIT WORK reports
+        // that nothing was kept.
+        if (commit)
+            workLost();
+        return abandonWork();
+    }
+    if (commit && refusedMoved())
+        return abandonWork();
     int rc = ixWaitExec(conn.db, commit ? "COMMIT" : "ROLLBACK");
     if (rc != SQLITE_OK) {
         int code = ixSqliteError(conn.db, rc);
         if (code == IX_ERR_NO_TRANSACTION)
             return code;
-        // SQLite has rolled back itself after some failures, not after all.
-        Sqlca failed = sqlca;
-        if (!sqlite3_get_autocommit(conn.db))
-            sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, nullptr);
-        closeCursorsAtEndOfWork();
-        sqlca = failed;
-        return code;
+        return abandonWork();
     }
     closeCursorsAtEndOfWork();
     return 0;
@@ -478,6 +836,9 @@ int runSpecial(const IxStatement& s) {
         case IxSpecial::DropIndex: {
             if (!conn.db)
                 return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+            if (refusedInLostWork() || refusedMoved())
+                return sqlca.sqlcode;
+            keepOpenCursors(nullptr);
             int rc = ixSchema(conn.db, s);
             conn.tables.clear();
             return rc;
@@ -556,6 +917,13 @@ void changed(const Prepared& p) {
     sqlca.sqlerrd[2] = rows > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rows);
     if (p.stmt.kind == SQ_INSERT && rows > 0)
         sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_last_insert_rowid(conn.db));
+    if (p.stmt.kind == SQ_INSERT && rows > 0 && !p.stmt.serialOf.empty()) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(conn.db, p.stmt.serialOf.c_str(), -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_column_int64(q, 0));
+        sqlite3_finalize(q);
+    }
     if ((p.stmt.kind == SQ_INSERT || p.stmt.kind == SQ_UPDATE || p.stmt.kind == SQ_DELETE) &&
         rows == 0)
         sqlca.sqlcode = 100;
@@ -567,12 +935,27 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         return runSpecial(p.stmt);
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
+    if (refusedInLostWork() ||
+        (!sqlite3_stmt_readonly(p.st) && !inSqliteTransaction() && refusedMoved()))
+        return sqlca.sqlcode;
+    if (p.usesMain)
+        keepOpenCursors(nullptr);
     sqlite3_stmt* st = p.st;
     sqlite3_reset(st);
+    for (const std::string& before : p.stmt.before) {
+        int rc = ixWaitExec(conn.db, before.c_str());
+        if (rc != SQLITE_OK)
+            return ixSqliteError(conn.db, rc);
+    }
     int rc = bindUse(p, use);
     if (rc != 0)
         return rc;
+    bool inTransaction = inSqliteTransaction();
     int step = ixWaitStep(conn.db, st);
+    if (step != SQLITE_ROW && step != SQLITE_DONE && keptForWrite(step)) {
+        sqlite3_reset(st);
+        step = ixWaitStep(conn.db, st);
+    }
     if (p.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
         if (step == SQLITE_ROW) {
             rc = fetchInto(p.columns, into, [&](int i) { return sqlite3_column_value(st, i); });
@@ -603,6 +986,11 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
     }
     changed(p);
     sqlite3_reset(st);
+    // A commit of this connection's (a write on its own, or the end of a
+    // transaction) brings the cursors' snapshot up to date.
+    if (!conn.reading.empty() && !inSqliteTransaction() &&
+        (inTransaction || !sqlite3_stmt_readonly(st)))
+        snapshotSeen();
     if (p.stmt.ddl)
         conn.tables.clear();
     for (const std::string& after : p.stmt.after)
@@ -633,27 +1021,46 @@ CursorState* cursor(const char* name) {
 // Reads rows into the cache until it holds n rows or the statement is
 // done; 0 or an error.
 int readRows(CursorState& c, long n) {
-    sqlite3_stmt* st = c.p->st;
-    int columns = sqlite3_column_count(st);
     while (!c.done && static_cast<long>(c.rows.size()) < n) {
-        int step = sqlite3_step(st);
-        if (step == SQLITE_DONE) {
-            c.done = true;
+        startReading(c);
+        int step = stepCursor(c);
+        if (step == SQLITE_DONE)
             break;
-        }
         if (step != SQLITE_ROW)
             return ixSqliteError(conn.db, step);
-        Row row(static_cast<size_t>(columns));
-        for (int i = 0; i < columns; i++)
-            row[static_cast<size_t>(i)] = sqlite3_value_dup(sqlite3_column_value(st, i));
-        c.rows.push_back(std::move(row));
+        c.rows.push_back(copyRow(c.p->st));
     }
+    if (c.keptError && static_cast<long>(c.rows.size()) < n)
+        return keptFailure(c);
     return 0;
 }
 
 // The rowid of a row's hidden last column.
-sqlite3_int64 hiddenRowid(const CursorState& c, sqlite3_value* v) {
-    return c.p->stmt.hiddenRowid && v ? sqlite3_value_int64(v) : 0;
+sqlite3_int64 hiddenRowid(const CursorState& c, const Row& row) {
+    return c.p->stmt.hiddenRowid && !row.empty() ? sqlite3_value_int64(row.back()) : 0;
+}
+
+// Gives a row to the INTO descriptor (value(i): column i): the cursor is
+// on it.
+template <class Values>
+int giveRow(CursorState& c, sqlda* into, Values value, sqlite3_int64 rowid) {
+    int rc = fetchInto(c.p->columns, into, value);
+    c.onRow = true;
+    c.rowid = rowid;
+    if (rc == 0)
+        sqlca.sqlerrd[2] = 1;
+    return rc;
+}
+
+int giveRow(CursorState& c, sqlda* into, const Row& row) {
+    return giveRow(
+        c, into, [&](int i) { return row[static_cast<size_t>(i)]; }, hiddenRowid(c, row));
+}
+
+int noMoreRows(CursorState& c) {
+    c.onRow = false;
+    sqlca.sqlcode = 100;
+    return 100;
 }
 
 int fetchScroll(CursorState& c, sqlda* into, int direction, long value) {
@@ -695,45 +1102,37 @@ int fetchScroll(CursorState& c, sqlda* into, int direction, long value) {
                  direction != FETCH_CURRENT && direction != FETCH_ABSOLUTE &&
                  direction != FETCH_RELATIVE)
             c.pos = count + 1;
-        c.onRow = false;
-        sqlca.sqlcode = 100;
-        return 100;
+        return noMoreRows(c);
     }
     c.pos = target;
-    const Row& row = c.rows[static_cast<size_t>(target - 1)];
-    rc = fetchInto(c.p->columns, into, [&](int i) { return row[static_cast<size_t>(i)]; });
-    c.onRow = true;
-    c.rowid = hiddenRowid(c, c.p->stmt.hiddenRowid ? row.back() : nullptr);
-    if (rc == 0)
-        sqlca.sqlerrd[2] = 1;
-    return rc;
+    return giveRow(c, into, c.rows[static_cast<size_t>(target - 1)]);
 }
 
 int fetchNext(CursorState& c, sqlda* into) {
-    if (c.done) {
+    if (c.kept) {
+        // The row given before is not needed any more.
+        if (c.next > 0)
+            freeRow(c.rows[c.next - 1]);
+        if (c.next < c.rows.size())
+            return giveRow(c, into, c.rows[c.next++]);
         c.onRow = false;
-        sqlca.sqlcode = 100;
-        return 100;
+        return c.keptError ? keptFailure(c) : noMoreRows(c);
     }
-    sqlite3_stmt* st = c.p->st;
-    int step = sqlite3_step(st);
-    if (step == SQLITE_DONE) {
-        c.done = true;
-        c.onRow = false;
-        sqlca.sqlcode = 100;
-        return 100;
-    }
+    if (c.done)
+        return noMoreRows(c);
+    startReading(c);
+    int step = stepCursor(c);
+    if (step == SQLITE_DONE)
+        return noMoreRows(c);
     if (step != SQLITE_ROW) {
         c.onRow = false;
         return ixSqliteError(conn.db, step);
     }
-    int rc = fetchInto(c.p->columns, into, [&](int i) { return sqlite3_column_value(st, i); });
-    c.onRow = true;
-    if (c.p->stmt.hiddenRowid)
-        c.rowid = sqlite3_column_int64(st, static_cast<int>(c.p->columns.size()));
-    if (rc == 0)
-        sqlca.sqlerrd[2] = 1;
-    return rc;
+    sqlite3_stmt* st = c.p->st;
+    sqlite3_int64 rowid =
+        c.p->stmt.hiddenRowid ? sqlite3_column_int64(st, static_cast<int>(c.p->columns.size())) : 0;
+    return giveRow(
+        c, into, [&](int i) { return sqlite3_column_value(st, i); }, rowid);
 }
 
 }  // namespace
@@ -741,7 +1140,7 @@ int fetchNext(CursorState& c, sqlda* into) {
 // --- the adapter ----------------------------------------------------------------------
 
 void ixgenPrepare(const char* name, const char* text) {
-    start();
+    Call call;
     std::string key = name ? name : "";
     auto it = conn.statements.find(key);
     // The same text under the same name is prepared already.
@@ -757,7 +1156,7 @@ void ixgenPrepare(const char* name, const char* text) {
 }
 
 void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int scroll, int hold) {
-    start();
+    Call call;
     Prepared* s = statement(statementName);
     if (!s)
         return;
@@ -778,15 +1177,17 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
 }
 
 void ixgenDescribe(const char* name, sqlda** out) {
-    start();
+    Call call;
     *out = nullptr;
     Prepared* p = statement(name);
     if (!p)
         return;
     std::vector<IxColumn> columns = p->columns;
+    const std::vector<IxResult>& results = p->stmt.results;
     for (size_t i = 0; i < columns.size(); i++)
         if (columns[i].type < 0) {
-            IxColumn guess = guessColumn(p->st, static_cast<int>(i), columns[i].name.c_str());
+            IxResult result = results.size() == columns.size() ? results[i] : IxResult::Unknown;
+            IxColumn guess = guessColumn(p->st, static_cast<int>(i), result);
             columns[i].type = guess.type;
             columns[i].length = guess.length;
         }
@@ -812,14 +1213,14 @@ void ixgenDescribe(const char* name, sqlda** out) {
 }
 
 void ixgenExecute(const char* name, sqlda* use, sqlda* into) {
-    start();
+    Call call;
     Prepared* p = statement(name);
     if (p)
         run(*p, use, into);
 }
 
 void ixgenExecuteImmediate(const char* text) {
-    start();
+    Call call;
     std::string source = text ? text : "";
     auto it = conn.immediate.find(source);
     if (it != conn.immediate.end()) {
@@ -842,7 +1243,9 @@ void ixgenExecuteImmediate(const char* text) {
 }
 
 void ixgenOpen(const char* name, sqlda* use, int) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -857,7 +1260,9 @@ void ixgenOpen(const char* name, sqlda* use, int) {
 }
 
 void ixgenFetch(const char* name, sqlda* into, int direction, int value) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -883,7 +1288,9 @@ void ixgenFetch(const char* name, sqlda* into, int direction, int value) {
 }
 
 void ixgenPut(const char* name, sqlda* use) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -903,7 +1310,9 @@ void ixgenPut(const char* name, sqlda* use) {
 }
 
 void ixgenFlush(const char* name) {
-    start();
+    Call call;
+    if (refusedInLostWork())
+        return;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -920,7 +1329,7 @@ void ixgenFlush(const char* name) {
 }
 
 void ixgenClose(const char* name) {
-    start();
+    Call call;
     CursorState* c = cursor(name);
     if (!c)
         return;
@@ -930,7 +1339,7 @@ void ixgenClose(const char* name) {
 }
 
 void ixgenFree(const char* name) {
-    start();
+    Call call;
     std::string key = name ? name : "";
     size_t gone = conn.cursors.erase(key) + conn.statements.erase(key);
     if (gone == 0)
@@ -938,17 +1347,17 @@ void ixgenFree(const char* name) {
 }
 
 void ixgenBeginWork() {
-    start();
+    Call call;
     beginWork();
 }
 
 void ixgenCommitWork() {
-    start();
+    Call call;
     endWork(true);
 }
 
 void ixgenRollbackWork() {
-    start();
+    Call call;
     endWork(false);
 }
 

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "foundation/file.h"
 #include "sql/informix/ixexact.h"
 #include "sql/informix/ixlex.h"
+#include "sql/informix/ixoperand.h"
 #include "values/date.h"
 #include "values/datetime.h"
 #include "values/matches.h"
@@ -145,7 +148,10 @@ static bool readWholeFile(const char* name, char** data, size_t* size) {
     return true;
 }
 
-static int bindLocator(sqlite3_stmt* st, int i, const loc_t* loc, bool text) {
+// A BYTE or TEXT value; room >= 0 cuts it to that many bytes, clip then
+// drops its trailing blanks (the stored form of a CHAR column).
+static int bindLocator(sqlite3_stmt* st, int i, const loc_t* loc, bool text, int room = -1,
+                       bool clip = false) {
     if (!loc || loc->loc_indicator == -1)
         return sqlite3_bind_null(st, i);
     const char* bytes = nullptr;
@@ -162,10 +168,20 @@ static int bindLocator(sqlite3_stmt* st, int i, const loc_t* loc, bool text) {
         bytes = loc->lc_union.lc_mem.lc_buffer;
         size = static_cast<size_t>(loc->loc_size);
     }
+    if (room >= 0 && size > static_cast<size_t>(room))
+        size = static_cast<size_t>(room);
+    if (clip)
+        size = static_cast<size_t>(ixClippedLength(bytes, static_cast<int>(size)));
     int rc = !text ? sqlite3_bind_blob64(st, i, bytes, size, owned ? std::free : SQLITE_TRANSIENT)
                    : sqlite3_bind_text64(st, i, bytes, size, owned ? std::free : SQLITE_TRANSIENT,
                                          SQLITE_UTF8);
     return rc;
+}
+
+// A TEXT host variable.
+static bool isTextLocator(const sqlvar_struct& v) {
+    return v.sqltype == SQLTEXT || (v.sqltype == CLOCATORTYPE && v.sqldata &&
+                                    reinterpret_cast<const loc_t*>(v.sqldata)->loc_type == SQLTEXT);
 }
 
 int ixBind(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial) {
@@ -242,10 +258,7 @@ int ixBind(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial) {
         }
         default:
             if (ixIsLocator(v))
-                return bindLocator(st, i, reinterpret_cast<const loc_t*>(p),
-                                   v.sqltype == SQLTEXT ||
-                                       (v.sqltype == CLOCATORTYPE && p &&
-                                        reinterpret_cast<const loc_t*>(p)->loc_type == SQLTEXT));
+                return bindLocator(st, i, reinterpret_cast<const loc_t*>(p), isTextLocator(v));
             return SQLITE_MISMATCH;
     }
 }
@@ -306,24 +319,55 @@ void sourceText(Source& s, const char* p, int n) {
     s.f = {s.text.data(), &s.ft};
 }
 
+// A value of a DECIMAL or MONEY column as a decimal rounded to the
+// column's scale: its exact text, an integer, or a REAL (the column holds
+// its values as floating point: the 15 digits SQLite keeps); false for
+// another value.
+bool columnDecimal(sqlite3_value* value, const IxColumn& col, decimal* d) {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_TEXT:
+            if (ascToDecimal(d, reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                             sqlite3_value_bytes(value), 0, 0) != 0)
+                return false;
+            break;
+        case SQLITE_INTEGER:
+            ixInt64Decimal(sqlite3_value_int64(value), d);
+            break;
+        case SQLITE_FLOAT: {
+            double x = sqlite3_value_double(value);
+            if (!std::isfinite(x) || pdeccvreal(x, d, 15) != 0)
+                return false;
+            break;
+        }
+        default:
+            return false;
+    }
+    int scale = col.length & 0xFF;
+    if (decIsNull(d))
+        return false;
+    if (scale != DEC_FLOATING && decRound(d, 32, scale) != 0)
+        return false;
+    return true;
+}
+
 // 0, or a conversion code of the stored text.
 int makeSource(sqlite3_value* value, const IxColumn& col, Source& s) {
     int storage = sqlite3_value_type(value);
+    if (col.type == SQLDECIMAL || col.type == SQLMONEY) {
+        // A value of the column's own precision and scale.
+        decimal d;
+        if (columnDecimal(value, col, &d)) {
+            std::memcpy(s.store, &d, sizeof d);
+            s.ft = {col.type == SQLMONEY ? TY_MONEY : TY_DECIMAL, DECIMAL_SIZE, col.length, nullptr,
+                    nullptr};
+            s.f = {s.store, &s.ft};
+            return 0;
+        }
+    }
     if (storage == SQLITE_TEXT && !isTextColumn(col.type)) {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         int n = sqlite3_value_bytes(value);
         switch (col.type) {
-            case SQLDECIMAL:
-            case SQLMONEY: {
-                decimal d;
-                if (ascToDecimal(&d, p, n, 0, 0) != 0)
-                    break;
-                std::memcpy(s.store, &d, sizeof d);
-                s.ft = {col.type == SQLMONEY ? TY_MONEY : TY_DECIMAL, DECIMAL_SIZE,
-                        qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
-                s.f = {s.store, &s.ft};
-                return 0;
-            }
             case SQLDATE: {
                 int32_t day;
                 if (!ixDateParse(p, n, &day))
@@ -366,7 +410,7 @@ int makeSource(sqlite3_value* value, const IxColumn& col, Source& s) {
                 // The digits of a 64-bit integer always make a decimal.
                 static_cast<void>(ascToDecimal(&d, buf, n, 0, 0));
                 std::memcpy(s.store, &d, sizeof d);
-                s.ft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
+                s.ft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(19, 0), nullptr, nullptr};
                 s.f = {s.store, &s.ft};
             }
             return 0;
@@ -487,10 +531,9 @@ int ixFetch(sqlite3_value* value, const IxColumn& col, sqlvar_struct& v, bool* c
             break;
         case CDECIMALTYPE:
         case CMONEYTYPE:
-            if (storage == SQLITE_TEXT && (col.type == SQLDECIMAL || col.type == SQLMONEY)) {
+            if (col.type == SQLDECIMAL || col.type == SQLMONEY) {
                 decimal d;
-                const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-                if (ascToDecimal(&d, p, sqlite3_value_bytes(value), 0, 0) == 0) {
+                if (columnDecimal(value, col, &d)) {
                     std::memcpy(v.sqldata, &d, sizeof d);
                     return 0;
                 }
@@ -740,6 +783,23 @@ sqlvar_struct hostOf(const FieldType& ft, char* data) {
     return v;
 }
 
+// The most bytes a character column holds, -1 for another column; *clip
+// is set for a CHAR column, which stores its text without trailing blanks.
+int charColumnRoom(const SqlColType& c, bool* clip) {
+    switch (c.type) {
+        case SQLCHAR:
+        case SQLNCHAR:
+            *clip = true;
+            return c.length;
+        case SQLVCHAR:
+        case SQLNVCHAR:
+            *clip = false;
+            return c.length & 0xFF;
+        default:
+            return -1;
+    }
+}
+
 // True when a host value goes into the column as it stands.
 bool natural(const sqlvar_struct& v, const SqlColType& c) {
     if (c.type == SQLBYTES || c.type == SQLTEXT || ixIsLocator(v))
@@ -848,6 +908,12 @@ int numberLiteral(const std::string& text, Field& target, std::string& out) {
 
 int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
                  const SqlColType& column) {
+    // A TEXT value goes into a character column cut to its length, as
+    // every other text does.
+    bool clip = false;
+    int room = charColumnRoom(column, &clip);
+    if (room >= 0 && ixIsLocator(v) && isTextLocator(v))
+        return bindLocator(st, i, reinterpret_cast<const loc_t*>(v.sqldata), true, room, clip);
     FieldType cft = columnFieldType(column);
     if (column.type < 0 || cft.type == TY_List || natural(v, column))
         return ixBind(st, i, v, serial);
@@ -857,6 +923,11 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
     Field source = {v.sqldata, &hft};
     if (source.isNull())
         return sqlite3_bind_null(st, i);
+    // An infinite or NaN FLOAT fits no DECIMAL or MONEY column (the
+    // conversion alone would give NULL or an overflow).
+    if ((column.type == SQLDECIMAL || column.type == SQLMONEY) &&
+        (hft.type == TY_FLOAT || hft.type == TY_SMALLFLOAT) && !std::isfinite(source.the_double()))
+        return FIELD_ERR_PRECISION;
     std::vector<char> store(
         static_cast<size_t>(cft.len > DATETIME_SIZE ? cft.len : DATETIME_SIZE) + 1, '\0');
     Field target = {store.data(), &cft};
@@ -927,13 +998,17 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             return 0;
         }
         case SQLCHAR:
-        case SQLNCHAR: {
+        case SQLNCHAR:
+        case SQLVCHAR:
+        case SQLNVCHAR: {
+            // Cut to the column's length (a CHAR column without trailing
+            // blanks), as a host variable's text is.
             if (!isQuoted)
                 return 1;
-            size_t n =
-                static_cast<size_t>(ixClippedLength(text.data(), static_cast<int>(text.size())));
-            if (n > static_cast<size_t>(column.length))
-                n = static_cast<size_t>(column.length);
+            bool clip = false;
+            size_t n = std::min(text.size(), static_cast<size_t>(charColumnRoom(column, &clip)));
+            if (clip)
+                n = static_cast<size_t>(ixClippedLength(text.data(), static_cast<int>(n)));
             out = ixQuoteString(text.data(), n);
             return 0;
         }

@@ -21,7 +21,7 @@ from decimal import Decimal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import require, unittest_main  # noqa: E402
 from daemonnum import reserve_number  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
@@ -74,6 +74,9 @@ class Demo(unittest.TestCase):
     def setUp(self):
         # Temp files and tmux sockets of the script go into a directory of
         # the test's own, which must be empty at the end.
+        # The script makes its database with the sqlite3 shell, and its
+        # session in a terminal is most of what it shows.
+        require(self, "sqlite3", "tmux")
         self.tmp = tempfile.mkdtemp(prefix="tov-demo-test-")
         self.addCleanup(shutil.rmtree, self.tmp, True)
 
@@ -130,8 +133,7 @@ class Demo(unittest.TestCase):
         self.assertEqual(self.leftovers(), [])
 
     def test_the_interactive_variant(self):
-        if not have("tmux"):
-            self.skipTest("tmux is not installed")
+        require(self, "tmux")
         script = os.path.join(SOURCE, "scripts", "demo.sh")
 
         def command(d):
@@ -163,8 +165,7 @@ class Graphical(unittest.TestCase):
     key "e" typed in its window (xdotool)."""
 
     def test_the_graphical_variant(self):
-        if not have("Xvfb", "wish", "xdotool"):
-            self.skipTest("Xvfb, wish or xdotool is not installed")
+        require(self, "Xvfb", "wish", "xdotool")
         tmp = tempfile.mkdtemp(prefix="tov-demo-gui-")
         self.addCleanup(shutil.rmtree, tmp, True)
         started = {}
@@ -244,6 +245,7 @@ class Outside(unittest.TestCase):
         self.assertIn("TOVASM names %s" % os.path.join(self.tmp, "nothing"), p.stderr)
 
     def test_it_finds_the_assembler_named_or_built(self):
+        require(self, "sqlite3")
         built = os.path.join(self.src, "build", "tools", "asm")
         os.makedirs(built)
         os.symlink(self.tovasm, os.path.join(built, "tovasm"))
@@ -262,8 +264,7 @@ class MissingForm(unittest.TestCase):
     cannot be opened, instead of going on to an INSERT without values."""
 
     def test_add_without_the_form(self):
-        if not have("tmux"):
-            self.skipTest("tmux is not installed")
+        require(self, "tmux", "sqlite3")
         tovasm = os.path.join(os.path.dirname(STAGE), "tools", "asm", "tovasm")
         demo = os.path.join(SOURCE, "scripts", "demo")
 
@@ -300,4 +301,4 @@ class MissingForm(unittest.TestCase):
 if __name__ == "__main__":
     SOURCE, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

@@ -18,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dialogs_tmux as dt  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
 from dialogs_tmux import (COUNTED, FIELD, INT_FLAG, LASTKEY, Raw, Run, call, exit_dialog,  # noqa: E402
                           loc, log, loop, open_window, program, result, show_form)
@@ -463,6 +463,5 @@ class Prompt(unittest.TestCase):
 if __name__ == "__main__":
     dt.TOVASM, dt.STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not have("tmux"):
-        sys.exit(0)
-    unittest.main(verbosity=2)
+    need("tmux")
+    unittest_main(verbosity=2)

@@ -12,6 +12,8 @@ the dialog's window and the object counts of option -M.
 """
 import os
 import re
+import sqlite3
+import subprocess
 import sys
 import time
 import unittest
@@ -19,7 +21,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, termcap_file  # noqa: E402
 from procwait import wait_escape_taken  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, require, unittest_main  # noqa: E402
+import tovtest  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dialogprograms import *  # noqa: E402,F401,F403 (the listing language and programs)
 
@@ -35,10 +38,12 @@ class Run(TmuxPane):
     """The staged runner (-M) on a listing in a pane of lines x cols, its
     forms compiled in the work directory; runner names another staged
     runner (tovrun-sqlite), env adds variables, setup(directory) prepares
-    the work directory (a database) before the runner starts."""
+    the work directory (a database) before the runner starts. With raw,
+    every byte the pane is sent from the start goes to the file "raw" too
+    (the runner starts once that capture is on)."""
 
     def __init__(self, test, listing, forms, lines=24, cols=80, runner="tovrun", env=None,
-                 setup=None):
+                 setup=None, raw=False):
         extra = env or {}
 
         def command(d):
@@ -49,10 +54,16 @@ class Run(TmuxPane):
                    "DBPATH": d}
             env.update(extra)
             exports = " ".join("%s='%s'" % kv for kv in env.items())
-            return ("stty -g >{d}/before; cd {d}; env {e} {run} -M prog.pzx 2>{d}/err; "
+            return ("{go}stty -g >{d}/before; cd {d}; env {e} {run} -M prog.pzx 2>{d}/err; "
                     "echo $? >{d}/rc; stty -g >{d}/after; exec sleep 600").format(
-                        d=d, e=exports, run=os.path.join(STAGE, "bin", runner))
+                        d=d, e=exports, run=os.path.join(STAGE, "bin", runner),
+                        go="read go; " if raw else "")
         TmuxPane.__init__(self, test, command, lines, cols, prefix="tov-dialogs-")
+        if raw:
+            # The shell waits in its read (the Enter waits in the terminal
+            # until then) while the capture is put on.
+            self.tmux("pipe-pane", "-o", "-t", "0", "cat >>%s" % self.path("raw"))
+            self.keys("Enter")
         self.test = test
         self.runner = runner
 
@@ -66,8 +77,7 @@ class Run(TmuxPane):
         while time.time() < end:
             rows = self.text()
             if check(rows):
-                time.sleep(0.05)
-                return self.text()
+                return self.settled(self.runner)
             if self.read("rc"):
                 break
             time.sleep(0.02)
@@ -85,8 +95,8 @@ class Run(TmuxPane):
             time.sleep(0.02)
         events = self.events()
         self.test.assertGreaterEqual(len(events), n, "events: %s\nerr: %s" % (events, self.read("err")))
-        time.sleep(0.05)
-        return events
+        self.settled(self.runner)
+        return self.events()
 
     def type(self, *keys):
         for k in keys:
@@ -308,9 +318,200 @@ class Handles(unittest.TestCase):
         run.balanced(*COUNTED)
 
 
+# A form as applications have them: labels with letters of ISO 8859-1
+# before their fields, a comment with them too; its source is written as
+# UTF-8, as editors save it today.
+CHARS_FORM = """DATABASE formonly
+SCREEN
+{
+ Código    [cod  ]   Situação [s]
+ Endereço  [ender               ]
+ Descrição [descr               ]
+}
+END
+ATTRIBUTES
+cod = formonly.cod TYPE CHAR;
+s = formonly.s TYPE CHAR;
+ender = formonly.ender TYPE CHAR, COMMENTS = "Endereço do cliente";
+descr = formonly.descr TYPE CHAR;
+END
+"""
+CHARS_TARGETS = ["cod", "s", "ender", "descr"]
+# The screen lines of the form as the terminal shows them: the fields
+# empty between the brackets of the source.
+CHARS_LINES = [re.sub(r"\[[^]]*\]", lambda m: "[" + " " * (len(m.group()) - 2) + "]", line)
+               for line in CHARS_FORM.split("{\n")[1].split("\n}")[0].split("\n")]
+
+
+def characters_program():
+    """DISPLAY AT of an accented text, then INPUT on the form; AFTER INPUT
+    logs the values and INSERTs two of them into the database."""
+    locals_ = [("h", "ObjectP"), ("cod", "CHAR(5)"), ("s", "CHAR(1)"), ("ender", "CHAR(20)"),
+               ("descr", "CHAR(20)")]
+    insert = (push([loc("cod"), loc("ender")]) + ["call1 sql_F_usevars", "call0 rts_OpPop"] +
+              call("sql_F_insert", "insert into client values (?, ?)", 1))
+    body = (call("rts_deferInterrupt") + call("sql_F_database", "chars", 0, 0) +
+            show_form("chars") +
+            call("rts_displayAt", ["Endereço São Paulo"], 12, 3, []) +
+            call("rts_input", loc("h"), [loc(t) for t in CHARS_TARGETS], 0, CHARS_TARGETS, [8],
+                 []) +
+            loop("h", "L", {1: log("AI", *[loc(t) for t in CHARS_TARGETS]) + insert +
+                            exit_dialog("h", "L")}) + log("closed"))
+    return program(locals_, body), {"chars": CHARS_FORM}
+
+
+def chars_database(d):
+    with sqlite3.connect(os.path.join(d, "chars.db")) as db:
+        db.execute("create table client (cod char(5), ender char(20))")
+
+
+def line_mode_program():
+    """Before any screen statement: DISPLAY, PROMPT on a plain line, DISPLAY
+    of the answer, then an error stop that names a file."""
+    body = (call("rts_display", ["Endereço São Paulo"]) + prompt("Nome? ", "nome") +
+            call("rts_display", ["Olá, ", loc("nome")]) +
+            call("rts_optionsSet", [21, "ajuda_não.cmg"]))
+    return program([("nome", "CHAR(10)")], body)
+
+
+class Characters(unittest.TestCase):
+    """The system's ISO 8859-1 letters on a terminal of a UTF-8 locale
+    (sent and typed as UTF-8) and of the C locale (bytes as they are)."""
+    maxDiff = None
+
+    def setUp(self):
+        require(self, "sqlite3")
+
+    def stored(self, run):
+        """The row INSERTed, each column's bytes in hex, read by the sqlite3 shell."""
+        p = subprocess.run(["sqlite3", os.path.join(run.dir, "chars.db"),
+                            "select hex(cod) || '|' || hex(ender) from client"],
+                           capture_output=True, check=True)
+        return p.stdout.decode().strip()
+
+    def test_utf8_terminal(self):
+        run = Run(self, *characters_program(), runner="tovrun-sqlite", setup=chars_database,
+                  env={"LC_ALL": "C.UTF-8"})
+        run.encoding = "utf-8"
+        rows = run.waitRow(11, "Endereço São Paulo")
+        # Every letter in its column, and the fields after the labels
+        # where the form puts them.
+        first = next(i for i, r in enumerate(rows) if "Código" in r)
+        self.assertEqual([r.rstrip() for r in rows[first:first + 3]], CHARS_LINES)
+        self.assertEqual(rows[11][:22], "  Endereço São Paulo  ")
+        run.keys("Çé1", "Tab", "ã", "Tab")
+        # The comment of the field shows in the field.
+        run.wait(lambda r: any(x.strip() == "Endereço do cliente" for x in r), "the comment")
+        run.keys("Rua São João", "Tab")
+        # A character beyond ISO 8859-1 rings the bell and is not taken.
+        run.keys("€", "ok")
+        rows = run.wait(lambda r: "[ok" in r[first + 2], "the last field typed")
+        self.assertEqual([r.rstrip() for r in rows[first:first + 3]], [
+            " Código    [Çé1  ]   Situação [ã]",
+            " Endereço  [Rua São João        ]",
+            " Descrição [ok                  ]"])
+        run.type("Escape")
+        events = run.waitEvents(3)
+        run.finish()
+        self.assertEqual(events, ["AI|Çé1|ã|Rua São João|ok", "closed", "end"])
+        # One byte per letter, the ISO 8859-1 code.
+        self.assertEqual(self.stored(run), "C7E931|5275612053E36F204A6FE36F")
+
+    def test_c_locale_terminal(self):
+        run = Run(self, *characters_program(), runner="tovrun-sqlite", setup=chars_database,
+                  env={"LC_ALL": "C"}, raw=True)
+        run.wait(lambda r: any("Situa" in row for row in r), "the form")
+        # The bytes go to the terminal as they are (tmux itself shows no
+        # ISO 8859-1).
+        raw = run.read("raw")
+        for text in ("Código", "Situação", "Endereço", "Descrição"):
+            self.assertIn(text, raw)
+        self.assertNotIn("Ã", raw)
+        run.hexkeys("Çé1".encode("latin-1"))
+        run.type("Tab")
+        run.hexkeys("ã".encode("latin-1"))
+        run.type("Tab")
+        run.hexkeys("Rua São João".encode("latin-1"))
+        run.type("Tab", "o", "k", "Escape")
+        events = run.waitEvents(3)
+        run.finish()
+        self.assertEqual(events, ["AI|Çé1|ã|Rua São João|ok", "closed", "end"])
+        self.assertEqual(self.stored(run), "C7E931|5275612053E36F204A6FE36F")
+
+    def test_line_mode_to_a_terminal_and_to_files(self):
+        listing = line_mode_program()
+        # On the terminal of a UTF-8 locale, the standard error too.
+        runner = os.path.join(STAGE, "bin", "tovrun")
+
+        def command(d):
+            write_program(d, listing, {}, TOVASM, STAGE)
+            return ("cd {d}; env LC_ALL=C.UTF-8 TERM=tmux TOVDIR={s} {r} prog.pzx; echo rc=$?; "
+                    "exec sleep 600").format(d=d, s=STAGE, r=runner)
+        pane = TmuxPane(self, command, 24, 80, prefix="tov-dialogs-")
+        pane.encoding = "utf-8"
+
+        def shown(text):
+            end = time.time() + 10
+            while time.time() < end:
+                rows = pane.text()
+                if any(text in r for r in rows):
+                    return rows
+                time.sleep(0.02)
+            self.fail("no %r:\n%s" % (text, "\n".join(pane.text())))
+
+        shown("Nome? ")
+        pane.keys("João", "Enter")
+        rows = [r.rstrip() for r in shown("rc=")]
+        stop = tovtest.messages(os.path.join(STAGE, "msg", "tovrts.cmg"))[-1143] % "ajuda_não.cmg"
+        self.assertEqual(rows[:3], ["Endereço São Paulo", "Nome? João", "Olá, João"])
+        self.assertIn(stop.rstrip("\n"), rows)
+        # To files: the bytes as they are, also the key typed in UTF-8.
+        with open(os.path.join(pane.dir, "in"), "wb") as f:
+            f.write("João\r".encode("utf-8"))
+        p = subprocess.run("%s prog.pzx <in >out 2>err" % runner,
+                           shell=True, cwd=pane.dir, timeout=30,
+                           env=tovtest.environment(STAGE, LC_ALL="C.UTF-8", TERM="dumb"))
+        self.assertEqual(p.returncode, 255)
+        self.assertEqual(pane.read("out"), "Endereço São Paulo\nNome? João\n\rOlá, João      \n")
+        self.assertTrue(pane.read("err").endswith(stop), pane.read("err"))
+
+    def test_menu_letters_and_getkey(self):
+        options = [("Édition", "Édition du texte"), ("Sair", "Fim")]
+        handlers = {1: log("BM"), 2: log("C", "Édition") + exit_dialog("h", "M"),
+                    3: log("C", "Sair") + exit_dialog("h", "M")}
+        body = (menu_statement("h", "Menu", options) + loop("h", "M", handlers) +
+                log("key", result("tov_getkey")))
+        run = Run(self, program([("h", "ObjectP")], body), {}, env={"LC_ALL": "C.UTF-8"})
+        run.encoding = "utf-8"
+        rows = run.waitRow(1, "Édition du texte")
+        self.assertEqual(rows[0].rstrip(), "Menu:   Édition  Sair")
+        run.keys("É")  # the option's first letter, typed as UTF-8
+        run.waitEvents(2)
+        run.keys("é")
+        events = run.waitEvents(4)
+        run.finish()
+        self.assertEqual(events, ["BM", "C|Édition", "key|233", "end"])
+
+    def test_keys_the_entry_does_not_list(self):
+        # Shift-Tab, Control-arrows, a shifted arrow and Alt with an arrow,
+        # which the entry lacks: each a whole control sequence, dropped;
+        # nothing is accepted and the half-typed text stays.
+        run = Run(self, *input_interrupt())
+        run.waitEvents(1)
+        run.type("a", "b")
+        row = next(i for i, r in enumerate(run.wait(lambda r: any("[ab" in x for x in r), "ab"))
+                   if "[ab" in r)
+        run.type("BTab", "C-Right", "C-Left", "S-Up", "M-Down", "c")
+        run.wait(lambda r: "[abc" in r[row], "the text typed on")
+        self.assertEqual(run.events(), ["BF|a"])
+        run.type("Tab", "y", "C-c")
+        events = run.waitEvents(6)
+        run.finish()
+        self.assertEqual(events, ["BF|a", "AF|a", "BF|b", "over|1|abc", "closed", "end"])
+
+
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not have("tmux"):
-        sys.exit(0)
-    unittest.main(verbosity=2)
+    need("tmux")
+    unittest_main(verbosity=2)

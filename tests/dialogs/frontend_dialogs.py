@@ -25,7 +25,10 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "frontend"))
 from dialogprograms import *  # noqa: E402,F401,F403 (the programs and their events)
 from frontpeer import serve_front_end  # noqa: E402
+from frontprograms import (TAG_ARRAY_FORM, construct_by_tags, input_by_tags,  # noqa: E402
+                           input_values, pull_down_items)
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 TOVASM = STAGE = None
 PEER = os.path.join(HERE, "scriptedpeer.py")
@@ -163,6 +166,88 @@ class Runs:
                 _, _, lines = self.check(pull_down(), answers, ["chosen|" + chosen, "end"])
                 self.assertIn('PdmCreate "one"  "two"  "three" ', lines)
 
+    def test_pull_down_list_with_empty_rows(self):
+        # The list shows the rows with a text: its places after the empty
+        # row 2 are the rows after it.
+        for answers, chosen in ((["nextoption 0"], "1"), (["nextoption 1"], "3"),
+                                (["nextoption 4"], "6"), (["nextoption 5"], "0")):
+            with self.subTest(answers=answers):
+                _, _, lines = self.check(pull_down_items(6, empty=[2]), answers,
+                                         ["chosen|" + chosen, "end"])
+                self.assertIn('PdmCreate "item 1"  "item 3"  "item 4"  "item 5"  "item 6" ',
+                              lines)
+
+    # --- fields named by their tags ----------------------------------------------------
+
+    def test_input_fields_clicked_by_their_tags(self):
+        # The front end names a field by its tag (f002), not by its column
+        # (c, which names nothing there): a click jumps there (the default
+        # field order of jumps: straight to the field).
+        answers = ["nextfield c_4_0 0", "nextfield f002_4_0 0"] + keys("x", "Escape")
+        self.check(input_by_tags(), answers, ["BI", "BF|a", "AF|a", "BF|c", "AF|c|x", "AI|||x",
+                                              "closed", "end"])
+
+    def test_construct_fields_clicked_by_their_tags(self):
+        answers = ["nextfield c_4_0 0", "nextfield f003_4_0 0"] + keys("7", "Escape")
+        self.check(construct_by_tags(), answers, ["BF|a", "BF|d", 'Q|d="7"', "closed", "end"])
+
+    def test_construct_criteria_edited_on_the_front_end(self):
+        # The criteria of the field being edited, with the key, in a block.
+        answers = [["mime", [["ff000_2", "1:5"], ["bTab", ""]]],
+                   ["mime", [["ff001_2", "a*"], ["bEscape", ""]]]]
+        self.check(construct_by_tags(), answers, ["BF|a", "BF|b",
+                                                  'Q|a between "1" and "5" and b matches "a*"',
+                                                  "closed", "end"])
+
+    def test_array_rows_clicked_by_their_tags(self):
+        listing, _ = display_array(20, 12)
+        # A click on a field that is not the array's (zz, or the column's
+        # name nm) chooses no row; one on the array's field t1 on its third
+        # line does. Over the standard streams the click also ends the
+        # statement.
+        answers = ["nextfield zz_7_0 0", "nextfield nm_4_2 0", "nextfield t1_4_2 0", "key Escape"]
+        code, events, err, _ = self.launch(listing, {"arr": TAG_ARRAY_FORM}, answers)
+        self.assertEqual(code, 0, err)
+        want = ["BR|1|1|12", "BD|12", "AR|1", "BR|3|3|12"]
+        want += ["AD|3|3"] if self.streams else ["AR|3", "AD|3|3"]
+        self.assertEqual(events, want + ["after|3|12", "closed", "end"])
+
+    def test_input_array_fields_clicked_by_their_tags(self):
+        listing, _ = input_array(10, 5, 1)
+        # The click puts the cursor on the name's first place, where x
+        # replaces a character.
+        answers = ["nextfield nm_4_2 0", "nextfield t1_4_2 0", "key x", "key Escape"]
+        code, events, err, _ = self.launch(listing, {"arr": TAG_ARRAY_FORM}, answers)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(events, ["BR|1|1|5", "BI|5", "AR|1|5", "BR|3|3|5", "AR|3|5", "AI|3|5",
+                                  "after|3|5", "row|10|row1", "row|20|row2", "row|30|xow3",
+                                  "row|40|row4", "row|50|row5", "closed", "end"])
+
+    # --- values the front end edited itself ---------------------------------------------
+
+    def test_values_edited_on_the_front_end(self):
+        # Each value comes in a multipart block, named by its field's tag,
+        # with or without a key: special bytes, a text longer than its
+        # field with a newline in it, a number that does not convert
+        # (shown as an error, the cursor stays), then one that does.
+        name = 'x{$"\\[;\xe9'
+        note = "L" * 150 + "\n" + "M" * 149
+        answers = [["mime", [["ff0_2", name], ["bTab", ""]]],
+                   ["mime", [["ff1_3", note]]], "key Tab",
+                   ["mime", [["ff2_4", "abc"], ["bTab", ""]]],
+                   ["mime", [["ff2_4", "42"], ["bEscape", ""]]]]
+        # (The event file escapes a backslash and a newline with a
+        # backslash.)
+        logged_name, logged_note = 'X{$"\\\\[;\xe9', ["L" * 150 + "\\", "M" * 149]
+        _, _, lines = self.check(input_values(), answers, [
+            "BI", "BF|name", "AF|name|" + logged_name, "BF|note", "AF|note|" + logged_note[0],
+            logged_note[1], "BF|ref", "AF|ref|   42",
+            "AI|%s|%s" % (logged_name, logged_note[0]), logged_note[1] + "|42", "closed", "end"])
+        # The block without a key is no key: nothing rang the bell.
+        self.assertEqual([l for l in lines if l.startswith("TaskBell")], [])
+        errors = [l for l in lines if l.startswith("DisplayError")]
+        self.assertEqual(len(errors), 1, lines)
+
     def test_construct_text_longer_than_its_variable(self):
         answers = keys(*"aaaa|bbbb|cccc") + keys("Tab", "1", ":", "5", "Escape")
         code, events, err, _ = self.launch(*construct_long_criterion(), answers)
@@ -174,6 +259,7 @@ class Runs:
 
 class Streams(Runs, unittest.TestCase):
     """The runner's standard streams are the front end's (TOVGUI=2)."""
+    streams = True
 
     def launch(self, listing, forms, answers):
         d, env = self.prepare(listing, forms)
@@ -184,6 +270,7 @@ class Streams(Runs, unittest.TestCase):
 
 class Daemon(Runs, unittest.TestCase):
     """Through the display daemon, the peer in the interpreter's place."""
+    streams = False
 
     def launch(self, listing, forms, answers):
         from daemonnum import daemon_listening, reserve_number
@@ -221,4 +308,4 @@ class Daemon(Runs, unittest.TestCase):
 if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

@@ -116,8 +116,10 @@ TEST_F(GetkeyFrontEnd, ListsOfARecordOnAndOff) {
     // Entries one by one, only those that change.
     EXPECT_EQ(enable("se", 7), 0);
     EXPECT_EQ(enable("se", 7), 0);
-    EXPECT_THAT(sentLines(), ElementsAre("EntryActivate e1_2 Active", "EntryActivate e1_3 Active",
-                                         "EntryActivate e1_4 Active"));
+    // (In display mode 2, with no status for local editing.)
+    EXPECT_THAT(sentLines(), ElementsAre("EntryActivate e1_2 Active 2 \"\" 0",
+                                         "EntryActivate e1_3 Active 2 \"\" 0",
+                                         "EntryActivate e1_4 Active 2 \"\" 0"));
     EXPECT_EQ(enable("nosuch", 1), FORM_ERR_NO_RECORD);
     EXPECT_EQ(exeptionClass, EXC_ERROR);
     EXPECT_THAT(sentLines(), ElementsAre());

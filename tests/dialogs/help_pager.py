@@ -22,7 +22,7 @@ import dialogs_tmux  # noqa: E402
 from dialogprograms import (GRID_FORM, INT_FLAG, call, exit_dialog, log, loc, loop,  # noqa: E402
                             program, result, show_form, write_program)
 from frontpeer import serve_front_end  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import require, unittest_main  # noqa: E402
 from scriptedpeer import INTERRUPT, FrontEnd  # noqa: E402
 from wishrun import WishRunner  # noqa: E402
 
@@ -71,6 +71,15 @@ def showhelp_program():
     return program([], body), {}
 
 
+def showhelp_then_getkey_program():
+    """SHOWHELP 1 over a text on the screen, then at once tov_getkey: no
+    statement draws between them."""
+    body = (call("rts_deferInterrupt") + call("rts_optionsSet", [21, "app.cmg"])
+            + at("under the help", 5, 3) + call("showhelp", 1) + log("after")
+            + log("key", result("tov_getkey")))
+    return program([], body), {}
+
+
 def input_program():
     """INPUT of two fields with HELP 1 (help key Control-W); AFTER INPUT
     logs the values."""
@@ -84,6 +93,9 @@ def input_program():
 
 class Terminal(unittest.TestCase):
     maxDiff = None
+
+    def setUp(self):
+        require(self, "tmux")
 
     def run_in_tmux(self, made):
         listing, forms = made
@@ -126,6 +138,24 @@ class Terminal(unittest.TestCase):
                 run.type("q")
                 # The interrupt that left the help is not the program's.
                 self.assertEqual(run.waitEvents(3), ["after|0", "key|113", "end"])
+                run.finish()
+
+    def test_the_screen_under_the_help_is_back_before_the_next_key(self):
+        for key in ("Escape", "Space"):
+            with self.subTest(key=key):
+                run = self.run_in_tmux(showhelp_then_getkey_program())
+                run.waitRow(22, MORE)
+                if key == "Space":
+                    run.type("Space")
+                    run.waitRow(22, END)
+                run.type(key)
+                run.waitEvents(1)
+                # The program now waits in tov_getkey: the box is gone.
+                rows = run.wait(lambda rows: "help line" not in "".join(rows), "the screen back")
+                self.assertEqual(rows[4].rstrip(), "  under the help")
+                self.assertEqual("".join(rows).strip(), "under the help")
+                run.type("q")
+                self.assertEqual(run.waitEvents(3), ["after", "key|113", "end"])
                 run.finish()
 
     def test_help_key_in_input_over_a_form(self):
@@ -250,8 +280,7 @@ class Wish(unittest.TestCase):
         import tempfile
         import threading
         import time
-        if not have("Xvfb", "wish", "xdotool", "xwd"):
-            self.skipTest("Xvfb, wish, xdotool or xwd is not installed")
+        require(self, "Xvfb", "wish", "xdotool", "xwd")
         from xvfb import ARTEFACTS, Display
         d = tempfile.mkdtemp(prefix="tov-helpwish-")
         self.addCleanup(shutil.rmtree, d, True)
@@ -338,4 +367,4 @@ if __name__ == "__main__":
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     dialogs_tmux.TOVASM, dialogs_tmux.STAGE = TOVASM, STAGE
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

@@ -9,8 +9,6 @@
 #include <string>
 #include <thread>
 
-#include <time.h>
-
 #include "dialogkit.h"
 #include "dialogs/keyinput.h"
 #include "foundation/res.h"
@@ -21,19 +19,13 @@
 #include "screen/options.h"
 #include "terminal/keycodes.h"
 #include "tests/frontend/peer.h"
+#include "tests/lib/procwait.h"
 
 namespace {
 
 void localEdit(bool on) {
     std::string text = std::string("gui.local.edit = ") + (on ? "1" : "0") + "\n";
     Res::resLoadText(text.data(), text.size());
-}
-
-// Sleeps ms milliseconds, through signals.
-void busyFor(int ms) {
-    timespec left{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&left, &left) != 0) {
-    }
 }
 
 size_t count(const std::string& text, const std::string& what) {
@@ -132,7 +124,7 @@ TEST_F(KeyRoad, AnswersBecomeKeys) {
     peer.answer(
         "key NoSuchKeyName\nkey F1\nnextoption 3\nnextfield f_name_3_12 5\nmenuenter 2\n"
         "arraygoto -7\nnextfield name_4 1\nclientEdit name_4\nbogus 1\nbuffer 3\n"
-        "buffer 3 abc\nmime -1\ninterrupt\nbuffer 99999999999 a b\nkey Tab\n");
+        "buffer 3 abc\ninterrupt\nmime -1\nbuffer 99999999999 a b\nkey Tab\n");
     EXPECT_EQ(inKey(nullptr), kcFunction(1));  // the unknown name was passed over
     EXPECT_EQ(count(peer.sent(), "TaskWait 4711\n"), 2u);
     EXPECT_EQ(inKey(nullptr), KC_NEXTOPTION);
@@ -152,12 +144,11 @@ TEST_F(KeyRoad, AnswersBecomeKeys) {
     EXPECT_EQ(Ui::nextICur, 3);
     EXPECT_STREQ(Ui::uiAnswerValue, "abc");
     EXPECT_EQ(count(peer.sent(), "TaskWait 4711\n"), 5u);
-    // After a buffer the next read sends no TaskWait; a mime answer with
-    // a negative count gives 0, as does an interrupt answer that no
-    // signal came with.
+    // After a buffer the next read sends no TaskWait; an interrupt answer
+    // that no signal came with gives 0; a mime answer with a negative
+    // count (no block, so no button) is read past.
     EXPECT_EQ(inKey(nullptr), 0);
     EXPECT_EQ(peer.sent(), "");
-    EXPECT_EQ(inKey(nullptr), 0);
     EXPECT_EQ(inKey(nullptr), KC_BUFFER);
     EXPECT_EQ(Ui::nextICur, INT_MAX);
     EXPECT_STREQ(Ui::uiAnswerValue, "a b");
@@ -196,7 +187,9 @@ TEST_F(KeyRoad, TheEndOfTheFrontEndIsAnError) {
 }
 
 // The daemon's out-of-band interrupt (SIGURG after DEFER INTERRUPT) in a
-// child of its own (signal handlers are process-wide).
+// child of its own (signal handlers are process-wide). The front end plays
+// each step when the runner is where the step needs it: waiting for input
+// again after an interrupt, busy elsewhere, or waiting for a key.
 TEST(KeyRoadInterrupt, OutOfBandInterruptLosesNoAwaitedAnswer) {
     ChildResult r = runChild([] {
         KeyVal::init();
@@ -204,15 +197,19 @@ TEST(KeyRoadInterrupt, OutOfBandInterruptLosesNoAwaitedAnswer) {
         peer.open(true);
         sigDeferInterrupt();
         localEdit(true);
+        pid_t runner = gettid();
+        // The runner took interrupt n and waits for input again.
+        auto tookInterrupt = [&](long n) {
+            return waitUntil([&] { return intrCount == n; }) && waitBlockedIn(runner, sysPolls);
+        };
         // While the runner waits for the retrieved value: a key, the
         // interrupt, then the value together with a second interrupt.
         std::thread frontEnd([&] {
             peer.sentUntil("Retrieve");
             peer.answer("key F1\n");
             peer.interrupt();
-            usleep(100000);
+            tookInterrupt(1);
             peer.interrupt("retrieve 1.00\n");
-            usleep(100000);
             // The key before the interrupt is gone; the next read's
             // TaskWait asks for the next key.
             peer.sentUntil("TaskWait");
@@ -224,16 +221,17 @@ TEST(KeyRoadInterrupt, OutOfBandInterruptLosesNoAwaitedAnswer) {
         frontEnd.join();
         // Keys sent before an interrupt that came while the runner did not
         // read go; an interrupt while it waits for a key is that key.
+        long before = intrCount;
         std::thread again([&] {
             peer.answer("key F3\n");
             peer.interrupt();
             peer.sentUntil("TaskWait");
             peer.answer("key F4\n");
             peer.sentUntil("TaskWait");
-            usleep(50000);
+            waitBlockedIn(runner, sysPolls);
             peer.interrupt();
         });
-        busyFor(300);
+        waitUntil([&] { return intrCount != before; });  // not reading meanwhile
         std::printf("key %d\n", inKey(nullptr));
         std::printf("key %d\n", inKey(nullptr));
         again.join();
@@ -289,11 +287,25 @@ TEST_F(FieldValues, ClientEditStoresIntoTheFieldAndItsVariable) {
     EXPECT_EQ(getFormField(&dialog, "low_r_3"), dialog.fields->next->next);
     EXPECT_EQ(getFormField(&dialog, "nothing_1"), nullptr);
     EXPECT_EQ(getFormField(nullptr, "num_2"), nullptr);
-    peer.answer("clientEdit num_2 42\nclientEdit name_1 basel\nclientEdit nothing_1 x\nkey F1\n");
+    peer.answer("clientEdit num_2 42\nclientEdit nothing_1 x\nkey F1\n");
     EXPECT_EQ(inKey(&dialog), kcFunction(1));
     EXPECT_EQ(num.field.tmpChar(1), std::string("42"));
-    EXPECT_EQ(name.field.tmpChar(1), std::string("BASEL     "));  // UPSHIFT
+    EXPECT_STREQ(eBuff, "typed");  // the field being edited is kept
+}
+
+// The field being edited takes the text as if typed (UPSHIFT applied):
+// its variable gets it when the field is left, as a typed text.
+TEST_F(FieldValues, TheFieldBeingEditedTakesTheTextAsTyped) {
+    peer.answer("clientEdit name_1 basel\nkey F1\n");
+    EXPECT_EQ(inKey(&dialog), kcFunction(1));
+    EXPECT_STREQ(eBuff, "BASEL");
+    EXPECT_EQ(eCol, 5);
+    EXPECT_EQ(dialog.fieldTouched, 1);
+    EXPECT_EQ(dialog.currField->lfIsTouched(), 1);
     EXPECT_STREQ(sfBufferGet(*dialog.fields->formField->screenField, 0), "BASEL");
+    EXPECT_TRUE(name.field.isNull());  // not stored yet
+    EXPECT_EQ(dialog.currField->lfStore(), 0);
+    EXPECT_EQ(name.field.tmpChar(1), std::string("BASEL     "));
 }
 
 TEST_F(FieldValues, AnotherFieldStoredKeepsTheTextBeingEdited) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <deque>
 #include <memory>
 #include <string>
@@ -219,9 +220,15 @@ TEST_F(PromptFront, TheListOfAPullDownAndItsChoice) {
     Ui::gui = gui;
     sent([&] { pdm.giPdm(GiCmd::PdmCreate); });
     EXPECT_THAT(sentLines(), ElementsAre("PdmCreate \"one\"  \"th\\\"ree\"  \"four\" "));
-    for (auto [key, option, want] : {std::tuple{KC_NEXTOPTION, 2, 2},
+    // The front end names a place in its list; the empty row 1 is not
+    // there, so the places from 1 on are the rows after it.
+    for (auto [key, option, want] : {std::tuple{KC_NEXTOPTION, 0, 0},
+                                     {KC_NEXTOPTION, 1, 2},
+                                     {KC_NEXTOPTION, 2, 3},
+                                     {KC_NEXTOPTION, 3, -1},
                                      {KC_NEXTOPTION, 4, -1},
                                      {KC_NEXTOPTION, -1, -1},
+                                     {KC_NEXTOPTION, INT_MAX, -1},
                                      {KC_INTERRUPT, 1, -1}}) {
         Ui::nextOption = option;
         EXPECT_EQ(pdm.pdmChoice(key), want) << key << " " << option;

@@ -17,6 +17,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from frontpeer import FrontEndPeer  # noqa: E402
 from needtools import have  # noqa: E402
+from procwait import wait_syscall  # noqa: E402
 from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
 from wishrun import wish_on_xvfb  # noqa: E402
 
@@ -62,31 +63,37 @@ LABELS = ["ButtonFrameCreate", 'ButtonCreate F2 ""', 'ButtonCreate F1 "Help"']
 def on_the_peer():
     env = environment(TOVPROFILE=PROFILE, USERNAME="tester")
     peer = FrontEndPeer([TOVRUN, PROG], env, cwd=WORK)
-    began = time.time()
+    began = time.monotonic()
     seen = []
+    asleep = None
     try:
         while True:
             line = peer.line(30)
             if line is None:
                 break
-            seen.append((time.time() - began, line))
+            seen.append((time.monotonic() - began, line))
+            if line == LABELS[-1]:
+                # All labels are there: the runner is now in the long wait
+                # (it sends nothing while it sleeps, so they came before it).
+                asleep = wait_syscall(peer.pid, ("sleep",))
         err = peer.proc.stderr.read().decode("latin-1")
         code = peer.proc.wait(timeout=30)
     finally:
         peer.kill()
-    ended = time.time() - began
+    ended = time.monotonic() - began
     check("peer: run", (code, err), (0, ""))
     lines = [line for _, line in seen]
     buttons = [line for line in lines if line.startswith("Button")]
     check("peer: the labels of the one long SLEEP", buttons, LABELS)
     if not buttons:
         return
+    check("peer: the runner sleeps once the labels are there", asleep, True)
+    # SLEEP's length is the behaviour here; both times are lower bounds
+    # (the first wait before the labels, both waits in all), which a slow
+    # machine only makes longer.
     shown = next(t for t, line in seen if line == LABELS[-1])
-    # Both waits are whole; the labels came after the first and before the
-    # second, so they stayed up for all of it.
+    check("peer: the labels came after the one-second wait", shown >= 0.9, True)
     check("peer: both waits took their time", ended >= 2.9, True)
-    check("peer: the labels arrived before the two-second wait",
-          (shown >= 0.9, ended - shown >= 1.9), (True, True))
     after = [line for line in lines if '"after"' in line]
     check("peer: the program goes on after it", len(after), 1)
 

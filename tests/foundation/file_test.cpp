@@ -15,6 +15,7 @@
 
 #include "foundation/file.h"
 #include "tests/lib/child.h"
+#include "tests/lib/needtools.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST(FileAccess, UnreadableFileIsNotReadable) {
     });
     std::filesystem::remove_all(dir);
     if (r.out == "no other user")
-        GTEST_SKIP() << "cannot switch to an unprivileged user";
+        TOV_SKIP("cannot switch to an unprivileged user");
     EXPECT_EQ(r.out, "10");
 }
 

@@ -3,6 +3,7 @@
 // the connection, and multipart blocks read from the link.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "runtime/signals.h"
 #include "tests/frontend/peer.h"
 #include "tests/lib/child.h"
+#include "tests/lib/procwait.h"
 
 class Answers : public ::testing::Test {
 protected:
@@ -84,11 +86,20 @@ TEST_F(Answers, RetrieveQueuesOtherAnswersAndDropsInterrupts) {
 }
 
 TEST_F(Answers, LinesArriveInPiecesAndTooLongOnesAreDropped) {
+    // Each piece comes when the reader has taken the one before and waits.
+    pid_t reader = gettid();
+    auto waiting = [&] {
+        waitUntil([&] {
+            int unread = -1;
+            return ioctl(peer.runnerEnd, FIONREAD, &unread) == 0 && unread == 0 &&
+                   blockedIn(reader, sysPolls);
+        });
+    };
     std::thread writer([&] {
         peer.answer("ke");
-        usleep(20000);
+        waiting();
         peer.answer("y F");
-        usleep(20000);
+        waiting();
         peer.answer("2\n" + std::string(answerLineMax + 10, 'x'));
         peer.answer("still the long line\nok\n");
     });

@@ -34,12 +34,13 @@ sys.path.insert(0, HERE)
 import tovtest  # noqa: E402
 import wish_test as wt  # noqa: E402
 from daemonnum import daemon_listening, reserve_number  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 from repprog import EVERY_ROW, PAGE_HEADER, listing  # noqa: E402
 from xvfb import ARTEFACTS  # noqa: E402
 
 TOOLS = ("xdotool", "wish", "Xvfb", "xwd")
 STAGE = wt.STAGE
+TOVASM = None
 PATIENCE = 60.0
 
 # A report of 25 rows to the printer: with DBPRINT "TOVSERVER", to the
@@ -81,7 +82,7 @@ class Kept(wt.DaemonCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.work = tovtest.start(wt.TOVASM, STAGE, "tov-daemon-test-")
+        cls.work = tovtest.start(TOVASM, STAGE, "tov-daemon-test-")
         os.chmod(cls.work, 0o755)  # another user's runner reads its program
         cls.report = tovtest.assemble_text("kept", listing(REPORT))
         cls.stopper = tovtest.assemble_text("stopper", STOPPER)
@@ -276,7 +277,7 @@ class NoDisplay(unittest.TestCase):
                     % (self.number + 1, self.number, self.number))
         self.env = tovtest.environment(TOVGUI="1", DISPLAY=":%d" % self.number,
                                        TOVPROFILE=profile, HOME=self.dir)
-        self.work = tovtest.start(wt.TOVASM, STAGE, "tov-nodisplay-")
+        self.work = tovtest.start(TOVASM, STAGE, "tov-nodisplay-")
         self.addCleanup(shutil.rmtree, self.work, True)
 
     def test_the_runner_names_the_display_that_cannot_be_opened(self):
@@ -306,7 +307,6 @@ class NoDisplay(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if not have(*TOOLS):
-        sys.exit(77)
-    wt.DRIVER, wt.TOVASM = sys.argv.pop(1), sys.argv.pop(1)
-    unittest.main(verbosity=2)
+    need(*TOOLS)
+    wt.DRIVER, TOVASM = sys.argv.pop(1), sys.argv.pop(1)
+    unittest_main(verbosity=2)

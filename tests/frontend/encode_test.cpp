@@ -18,6 +18,7 @@
 #include "runtime/progenv.h"
 #include "tests/frontend/peer.h"
 #include "tests/lib/child.h"
+#include "tests/lib/needtools.h"
 
 class Encode : public ::testing::Test {
 protected:
@@ -243,6 +244,7 @@ static std::string tclsh(const std::string& script) {
 }
 
 TEST(SourceCommands, TclSeesWhatSourceWouldDefine) {
+    TOV_NEED("tclsh");
     const std::string script =
         "# a script in the style of the front end's\n"
         "set ::x 1\n"
@@ -274,6 +276,7 @@ TEST(SourceCommands, TclSeesWhatSourceWouldDefine) {
 // tclsh decodes the encoded texts of random bytes: it must get every byte
 // back as it was (after the output table), newlines left out.
 TEST_F(Encode, TclDecodesRandomTexts) {
+    TOV_NEED("tclsh");
     std::mt19937 rng(20240607);
     std::vector<std::string> texts;
     for (int i = 0; i < 300; i++) {

@@ -16,6 +16,7 @@ from email.mime.multipart import MIMEMultipart
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from frontpeer import FrontEndPeer  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
@@ -86,4 +87,4 @@ class Streams(unittest.TestCase):
 
 if __name__ == "__main__":
     DRIVER = sys.argv.pop(1)
-    unittest.main()
+    unittest_main()

@@ -23,6 +23,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from xvfb import ARTEFACTS, Display, start_xvfb, stop_xvfb  # noqa: E402,F401
 from daemonnum import NUMBERS, daemon_listening, reserve_number  # noqa: E402,F401
+from needtools import need, unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DRIVER = None
@@ -191,7 +192,7 @@ class FrontEnd(DaemonCase):
             "display DisplayError 24 0 0x8000 an error",
             "raw PromptCreate 0 1 {Name?} {} 0 10 C",
             "simple TaskModeText Insert",
-        ] + dump + ["sleep 300", "exit 0"])
+        ] + dump + ["exit 0"])
         self.assertEqual(code, 0, err)
         self.assertIn("connect 0", err)
         self.assertIn("retrieve 1.00", err)
@@ -201,7 +202,7 @@ class FrontEnd(DaemonCase):
             "c1 Toplevel title=gidriver",
             "    w_screen Frame at=0,0,25,80",
             "    w_w1 Frame at=2,5,12,50",
-            '      t1_2 Label at=1,2,, text={He said "hi" $x [y] {z} \\n} fg=gray92',
+            '      t1_2 Label at=1,2,, text={He said "hi" $x [y] {z} \\n} fg=white',
             "      t2_2 Label at=2,2,, text={plain text} fg=black",
             "      comment Label at=10,0,, text={a comment} fg=black",
             "      message Label at=9,0,, text={a message} fg=red3",
@@ -329,7 +330,7 @@ class FrontEnd(DaemonCase):
         tcl_value = value.replace("\\", "\\\\").replace("\"", "\\\"").replace("\n", "\\n")
         code, err = self.run_driver("mime", [
             "connect", "retrieve tovScriptVersion",
-            "raw tovMimeAnswer [list fcity \"%s\" bF1 {} fbig [string repeat x 5000]]" % tcl_value,
+            "raw tovMimeAnswer $::tov(client) [list fcity \"%s\" bF1 {} fbig [string repeat x 5000]]" % tcl_value,
             "answer", "exit 0"])
         self.assertEqual(code, 0, err)
         fields = {}
@@ -460,4 +461,5 @@ class NewUser(unittest.TestCase):
 
 if __name__ == "__main__":
     DRIVER = sys.argv.pop(1)
-    unittest.main()
+    need("Xvfb", "wish", "xwd")
+    unittest_main()

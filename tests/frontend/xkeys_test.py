@@ -12,8 +12,8 @@ screenshot of each dialog is kept under the build tree's test-artefacts/.
 
 The widget tree comes from a second runner (the test driver gidriver) on
 the same daemon: it hides its own toplevel, has the script dump the tree
-with the screen places of the widgets, and leaves. Exits 77 (skipped)
-when xdotool, wish or Xvfb is missing."""
+with the screen places of the widgets, and leaves. Skipped (the rule of
+tests/lib/needtools.py) when xdotool, wish or Xvfb is missing."""
 import os
 import shutil
 import subprocess
@@ -26,10 +26,10 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, os.path.join(HERE, "..", "dialogs"))
 sys.path.insert(0, HERE)
 
-TOOLS = ("xdotool", "wish", "Xvfb")
+TOOLS = ("xdotool", "wish", "Xvfb", "xwd")
 
 import wish_test as wt  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 import dialogprograms as dp  # noqa: E402
 from dialogprograms import LASTKEY, call, exit_dialog, loc, log, loop  # noqa: E402
 
@@ -205,6 +205,7 @@ class XCase(wt.DaemonCase):
             return {}  # not shown yet
         top = tops[0].path
         self.title = tops[0].get("title")
+        self.top = tops[0]
         return {p[len(top):]: w for p, w in widgets.items() if p.startswith(top + ".")}
 
     def tree_text(self, path):
@@ -652,25 +653,34 @@ class Demo(XCase):
             if w.path.startswith(".s.w_w_add.") and w.get("xy"):
                 self.assertTrue(inside(w, frame), "%s outside %s" % (w, frame))
         self.assertEqual(layout_faults(tree), [])
+        # A click on a field (its tag f003 is not its column's name) moves
+        # there, and back to the number.
+        self.click(field(tree, "f003"))
+        tree = self.wait_tree(lambda t: field(t, "f003").get("current") == "1", "the phone field")
+        self.screenshot("demo-clicked")
+        self.click(field(tree, "f000"))
+        self.wait_tree(lambda t: field(t, "f000").get("current") == "1", "the number again")
         self.keys("1", "0", "1", "Tab", "T", "w", "i", "c", "e", "Tab")
         tree = self.wait_tree(lambda t: field(t, "f001").get("value").strip() == "TWICE" and
                               field(t, "f002").get("current") == "1", "TWICE in the name")
         self.screenshot("demo-typed")
+        size = self.top.box()
         self.keys("Escape")
         tree = self.wait_tree(lambda t: "not added" in one(t, "Label", ".err").get("text"),
                               "the SQL error")
         self.screenshot("demo-error")
-        # The next key clears the error: its line is gone.
+        # The next key clears the error; the window keeps its size.
         self.keys("Right")
-        tree = self.wait_tree(lambda t: not one(t, "Label", ".err").get("xy"), "the error gone")
+        tree = self.wait_tree(lambda t: one(t, "Label", ".err").get("text") == "",
+                              "the error gone")
         self.screenshot("demo-error-gone")
+        self.assertEqual(self.top.box(), size)
         self.keys("e")
         self.finish()
 
 
 if __name__ == "__main__":
-    if not have(*TOOLS):
-        sys.exit(77)
+    need(*TOOLS)
     wt.DRIVER, TOVASM = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    unittest_main(verbosity=2)

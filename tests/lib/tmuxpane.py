@@ -14,6 +14,8 @@ import subprocess
 import tempfile
 import time
 
+from procwait import syscall_of, wait_syscall
+
 # Line-graphics pieces of a cell (the character byte of a graphics cell)
 # as the DEC graphics characters the shipped entries send for them.
 PIECE_CHARS = dict(zip("GDEF-I12345", "lkjmqxwvtun"))
@@ -24,7 +26,11 @@ BLANK_LOOK = (" ", (0, False, False, False, False))
 class TmuxPane:
     """A tmux server of its own with one detached pane of lines x cols in a
     fresh work directory, running command (a shell command line); the
-    server and the directory go when the test ends."""
+    server and the directory go when the test ends. The pane's text is
+    read as encoding (tmux gives UTF-8; "latin-1" keeps every byte one
+    character)."""
+
+    encoding = "latin-1"
 
     def __init__(self, test, command, lines, cols, prefix="tov-tmux-"):
         self.dir = tempfile.mkdtemp(prefix=prefix)
@@ -59,14 +65,14 @@ class TmuxPane:
             return ""
 
     def waitFile(self, name, timeout=10, context=""):
-        """The text of a file of the work directory once it is there and
-        not empty."""
-        path = self.path(name)
+        """The text of a file of the work directory that the pane's shell
+        writes (a status, the terminal's settings), once it is whole: there
+        and ending with its newline."""
         end = time.time() + timeout
         while time.time() < end:
-            if os.path.exists(path) and os.path.getsize(path) > 0:
-                time.sleep(0.05)
-                return self.read(name)
+            text = self.read(name)
+            if text.endswith("\n"):
+                return text
             time.sleep(0.02)
         raise AssertionError("no %s %s" % (name, context))
 
@@ -77,13 +83,12 @@ class TmuxPane:
         end = time.time() + timeout
         while time.time() < end:
             if os.path.exists(path) and os.path.getsize(path) >= size:
-                time.sleep(0.05)
                 return
             time.sleep(0.02)
         raise AssertionError("%s never reached %d bytes %s" % (name, size, context))
 
     def text(self):
-        rows = self.tmux("capture-pane", "-p", "-N").decode("latin-1").split("\n")[:self.lines]
+        rows = self.tmux("capture-pane", "-p", "-N").decode(self.encoding).split("\n")[:self.lines]
         return [r.ljust(self.cols) for r in rows]
 
     def cells(self):
@@ -95,26 +100,51 @@ class TmuxPane:
         out = self.tmux("display", "-p", "#{cursor_y} #{cursor_x}").decode().split()
         return int(out[0]), int(out[1])
 
-    def program(self, name, timeout=10):
+    def running(self, name):
         """The process id of the program name (its file name) that the
-        pane's shell runs."""
+        pane's shell runs now, or None."""
         shell = int(self.tmux("display", "-p", "#{pane_pid}").decode().strip())
+        try:
+            with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                children = [int(c) for c in f.read().split()]
+        except FileNotFoundError:
+            children = []
+        for child in children:
+            try:
+                with open("/proc/%d/comm" % child) as f:
+                    if f.read().strip() == name[:15]:
+                        return child
+            except FileNotFoundError:
+                pass
+        return None
+
+    def program(self, name, timeout=10):
+        """The process id of the program name that the pane's shell runs,
+        once it runs."""
         end = time.time() + timeout
         while time.time() < end:
-            try:
-                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
-                    children = [int(c) for c in f.read().split()]
-            except FileNotFoundError:
-                children = []
-            for child in children:
-                try:
-                    with open("/proc/%d/comm" % child) as f:
-                        if f.read().strip() == name[:15]:
-                            return child
-                except FileNotFoundError:
-                    pass
+            pid = self.running(name)
+            if pid:
+                return pid
             time.sleep(0.01)
         raise AssertionError("the pane does not run %s" % name)
+
+    def settled(self, name, timeout=10):
+        """The rows once the program name has drawn all it will before the
+        next key: it waits for a key (or has ended), and the pane shows all
+        it wrote (two captures alike, tmux having taken its output)."""
+        pid = self.running(name)
+        if pid and syscall_of(pid) != "read" and not wait_syscall(pid, ("read",), timeout):
+            if self.running(name) == pid:
+                raise AssertionError("%s does not wait for a key" % name)
+        rows = self.text()
+        end = time.time() + timeout
+        while time.time() < end:
+            again = self.text()
+            if again == rows:
+                return rows
+            rows = again
+        raise AssertionError("the pane does not settle")
 
     def keys(self, *keys):
         self.tmux("send-keys", "-t", "0", *keys)

@@ -6,7 +6,9 @@ check() and ends with finish(). A script of several cases writes each as a
 function marked @case (or registers a row of a table of cases with
 add_case; a step that goes on from what earlier steps left is marked
 @case_after(those steps)) and ends with run_cases(): each case runs and is
-reported on its own, and cases can be picked by name. Expected message
+reported on its own, and cases can be picked by name. A case that cannot
+run here asks tests/lib/needtools.py (have, skip): it is reported as
+skipped, and the script ends as a skip (or, under CI, as a failure). Expected message
 texts come from the staged compiled message file, read by messages() with
 a decoder of its own (big-endian header and index, texts at their
 offsets).
@@ -22,6 +24,8 @@ import subprocess
 import sys
 import tempfile
 import traceback
+
+import needtools
 
 TOVASM = None   # the test assembler
 STAGE = None    # the staged install tree (TOVDIR)
@@ -182,20 +186,30 @@ def run_cases(passed, names=()):
     for fn in _cases:
         if names and fn.__name__ not in names:
             continue
-        before = len(failures)
+        before = len(failures), len(needtools.failed_under_ci())
+        skips = len(needtools.skipped())
         try:
             fn()
         except Exception:
             failures.append("%s raised:\n%s" % (fn.__name__, traceback.format_exc()))
-        print("%s: %s" % (fn.__name__, "ok" if len(failures) == before else "FAILED"))
+        outcome = ("FAILED" if (len(failures), len(needtools.failed_under_ci())) != before
+                   else "skipped" if len(needtools.skipped()) != skips else "ok")
+        print("%s: %s" % (fn.__name__, outcome))
     finish(passed)
 
 
 def finish(passed):
-    """Removes the scratch directory, prints the failures and exits with 1,
-    or prints passed."""
+    """Removes the scratch directory and ends the script: the failures and
+    status 1, or what was skipped and the skip status of
+    tests/lib/needtools.py (a failure under CI), or passed and 0."""
     shutil.rmtree(WORK, ignore_errors=True)
-    if failures:
-        print("\n".join(failures))
-        sys.exit(1)
-    print(passed)
+    code = needtools.status(bool(failures))
+    if failures or needtools.failed_under_ci():
+        print("\n".join(failures + ["%s: a failure under CI" % reason
+                                     for reason in needtools.failed_under_ci()]))
+    elif code == needtools.SKIPPED:
+        print("not all of it ran: %s" % "; ".join(needtools.skipped()))
+    elif code == 0:
+        print(passed)
+    if code:
+        sys.exit(code)

@@ -17,6 +17,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tovtest import assemble_text, case, check, fail, msg, run_cases, start, stop  # noqa: E402
 import tovtest  # noqa: E402
+from needtools import have  # noqa: E402
 
 TOVASM, STAGE = sys.argv[1:3]
 TOVRUN = os.path.join(STAGE, "bin", "tovrun")
@@ -143,7 +144,8 @@ def operators():
 
 @case
 def dates():
-    table("dates", DATES, clock="2024-03-07 10:30:00")
+    if have("faketime"):  # the clock pinned
+        table("dates", DATES, clock="2024-03-07 10:30:00")
 
 
 @case

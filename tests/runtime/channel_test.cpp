@@ -286,6 +286,22 @@ TEST_F(Channel, ReadIntoVariablesByType) {
     EXPECT_EQ(stDepth(), 0);
 }
 
+// A NUL byte read from the stream: a CHAR variable keeps it and what
+// follows (its text is not cut short unseen); a VARCHAR, whose text ends at
+// its first NUL, holds what comes before it.
+TEST_F(Channel, NulByteOfAFieldKeptByChar) {
+    std::string path = dir + "/nul";
+    static const char line[] = "ab\0cd|x\0y|\n";
+    writeFile(path, std::string(line, sizeof line - 1));
+    call(channel_F_open_file, {"in", path.c_str(), "r"});
+    Val c = valuekit::chars("", 8), v = valuekit::varchar("", 8);
+    EXPECT_EQ(read("in", {&c.f, &v.f}), 1);
+    EXPECT_EQ(std::string(c.f.data, 8), std::string("ab\0cd   ", 8));
+    EXPECT_EQ(std::string(v.f.data), "x");
+    EXPECT_EQ(takeException(), "0 0");
+    call(channel_F_close, {"in"});
+}
+
 TEST_F(Channel, Errors) {
     struct Case {
         const char* path;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "foundation/res.h"
 #include "pcode/glob.h"
@@ -13,6 +14,7 @@
 #include "runtime/init.h"
 #include "runtime/signals.h"
 #include "tests/lib/child.h"
+#include "tests/lib/procwait.h"
 #include "tools/tovrun/rtsinit.h"
 
 // Start-up of a runner in the child, with extra resources (a profile of
@@ -53,13 +55,12 @@ TEST(Signals, ABlockingReadIsBrokenByTheSignal) {
         int fds[2];
         if (pipe(fds) != 0)
             _exit(9);
-        pid_t parent = getpid();
-        if (fork() == 0) {
-            // Repeated, in case the first one comes before the read.
-            for (int i = 0; i < 50 && kill(parent, SIGTERM) == 0; i++)
-                usleep(100000);
-            _exit(0);
-        }
+        // The signal comes while the read waits.
+        pid_t reader = gettid();
+        std::thread([reader] {
+            if (waitBlockedIn(reader, {sysRead}))
+                tgkill(getpid(), reader, SIGTERM);
+        }).detach();
         alarm(10);  // never hang the test
         char c;
         ssize_t n = read(fds[0], &c, 1);  // nothing is ever written

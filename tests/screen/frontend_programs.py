@@ -13,7 +13,9 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tovtest import assemble_text, case, check, environment, fail, run_cases, start  # noqa: E402
+from needtools import need  # noqa: E402
 
+need("tclsh")  # every case reads the lines back as Tcl does
 TOVASM, STAGE = sys.argv[1:3]
 WORK = start(TOVASM, STAGE, "tov-screen-fe-")
 TOVRUN = os.path.join(STAGE, "bin", "tovrun")

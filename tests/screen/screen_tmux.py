@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, dumps, screen_mismatch, termcap_file  # noqa: E402
 from listing import call, result  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 
 TOVASM = STAGE = None
 
@@ -113,6 +113,7 @@ class Run(TmuxPane):
         self.checkpoints += 1
         row = self.cols + 1
         self.waitSize("out", self.checkpoints * self.lines * row, context=self.read("err"))
+        self.settled("tovrun")  # the dump is whole once the program waits for the next key
         text, grid = dumps(self.path("out"), self.path("cells"), self.lines, self.cols)[-1]
         problem = screen_mismatch(self, grid, text)
         if problem:
@@ -452,9 +453,8 @@ def main():
     global TOVASM, STAGE
     TOVASM, STAGE = sys.argv[1], sys.argv[2]
     del sys.argv[1:3]
-    if not have("tmux"):
-        return
-    unittest.main(verbosity=2)
+    need("tmux")
+    unittest_main(verbosity=2)
 
 
 if __name__ == "__main__":

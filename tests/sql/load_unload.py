@@ -9,7 +9,9 @@ table with Python's sqlite3; a program UNLOADs them and LOADs the file into
 a copy. The file must equal, byte for byte, what Python writes from the
 rows by the format's rules; the copy must hold the same rows (EXCEPT both
 ways in the sqlite3 shell, which compares decimals numerically). Bad LOAD
-lines stop the load with their error and keep the rows before them.
+lines stop the load with their error and keep the rows before them. A
+hexadecimal digit as the delimiter round-trips BYTE values; a delimiter
+LOAD cannot read back (backslash, newline) is refused by both.
 """
 import datetime
 import decimal
@@ -183,6 +185,51 @@ def comma():
     check("comma escaped", b"\\," in first and first.count(b",") >= 3, True)
     check("comma rows", shell("lu.db", "select count(*) from (select id, d from src where d is not null"
                                        " except select id, d from cp)"), "0\n")
+
+
+# --- a hexadecimal digit as the delimiter: BYTE values escape it too ---------------------------
+def hex_delimiter(delimiter):
+    make_database()
+    table = "hex_" + delimiter
+    p = Program(table)
+    p.database("lu")
+    p.execute("create table %s (id integer, b byte, t text)" % table)
+    p.unload(table + ".unl", delimiter, "select id, b, t from src order by id")
+    p.load(table + ".unl", delimiter, "insert into " + table)
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    check("delimiter %s run" % delimiter, run(p), (0, "0|%d|\n" % len(rows), ""))
+    check("delimiter %s rows" % delimiter,
+          shell("lu.db", "select count(*) from (select id, b, t from src except select * from %s)"
+                         " union all select count(*) from (select * from %s except select id, b, t from src)"
+                % (table, table)), "0\n0\n")
+
+
+for digit in ("a", "0"):
+    add_case("delimiter " + digit, hex_delimiter, digit)
+
+
+# A delimiter that LOAD reads as part of the format: refused by both, and
+# no file is made.
+@case_after(make_database)
+def delimiters_refused():
+    p = Program("refused")
+    p.database("lu")
+    p.whenever("ERROR", "CONTINUE")
+    for delimiter in ("\\", "\n"):
+        p.unload("refused.unl", delimiter, "select id from src")
+        p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrm"))
+        p.load("src.unl", delimiter, "insert into cp")
+        p.out(G("status"))
+    # (the channel writes SQLERRM's backslash escaped)
+    check("delimiters refused", run(p), (0, "-850|-850|\\\\|\n-850|\n-850|-850|newline|\n-850|\n", ""))
+    # DBDELIMITER's backslash as the default delimiter.
+    p = Program("refusedenv")
+    p.database("lu")
+    line = p.unload("refused.unl", "", "select id from src")
+    check("refused default delimiter", run(p, DBDELIMITER="\\"),
+          (255, "", msg(-1314, "refusedenv.4gl", line) + "SQL statement error number -850.\n"
+           + msg(-850, "\\")))
+    check("no file for a refused delimiter", os.path.exists(os.path.join(WORK, "refused.unl")), False)
 
 
 # --- LOAD: lines, their errors and the rows kept ---------------------------------------------------

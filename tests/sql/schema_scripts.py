@@ -160,7 +160,7 @@ def pedido():
         "0|0||", "0|0||", "0|0||", "0|0||", "0|0||", "0|2|",
         "0|0||", "0|0||", "0|0||", "0|0||", "0|1|",
     ])
-    check("pedido check refused", out[3], "0|-6370|CHECK constraint failed: ck_valor|")
+    check("pedido check refused", out[3], "0|-530|ck_valor|")
     # A literal that is no DATETIME is refused when the statement is prepared.
     check("pedido bad literal", out[4].split("|")[0], "-1263")
     check("encomenda rows", shell("select num, cliente, total, quando, quote(prazo) from encomenda order by num"),

@@ -1,31 +1,33 @@
 #!/usr/bin/env python3
 """Two database runners on one SQLite file: the WAL journal (a reader never
-makes a COMMIT fail; the files beside the database), the rollback journal
-where WAL cannot be used, the lock wait of SET LOCK MODE inside BEGIN WORK
-and at COMMIT, a COMMIT that fails, and DATABASE ... EXCLUSIVE. Each runner
+makes a COMMIT fail; the files beside the database), open cursors beside
+another runner's commits (the program's writes, queries and BEGIN WORK
+work, each cursor reads on), the rollback journal where WAL cannot be used
+(a reader run as user nobody), the lock wait of SET LOCK MODE inside BEGIN
+WORK and at COMMIT, a COMMIT that fails, and DATABASE ... EXCLUSIVE. Each runner
 is a real process that the test moves on line by line (it waits for a line
 on its standard input); what was stored is read back with the sqlite3 shell.
 
 usage: sql_concurrency.py TOVASM STAGE [CASE...]
 """
 import os
-import select
 import sqlite3
-import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import add_case, assemble_text, case, case_after, check, fail, run_cases  # noqa: E402
+from tovtest import add_case, case, case_after, check, fail, run_cases  # noqa: E402
 import tovtest  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
+import needtools  # noqa: E402
+import otheruser  # noqa: E402
 import sqlrun  # noqa: E402
 
 WORK = sqlrun.start("tov-sqlconc-")
 RUNNER = sqlrun.RUNNER
-BOUND = 30  # seconds: only a failure waits this long
+BOUND = sqlrun.BOUND
+Runner = sqlrun.Runner
 
 
 def shell(db, sql):
@@ -50,61 +52,6 @@ def new_database(name, rows=2):
     return path
 
 
-class Runner:
-    """A runner of a program; its lines are read one at a time."""
-
-    def __init__(self, program, **kwargs):
-        self.name = program.name
-        pzx = assemble_text(program.name, program.listing())
-        self.proc = subprocess.Popen([RUNNER, pzx], cwd=WORK, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     env=tovtest.environment(), **kwargs)
-        self.buffer = b""
-
-    def line(self):
-        """The next line the program writes (without the newline)."""
-        deadline = time.monotonic() + BOUND
-        while b"\n" not in self.buffer:
-            left = deadline - time.monotonic()
-            ready, _, _ = select.select([self.proc.stdout], [], [], max(left, 0))
-            chunk = os.read(self.proc.stdout.fileno(), 4096) if ready else b""
-            if not chunk:
-                self.buffer += b"<no line: %s>\n" % (b"ended" if ready else b"timeout")
-                break
-            self.buffer += chunk
-        text, _, self.buffer = self.buffer.partition(b"\n")
-        return text.decode("latin-1")
-
-    def go(self):
-        """Lets the program past its next wait."""
-        self.proc.stdin.write(b"go\n")
-        self.proc.stdin.flush()
-
-    def waiting_for_lock(self):
-        """Waits until the program sleeps in the lock wait (it sleeps only
-        there); False when it does not within the bound."""
-        deadline = time.monotonic() + BOUND
-        while time.monotonic() < deadline:
-            try:
-                with open("/proc/%d/wchan" % self.proc.pid) as f:
-                    if "nanosleep" in f.read():
-                        return True
-            except OSError:
-                return False
-            select.select([], [], [], 0.01)
-        return False
-
-    def end(self):
-        """Ends the program's input; its exit status and standard error."""
-        self.proc.stdin.close()
-        rest = self.proc.stdout.read()
-        err = self.proc.stderr.read().decode("latin-1")
-        code = self.proc.wait(timeout=BOUND)
-        if rest:
-            fail("%s wrote more: %r" % (self.name, rest))
-        return code, err
-
-
 def program(name, db, lock=None, exclusive=0, n=None, errm=False):
     """A program that opens db (after SET LOCK MODE TO lock), errors
     caught, and writes the status (and SQLCA.SQLERRM when errm); its local
@@ -122,6 +69,19 @@ def program(name, db, lock=None, exclusive=0, n=None, errm=False):
         p.out(G("status"), G("sqlca.sqlerrm"))
     else:
         p.out(G("status"))
+    return p
+
+
+def holder(name, db, table, value):
+    """A program that inserts value into table of db in a transaction and
+    holds the lock until it is let go, then commits."""
+    p = program(name, db)
+    p.begin()
+    p.execute("insert into %s values (%d)" % (table, value))
+    p.out(G("status"))
+    p.wait()
+    p.commit()
+    p.out(G("status"))
     return p
 
 
@@ -181,58 +141,157 @@ def wal():
           [False, False])
 
 
+# --- an open cursor does not hold the program's statements back -------------------------------
+# Runner A keeps cursors open outside a transaction while runner B commits:
+# A's writes, new queries and BEGIN WORK work as on a server and see B's
+# rows; each cursor goes on reading the rows it began with.
+def committer(name, db, table, value):
+    """A program that inserts value into table of db on its own and ends."""
+    p = program(name, db)
+    p.execute("insert into %s values (%d)" % (table, value))
+    p.out(G("status"))
+    return p
+
+
+@case
+def open_cursor_beside_commits():
+    db = new_database("snap", rows=3)
+    shell(db, "create table u (x integer)")
+    p = program("keeper", "snap")
+    p.local("m", "INTEGER")
+    p.local("cs", "ObjectP")
+    p.local("ch", "ObjectP")
+
+    def fetch(cursor, *directions):
+        """Fetches in each direction (into n, then m); writes the status and the values."""
+        targets = [V("n"), V("m")][:len(directions)]
+        for direction, target in zip(directions, targets):
+            p.into(target)
+            p.fetch(cursor, direction)
+        p.out(G("status"), *targets)
+    p.declare("cu", "cu", "select a from t order by a")
+    p.declare("cs", "cs", "select a from t order by a", scroll=1)
+    p.declare("ch", "ch", "select a from t order by a", hold=1)
+    # The cursor WITH HOLD began in a transaction that has ended.
+    p.begin()
+    p.open("ch")
+    fetch("ch", "next")
+    p.commit()
+    for c in ("cu", "cs"):
+        p.open(c)
+        fetch(c, "next")
+    p.wait()
+    # B has committed a row into u.
+    p.update("update t set a = a + 10 where a = 3", use=0)
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.into(V("m"))
+    p.select("select count(*) from u")
+    p.out(G("status"), V("m"))
+    # The cursors read the rows they began with.
+    fetch("cu", "next", "next")
+    fetch("cs", "last", "prior")
+    fetch("ch", "next", "next")
+    p.begin()
+    p.out(G("status"))
+    p.execute("insert into u values (2)")
+    p.commit()
+    p.out(G("status"))
+    keeper = Runner(p)
+    check("keeper opens", [keeper.line() for _ in range(4)], ["0|", "0|1|", "0|1|", "0|1|"])
+    check("another runner commits", run(committer("other", "snap", "u", 1)), (0, "0|\n0|\n", ""))
+    keeper.go()
+    check("keeper after the commit", [keeper.line() for _ in range(7)],
+          ["0|1|", "0|1|", "0|2|3|", "0|3|2|", "0|2|3|", "0|", "0|"])
+    check("keeper ends", keeper.end(), (0, ""))
+    check("open cursors: rows", shell(db, "select a from t order by a; select x from u order by x"),
+          "1\n2\n13\n1\n2\n")
+
+
+# The common loop: FOREACH row, UPDATE it WHERE CURRENT OF, while another
+# runner commits between the rows and then holds a lock that the UPDATE
+# waits for as SET LOCK MODE says.
+@case
+def foreach_update_beside_commits():
+    db = new_database("loop", rows=3)
+    shell(db, "create table u (x integer)")
+    p = program("looper", "loop", lock="wait 20")
+    p.declare("cu", "cu", "select a from t order by a for update")
+
+    def body(q):
+        q.out(V("n"))
+        q.wait()
+        q.update("update t set a = a * 100 where current of cu", use=0)
+        q.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.foreach("cu", [V("n")], body)
+    p.out(G("status"))
+    looper = Runner(p)
+    check("looper opens", [looper.line(), looper.line()], ["0|", "1|"])
+    check("commit beside the loop", run(committer("other1", "loop", "u", 1)), (0, "0|\n0|\n", ""))
+    looper.go()
+    check("update after another's commit", [looper.line(), looper.line()], ["0|1|", "2|"])
+    locker = Runner(holder("locker", "loop", "u", 2))
+    check("locker holds the lock", [locker.line(), locker.line()], ["0|", "0|"])
+    looper.go()
+    check("update waits for the lock", looper.waiting_for_lock(), True)
+    locker.go()
+    check("locker commits", locker.line(), "0|")
+    check("locker ends", locker.end(), (0, ""))
+    check("update after the wait", [looper.line(), looper.line()], ["0|1|", "3|"])
+    looper.go()
+    check("last update", [looper.line(), looper.line()], ["0|1|", "0|"])
+    check("looper ends", looper.end(), (0, ""))
+    check("loop: rows", shell(db, "select a from t order by a; select x from u order by x"),
+          "100\n200\n300\n1\n2\n")
+
+
 # --- the rollback journal where WAL cannot be used ---------------------------------------
-def as_other_user():
-    # As root, permissions would not stop a write: the runner runs as nobody.
-    if os.geteuid() == 0:
-        os.setgroups([])
-        os.setgid(65534)
-        os.setuid(65534)
-
-
-def other_user_runs():
-    try:
-        return subprocess.run([RUNNER, "-V"], capture_output=True, env=tovtest.environment(),
-                              preexec_fn=as_other_user, timeout=BOUND).returncode == 0
-    except OSError:
-        return False
-
-
-def read_only(case, dir_mode, file_mode):
+# A reader who may not write the database file or its directory reads it
+# (also with DATABASE ... EXCLUSIVE), the database a runner used before
+# among them; a write fails with the read-only error, and nothing is left
+# beside the file. As root, permissions would not stop a write: the reader
+# runs as nobody.
+def read_only(case, dir_mode, file_mode, used_by_runner, exclusive):
     os.chmod(WORK, 0o755)
-    if not other_user_runs():
-        # Root's runner must run as another user here, and that user cannot
-        # reach the staged runner in this tree.
-        print("the rollback-journal cases need a staged runner that user nobody can run: skipped")
+    staged = otheruser.staged_for_nobody(tovtest.STAGE, "tovrun-sqlite")
+    if not staged:
+        needtools.skip("%s: user nobody cannot run the database runner, not even a copy" % case)
         return
-
+    runner, tovdir = staged
     folder = os.path.join(WORK, case.replace(" ", "_"))
     os.mkdir(folder)
     path = os.path.join(folder, "ro.db")
     shell(path, "create table t (a integer); insert into t values (1);")
+    rows = 1
+    if used_by_runner:
+        # (the runner uses it in the WAL journal while it has it open)
+        p = program("writer", folder + "/ro")
+        p.execute("insert into t values (2)")
+        p.out(G("status"))
+        check(case + ": written by a runner", run(p), (0, "0|\n0|\n", ""))
+        rows = 2
     os.chmod(path, file_mode)
     os.chmod(folder, dir_mode)
-    p = program("ro", folder + "/ro")
+    p = program("ro", folder + "/ro", exclusive=exclusive)
     p.begin()
     p.into(V("n"))
     p.select("select count(*) from t")
     p.out(G("status"), V("n"))
     p.commit()
     p.out(G("status"))
-    p.execute("insert into t values (2)")
+    p.execute("insert into t values (3)")
     p.out(G("sqlca.sqlcode"))
-    ro = Runner(p, preexec_fn=as_other_user)
-    lines = [ro.line() for _ in range(4)]
-    check(case + ": reads", lines[:3], ["0|", "0|1|", "0|"])
-    check(case + ": the write is refused", lines[3].startswith("-"), True)
+    ro = Runner(p, runner=runner, tovdir=tovdir, preexec_fn=otheruser.become_nobody)
+    check(case + ": reads, refuses the write", ro.lines(4), ["0|", "0|%d|" % rows, "0|", "-6376|"])
     check(case + ": ends", ro.end(), (0, ""))
     check(case + ": files", sorted(os.listdir(folder)), ["ro.db"])
-    check(case + ": journal and rows", shell(path, "pragma journal_mode; select a from t"),
-          "delete\n1\n")
+    check(case + ": journal and rows", shell(path, "pragma journal_mode; select count(*) from t"),
+          "delete\n%d\n" % rows)
     os.chmod(folder, 0o755)
 
 
-for row in (("read-only directory", 0o555, 0o666), ("read-only file", 0o777, 0o444)):
+for row in (("read-only directory", 0o555, 0o666, False, 0), ("read-only file", 0o777, 0o444, False, 0),
+            ("used database in a read-only directory", 0o555, 0o666, True, 0),
+            ("used database read-only and exclusive", 0o555, 0o444, True, 1)):
     add_case(row[0], read_only, *row)
 
 
@@ -341,14 +400,7 @@ def waiting_commit():
 @case
 def lock_waits():
     db = new_database("locks")
-    p = program("holder", "locks")
-    p.begin()
-    p.execute("insert into t values (10)")
-    p.out(G("status"))
-    p.wait()
-    p.commit()
-    p.out(G("status"))
-    lock_holder = Runner(p)
+    lock_holder = Runner(holder("holder", "locks", "t", 10))
     check("holder writes", [lock_holder.line(), lock_holder.line()], ["0|", "0|"])
     nowait = Runner(transaction("nowait", "not wait", 11))
     check("not wait", [nowait.line() for _ in range(4)], ["0|", "-263|", "-263|", "-255|"])

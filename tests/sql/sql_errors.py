@@ -21,13 +21,15 @@ from sqlprog import G, Program, V  # noqa: E402
 import sqlrun  # noqa: E402
 from sqlrun import run  # noqa: E402
 
-WORK = sqlrun.start("tov-sqlerr-")
+WORK = sqlrun.start("tov-sqlerr-", shell=False)
 RUNNER = sqlrun.RUNNER
 
 setup = sqlite3.connect(os.path.join(WORK, "err.db"))
 setup.executescript("""
     create table t (a integer not null, b char(10), c integer check (c < 10));
     create unique index t_b on t (b);
+    create table parent (k integer primary key);
+    create table child (k integer references parent (k));
     insert into t values (1, 'one', 1);
     insert into t values (2, 'two', 2);
 """)
@@ -52,8 +54,16 @@ CASES = [
      "cannot start a transaction within a transaction"),
     ("host variables", lambda p: (p.using(V("n")), p.execute_using("select a from t")), -254,
      "1 for 0"),
-    ("another error", lambda p: p.execute("insert into t values (6, 'six', 60)"), -6370,
-     "CHECK constraint failed: c < 10"),
+    ("check constraint", lambda p: p.execute("insert into t values (6, 'six', 60)"), -530, "c < 10"),
+    ("referential constraint", lambda p: (p.execute("pragma foreign_keys = on"),
+                                          p.execute("insert into child values (5)")), -691,
+     "FOREIGN KEY constraint failed"),
+    ("too many values", lambda p: p.execute("insert into t values (6, 'six', 6, 7)"), -236,
+     "table t has 3 columns but 4 values were supplied"),
+    ("too few values", lambda p: p.execute("insert into t (a, b) values (6)"), -236,
+     "1 values for 2 columns"),
+    ("column named twice", lambda p: p.execute("create table twice (a integer, a char(2))"), -328, "a"),
+    ("another error", lambda p: p.execute("drop view nosuch"), -6370, "no such view: nosuch"),
     ("not a number", lambda p: (p.into(V("n")), p.select("select b from t where a = 1")), -1213, ""),
     ("cursor not open", lambda p: (p.declare("cu", "cu", "select a from t"), p.into(V("n")),
                                    p.fetch("cu")), -400, None),

@@ -10,8 +10,8 @@ DELETE with the rows processed, serial values, transactions (a rollback
 leaves no row), FOREACH over every row in order, SCROLL fetches in every
 direction, insert cursors with PUT and FLUSH, WHERE CURRENT OF, prepared
 statements, SELECT INTO with NOTFOUND and -284, MATCHES, DBPATH, WITH HOLD
-across COMMIT, option -M, the SQL trace, and a runner killed inside a
-transaction.
+across COMMIT, texts cut by their column's length whatever they come from,
+option -M, the SQL trace, and a runner killed inside a transaction.
 """
 import os
 import signal
@@ -473,6 +473,55 @@ def blobs():
         check("blob into a file replaces it", fh.read(), b"text with | and \\ and\nnewline")
     check("NULL blobs unloaded", open(os.path.join(WORK, "blobs.unl"), "rb").read(), b"||\n")
     check("FREE removes the file", os.path.exists(os.path.join(WORK, "in.txt")), False)
+
+
+# --- a text longer than its column: cut by the column's length, whatever it came from -------
+@case
+def column_lengths():
+    long_text = "abcdefghijklmnopqrstuvwxyz"
+    with open(os.path.join(WORK, "long.unl"), "w") as fh:
+        fh.write("load|%s|%s|\n" % (long_text, long_text))
+    p = Program("lengths")
+    ch = p.local("ch", "CHAR(30)")
+    vc = p.local("vc", "VARCHAR(30)")
+    tx = p.local("tx", "TEXT")
+    src = p.local("src", "CHAR(8)")
+    p.local("cu", "ObjectP")
+    p.execute("create database lengths")
+    p.execute("create table t (src char(8), c char(10), v varchar(20))")
+    p.execute("insert into t values ('literal', '%s', '%s')" % (long_text, long_text))
+    p.let(ch, long_text)
+    p.let(vc, long_text)
+    p.using(ch, ch)
+    p.insert("insert into t values ('char', ?, ?)")
+    p.using(vc, vc)
+    p.insert("insert into t values ('varchar', ?, ?)")
+    # A TEXT of 10 MB.
+    p.call("rts_locateInMemory", tx)
+    p.into(tx)
+    p.select("select printf('%.10000000c', 'x')")
+    p.using(tx, tx)
+    p.insert("insert into t values ('text', ?, ?)")
+    p.load("long.unl", "|", "insert into t")
+    p.execute("insert into t values ('update', 'x', 'x')")
+    p.using(tx, vc)
+    p.update("update t set c = ?, v = ? where src = 'update'")
+    p.execute("insert into t values ('literal2', 'x', 'x')")
+    p.execute("update t set c = '%s', v = '%s' where src = 'literal2'" % (long_text, long_text))
+    p.out(G("status"))
+    # A FETCH gives what the column holds.
+    p.declare("cu", "cu", "select src, c, v from t where src in ('literal', 'text') order by src")
+    p.foreach("cu", [src, ch, vc], lambda q: q.out(src, ch, vc))
+    code, out, err = run(p)
+    check("lengths run", (code, out[:200], err), (0, "0|\nliteral|%s|%s|\ntext|%s|%s|\n"
+                                                 % (long_text[:10], long_text[:20], "x" * 10, "x" * 20), ""))
+    # (lengths, and the start of each text: a failure shows no 10 MB text)
+    c, v, x10, x20 = long_text[:10], long_text[:20], "x" * 10, "x" * 20
+    check("lengths stored", shell("lengths.db", "select src, length(c), length(v), substr(c, 1, 30),"
+                                                " substr(v, 1, 30) from t order by rowid"),
+          "".join("%s|10|20|%s|%s\n" % row for row in (
+              ("literal", c, v), ("char", c, v), ("varchar", c, v), ("text", x10, x20), ("load", c, v),
+              ("update", x10, v), ("literal2", c, v))))
 
 
 # --- option -M and the SQL trace -----------------------------------------------------------

@@ -2,7 +2,8 @@
 """What the database runner refuses: a statement text that holds a second
 statement, on every road a statement takes (plain statements, statements
 with host variables, SELECT INTO, cursors, PREPARE, transactions, DATABASE),
-is -201 and runs nothing; a file that is not a database gives -329 as a
+is -201 and runs nothing; so is a text that holds a NUL byte (a constant, a
+CHAR variable, a line read from a channel, PREPARE, LOAD); a file that is not a database gives -329 as a
 missing one does, with SQLCA.SQLERRM saying which. The table is read back
 with the sqlite3 shell.
 
@@ -66,6 +67,66 @@ def second_statement(road, statement):
 
 for road, statement in ROADS:
     add_case(road, second_statement, road, statement)
+
+
+# A statement text that holds a NUL byte, which would end the statement
+# there (the DELETE would lose its WHERE clause), is refused whole on every
+# road the text comes by.
+CUT = "delete from c\0 where i = 6"
+shell(DB, "create table c (i integer); insert into c values (6), (7);"
+          " create table stmts (s varchar(60)); insert into stmts values ('delete from c' || char(0) || ' where i = 6');")
+with open(os.path.join(WORK, "cut.sql"), "w") as f:
+    f.write(CUT + "\n")
+
+
+def read_line(p, channel_file):
+    """Reads the first line of the file into CHAR variable c."""
+    p.statement('pushCon "f"', 'pushCon "%s"' % channel_file, 'pushCon "r"', "call0 channel_F_open_file")
+    p.statement('pushCon "f"', "pushLoc c", "genList 1", "call1 channel_F_read", "call0 rts_OpPop")
+
+
+NUL_ROADS = [
+    ("NUL in a constant", lambda p: p.delete(CUT, use=0)),
+    ("NUL in a CHAR variable", lambda p: (p.into(V("c")), p.select("select s from stmts"),
+                                           p.delete(V("c"), use=0))),
+    ("NUL in a text read from a channel", lambda p: (read_line(p, os.path.join(WORK, "cut.sql")),
+                                                      p.execute(V("c")))),
+    ("NUL in SELECT INTO", lambda p: (p.into(V("n")), p.select(CUT.replace("delete", "select count(*)")))),
+    ("NUL in a cursor", lambda p: p.declare("cu", "cu", CUT.replace("delete", "select i"))),
+    ("NUL in a LOAD", lambda p: p.load(os.path.join(WORK, "cut.sql"), "|", "insert into c\0 (i)")),
+]
+
+
+def nul_byte(road, statement):
+    p = Program("nul")
+    p.local("n", "INTEGER")
+    p.local("c", "CHAR(60)")
+    p.local("cu", "ObjectP")
+    p.whenever("ERROR", "CONTINUE")
+    p.database("texts")
+    statement(p)
+    p.out(G("status"), G("sqlca.sqlcode"), G("sqlca.sqlerrm"))
+    check(road, run(p), (0, "-201|-201|a NUL byte in the statement text|\n", ""))
+    check(road + ": the table", shell(DB, "select i from c order by i"), "6\n7\n")
+
+
+for road, statement in NUL_ROADS:
+    add_case(road, nul_byte, road, statement)
+
+
+# PREPARE refuses the text; its EXECUTE then has no statement to run.
+@case
+def nul_in_a_prepared_statement():
+    p = Program("nulprep")
+    p.local("st", "ObjectP")
+    p.whenever("ERROR", "CONTINUE")
+    p.database("texts")
+    p.prepare("st", "st", CUT)
+    p.out(G("status"))
+    p.execute_stmt("st")
+    p.out(G("status"))
+    check("NUL in a prepared statement", run(p), (0, "-201|\n-404|\n", ""))
+    check("NUL in a prepared statement: the table", shell(DB, "select i from c order by i"), "6\n7\n")
 
 
 # Blanks, comments and one semicolon after the statement are no second one.

@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "terminal/ttyinkey.h"
 #include "termkit.h"
 #include "tests/lib/child.h"
+#include "tests/lib/procwait.h"
 
 namespace {
 
@@ -72,14 +74,16 @@ TEST(Keys, SequencesBytesAndPushback) {
         {std::string(1, '\0') + "z", 2, "0/7a/"},   // a NUL byte is a key too
         {"\x1bOAxy\x1bOB", 4, "2300/78/79/2400/"},  // a burst comes back in order
         {"\x1bx", 2, "1b/78/"},                     // ESC and a byte that ends no sequence
-        {"\x1b[2~", 4, "1b/5b/32/7e/"},             // an unknown sequence: ESC and its bytes
-        {"\xe4\xff", 2, "e4/ff/"},
+        {"\x1b[2~x", 1, "\a78/"},                   // an unknown sequence: dropped, the bell
     };
     for (const Case& c : cases)
         EXPECT_EQ(keysOf("", c.bytes, c.count), c.keys) << c.bytes;
 }
 
 // ESC alone waits half a second for more; ESC followed by x comes at once.
+// The wait is itself the behaviour here, so it is timed: "waited" asks for
+// 450 ms of the 500, "at once" for less than that, a wide margin either way
+// on a loaded machine.
 TEST(Keys, TheWaitForTheRestOfASequence) {
     ChildResult r = runChild([] {
         if (loadEntry(keyEntry()) != 0)
@@ -99,10 +103,12 @@ TEST(Keys, TheWaitForTheRestOfASequence) {
         feed(w, "\x1bx");
         timed("esc");
         timed("x");
-        // A sequence split across writes within the wait is one key.
-        std::thread late([w] {
-            usleep(150000);
-            feed(w, "A");
+        // A sequence split across writes within the wait is one key: the
+        // rest comes once the decoder waits for it.
+        pid_t reader = gettid();
+        std::thread late([w, reader] {
+            if (waitBlockedIn(reader, sysPolls))
+                feed(w, "A");
         });
         feed(w, "\x1bO");
         timed("split");
@@ -188,7 +194,9 @@ TEST(Keys, EndOfInputOnceThenTheProgramEnds) {
 
 // A signal during the read: a deferred interrupt gives the interrupt key at
 // once (also in the middle of a sequence, whose bytes wait); a signal that
-// changed nothing is read through.
+// changed nothing is read through. Each signal and each byte comes when
+// the reader waits where the case needs it: in the read of a key, or in
+// the wait for the rest of a sequence.
 TEST(Keys, SignalsDuringTheRead) {
     ChildResult r = runChild([] {
         if (loadEntry(keyEntry()) != 0)
@@ -197,27 +205,45 @@ TEST(Keys, SignalsDuringTheRead) {
         int w = pipeIn();
         keysReset();
         sigDeferInterrupt();
-        std::thread t([w] {
-            usleep(100000);
-            kill(getpid(), SIGINT);
-            usleep(100000);
-            feed(w, "\x1bO");
-            usleep(100000);
-            kill(getpid(), SIGINT);
-            usleep(100000);
-            feed(w, "A");
-            usleep(100000);
-            kill(getpid(), SIGWINCH);  // caught, changes nothing
-            usleep(100000);
-            feed(w, "q");
-        });
+        static std::atomic<int> winches{0};
         struct sigaction sa = {};
-        sa.sa_handler = [](int) {};
+        sa.sa_handler = [](int) { winches++; };
         sigaction(SIGWINCH, &sa, nullptr);  // no SA_RESTART: the read breaks
-        std::printf("%d ", ttyInkey());
-        std::printf("%d ", ttyInkey());
-        std::printf("%d ", ttyInkey());
-        std::printf("%d", ttyInkey());
+        std::atomic<int> keys{0};           // the keys the reader has returned
+        pid_t reader = gettid();
+        auto readingKey = [&](int n) {
+            return waitUntil([&] { return keys == n; }) && waitBlockedIn(reader, {sysRead});
+        };
+        auto signalsAndBytes = [&] {
+            if (!readingKey(0))
+                return false;
+            tgkill(getpid(), reader, SIGINT);
+            if (!readingKey(1))
+                return false;
+            feed(w, "\x1bO");
+            if (!waitBlockedIn(reader, sysPolls))  // the wait for the rest
+                return false;
+            tgkill(getpid(), reader, SIGINT);
+            if (!waitUntil([&] { return keys == 2; }) || !waitBlockedIn(reader, sysPolls))
+                return false;
+            feed(w, "A");
+            if (!readingKey(3))
+                return false;
+            tgkill(getpid(), reader, SIGWINCH);  // caught, changes nothing
+            if (!waitUntil([] { return winches == 1; }) || !waitBlockedIn(reader, {sysRead}))
+                return false;
+            feed(w, "q");
+            return true;
+        };
+        // A state that never came ends the input: the reader stops.
+        std::thread t([&] {
+            if (!signalsAndBytes())
+                close(w);
+        });
+        for (int i = 0; i < 4; i++) {
+            std::printf(i ? " %d" : "%d", ttyInkey());
+            keys++;
+        }
         t.join();
     });
     EXPECT_EQ(r.out, "2011 2011 2000 113") << r.err;

@@ -14,6 +14,7 @@
 #include "terminal/keycodes.h"
 #include "terminal/keyval.h"
 #include "tests/lib/child.h"
+#include "tests/lib/needtools.h"
 #include "tools/tovrun/rtsinit.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST(KeyValResources, StartUpReadsLabelAndOrder) {
 TEST(KeyValTable, CharacterRowsAgreeWithTheKeysymDefinitions) {
     std::ifstream f("/usr/include/X11/keysymdef.h");
     if (!f)
-        GTEST_SKIP() << "keysymdef.h (x11proto-dev) is not installed";
+        TOV_SKIP("keysymdef.h (x11proto-dev) is not installed");
     std::map<std::string, int> keysym;  // "#define XK_<name> 0x<code>"
     std::string line;
     while (std::getline(f, line)) {

@@ -200,6 +200,39 @@ TEST_F(Screen, CursorInsideAWindow) {
     twClose(w);
 }
 
+// The character of a cell on a terminal of a UTF-8 locale and of the C
+// locale: one column each way, as its UTF-8 sequence or as its byte; the
+// repeat string, which takes the character as one byte, only for bytes
+// that go as they are. The dump keeps the ISO 8859-1 byte.
+TEST(ScreenChars, CellsAsTheLocaleWants) {
+    auto shown = [](const char* locale) {
+        ChildResult r = runChild([&] {
+            std::string dir = makeTempDir("dump");
+            setenv("DBSCREENOUT", (dir + "/out").c_str(), 1);
+            setenv("LC_ALL", locale, 1);
+            if (loadEntry(ansiEntry()) != 0 || twInit() != 0)
+                std::exit(3);
+            Wnd* w = twOpen(24, 80, 0, 0, 0, 0);
+            sent([] { twSetWindow(); });
+            twDisplay(w, 3, 10, 20, 0, "Situa\xe7\xe3o \x9b!", 11);
+            twDisplay(w, 4, 0, 8, 0, "\xe9\xe9\xe9\xe9\xe9\xe9zz", 8);
+            std::string bytes = sent([&] {
+                twRefresh(w);
+                twRefresh(nullptr);
+            });
+            twDump();
+            std::printf("%s|%s", bytes.c_str(),
+                        readFile(dir + "/out").substr(3 * 81 + 10, 11).c_str());
+            sent([] { twSetTerm(); });
+        });
+        return r.out;
+    };
+    EXPECT_EQ(shown("C.UTF-8"),
+              "\x1b[4;11HSitua\xc3\xa7\xc3\xa3o ?!\n"
+              "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9zz|Situa\xe7\xe3o \x9b!");
+    EXPECT_EQ(shown("C"), "\x1b[4;11HSitua\xe7\xe3o \x9b!\n\xe9\x1b[5bzz|Situa\xe7\xe3o \x9b!");
+}
+
 TEST(ScreenDump, TextAndCellFiles) {
     ChildResult r = runChild([] {
         std::string dir = makeTempDir("dump");

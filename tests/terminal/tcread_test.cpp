@@ -11,6 +11,7 @@
 #include "foundation/file.h"
 #include "terminal/tcread.h"
 #include "tests/lib/child.h"
+#include "tests/lib/needtools.h"
 
 namespace {
 
@@ -198,6 +199,7 @@ const std::string shipped = TOV_STAGE_DIR "/etc/termcap";
 // A type the install tree's file does not hold is made from the system's
 // terminfo database, exactly as the shipped file's entry of that type.
 TEST_F(TcRead, TypesTheFileLacksAreMadeFromTerminfo) {
+    TOV_NEED("infocmp");  // the conversion runs it
     ChildResult r = runChild([this] {
         installTreeWithout(dir);
         for (const char* term : {"vt220", "rxvt-unicode-256color", "ansi", "alacritty",
@@ -217,6 +219,8 @@ TEST_F(TcRead, TypesTheFileLacksAreMadeFromTerminfo) {
 // terminal names, find nothing; a type compiled into the user's own
 // terminfo directory later is found.
 TEST_F(TcRead, TerminfoOnlyForTypesNoFileHolds) {
+    TOV_NEED("infocmp");  // the conversion runs it
+    TOV_NEED("tic");      // a type of the user's own
     ChildResult r = runChild([this] {
         installTreeWithout(dir);
         std::printf("%d ", tcGetent("other") != 0 && tcGetnum("co") == 1);

@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane, last_dump as read_last_dump, screen_mismatch  # noqa: E402
 from procwait import WAIT_CALLS, wait_syscall  # noqa: E402
-from needtools import have  # noqa: E402
+from needtools import need, unittest_main  # noqa: E402
 
 DRIVER = None
 STAGE = os.environ.get("TOVDIR", "")
@@ -407,9 +407,8 @@ class Restore(TestCase):
 def main():
     global DRIVER
     DRIVER = sys.argv.pop(1)
-    if not have("tmux"):
-        return
-    unittest.main(verbosity=2)
+    need("tmux")
+    unittest_main(verbosity=2)
 
 
 if __name__ == "__main__":

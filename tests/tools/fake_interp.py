@@ -5,6 +5,8 @@ It logs its command line and every line it reads to the file named by
 FAKE_LOG, and acts on a few words of its own:
     echo TEXT        answers TEXT to the runner last selected
     say TEXT         writes TEXT (Python escapes decoded) as it is
+    saylater TEXT    the same, once the daemon has read all written before
+                     (a line that reaches it in two reads)
     big ID N         answers N bytes to runner ID in one line
     tovX11dExit PID  answers "DAEMON_EXIT PID" unless FAKE_NO_EXIT is set
     quit             ends (its output closes)
@@ -14,14 +16,24 @@ each sockClose; SIGUSR1 (the user closing them all) sets the count to 0 and
 tells it with the last id seen.
 """
 import codecs
+import fcntl
 import os
 import signal
+import struct
 import sys
+import termios
 import time
 
 log = open(os.environ["FAKE_LOG"], "ab", buffering=0)
 log.write(b"ARGV %d %s\n" % (len(sys.argv), os.path.basename(sys.argv[0]).encode()))
 out = sys.stdout.buffer
+
+
+def unread(fd):
+    """The bytes written to the pipe fd that its reader has not read."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
 current = b"0"
 held = os.environ.get("FAKE_HOLD")
 seen = [0]  # the highest connection id of the relay lines read
@@ -57,7 +69,8 @@ for line in sys.stdin.buffer:
         out.write(codecs.decode(rest.decode("latin-1"), "unicode_escape").encode("latin-1"))
     elif word == b"saylater":
         out.flush()
-        time.sleep(0.2)
+        while unread(out.fileno()):
+            time.sleep(0.005)
         out.write(codecs.decode(rest.decode("latin-1"), "unicode_escape").encode("latin-1"))
     elif word == b"big":
         ident, n = rest.split(b" ")

@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tovtest import assemble_text, case, check, environment, msg, run_cases, start, stop  # noqa: E402
 import tovtest  # noqa: E402
-from procwait import wait_syscall  # noqa: E402
+from procwait import wait_cpu, wait_syscall  # noqa: E402
 
 TOVASM, STAGE, SOURCE = sys.argv[1:4]
 TOVRUN = os.path.join(STAGE, "bin", "tovrun")
@@ -68,7 +68,8 @@ def started(listing, calls, **popen):
     deadline = time.monotonic() + 60
     while not os.path.exists(ready) and p.poll() is None and time.monotonic() < deadline:
         time.sleep(0.01)
-    wait_syscall(p.pid, calls, timeout=60)
+    check("%s: the runner waits in %s" % (os.path.basename(listing), "/".join(calls)),
+          wait_syscall(p.pid, calls, timeout=60), True)
     return p
 
 
@@ -104,8 +105,10 @@ def changed_while_running():
         p = started(spin, ("running",))
         with open(spin, "r+b") as f:
             change(f)
-        # Still in its loop a while after the change.
-        time.sleep(0.3)
+        # Still in its loop after running on for a while (ten clock ticks
+        # of processor time, many thousand rounds) past the change.
+        check("changed under the program: %s: runs on" % what, wait_cpu(p.pid, 10, timeout=60),
+              True)
         check("changed under the program: %s: still running" % what, p.poll(), None)
         p.send_signal(signal.SIGTERM)
         check("changed under the program: %s" % what, ended(p), (1, "", ""))

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 import pzf  # noqa: E402
 import workdir  # noqa: E402
 import tovtest  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 TOVFORM = os.path.join(STAGE, "bin", "tovform")
@@ -249,6 +250,51 @@ ERRORS = [
 ]
 
 
+# A form with ISO 8859-1 letters in its labels, a comment, an INCLUDE list
+# and a comment line, and fields after the labels.
+ACCENTED = ("DATABASE FORMONLY\nSCREEN\n{\n Código    [cod  ]   Situação [s]\n"
+            " Endereço  [ender    ]\n}\nATTRIBUTES\n"
+            "cod = formonly.cod, COMMENTS = \"Código do cliente\";\n"
+            "s = formonly.s, INCLUDE = (\"á\", \"é\");\n-- comentário\nender = formonly.ender;\n")
+
+
+class Characters(Workdir):
+    def compiled(self, data):
+        self.write("f.per", data)
+        self.assertEqual(self.run_tovform("-s", "f"), (0, "", ""))
+        self.assertFalse(os.path.exists(self.path("f.err")))
+        return self.read("f.pzf", "rb")
+
+    def test_utf8_and_iso_8859_1_sources_compile_alike(self):
+        latin = self.compiled(ACCENTED.encode("latin-1"))
+        self.assertEqual(self.compiled(ACCENTED.encode("utf-8")), latin)
+        self.assertEqual(self.compiled(b"\xef\xbb\xbf" + ACCENTED.encode("utf-8")), latin)
+        # Columns count characters: the fields right after their labels.
+        form = pzf.decode(latin)
+        fields = {f["name"]: f["entryList"] for f in form["fields"]}
+        self.assertEqual(fields, {"cod": [(12, 0, 5)], "s": [(31, 0, 1)], "ender": [(12, 1, 9)]})
+        self.assertEqual(form["screens"][0]["lines"],
+                         [" Código" + " " * 14 + "Situação" + " " * 4, " Endereço" + " " * 13])
+
+    def test_a_character_beyond_iso_8859_1(self):
+        source = ACCENTED.replace("-- comentário", "-- preço em €")
+        self.write("e.per", source.encode("utf-8"))
+        status, out, err = self.run_tovform("e")
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(self.read("e.err"), listing(source, [(10, -2982, ("U+20AC",))]))
+        self.assertIn("Errors found: 1.", err)
+
+    def test_errors_of_a_utf8_source_are_listed_in_utf8(self):
+        # The error file is the source with the messages between its lines:
+        # one encoding throughout, the token of the message too.
+        source = ACCENTED.replace("ender = formonly.ender;", "ender = formonly.ender ç;")
+        self.write("e.per", source.encode("utf-8"))
+        self.assertEqual(self.run_tovform("e")[0], 1)
+        listed = self.read("e.err", "rb").decode("utf-8")
+        self.assertTrue(listed.startswith(source), listed)
+        self.assertIn('A syntax error has been found at "ç".', listed)
+
+
 class Errors(Workdir):
     def setUp(self):
         super().setUp()
@@ -353,4 +399,4 @@ class CommandLine(Workdir):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main()

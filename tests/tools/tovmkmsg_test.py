@@ -7,6 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import workdir  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 TOVMKMSG = os.path.join(STAGE, "bin", "tovmkmsg")
@@ -95,6 +96,27 @@ class Format(Workdir):
         self.assertEqual([texts[e[2]] for e in index], [b"a\n", b"b\n", b"c\n"])
 
 
+class Characters(Workdir):
+    SOURCE = ".1\nEndereço: São Paulo\n.2\n# comentário\nAção\n"
+
+    def test_utf8_and_iso_8859_1_sources_compile_alike(self):
+        # As an editor saves it today (UTF-8, with or without the byte-order
+        # mark) and as it was saved before: the texts in ISO 8859-1, one
+        # byte per letter.
+        latin = self.compile(self.SOURCE.encode("latin-1"))
+        self.assertEqual(self.compile(self.SOURCE.encode("utf-8")), latin)
+        self.assertEqual(self.compile(b"\xef\xbb\xbf" + self.SOURCE.encode("utf-8")), latin)
+        _, _, texts = decode(latin)
+        self.assertEqual(list(texts.values()), [b"Endere\xe7o: S\xe3o Paulo\n", b"A\xe7\xe3o\n"])
+
+    def test_each_file_is_read_as_it_was_saved(self):
+        self.write("inc.msg", ".3\nJoão\n".encode("latin-1"))
+        data = self.compile((self.SOURCE + ".include inc.msg\n.4\nPreço\n").encode("utf-8"))
+        _, _, texts = decode(data)
+        self.assertEqual(list(texts.values()), [b"Endere\xe7o: S\xe3o Paulo\n", b"A\xe7\xe3o\n",
+                                                b"Jo\xe3o\n", b"Pre\xe7o\n"])
+
+
 class RoundTrip(Workdir):
     SOURCES = [
         ".1\nfirst line\nsecond line\n.-5\nminus five\n",
@@ -162,6 +184,8 @@ class Failures(Workdir):
              "".join(".%d\n" % (n % 60000 - 30000 or 1) for n in range(32769)), b"more than 32768 messages"),
             ("an include of itself", ".include src.msg\n", b"includes nested deeper than 16"),
             ("a missing include", ".include nothere.msg\n", b"Could not open input file 'nothere.msg'.\n"),
+            ("a character beyond ISO 8859-1", ".1\nSão\n.2\npreço: 5 €\n".encode("utf-8"),
+             b"src.msg:4: the character U+20AC is not an ISO 8859-1 character\n"),
         ]
         for what, source, message in cases:
             with self.subTest(what):
@@ -299,4 +323,4 @@ class CommandLine(Workdir):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main()

@@ -2,8 +2,12 @@
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 TOVRUN = os.path.join(STAGE, "bin", "tovrun")
@@ -73,4 +77,4 @@ class RunnerEntry(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main()

@@ -19,6 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tovx11d_test as base  # noqa: E402
 from tovx11d_test import DAEMON, FAKE, MSG, PATIENCE, STAGE, Daemon, recv_all, wait_for  # noqa: E402
+from needtools import require, unittest_main  # noqa: E402
 
 # The namespace part runs this file again inside the namespace.
 NAMESPACE_STEP = "--in-namespace"
@@ -246,6 +247,7 @@ def namespace_step(work, base_port):
 class ExitRequests(unittest.TestCase):
     @root_only
     def test_only_a_connected_runner_gets_the_stop_signal(self):
+        require(self, "unshare", "strace")
         with tempfile.TemporaryDirectory() as work:
             r = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", sys.executable,
                                 os.path.abspath(__file__), NAMESPACE_STEP, work,
@@ -281,4 +283,4 @@ if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == NAMESPACE_STEP:
         namespace_step(sys.argv[2], int(sys.argv[3]))
     else:
-        unittest.main()
+        unittest_main()

@@ -20,6 +20,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import tovtest  # noqa: E402
+from procwait import wait_syscall  # noqa: E402
+from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
 DAEMON = os.path.join(STAGE, "bin", "tovX11d")
@@ -163,6 +165,17 @@ class Daemon:
         wait_for(lambda: len(self.lines()) >= 2)
         return self.lines()[2:]
 
+    def took_all(self, client):
+        """Whether the daemon has read all that client sent (its end of
+        the connection holds nothing unread, in /proc/net/tcp)."""
+        local = "0100007F:%04X" % self.port
+        remote = "0100007F:%04X" % client.getsockname()[1]
+        with open("/proc/net/tcp") as f:
+            for row in (l.split() for l in f.readlines()[1:]):
+                if row[1] == local and row[2] == remote:
+                    return int(row[4].split(":")[1], 16) == 0
+        return False
+
     def err(self):
         with open(self.stderr_path, "rb") as f:
             return f.read().decode("latin-1")
@@ -221,10 +234,11 @@ class Relay(unittest.TestCase):
 
     def test_partial_lines_are_merged_and_a_dead_clients_tail_dropped(self):
         a = self.d.client()
+        # Each piece comes once the daemon has read the one before.
         a.sendall(b"hel")
-        time.sleep(0.1)
+        self.assertTrue(wait_for(lambda: self.d.took_all(a)))
         a.sendall(b"lo\nwor")
-        time.sleep(0.1)
+        self.assertTrue(wait_for(lambda: self.d.took_all(a)))
         a.sendall(b"ld\npartial")
         wait_for(lambda: "world" in self.d.lines())
         a.close()
@@ -387,7 +401,10 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         d.client().close()
         wait_for(lambda: "sockClose 1" in d.lines())
-        time.sleep(0.2)
+        # Past the last client's end it waits for the next, and serves it.
+        self.assertTrue(wait_syscall(d.proc.pid, ("epoll_wait",), PATIENCE))
+        d.client().close()
+        self.assertTrue(wait_for(lambda: "sockClose 2" in d.lines()))
         self.assertIsNone(d.proc.poll())
 
     def test_stop_by_number(self):
@@ -440,7 +457,8 @@ class Lifetime(unittest.TestCase):
         self.addCleanup(d.stop)
         self.assertEqual(os.getsid(d.proc.pid), d.proc.pid)
         d.proc.send_signal(signal.SIGINT)  # still ignored
-        time.sleep(0.2)
+        # A client served after the signal: it did not end the daemon.
+        d.client().close()
         self.assertIsNone(d.proc.poll())
 
     def test_listens_on_the_ipv4_loopback_only(self):
@@ -581,4 +599,4 @@ class Stress(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    unittest_main()

@@ -622,7 +622,8 @@ static void yyerror(const YYLTYPE*, ParseState*, const char*) {
 
 Node* parseFormFile(const char* file, NodeArena& arena) {
     ParseState st;
-    st.scanner.open(file);
+    if (!st.scanner.open(file))
+        return nullptr;
     st.file = CSymbol::uniqueStr(file);
     nodeArenaSet(&arena);
     yypstate* ps = yypstate_new();

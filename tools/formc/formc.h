@@ -28,6 +28,7 @@ constexpr int FORMC_ERR_TOO_LONG = -2977;      // an item the compiled form cann
 constexpr int FORMC_ERR_TAG_SCREENS = -2978;   // a tag on two screens
 constexpr int FORMC_ERR_ENTRY_ORDER = -2979;   // an occurrence left of the first one
 constexpr int FORMC_ERR_NO_TAG_NAME = -2981;   // a screen field without a tag inside
+constexpr int FORMC_ERR_CHARSET = -2982;       // a UTF-8 character beyond ISO 8859-1
 constexpr int FORMC_ERR_RANGE = -4416;         // a column's include values unreadable
 constexpr int FORMC_ERR_NO_DATABASE = -7000;   // no schema file along TOVDBPATH
 

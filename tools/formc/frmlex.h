@@ -24,8 +24,10 @@ public:
     FrmLex& operator=(const FrmLex&) = delete;
 
     // Reads the file from line 1; a file that cannot be opened or read is
-    // an internal error.
-    void open(const char* file);
+    // an internal error. A source saved as UTF-8 is read as ISO 8859-1
+    // (nodeSourceUtf8 tells); one with a character beyond ISO 8859-1 gives
+    // an error at its line and false (nothing is scanned).
+    bool open(const char* file);
     // The next token; 0 at the end of the input.
     int lex();
     // The text of the last token.

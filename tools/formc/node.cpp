@@ -1,7 +1,10 @@
 #include "tools/formc/node.h"
 
 #include <cctype>
+#include <cstring>
+#include <string>
 
+#include "foundation/charset.h"
 #include "foundation/errlist.h"
 
 static const char* const kindNames[] = {
@@ -128,11 +131,19 @@ Node* newTokenNode(const FormLoc& loc, NodeKind kind, const char* text) {
     return n;
 }
 
+bool nodeSourceUtf8 = false;
+
 void nodeErrorAt(const FormLoc& loc, int number, MsgArg a1, MsgArg a2) {
     char text[4096];
     MsgArg args[2] = {a1, a2};
     msgFormat(text, sizeof text, msgGet(number), args, 2);
-    errStore(loc.file, loc.line, number, text);
+    if (!nodeSourceUtf8) {
+        errStore(loc.file, loc.line, number, text);
+        return;
+    }
+    std::string utf8;
+    utf8FromLatin1(text, std::strlen(text), utf8);
+    errStore(loc.file, loc.line, number, utf8.c_str());
 }
 
 void nodeError(const Node* node, int number, MsgArg a1, MsgArg a2) {

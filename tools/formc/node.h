@@ -120,6 +120,10 @@ Node* newTokenNode(const FormLoc& loc, NodeKind kind, const char* text);
 // message of the number formatted with the arguments (at most 4095
 // characters).
 void nodeErrorAt(const FormLoc& loc, int number, MsgArg a1 = {}, MsgArg a2 = {});
+// True while the source being compiled was saved as UTF-8 (the scanner
+// reads it as ISO 8859-1): the error texts then go into the error file,
+// a copy of the source, as UTF-8 too.
+extern bool nodeSourceUtf8;
 void nodeError(const Node* node, int number, MsgArg a1 = {}, MsgArg a2 = {});
 // A syntax error at the token text with the list of acceptable tokens.
 void formSyntaxError(const FormLoc& loc, const char* token, const char* expected);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/charset.h"
 #include "foundation/file.h"
 #include "foundation/helpfile.h"
 
@@ -58,39 +59,58 @@ bool SourceReader::read(const char* path) {
             source.error = "Could not open input file '" + std::string(path) + "'.\n";
         return false;
     }
+    std::string text;
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.append(chunk, got);
+    bool readFailed = ferror(f) != 0;
+    fclose(f);
+    if (readFailed) {
+        source.error = "Could not read input file '" + std::string(path) + "'.\n";
+        return false;
+    }
+    // A source saved as UTF-8 is compiled as the ISO 8859-1 texts it
+    // holds, one byte per character, as the programs show them.
+    int badLine = 0;
+    uint32_t badChar = 0;
+    if (charsetSourceToLatin1(text, &badLine, &badChar) == CS_OUTSIDE) {
+        char name[16];
+        snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(badChar));
+        return fail(path, badLine,
+                    std::string("the character ") + name + " is not an ISO 8859-1 character");
+    }
     bool ok = true;
     bool open = false;  // a message is open: the last of source.messages
     int lineNo = 0;
     bool atLineStart = true;
     char kind = 0;  // of the current line: '#' comment, '.' directive, 't' text
     std::string directiveLine;
-    char buf[65536];
-    size_t n;
-    while (ok && (n = fread(buf, 1, sizeof buf, f)) > 0) {
-        size_t i = 0;
-        while (ok && i < n) {
-            if (atLineStart) {
-                lineNo++;
-                kind = buf[i] == '#' ? '#' : buf[i] == '.' ? '.' : 't';
-                directiveLine.clear();
-                atLineStart = false;
-            }
-            const char* nl = static_cast<const char*>(memchr(buf + i, '\n', n - i));
-            size_t end = nl != nullptr ? static_cast<size_t>(nl - buf) + 1 : n;
-            if (kind == '.') {
-                if (directiveLine.size() + (end - i) > MAX_DIRECTIVE)
-                    ok = fail(path, lineNo, "directive line too long");
-                else
-                    directiveLine.append(buf + i, end - i);
-            } else if (kind == 't' && open) {
-                ok = addText(buf + i, end - i, path, lineNo);
-            }
-            i = end;
-            if (ok && nl != nullptr) {
-                atLineStart = true;
-                if (kind == '.')
-                    ok = directive(directiveLine, path, lineNo, open);
-            }
+    const char* buf = text.data();
+    size_t n = text.size();
+    size_t i = 0;
+    while (ok && i < n) {
+        if (atLineStart) {
+            lineNo++;
+            kind = buf[i] == '#' ? '#' : buf[i] == '.' ? '.' : 't';
+            directiveLine.clear();
+            atLineStart = false;
+        }
+        const char* nl = static_cast<const char*>(memchr(buf + i, '\n', n - i));
+        size_t end = nl != nullptr ? static_cast<size_t>(nl - buf) + 1 : n;
+        if (kind == '.') {
+            if (directiveLine.size() + (end - i) > MAX_DIRECTIVE)
+                ok = fail(path, lineNo, "directive line too long");
+            else
+                directiveLine.append(buf + i, end - i);
+        } else if (kind == 't' && open) {
+            ok = addText(buf + i, end - i, path, lineNo);
+        }
+        i = end;
+        if (ok && nl != nullptr) {
+            atLineStart = true;
+            if (kind == '.')
+                ok = directive(directiveLine, path, lineNo, open);
         }
     }
     if (ok && !atLineStart) {
@@ -102,11 +122,6 @@ bool SourceReader::read(const char* path) {
             ok = addText("\n", 1, path, lineNo);
         }
     }
-    if (ok && ferror(f) != 0) {
-        source.error = "Could not read input file '" + std::string(path) + "'.\n";
-        ok = false;
-    }
-    fclose(f);
     return ok;
 }
 

@@ -12,7 +12,6 @@
 //   answer                           ifRead(0); after "mime n" readMime
 //   flush                            Ui::flushinterface
 //   disconnect                       guiDisconnect
-//   sleep ms
 //   await                            reads a line from the standard input:
 //                                    the test says when to go on
 //   exit code
@@ -143,8 +142,6 @@ int main(int argc, char** argv) {
         } else if (verb == "disconnect") {
             guiDisconnect();
             log("disconnected\n");
-        } else if (verb == "sleep") {
-            usleep(static_cast<useconds_t>(std::atoi(rest.c_str())) * 1000);
         } else if (verb == "await") {
             char go[64];
             if (!std::fgets(go, sizeof go, stdin))

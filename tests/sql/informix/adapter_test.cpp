@@ -111,13 +111,17 @@ TEST_F(Adapter, ExpressionColumnsAreDescribed) {
     ASSERT_EQ(exec("create table t (x decimal(8,2))"), 0);
     ASSERT_EQ(exec("insert into t values (1.5)"), 0);
     Cursor c;
-    ASSERT_EQ(c.cuDeclareDynamic("dyn", "select count(*), x * 2, 'a' || 'b', x from t"), 0);
-    ASSERT_EQ(SqlBack::getSqlCount(), 4);
-    EXPECT_STREQ(SqlBack::getSqlType(0), "INTEGER");
-    EXPECT_STREQ(SqlBack::getSqlType(1), "DECIMAL");
-    EXPECT_STREQ(SqlBack::getSqlType(2), "VARCHAR");
-    EXPECT_STREQ(SqlBack::getSqlType(3), "DECIMAL");
+    ASSERT_EQ(c.cuDeclareDynamic("dyn",
+                                 "select count(*), x * 2, 'a' || 'b', x, substr('hello', "
+                                 "x + 1, 2), 'x' || (x + 1) y, x / 3, 12345678901 from t"),
+              0);
+    const char* const types[] = {"INTEGER", "DECIMAL", "VARCHAR", "DECIMAL",
+                                 "VARCHAR", "VARCHAR", "DECIMAL", "DECIMAL"};
+    ASSERT_EQ(SqlBack::getSqlCount(), static_cast<int>(std::size(types)));
+    for (int i = 0; i < static_cast<int>(std::size(types)); i++)
+        EXPECT_STREQ(SqlBack::getSqlType(i), types[i]) << i;
     EXPECT_STREQ(SqlBack::getSqlName(3), "x");
+    EXPECT_STREQ(SqlBack::getSqlName(5), "y");
     c.cuFree();
 }
 

@@ -3,7 +3,18 @@
 
 #include <string>
 
-#include "sql/informix/ixexact.h"
+#include "sql/informix/ixarith.h"
+
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int k = 0; k < n; k++)
+        out += s;
+    return out;
+}
+
+}  // namespace
 
 TEST(ExactArith, Rewrites) {
     struct Case {
@@ -15,23 +26,43 @@ TEST(ExactArith, Rewrites) {
         {"select d*2 x, a + b as \"s\" from t",
          "select (dec_mul(d, 2) COLLATE decimal) x, (dec_add(a, b) COLLATE decimal) as \"s\" from "
          "t"},
-        // Precedence, parentheses, calls and unary minus.
+        // Precedence, parentheses, calls and unary minus: one call per
+        // chain of a level, parentheses around an operand gone.
         {"select a + b * c - d / e from t",
-         "select (dec_sub(dec_add(a, dec_mul(b, c)), dec_div(d, e)) COLLATE decimal) AS "
+         "select (dec_calc(a, '+', dec_mul(b, c), '-', dec_div(d, e)) COLLATE decimal) AS "
          "\"a + b * c - d / e\" from t"},
+        {"select a - b - 1.5 from t",
+         "select (dec_sub(a, b, '1.5') COLLATE decimal) AS \"a - b - 1.5\" from t"},
+        {"select a * b / c * d from t",
+         "select (dec_calc(a, '*', b, '/', c, '*', d) COLLATE decimal) AS \"a * b / c * d\" from "
+         "t"},
         {"select sum((a + 1) * t.b) from t",
-         "select sum((dec_mul(((dec_add(a, 1) COLLATE decimal)), t.b) COLLATE decimal)) AS "
-         "\"sum((a + 1) * t.b)\" from t"},
-        {"select -d, - 2, -1.5 from t",
-         "select (dec_neg(d) COLLATE decimal) AS \"-d\", -2 AS \"- 2\", '-1.5' AS \"-1.5\" from t"},
+         "select sum((dec_mul(dec_add(a, 1), t.b) COLLATE decimal)) AS \"sum((a + 1) * t.b)\" "
+         "from t"},
+        {"select ((((a + 1)))) from t",
+         "select (dec_add(a, 1) COLLATE decimal) AS \"((((a + 1))))\" from t"},
+        {"select -d, - 2, -1.5, - -3, a - -2 from t",
+         "select (dec_neg(d) COLLATE decimal) AS \"-d\", -2 AS \"- 2\", '-1.5' AS \"-1.5\", 3 AS "
+         "\"- -3\", (dec_sub(a, -2) COLLATE decimal) AS \"a - -2\" from t"},
         {"select a * -b from t",
          "select (dec_mul(a, dec_neg(b)) COLLATE decimal) AS \"a * -b\" from t"},
+        // || binds tighter than * and +.
+        {"select a || b + 1 from t",
+         "select (dec_add(a || b, 1) COLLATE decimal) AS \"a || b + 1\" from t"},
+        {"select 'x' || (a + 1) from t",
+         "select 'x' || ((dec_add(a, 1) COLLATE decimal)) AS \"'x' || (a + 1)\" from t"},
+        // Quotients and remainders are never SQLite's own, even of integers.
+        {"select 7 / 2, 7 % 0, sum(i) / count(*) from t",
+         "select (dec_div(7, 2) COLLATE decimal) AS \"7 / 2\", (dec_mod(7, 0) COLLATE decimal) AS "
+         "\"7 % 0\", (dec_div(sum(i), count(*)) COLLATE decimal) AS \"sum(i) / count(*)\" from t"},
         // Literals SQLite would read as doubles become texts; compared, as decimals.
         {"select * from t where d > 12345678901234567890.11",
          "select * from t where d > CAST('12345678901234567890.11' AS TEXT) COLLATE decimal"},
         {"select * from t where d * 2 <= e and f = 1e3",
          "select * from t where CAST(dec_mul(d, 2) AS TEXT) COLLATE decimal <= e and f = "
          "CAST('1e3' AS TEXT) COLLATE decimal"},
+        {"select * from t where ((d + 1)) > 5",
+         "select * from t where CAST(dec_add(d, 1) AS TEXT) COLLATE decimal > 5"},
         {"select * from t where d between -0.5 and 0.5",
          "select * from t where d between CAST('-0.5' AS TEXT) COLLATE decimal and '0.5'"},
         {"select * from t where d in (1.5, 2)", "select * from t where d in ('1.5', 2)"},
@@ -39,11 +70,9 @@ TEST(ExactArith, Rewrites) {
          "select * from t order by (dec_sub(d, 1) COLLATE decimal) desc"},
         {"select * from t where x = 12345678901234567890123",
          "select * from t where x = CAST('12345678901234567890123' AS TEXT) COLLATE decimal"},
-        // Left as written: integer literals alone, a tighter operator, %,
-        // names, strings and parameters.
-        {"select 1 + 2, i from t limit 10", "select 1 + 2, i from t limit 10"},
-        {"select a || b + 1 from t", "select a || b + 1 from t"},
-        {"select d % 2 from t", "select d % 2 from t"},
+        // Left as written: + - * of integer literals alone, names, strings
+        // and parameters.
+        {"select 1 + 2 * 3, i from t limit 10", "select 1 + 2 * 3, i from t limit 10"},
         {"select count(*), t.*, 'a-b' from t where c = ?",
          "select count(*), t.*, 'a-b' from t where c = ?"},
         {"select case when d > 0 then d * 2 else 0 end from t",
@@ -57,5 +86,72 @@ TEST(ExactArith, Rewrites) {
          "AS TEXT) COLLATE decimal = CAST('4.5' AS TEXT) COLLATE decimal"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ixExactArith(c.in), c.out) << c.in;
+        EXPECT_EQ(ixExactArith(c.in).sql, c.out) << c.in;
+}
+
+// A long chain is one call (cut every 100 operands), whatever its length;
+// nesting beyond the pass's depth rewrites nothing and says so.
+TEST(ExactArith, LengthAndDepth) {
+    std::string sum = "i" + repeat(" + i", 249);
+    IxArith a = ixExactArith("select " + sum + " from t");
+    EXPECT_FALSE(a.tooDeep);
+    EXPECT_EQ(a.sql, "select (dec_add(dec_add(dec_add(i" + repeat(", i", 99) + ")" +
+                         repeat(", i", 99) + ")" + repeat(", i", 51) + ") COLLATE decimal) AS \"" +
+                         sum + "\" from t");
+    std::string parens = repeat("(", 90) + "i" + repeat(")", 90);
+    EXPECT_EQ(ixExactArith("select " + parens + " * 2 from t").sql,
+              "select (dec_mul(i, 2) COLLATE decimal) AS \"" + parens + " * 2\" from t");
+    for (const std::string& deep :
+         {repeat("(", IX_ARITH_DEPTH + 1) + "d + 1" + repeat(")", IX_ARITH_DEPTH + 1),
+          repeat("(", 20000) + "d", repeat("- ", 20000) + "d", repeat("case when 1 then ", 5000)}) {
+        IxArith r = ixExactArith("select " + deep + " from t");
+        EXPECT_TRUE(r.tooDeep) << deep.substr(0, 40);
+        EXPECT_EQ(r.sql, "select " + deep + " from t");
+    }
+    std::string fits = repeat("(", IX_ARITH_DEPTH) + "d + 1" + repeat(")", IX_ARITH_DEPTH);
+    EXPECT_FALSE(ixExactArith("select " + fits + " from t").tooDeep);
+}
+
+// What each item of the outer select list gives, for the describe step.
+TEST(ExactArith, Results) {
+    using R = IxResult;
+    struct Case {
+        const char* in;
+        std::vector<IxResult> results;
+    } cases[] = {
+        {"select substr('hello', a + 1, 2), 'x' || (a + 1), upper(n) u from t",
+         {R::Text, R::Text, R::Text}},
+        {"select a + 1, a / 2, 1 + 2, 7 / 2, -1.5, count(*), sum(d) as s from t",
+         {R::Number, R::Decimal, R::Integer, R::Decimal, R::Decimal, R::Integer, R::Number}},
+        {"select a, case when a then 1 end, a > b, (select max(x) from u) from t",
+         {R::Unknown, R::Unknown, R::Unknown, R::Unknown}},
+        {"select distinct 'a' || b from t union select c from u", {R::Text}},
+        {"select *, a + 1 from t", {}},
+        {"select t.*, 1 from t", {}},
+        {"update t set a = 1", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ixExactArith(c.in).results, c.results) << c.in;
+}
+
+// Columns that hold their decimals as floating point are read through
+// dec_num where they are computed with, and only there.
+TEST(ExactArith, FloatingColumns) {
+    IxFloatingColumns floating = {"d"};
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"select d, d * 3 - 0.3 from t where d > 0 order by d",
+         "select d, (dec_sub(dec_mul(dec_num(d), 3), '0.3') COLLATE decimal) AS \"d * 3 - 0.3\" "
+         "from t where d > 0 order by d"},
+        {"select sum(d), round(t.d, 1), max(d), count(d) from t",
+         "select sum(dec_num(d)) AS \"sum(d)\", round(dec_num(t.d), 1) AS \"round(t.d, 1)\", "
+         "max(d), count(d) from t"},
+        {"update t set d = dec_fit(d / 3, 5, 4098, 'd') where e = d",
+         "update t set d = dec_fit((dec_div(dec_num(d), 3) COLLATE decimal), 5, 4098, 'd') where "
+         "e = d"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ixExactArith(c.in, floating).sql, c.out) << c.in;
 }

@@ -8,16 +8,26 @@
 #include "foundation/res.h"
 #include "sql/informix/ixback.h"
 #include "sql/informix/ixdialect.h"
+#include "sql/informix/ixserial.h"
 #include "sql/informix/ixvalues.h"
 #include "values/date.h"
 
 namespace {
 
-// A catalogue of one table: orders (id serial, name char(10), amount
-// decimal(10,2), day date).
+// A catalogue of two tables: orders (id serial, name char(10), amount
+// decimal(10,2), day date) made by a program, and legacy (id serial(100),
+// amount decimal(30,2), note char(5)) made by the sqlite3 shell: its serial
+// not numbered by SQLite, its decimals held as floating point.
 IxCatalog fakeCatalog() {
     IxCatalog c;
     c.table = [](const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+        serial = -1;
+        if (table == "legacy") {
+            columns = {{"id", {SQLSERIAL, 4}, false, 100},
+                       {"amount", {SQLDECIMAL, 30 << 8 | 2}, true, 0},
+                       {"note", {SQLCHAR, 5}, false, 0}};
+            return true;
+        }
         if (table != "orders")
             return false;
         columns = {{"id", {SQLSERIAL, 4}},
@@ -145,6 +155,42 @@ TEST(Dialect, ValuesOfColumns) {
     EXPECT_NE(s.error, 0);
     s = rewrite("insert into other values (0, 'x')");
     EXPECT_EQ(s.sql, "insert into other values (0, 'x')");
+}
+
+// A table made outside the program: values stored into its floating-point
+// decimals are checked by dec_fit against what SQLite keeps, computed with
+// through dec_num; its serial is numbered by a trigger of the
+// connection's own, 0 given where the column list leaves it out.
+TEST(Dialect, TablesMadeOutside) {
+    const std::string fit = ", 5, " + std::to_string(30 << 8 | 2) + ", 'amount')";
+    struct Case {
+        const char* in;
+        std::string out;
+    } cases[] = {
+        {"insert into legacy values (0, 1.005, 'x')",
+         "insert into legacy values (coalesce(0, 0), dec_fit('1.01'" + fit + ", 'x')"},
+        {"insert into legacy (note, amount) values (?, ?)",
+         "insert into legacy (note, amount, \"id\") values (?, dec_fit(?" + fit + ", 0)"},
+        {"update legacy set amount = amount * 2 where note = 'a'",
+         "update legacy set amount = dec_fit((dec_mul(dec_num(amount), 2) COLLATE decimal)" + fit +
+             " where note = 'a'"},
+        {"select sum(amount), amount + 1 from legacy l where amount > 1.5",
+         "select sum(dec_num(amount)) AS \"sum(amount)\", (dec_add(dec_num(amount), 1) COLLATE "
+         "decimal) AS \"amount + 1\" from legacy l where amount > CAST('1.5' AS TEXT) COLLATE "
+         "decimal"},
+        // Another table of the statement has an amount that is no floating
+        // point: read as written.
+        {"insert into legacy (amount) select amount / 3 from orders",
+         "insert into legacy (amount) select dec_fit((dec_div(amount, 3) COLLATE decimal)" + fit +
+             " from orders"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rewrite(c.in).sql, c.out) << c.in;
+    IxStatement s = rewrite("insert into legacy (note) values ('n')");
+    ASSERT_EQ(s.before.size(), 1u);
+    EXPECT_EQ(s.before[0], ixSerialTrigger("legacy", "id", 100));
+    EXPECT_EQ(s.serialOf, "SELECT \"id\" FROM \"legacy\" WHERE rowid = last_insert_rowid()");
+    EXPECT_TRUE(rewrite("insert into orders (name) values ('n')").before.empty());
 }
 
 // One statement per text: a semicolon inside quotes or comments is part of

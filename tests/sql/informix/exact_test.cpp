@@ -61,9 +61,48 @@ TEST_F(Exact, ThirtyTwoDigitsInsideSql) {
          "2"},
         {"select count(*) from t where d in (12345678901234567890.12)", "2"},
         {"select count(*) from t where -d < -12345678901234567890.11", "2"},
-        // Integer arithmetic stays SQLite's own.
+        // Integer arithmetic stays SQLite's own; a quotient is a decimal.
         {"select i * 2 + 1 from t where rowid = 1", "7"},
-        {"select i / 2 from t where rowid = 1", "1"},
+        {"select i / 2 from t where rowid = 1", "1.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decimalOf(c.sql), c.want) << c.sql;
+}
+
+// Quotients, remainders and SQL's numeric functions over decimals,
+// integers and REAL values; a zero divisor of any type is -1202.
+TEST_F(Exact, QuotientsRemaindersAndFunctions) {
+    struct Case {
+        const char* sql;
+        const char* want;
+    } cases[] = {
+        {"select 7 / 2", "3.5"},
+        {"select 1 / 3", "0.33333333333333333333333333333333"},
+        {"select -7 % 2", "-1"},
+        {"select 7 % -2", "1"},
+        {"select -7.9 % 2", "-1"},
+        {"select mod(12345678901234567890123, 7)", "3"},
+        {"select mod(-12345678901234567890123.99, 1000)", "-123"},
+        {"select (-9223372036854775807 - 1) % -1", "0"},
+        {"select 1 - 2 + 3 * 4 / 8 - 0.5", "0"},
+        {"select 1.5 / 0", "status -1202"},
+        {"select cast(1 as real) / 0", "status -1202"},
+        {"select 5 % 0.5", "status -1202"},
+        {"select 1 / (2 - 2)", "status -1202"},
+        {"select round(1.005, 2)", "1.01"},
+        {"select round(-1.005, 2)", "-1.01"},
+        {"select round(125, -1)", "130"},
+        {"select round(-125.5, -1)", "-130"},
+        {"select round(12345678901234567890.5)", "12345678901234567891"},
+        {"select round(99.95, 1)", "100"},
+        {"select round(0.0049, 2)", "0"},
+        {"select round(cast(2.5 as real))", "3"},
+        {"select trunc(-1.99)", "-1"},
+        {"select trunc(1.999, 2)", "1.99"},
+        {"select trunc(1999, -2)", "1900"},
+        {"select abs(-12345678901234567890.12)", "12345678901234567890.12"},
+        {"select abs(-9223372036854775807 - 1)", "9223372036854775808"},
+        {"select dec_num(cast(0.1 as real)) * 3 - 0.3", "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(decimalOf(c.sql), c.want) << c.sql;
@@ -71,6 +110,7 @@ TEST_F(Exact, ThirtyTwoDigitsInsideSql) {
 
 // -25.555 is rounded to the column's scale as 25.555 is.
 TEST_F(Exact, NegativeLiteralsTakeTheColumnsScale) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table t (d decimal(10,2))"), 0);
     ASSERT_EQ(exec("insert into t values (-25.555)"), 0);
     ASSERT_EQ(exec("insert into t values (25.555)"), 0);
@@ -84,6 +124,7 @@ TEST_F(Exact, NegativeLiteralsTakeTheColumnsScale) {
 
 // UPDATE ... SET balance = balance + ? adds exactly, whatever the size.
 TEST_F(Exact, MoneyUpdateAddsExactly) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table acct (id integer, balance money(32,2))"), 0);
     ASSERT_EQ(exec("insert into acct values (1, 99999999999999999999999999999.99)"), 0);
     ASSERT_EQ(exec("insert into acct values (2, -0.01)"), 0);
@@ -105,6 +146,7 @@ TEST_F(Exact, MoneyUpdateAddsExactly) {
 // Generated rows (up to 32 digits, negative, mixed scales): what SQL
 // computed, as the sqlite3 shell reads it back, against Python's decimal.
 TEST_F(Exact, GeneratedRowsAgreeWithPythonDecimal) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table t (id integer, a decimal(32,2), b decimal(14,6))"), 0);
     unsigned long long seed = 20240307;
     auto next = [&seed](unsigned long long n) {

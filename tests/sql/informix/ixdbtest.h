@@ -11,6 +11,7 @@
 
 #include "sql/informix/ixback.h"
 #include "tests/lib/child.h"
+#include "tests/lib/needtools.h"
 #include "tests/values/valuekit.h"
 #include "values/date.h"
 

@@ -32,6 +32,7 @@ protected:
 };
 
 TEST_F(Typed, LiteralsTakeTheColumnsType) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(
         exec("create table t (i integer, s smallint, d decimal(5,2), m money(12,2), f float)"), 0);
     const Case cases[] = {
@@ -64,6 +65,7 @@ TEST_F(Typed, LiteralsTakeTheColumnsType) {
 }
 
 TEST_F(Typed, HostVariablesTakeTheColumnsType) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table t (d decimal(5,2), m money(12,2))"), 0);
     struct Bound {
         const char* value;
@@ -91,6 +93,7 @@ TEST_F(Typed, HostVariablesTakeTheColumnsType) {
 
 // LOAD checks each field against its column's type, not DECIMAL(32).
 TEST_F(Typed, LoadFieldsTakeTheColumnsType) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(exec("create table t (n integer, d decimal(5,2))"), 0);
     struct Load {
         const char* lines;
@@ -112,6 +115,7 @@ TEST_F(Typed, LoadFieldsTakeTheColumnsType) {
 
 // A table made with the sqlite3 shell: its declared types are honoured.
 TEST_F(Typed, TablesMadeOutsideKeepTheirTypes) {
+    TOV_NEED("sqlite3");  // reads the file back
     ASSERT_EQ(shell("create table t (n integer, d decimal(5,2), m money(12,2), c char(3))"), "");
     const Case cases[] = {
         {"insert into t (n) values ('abc')", -1213, ""},

@@ -7,6 +7,8 @@
 //   termdrive --caps TERM ID...     each capability: "ID s HEX", "ID n N", "ID f", "ID -"
 //   termdrive --goto TERM LINE COL  the entry's cm for (LINE, COL) in hex
 //   termdrive --expand              lines "HEX P1..P9" in: the stack language's results in hex
+//   termdrive --convert NAME...     each type's entry made from the terminfo database,
+//                                   as the termcap file writes it (etc/gen-termcap.py)
 //
 // Script lines (attributes are cell bits, numbers in C notation):
 //   init | refresh | redraw | term | bell | dump | raw | defer | spin
@@ -15,7 +17,7 @@
 //   line W ROW COL COUNT PIECE ATTR           dline W ROW COL DIR COUNT ATTR
 //   erase W [ROW COUNT]    eol W ROW COL      cursor W ROW COL
 //   user N | mark TEXT | wait FILE | keys N | tkeys N | exit CODE | errstop
-//   bytes | sleep MS
+//   bytes
 //   random SEED STEPS DIR   STEPS random changes, each refreshed and dumped,
 //                           then "mark step N" and a wait for DIR/go
 #include <unistd.h>
@@ -34,6 +36,7 @@
 #include "terminal/keys.h"
 #include "terminal/keyval.h"
 #include "terminal/screen.h"
+#include "terminal/tcconvert.h"
 #include "terminal/tcout.h"
 #include "terminal/tcread.h"
 #include "terminal/tcseq.h"
@@ -234,8 +237,6 @@ void run(const std::string& line) {
             usleep(10000);
         }
         unlink(w.c_str());
-    } else if (cmd == "sleep") {
-        usleep(static_cast<useconds_t>(num(in) * 1000));
     } else if (cmd == "keys") {
         for (long n = num(in); n > 0; n--) {
             int k = twInkey();
@@ -327,6 +328,22 @@ int tools(int argc, char** argv) {
             std::printf("%s\n", hex(out, static_cast<size_t>(n)).c_str());
         }
         return 0;
+    }
+    if (mode == "--convert") {
+        int missing = 0;
+        for (int i = 2; i < argc; i++) {
+            std::vector<std::string> lines = tcConvertEntry(argv[i]);
+            if (lines.empty()) {
+                std::fprintf(stderr, "termdrive: no entry for %s\n", argv[i]);
+                missing = 1;
+                continue;
+            }
+            std::string entry = lines[0];
+            for (size_t n = 1; n < lines.size(); n++)
+                entry += "\\\n\t" + lines[n];
+            std::printf("%s\n", entry.c_str());
+        }
+        return missing;
     }
     return 2;
 }

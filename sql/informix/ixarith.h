@@ -1,0 +1,60 @@
+// The arithmetic of a statement text carried into the exact functions
+// (ixexact.h). The text is SQLite's already: single-quoted strings,
+// double-quoted names, comments gone.
+//
+//   a + b + c, a - b - c                dec_add(a, b, c), dec_sub(a, b, c)
+//   a * b, a / b, a % b                 dec_mul(a, b), dec_div(a, b), dec_mod(a, b)
+//   a + b - c, a * b / c                dec_calc(a, '+', b, '-', c), dec_calc(a, '*', b, '/', c)
+//   -a                                  dec_neg(a)
+//   1.5, 1e3, 12345678901234567890      '1.5' ... (a text, kept exact)
+//   - 1.5                               '-1.5'
+//
+// A chain of one precedence level becomes one call whatever its length
+// (a call takes at most 100 arguments; a longer chain is cut into calls
+// that take the one before as their first operand), and parentheses
+// around an operand go, so that a statement nests no deeper than it was
+// written. + - * of integer literals alone stay SQLite's own; / and % never
+// do (an integer quotient is a decimal, a zero divisor an error).
+//
+// A result next to a comparison is CAST(... AS TEXT) COLLATE decimal, so
+// that the other side is compared with it as a decimal; elsewhere it
+// carries the collation decimal, for ORDER BY, GROUP BY, MIN and MAX.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// What an item of the outer select list gives, as far as its text tells:
+// the describe step takes the first row's value for what the text leaves
+// open.
+enum class IxResult {
+    Unknown,  // a column, a parameter, CASE, a comparison ...: the first row tells
+    Text,     // a string, ||, a text function (substr, upper ...)
+    Integer,  // an integer literal, integer literals combined by + - *, count(), length()
+    Number,   // + - * % and the numeric functions: integer, REAL or decimal by
+              // the first row, a decimal without one
+    Decimal,  // a quotient, an exact literal
+};
+
+// The outcome of the pass.
+struct IxArith {
+    std::string sql;
+    bool tooDeep = false;  // nested deeper than IX_ARITH_DEPTH: nothing rewritten
+    // Per item of the outer select list of a SELECT, in order; empty when
+    // the list holds * or the statement is not a SELECT.
+    std::vector<IxResult> results;
+};
+
+// The nesting (parentheses, CASE, signs) the pass follows. SQLite's own
+// parser takes less.
+constexpr int IX_ARITH_DEPTH = 200;
+
+// Names (lower case) of the columns of the statement's tables whose
+// DECIMAL and MONEY values SQLite holds as floating point (a column
+// declared without TEXT): as an operand of arithmetic or of sum, avg,
+// total, round, trunc, abs and mod such a column is read through dec_num,
+// the decimal of the 15 digits SQLite keeps.
+using IxFloatingColumns = std::unordered_set<std::string>;
+
+IxArith ixExactArith(const std::string& sql, const IxFloatingColumns& floating = {});

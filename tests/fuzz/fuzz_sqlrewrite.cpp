@@ -1,0 +1,58 @@
+// The rewriting of statement texts for SQLite on arbitrary text: the
+// tokens join back to the text, and the dialect's rewrite and the
+// arithmetic pass end (any nesting, any length) with a text or an error.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sql/informix/ixarith.h"
+#include "sql/informix/ixdialect.h"
+#include "sql/informix/ixlex.h"
+#include "sql/informix/ixvalues.h"
+
+namespace {
+
+// One table of every kind of column: t (id serial, d decimal(10,2),
+// f decimal(30,2) held as floating point, n char(5), w date) and u, whose
+// serial SQLite does not number.
+IxCatalog catalog() {
+    IxCatalog c;
+    c.table = [](const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+        serial = -1;
+        if (table == "u") {
+            columns = {{"id", {SQLSERIAL, 4}, false, 100},
+                       {"f", {SQLDECIMAL, 30 << 8 | 2}, true, 0}};
+            return true;
+        }
+        if (table != "t")
+            return false;
+        columns = {{"id", {SQLSERIAL, 4}},
+                   {"d", {SQLDECIMAL, 10 << 8 | 2}},
+                   {"f", {SQLDECIMAL, 30 << 8 | 2}, true, 0},
+                   {"n", {SQLCHAR, 5}},
+                   {"w", {SQLDATE, 4}}};
+        serial = 0;
+        return true;
+    };
+    c.literal = ixLiteral;
+    return c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    std::string joined;
+    for (const IxToken& t : ixTokenize(text))
+        joined += t.text;
+    if (joined != text)
+        abort();
+    static const IxCatalog tables = catalog();
+    IxStatement s;
+    ixRewrite(text, s, tables);
+    IxArith a = ixExactArith(text, {"f"});
+    if (a.tooDeep && a.sql != text)
+        abort();  // too deep: as written
+    return 0;
+}
