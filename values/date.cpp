@@ -11,9 +11,9 @@ static_assert(sizeof(dateMonthNames) == 12 * 3 + 1);
 
 namespace {
 
-constexpr int errMonth = -1205;
-constexpr int errDay = -1206;
-constexpr int errNotDate = -1218;
+constexpr int errMonth = DATE_ERR_MONTH;
+constexpr int errDay = DATE_ERR_DAY;
+constexpr int errNotDate = DATE_ERR_NOT_DATE;
 
 // Room for the longest format setDbdate builds ("dd.mm.yyyy") and more.
 constexpr int formatRoom = 16;

@@ -9,6 +9,11 @@
 
 #include "values/field.h"  // NULL_DATE
 
+// Status codes (message numbers).
+constexpr int DATE_ERR_MONTH = -1205;     // a month not 1-12
+constexpr int DATE_ERR_DAY = -1206;       // a day the month does not have
+constexpr int DATE_ERR_NOT_DATE = -1218;  // a text that is no date, a day beyond DATE
+
 // Three-letter names, three characters each: "Sun" ... "Sat", "Jan" ... "Dec".
 extern const char dateDayNames[];
 extern const char dateMonthNames[];

@@ -1,61 +1,107 @@
 #include "sql/informix/ixdialect.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixdates.h"
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
+#include "sql/informix/ixrewrite.h"
 #include "sql/informix/ixserial.h"
+#include "sql/informix/ixviews.h"
 #include "sql/sqltypes.h"
 
-// The rewrites, in the order they are applied:
+// The rewrites, by the steps of ixRewrite that make them, in their order.
 //
 //   what the program writes              what SQLite gets
+//
+// The text (quotedTexts; ixRefused and ixSingle run before, in the adapter)
 //   "text"                               'text' (a string, not a name)
 //   { comment }                          a blank
-//   DATABASE, CREATE/CLOSE/DROP DATABASE carried out by the adapter
+//   CREATE/DROP/ALTER/EXECUTE PROCEDURE, FUNCTION, ROUTINE; triggers that
+//   EXECUTE PROCEDURE; SYNONYM; CAST, TYPE, OPCLASS, AGGREGATE,
+//   ACCESS_METHOD                        refused (-201), nothing runs
+// Names (ixQualifiedNames, ixnames.cpp)
+//   'owner'.t, "owner".t; owner.t where a table is named (after TABLE,
+//   INTO, UPDATE, FROM and its commas, JOIN, REFERENCES, VIEW, TRUNCATE,
+//   CREATE INDEX's ON) and after CONSTRAINT
+//                                        t
+//   db:t, db@server:t, db:owner.t        t when db is the current
+//                                        database, else refused (-201)
+// Time literals (ixTimeLiterals, ixtime.cpp)
+//   DATETIME (2024-03-07 10:30) YEAR TO MINUTE, INTERVAL (5) DAY TO DAY
+//                                        the value's stored text '...'
+//   CURRENT first TO last; CURRENT alone where a value stands (VALUES,
+//   SET's right, WHERE, HAVING, DEFAULT) or before + and -
+//                                        strftime(...,'now','localtime'): the
+//                                        stored text of that qualifier
+// Statements of the adapter's own (specialStatement)
+//   DATABASE, CREATE/CLOSE/DROP DATABASE carried out by the adapter (the
+//                                        storage and logging of CREATE
+//                                        DATABASE dropped)
 //   SET LOCK MODE TO [NOT] WAIT [n]      the adapter's busy timeout
-//   SET ISOLATION, SET EXPLAIN, LOCK TABLE, UNLOCK TABLE, UPDATE STATISTICS
+//   SET ISOLATION, SET EXPLAIN, LOCK TABLE, UNLOCK TABLE, UPDATE STATISTICS,
+//   GRANT, REVOKE, CREATE/DROP/SET ROLE, SET CONSTRAINTS
 //                                        accepted, nothing done
 //   BEGIN WORK, COMMIT WORK, ROLLBACK WORK
 //                                        transactions: COMMIT and ROLLBACK
 //                                        close the cursors without HOLD
 //                                        (SQLite's own BEGIN, COMMIT
 //                                        TRANSACTION ... close none)
+// Keywords as names (ixKeywordNames, ixnames.cpp)
+//   CREATE TABLE group (order INTEGER, from DATE, ...), t.order, SET
+//   default = ...                        "group", "order", "from", "default"
+// Words inside expressions (ixExpressionWords, ixwords.cpp)
 //   a MATCHES b [ESCAPE c]               a MATCH b [ESCAPE c]: match(b, a, c)
-//   "owner".table, owner.table after TABLE, INTO, UPDATE, FROM, JOIN,
-//   REFERENCES and CREATE INDEX's ON    table
 //   TODAY                                date('now','localtime')
-//   CURRENT first TO last, DEFAULT CURRENT
-//                                        strftime(...,'now','localtime'): the
-//                                        stored text of that qualifier
-//   CREATE TABLE ... column DECIMAL(p,s) TEXT DECIMAL(p,s) COLLATE decimal
-//                    column MONEY(p,s)   TEXT MONEY(p,s) COLLATE decimal
-//                    column DATETIME q   "DATETIME q"
-//                    column INTERVAL q   "INTERVAL q"
-//                    column SERIAL(n)    INTEGER PRIMARY KEY AUTOINCREMENT
-//                                        (the serial starts at n; another
-//                                        PRIMARY KEY becomes UNIQUE)
-//                    ... WITH NO LOG     dropped
+//   USER where a value stands            user()
+//   NVL(a, b)                            ifnull(a, b)
+//   DECODE(e, s1, r1, ..., d)            CASE (e) WHEN (s1) THEN (r1) ...
+//                                        ELSE (d) END
+//   column[m,n], column[m]               substr(column, m, n - m + 1)
+// Time arithmetic (ixTimeArithmetic, ixtime.cpp; the functions: ixdates.h)
+//   EXTEND(v [, first TO last])          extend(v, qualifier, v's qualifier)
+//   n UNITS unit                         units(n, unit)
+//   v + n UNITS unit, v - n UNITS unit   units_add(v, n, unit, v's
+//                                        qualifier), units_sub(...)
+// The statement (selectStatement, insertStatement, changeStatement,
+// otherStatement and the schema statements)
 //   SELECT ... FOR UPDATE [OF ...]       SELECT ..., rowid (hidden) ...
 //   SELECT ... FOR READ ONLY             dropped
 //   UPDATE/DELETE ... WHERE CURRENT OF c ... WHERE rowid = ? (c's row)
 //   INSERT: 0 or NULL for a serial       NULL (SQLite numbers the row)
-//   DATETIME (2024-03-07 10:30) YEAR TO MINUTE, INTERVAL (5) DAY TO DAY
-//                                        the value's stored text '...'
+//   INSERT/UPDATE values of typed columns:
+//     a literal, with its sign           the column's stored form, or the
+//                                        statement fails (conversion error)
+//     an expression, number column       dec_fit(expression, type, length)
+//     a word or an expression, DATE or DATETIME column
+//                                        extend(expression, qualifier, 0)
+//   CREATE [TEMP|RAW|STANDARD] TABLE [IF NOT EXISTS] t (...)
+//                                        CREATE [TEMP] TABLE ... (RAW and
+//                                        STANDARD: how the server logs it)
+//                    column DECIMAL(p,s) TEXT DECIMAL(p,s) COLLATE decimal
+//                    column MONEY(p,s)   TEXT MONEY(p,s) COLLATE decimal
+//                    column DATETIME q   "DATETIME q"
+//                    column INTERVAL q   "INTERVAL q"
+//                    column SERIAL(n), SERIAL8(n), BIGSERIAL(n)
+//                                        INTEGER PRIMARY KEY AUTOINCREMENT
+//                                        (the serial starts at n; another
+//                                        PRIMARY KEY becomes UNIQUE)
+//                    ... WITH NO LOG, IN dbspace, EXTENT SIZE ... dropped
 //   ... UNIQUE (a) CONSTRAINT n          ... CONSTRAINT n UNIQUE (a) (a
 //                                        name after its constraint goes
 //                                        before it; DISTINCT is UNIQUE)
-//   ... DEFAULT TODAY                    DEFAULT (date('now','localtime'))
-//   CREATE [UNIQUE|DISTINCT] [CLUSTER] INDEX i ON t (...) [storage]
-//                                        CREATE [UNIQUE] INDEX "idx#i" ON t
+//   ... DEFAULT TODAY, CURRENT, USER     DEFAULT (date('now','localtime')) ...
+//   CREATE [UNIQUE|DISTINCT] [CLUSTER] INDEX [IF NOT EXISTS] i ON t (...)
+//   [storage]                            CREATE [UNIQUE] INDEX "idx#i" ON t
 //                                        (...): indexes have their own
 //                                        names; the adapter refuses a name
 //                                        taken in either form
-//   DROP INDEX i                         DROP INDEX "idx#i", else i (an
+//   DROP INDEX [IF EXISTS] i             DROP INDEX "idx#i", else i (an
 //                                        index made outside the program)
 //   ALTER INDEX i TO [NOT] CLUSTER       accepted, nothing done
 //   ALTER TABLE t ADD (column type [BEFORE c], ...) | ADD column ...
@@ -72,41 +118,17 @@
 //                                        CREATE TABLE)
 //   RENAME TABLE t TO u                  ALTER TABLE t RENAME TO u
 //   RENAME COLUMN t.a TO b               ALTER TABLE t RENAME COLUMN a TO b
-//   INSERT/UPDATE values of typed columns:
-//     a literal, with its sign           the column's stored form, or the
-//                                        statement fails (conversion error)
-//     an expression, number column       dec_fit(expression, type, length)
+//   TRUNCATE [TABLE] t [storage]         DELETE FROM t
+// Views (ixThroughView, ixviews.cpp)
+//   INSERT, UPDATE, DELETE on a view of one table
+//                                        the same on the table (ixviews.h)
+// Arithmetic (ixExactArith, ixarith.cpp)
 //   + - * /, unary minus, fractional or long number literals
-//                                        the exact functions (ixarith.cpp)
+//                                        the exact functions
 
 namespace {
 
-// A token and what is written for it; a comment is written as a blank.
-struct Tok : IxToken {
-    std::string out;
-};
-
-bool is(const Tok& t, const char* word) {
-    // Most words differ in their first letter already.
-    return t.kind == Tok::Word && (t.text[0] | 0x20) == (word[0] | 0x20) &&
-           strcasecmp(t.text.c_str(), word) == 0;
-}
-
-bool isPunct(const Tok& t, const char* text) { return t.kind == Tok::Punct && t.text == text; }
-
-std::vector<Tok> tokenize(const std::string& s) {
-    std::vector<IxSpan> spans = ixTokenSpans(s);
-    std::vector<Tok> toks;
-    toks.reserve(spans.size());
-    for (const IxSpan& t : spans) {
-        std::string text(s, t.start, t.length);
-        if (t.kind == IxToken::Comment)
-            toks.push_back({{IxToken::Space, std::move(text)}, " "});
-        else
-            toks.push_back({{t.kind, text}, std::move(text)});
-    }
-    return toks;
-}
+using Tok = IxTok;
 
 // A double-quoted text as a single-quoted SQL string.
 std::string asString(const std::string& quoted) {
@@ -122,22 +144,6 @@ std::string asString(const std::string& quoted) {
     return out + "'";
 }
 
-// The significant tokens (indexes into toks).
-std::vector<size_t> significant(const std::vector<Tok>& toks) {
-    std::vector<size_t> sig;
-    sig.reserve(toks.size());
-    for (size_t i = 0; i < toks.size(); i++)
-        if (toks[i].kind != Tok::Space)
-            sig.push_back(i);
-    return sig;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The text of the tokens [from, to) of the significant list, as written.
 std::string rawText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
                     size_t to) {
@@ -145,58 +151,6 @@ std::string rawText(const std::vector<Tok>& toks, const std::vector<size_t>& sig
     for (size_t k = from; k < to && k < sig.size(); k++)
         s += toks[sig[k]].text;
     return s;
-}
-
-// Clears the significant tokens [from, to) and the blanks between them
-// (the blanks after the last one stay).
-void clear(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to) {
-    if (from >= sig.size() || to <= from)
-        return;
-    size_t last = (to < sig.size() ? sig[to - 1] : sig.back()) + 1;
-    for (size_t i = sig[from]; i < last; i++)
-        toks[i].out.clear();
-}
-
-// The position in sig of the parenthesis closing the one at k, or sig.size().
-size_t closing(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
-    int depth = 0;
-    for (; k < sig.size(); k++) {
-        const std::string& t = toks[sig[k]].text;
-        if (toks[sig[k]].kind != Tok::Punct)
-            continue;
-        if (t == "(")
-            depth++;
-        else if (t == ")" && --depth == 0)
-            return k;
-    }
-    return sig.size();
-}
-
-// The elements of a parenthesised list starting at k ("("): [from, to)
-// ranges of sig split at the commas of depth 1.
-std::vector<std::pair<size_t, size_t>> elements(const std::vector<Tok>& toks,
-                                                const std::vector<size_t>& sig, size_t k,
-                                                size_t& close) {
-    std::vector<std::pair<size_t, size_t>> out;
-    close = closing(toks, sig, k);
-    int depth = 0;
-    size_t from = k + 1;
-    for (size_t j = k + 1; j < close; j++) {
-        const Tok& t = toks[sig[j]];
-        if (t.kind != Tok::Punct)
-            continue;
-        if (t.text == "(")
-            depth++;
-        else if (t.text == ")")
-            depth--;
-        else if (t.text == "," && depth == 0) {
-            out.push_back({from, j});
-            from = j + 1;
-        }
-    }
-    if (from < close)
-        out.push_back({from, close});
-    return out;
 }
 
 // Rewrites the type phrase of a column definition starting at sig[k];
@@ -208,10 +162,11 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
     const Tok& first = toks[sig[k]];
     if (first.kind != Tok::Word)
         return false;
-    bool decimalType =
-        is(first, "DECIMAL") || is(first, "DEC") || is(first, "NUMERIC") || is(first, "MONEY");
-    bool timeType = is(first, "DATETIME") || is(first, "INTERVAL");
-    bool serial = allowSerial && is(first, "SERIAL");
+    bool decimalType = ixIsWord(first, "DECIMAL") || ixIsWord(first, "DEC") ||
+                       ixIsWord(first, "NUMERIC") || ixIsWord(first, "MONEY");
+    bool timeType = ixIsWord(first, "DATETIME") || ixIsWord(first, "INTERVAL");
+    bool serial = allowSerial && (ixIsWord(first, "SERIAL") || ixIsWord(first, "SERIAL8") ||
+                                  ixIsWord(first, "BIGSERIAL"));
     if (!decimalType && !timeType && !serial)
         return false;
     // The phrase: the word and its arguments; for DATETIME and INTERVAL
@@ -221,18 +176,19 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         while (stop < end) {
             const Tok& t = toks[sig[stop]];
             bool unit = t.kind == Tok::Word &&
-                        (is(t, "YEAR") || is(t, "MONTH") || is(t, "DAY") || is(t, "HOUR") ||
-                         is(t, "MINUTE") || is(t, "SECOND") || is(t, "FRACTION") || is(t, "TO"));
+                        (ixIsWord(t, "YEAR") || ixIsWord(t, "MONTH") || ixIsWord(t, "DAY") ||
+                         ixIsWord(t, "HOUR") || ixIsWord(t, "MINUTE") || ixIsWord(t, "SECOND") ||
+                         ixIsWord(t, "FRACTION") || ixIsWord(t, "TO"));
             if (unit) {
                 stop++;
             } else if (t.kind == Tok::Punct && t.text == "(") {
-                stop = closing(toks, sig, stop) + 1;
+                stop = ixClosing(toks, sig, stop) + 1;
             } else {
                 break;
             }
         }
     } else if (stop < end && toks[sig[stop]].kind == Tok::Punct && toks[sig[stop]].text == "(") {
-        stop = closing(toks, sig, stop) + 1;
+        stop = ixClosing(toks, sig, stop) + 1;
     }
     if (stop > end)
         stop = end;
@@ -241,7 +197,7 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         phrase += (j > k ? " " : "") + toks[sig[j]].text;
     std::string text;
     if (serial) {
-        std::vector<Tok> sub = tokenize(phrase);
+        std::vector<Tok> sub = ixTokens(phrase);
         for (const Tok& t : sub)
             if (t.kind == Tok::Number)
                 serialStart = t.text;
@@ -253,7 +209,7 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         text = timeType ? "\"" + sqlDeclText(ct) + "\""
                         : "TEXT " + sqlDeclText(ct) + " COLLATE decimal";
     }
-    clear(toks, sig, k, stop);
+    ixClear(toks, sig, k, stop);
     toks[sig[k]].out = text;
     return serial;
 }
@@ -270,18 +226,25 @@ void storageClauses(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
     if (k >= sig.size())
         return;
     const Tok& t = toks[sig[k]];
-    if (is(t, "IN") || is(t, "EXTENT") || is(t, "NEXT") || is(t, "LOCK") || is(t, "FRAGMENT") ||
-        is(t, "PUT")) {
+    if (ixIsWord(t, "IN") || ixIsWord(t, "EXTENT") || ixIsWord(t, "NEXT") || ixIsWord(t, "LOCK") ||
+        ixIsWord(t, "FRAGMENT") || ixIsWord(t, "PUT")) {
         size_t end = sig.size();
         while (end > k && toks[sig[end - 1]].text == ";")
             end--;
-        clear(toks, sig, k, end);
+        ixClear(toks, sig, k, end);
     }
+}
+
+// The words that begin a table constraint among a table's elements (a
+// column definition begins with the column's name).
+bool tableConstraint(const Tok& head) {
+    return ixIsWord(head, "PRIMARY") || ixIsWord(head, "UNIQUE") || ixIsWord(head, "FOREIGN") ||
+           ixIsWord(head, "CHECK") || ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "DISTINCT");
 }
 
 void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k, bool temp,
                  IxStatement& out) {
-    // CREATE [TEMP] TABLE name ( elements ) [WITH NO LOG]
+    // CREATE [TEMP] TABLE [IF NOT EXISTS] name ( elements ) [WITH NO LOG]
     if (k >= sig.size())
         return;
     std::string table = toks[sig[k]].text;
@@ -289,22 +252,19 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     if (open >= sig.size() || toks[sig[open]].text != "(")
         return;
     size_t close = 0;
-    auto elems = elements(toks, sig, open, close);
+    auto elems = ixElements(toks, sig, open, close);
     std::string serialStart;
     bool haveSerial = false;
     std::vector<size_t> primaryKeys;
     for (auto [from, to] : elems) {
-        const Tok& head = toks[sig[from]];
-        bool constraint = is(head, "PRIMARY") || is(head, "UNIQUE") || is(head, "FOREIGN") ||
-                          is(head, "CHECK") || is(head, "CONSTRAINT") || is(head, "DISTINCT");
-        bool serialHere =
-            !constraint && columnType(toks, sig, from + 1, to, !haveSerial, serialStart);
+        bool serialHere = !tableConstraint(toks[sig[from]]) &&
+                          columnType(toks, sig, from + 1, to, !haveSerial, serialStart);
 
         for (size_t j = from; j + 1 < to; j++) {
-            if (!is(toks[sig[j]], "PRIMARY") || !is(toks[sig[j + 1]], "KEY"))
+            if (!ixIsWord(toks[sig[j]], "PRIMARY") || !ixIsWord(toks[sig[j + 1]], "KEY"))
                 continue;
             if (serialHere)
-                clear(toks, sig, j, j + 2);  // the serial column is the key already
+                ixClear(toks, sig, j, j + 2);  // the serial column is the key already
             else
                 primaryKeys.push_back(j);
         }
@@ -314,24 +274,29 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         // The serial column is the table's key; another key stays unique.
         for (size_t j : primaryKeys) {
             toks[sig[j]].out = "UNIQUE";
-            clear(toks, sig, j + 1, j + 2);
+            ixClear(toks, sig, j + 1, j + 2);
         }
         long start = serialStart.empty() ? 1 : std::strtol(serialStart.c_str(), nullptr, 10);
         if (start > 1) {
             std::string name = table;
             if (name.size() >= 2 && name[0] == '"')
                 name = name.substr(1, name.size() - 2);
-            out.after.push_back(std::string("INSERT INTO ") + (temp ? "temp." : "") +
-                                "sqlite_sequence(name, seq) VALUES('" + name + "', " +
-                                std::to_string(start - 1) + ")");
+            // (IF NOT EXISTS: a table that was there keeps its counter)
+            std::string sequence = std::string(temp ? "temp." : "") + "sqlite_sequence";
+            out.after.push_back("INSERT INTO " + sequence + "(name, seq) SELECT " +
+                                ixQuoteString(name.data(), name.size()) + ", " +
+                                std::to_string(start - 1) + " WHERE NOT EXISTS (SELECT 1 FROM " +
+                                sequence +
+                                " WHERE name = " + ixQuoteString(name.data(), name.size()) + ")");
         }
     }
     for (auto [from, to] : elems)
-        constraints(toks, sig, from, to);
+        constraints(toks, sig, tableConstraint(toks[sig[from]]) ? from : from + 1, to);
     // WITH NO LOG after the elements.
     for (size_t j = close + 1; j + 2 < sig.size(); j++) {
-        if (is(toks[sig[j]], "WITH") && is(toks[sig[j + 1]], "NO") && is(toks[sig[j + 2]], "LOG"))
-            clear(toks, sig, j, j + 3);
+        if (ixIsWord(toks[sig[j]], "WITH") && ixIsWord(toks[sig[j + 1]], "NO") &&
+            ixIsWord(toks[sig[j + 2]], "LOG"))
+            ixClear(toks, sig, j, j + 3);
     }
     storageClauses(toks, sig, close + 1);
 }
@@ -344,22 +309,31 @@ bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, 
            toks[sig[from + 1]].kind == Tok::Number;
 }
 
-// An expression stored into a number column: its value is brought to the
-// column's type as a literal's is, the statement failing when it does not
-// convert or fit. A column that holds its decimals as floating point is
+// An expression stored into a number, DATE or DATETIME column: its value
+// is brought to the column's type as a literal's is (a DATETIME to the
+// column's qualifier, as EXTEND does), the statement failing when it does
+// not convert or fit. A column that holds its decimals as floating point is
 // named, for its own check.
 void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
                    const IxTableColumn& column) {
     const SqlColType& t = column.type;
     bool number = t.type == SQLDECIMAL || t.type == SQLMONEY || t.type == SQLSMINT ||
                   t.type == SQLINT || t.type == SQLSERIAL;
-    if (!number)
+    std::string call, args;
+    if (number) {
+        call = "dec_fit(";
+        args = std::to_string(t.type) + ", " + std::to_string(t.length);
+        if (column.floating)
+            args += ", " + ixQuoteString(column.name.data(), column.name.size());
+    } else if (t.type == SQLDTIME || t.type == SQLDATE) {
+        call = "extend(";
+        args = std::to_string(t.type == SQLDATE ? QUAL_DT_YEAR_TO_DAY : t.length) + ", " +
+               std::to_string(IX_FROM_TEXT);
+    } else {
         return;
-    std::string args = ", " + std::to_string(t.type) + ", " + std::to_string(t.length);
-    if (column.floating)
-        args += ", " + ixQuoteString(column.name.data(), column.name.size());
-    toks[sig[from]].out = "dec_fit(" + toks[sig[from]].out;
-    toks[sig[to - 1]].out += args + ")";
+    }
+    toks[sig[from]].out = call + toks[sig[from]].out;
+    toks[sig[to - 1]].out += ", " + args + ")";
 }
 
 // A value stored into a column: a parameter's column is noted, a literal
@@ -374,6 +348,9 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     else if (to != from + 1)
         return fitExpression(toks, sig, from, to, column);
     Tok& v = toks[sig[from]];
+    bool time = column.type.type == SQLDTIME || column.type.type == SQLDATE;
+    if (time && v.kind == Tok::Word && !ixIsWord(v, "NULL"))
+        return fitExpression(toks, sig, from, to, column);  // TODAY, CURRENT, a column
     if (v.kind == Tok::Param) {
         int ordinal = 0;
         for (size_t i = 0; i <= sig[from]; i++)
@@ -389,7 +366,7 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             // The sign belongs to the number: -25.555 is rounded as 25.555 is.
             if (toks[sig[from - 1]].text == "-")
                 literal = "-" + literal;
-            clear(toks, sig, from - 1, from);
+            ixClear(toks, sig, from - 1, from);
         }
         int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
@@ -412,7 +389,7 @@ std::vector<IxTableColumn> tableColumns(const std::string& table, const IxCatalo
 }
 
 int columnIndex(const std::vector<IxTableColumn>& columns, const std::string& name) {
-    std::string n = lower(name);
+    std::string n = ixLower(name);
     if (n.size() >= 2 && n[0] == '"')
         n = n.substr(1, n.size() - 2);
     for (size_t i = 0; i < columns.size(); i++)
@@ -437,7 +414,7 @@ std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& s
 // or NULL there the next number, as the server does, and the statement
 // asks for the number it gave.
 void numberSerial(const std::string& written, const IxTableColumn& column, IxStatement& out) {
-    std::string table = lower(written);
+    std::string table = ixLower(written);
     if (table.size() >= 2 && table[0] == '"')
         table = table.substr(1, table.size() - 2);
     out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
@@ -451,27 +428,28 @@ void numberSerial(const std::string& written, const IxTableColumn& column, IxSta
 void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
                     const std::vector<int>& target, const std::vector<IxTableColumn>& columns) {
     k++;
-    if (k < sig.size() && (is(toks[sig[k]], "DISTINCT") || is(toks[sig[k]], "ALL")))
+    if (k < sig.size() && (ixIsWord(toks[sig[k]], "DISTINCT") || ixIsWord(toks[sig[k]], "ALL")))
         k++;
     std::vector<std::pair<size_t, size_t>> items;
     size_t from = k;
     int depth = 0;
     for (; k <= sig.size(); k++) {
         bool end = k == sig.size() ||
-                   (depth == 0 && (is(toks[sig[k]], "FROM") || is(toks[sig[k]], "UNION") ||
-                                   is(toks[sig[k]], "EXCEPT") || is(toks[sig[k]], "INTERSECT") ||
-                                   is(toks[sig[k]], "WHERE") || is(toks[sig[k]], "ORDER") ||
-                                   is(toks[sig[k]], "GROUP") || is(toks[sig[k]], "LIMIT")));
-        if (end || (depth == 0 && isPunct(toks[sig[k]], ","))) {
+                   (depth == 0 &&
+                    (ixIsWord(toks[sig[k]], "FROM") || ixIsWord(toks[sig[k]], "UNION") ||
+                     ixIsWord(toks[sig[k]], "EXCEPT") || ixIsWord(toks[sig[k]], "INTERSECT") ||
+                     ixIsWord(toks[sig[k]], "WHERE") || ixIsWord(toks[sig[k]], "ORDER") ||
+                     ixIsWord(toks[sig[k]], "GROUP") || ixIsWord(toks[sig[k]], "LIMIT")));
+        if (end || (depth == 0 && ixIsPunct(toks[sig[k]], ","))) {
             if (from == k || (k == from + 1 && toks[sig[from]].text == "*"))
                 return;  // an empty item, or columns of their own
             items.push_back({from, k});
             from = k + 1;
             if (end)
                 break;
-        } else if (isPunct(toks[sig[k]], "(")) {
+        } else if (ixIsPunct(toks[sig[k]], "(")) {
             depth++;
-        } else if (isPunct(toks[sig[k]], ")")) {
+        } else if (ixIsPunct(toks[sig[k]], ")")) {
             depth--;
         }
     }
@@ -487,7 +465,7 @@ void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
 // NULL, and 0 when the column list leaves it out.
 void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
                   const IxCatalog& catalog) {
-    if (sig.size() < 4 || !is(toks[sig[1]], "INTO"))
+    if (sig.size() < 4 || !ixIsWord(toks[sig[1]], "INTO"))
         return;
     size_t k = 2;
     std::string table = tableName(toks, sig, k);
@@ -505,21 +483,21 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     std::vector<int> target;
     size_t listClose = SIZE_MAX;
     if (k < sig.size() && toks[sig[k]].text == "(") {
-        for (auto [from, to] : elements(toks, sig, k, listClose))
+        for (auto [from, to] : ixElements(toks, sig, k, listClose))
             target.push_back(columnIndex(columns, rawText(toks, sig, from, to)));
         k = listClose + 1;
     } else {
         for (size_t i = 0; i < columns.size(); i++)
             target.push_back(static_cast<int>(i));
     }
-    if (k < sig.size() && is(toks[sig[k]], "SELECT")) {
+    if (k < sig.size() && ixIsWord(toks[sig[k]], "SELECT")) {
         selectedValues(toks, sig, k, target, columns);
         return;
     }
-    if (k + 1 >= sig.size() || !is(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
+    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
         return;
     size_t close = 0;
-    auto values = elements(toks, sig, k + 1, close);
+    auto values = ixElements(toks, sig, k + 1, close);
     bool numberedGiven = false;
     for (size_t i = 0; i < values.size() && i < target.size(); i++) {
         auto [from, to] = values[i];
@@ -564,7 +542,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     if (k >= sig.size())
         return;
     std::string table = tableName(toks, sig, k);
-    if (k >= sig.size() || !is(toks[sig[k]], "SET"))
+    if (k >= sig.size() || !ixIsWord(toks[sig[k]], "SET"))
         return;
     int serial = -1;
     std::vector<IxTableColumn> columns = tableColumns(table, catalog, serial);
@@ -579,7 +557,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             depth++;
         else if (t.text == ")")
             depth--;
-        else if (depth == 0 && is(t, "WHERE")) {
+        else if (depth == 0 && ixIsWord(t, "WHERE")) {
             end = j;
             break;
         }
@@ -589,12 +567,12 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
         if (toks[sig[j]].text == "(") {
             // (columns) = (values)
             size_t closeNames = 0;
-            auto names = elements(toks, sig, j, closeNames);
+            auto names = ixElements(toks, sig, j, closeNames);
             size_t eq = closeNames + 1;
             if (eq + 1 >= end || toks[sig[eq]].text != "=" || toks[sig[eq + 1]].text != "(")
                 return;
             size_t closeValues = 0;
-            auto values = elements(toks, sig, eq + 1, closeValues);
+            auto values = ixElements(toks, sig, eq + 1, closeValues);
             for (size_t i = 0; i < names.size() && i < values.size(); i++) {
                 int c = columnIndex(columns, rawText(toks, sig, names[i].first, names[i].second));
                 if (c >= 0)
@@ -634,14 +612,6 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 
 constexpr const char* INDEX_PREFIX = "idx#";
 
-// A name as written, without its double quotes, in lower case.
-std::string plainName(const Tok& t) {
-    std::string n = t.text;
-    if (t.kind == Tok::Quoted && n.size() >= 2)
-        n = n.substr(1, n.size() - 2);
-    return lower(n);
-}
-
 // The text of the tokens sig[from] .. sig[to - 1] with the blanks between
 // them: as rewritten (out) or as written.
 std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
@@ -657,10 +627,11 @@ std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& si
 // The words that begin a constraint of a column or table definition.
 bool constraintStart(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
     const Tok& t = toks[sig[k]];
-    if (is(t, "NULL"))
-        return !(k > 0 && is(toks[sig[k - 1]], "NOT"));
-    return is(t, "NOT") || is(t, "UNIQUE") || is(t, "DISTINCT") || is(t, "PRIMARY") ||
-           is(t, "REFERENCES") || is(t, "CHECK") || is(t, "FOREIGN") || is(t, "DEFAULT");
+    if (ixIsWord(t, "NULL"))
+        return !(k > 0 && ixIsWord(toks[sig[k - 1]], "NOT"));
+    return ixIsWord(t, "NOT") || ixIsWord(t, "UNIQUE") || ixIsWord(t, "DISTINCT") ||
+           ixIsWord(t, "PRIMARY") || ixIsWord(t, "REFERENCES") || ixIsWord(t, "CHECK") ||
+           ixIsWord(t, "FOREIGN") || ixIsWord(t, "DEFAULT");
 }
 
 // The constraints of one element [from, to): a name written after its
@@ -672,17 +643,17 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     bool foreign = false;    // in FOREIGN KEY (...), whose REFERENCES follows
     for (size_t k = from; k < to; k++) {
         Tok& t = toks[sig[k]];
-        if (isPunct(t, "(")) {
-            k = closing(toks, sig, k);
+        if (ixIsPunct(t, "(")) {
+            k = ixClosing(toks, sig, k);
             continue;
         }
-        if (is(t, "CONSTRAINT") && k + 1 < to) {
+        if (ixIsWord(t, "CONSTRAINT") && k + 1 < to) {
             if (open != SIZE_MAX) {
                 // (a constraint rewritten away, the serial's own key, loses its name)
                 if (!toks[sig[open]].out.empty())
                     toks[sig[open]].out =
                         "CONSTRAINT " + toks[sig[k + 1]].out + " " + toks[sig[open]].out;
-                clear(toks, sig, k, k + 2);
+                ixClear(toks, sig, k, k + 2);
                 open = SIZE_MAX;
             } else {
                 named = true;
@@ -690,20 +661,20 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             k++;
             continue;
         }
-        if (is(t, "IN") && k + 1 < to && k > from && toks[sig[k + 1]].kind == Tok::Word) {
+        if (ixIsWord(t, "IN") && k + 1 < to && k > from && toks[sig[k + 1]].kind == Tok::Word) {
             // BYTE IN TABLE, TEXT IN blobspace: where the server keeps them.
-            clear(toks, sig, k, k + 2);
+            ixClear(toks, sig, k, k + 2);
             k++;
             continue;
         }
-        if (!constraintStart(toks, sig, k) || (foreign && is(t, "REFERENCES")))
+        if (!constraintStart(toks, sig, k) || (foreign && ixIsWord(t, "REFERENCES")))
             continue;
-        foreign = is(t, "FOREIGN");
-        if (is(t, "DISTINCT"))
+        foreign = ixIsWord(t, "FOREIGN");
+        if (ixIsWord(t, "DISTINCT"))
             t.out = "UNIQUE";
-        if (is(t, "DEFAULT") && k + 1 < to &&
-            toks[sig[k + 1]].out.find("'now'") != std::string::npos)
-            toks[sig[k + 1]].out = "(" + toks[sig[k + 1]].out + ")";  // TODAY, CURRENT
+        if (ixIsWord(t, "DEFAULT") && k + 1 < to && toks[sig[k + 1]].kind == Tok::Word &&
+            toks[sig[k + 1]].out != toks[sig[k + 1]].text)
+            toks[sig[k + 1]].out = "(" + toks[sig[k + 1]].out + ")";  // TODAY, CURRENT, USER
         open = named ? SIZE_MAX : k;
         named = false;
     }
@@ -714,10 +685,11 @@ void constraints(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
 SqlColType declaredType(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
                         size_t to) {
     size_t end = from + 1;
-    while (end < to && !constraintStart(toks, sig, end) && !is(toks[sig[end]], "CONSTRAINT") &&
-           !is(toks[sig[end]], "BEFORE") && !is(toks[sig[end]], "COLLATE")) {
-        if (isPunct(toks[sig[end]], "("))
-            end = closing(toks, sig, end);
+    while (end < to && !constraintStart(toks, sig, end) &&
+           !ixIsWord(toks[sig[end]], "CONSTRAINT") && !ixIsWord(toks[sig[end]], "BEFORE") &&
+           !ixIsWord(toks[sig[end]], "COLLATE")) {
+        if (ixIsPunct(toks[sig[end]], "("))
+            end = ixClosing(toks, sig, end);
         end++;
     }
     SqlColType t{-1, 0};
@@ -734,9 +706,9 @@ bool alterColumn(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
                  IxAlter::Kind kind, IxStatement& out) {
     if (from >= to || (toks[sig[from]].kind != Tok::Word && toks[sig[from]].kind != Tok::Quoted))
         return false;
-    IxAlter a{kind, plainName(toks[sig[from]]), "", "", {-1, 0}};
-    if (kind == IxAlter::AddColumn && to >= from + 3 && is(toks[sig[to - 2]], "BEFORE")) {
-        a.before = plainName(toks[sig[to - 1]]);
+    IxAlter a{kind, ixPlainName(toks[sig[from]]), "", "", {-1, 0}};
+    if (kind == IxAlter::AddColumn && to >= from + 3 && ixIsWord(toks[sig[to - 2]], "BEFORE")) {
+        a.before = ixPlainName(toks[sig[to - 1]]);
         to -= 2;
     }
     a.type = declaredType(toks, sig, from, to);
@@ -764,9 +736,9 @@ bool alterConstraint(std::vector<Tok>& toks, const std::vector<size_t>& sig, siz
 std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
                                                    const std::vector<size_t>& sig, size_t k,
                                                    size_t end) {
-    if (k < end && isPunct(toks[sig[k]], "(")) {
+    if (k < end && ixIsPunct(toks[sig[k]], "(")) {
         size_t close = 0;
-        auto parts = elements(toks, sig, k, close);
+        auto parts = ixElements(toks, sig, k, close);
         if (close + 1 == end)
             return parts;
     }
@@ -776,7 +748,9 @@ std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
 // ALTER TABLE t clause, ...: false when a clause is not one the adapter
 // carries out (SQLite gets the text as written).
 bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
     size_t k = 2;
     if (k >= sig.size())
         return false;
@@ -784,15 +758,15 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
     if (out.table.size() >= 2 && out.table[0] == '"')
         out.table = out.table.substr(1, out.table.size() - 2);
     size_t end = sig.size();
-    while (end > k && isPunct(toks[sig[end - 1]], ";"))
+    while (end > k && ixIsPunct(toks[sig[end - 1]], ";"))
         end--;
     // The clauses, split at the commas outside parentheses.
     std::vector<std::pair<size_t, size_t>> clauses;
     size_t from = k;
     for (size_t j = k; j < end; j++) {
-        if (isPunct(toks[sig[j]], "("))
-            j = closing(toks, sig, j);
-        else if (isPunct(toks[sig[j]], ",")) {
+        if (ixIsPunct(toks[sig[j]], "("))
+            j = ixClosing(toks, sig, j);
+        else if (ixIsPunct(toks[sig[j]], ",")) {
             clauses.push_back({from, j});
             from = j + 1;
         }
@@ -804,8 +778,8 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
         size_t c = a + 1;
         if (word(a, "ADD") && word(c, "CONSTRAINT")) {
             // ADD CONSTRAINT n UNIQUE (...): the name in front, as SQLite has it.
-            bool nameFirst =
-                c + 2 < b && !constraintStart(toks, sig, c + 1) && !isPunct(toks[sig[c + 1]], "(");
+            bool nameFirst = c + 2 < b && !constraintStart(toks, sig, c + 1) &&
+                             !ixIsPunct(toks[sig[c + 1]], "(");
             auto parts = nameFirst ? std::vector<std::pair<size_t, size_t>>{{c, b}}
                                    : clauseParts(toks, sig, c + 1, b);
             for (auto [f, t] : parts)
@@ -816,7 +790,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
                 if (t != f + 1)
                     return false;
                 out.alter.push_back(
-                    {IxAlter::DropConstraint, plainName(toks[sig[f]]), "", "", {-1, 0}});
+                    {IxAlter::DropConstraint, ixPlainName(toks[sig[f]]), "", "", {-1, 0}});
             }
         } else if ((word(a, "ADD") || word(a, "DROP")) &&
                    (word(c, "ROWIDS") || word(c, "CRCOLS")) && b == c + 1) {
@@ -837,7 +811,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
                 if (t != f + 1)
                     return false;
                 out.alter.push_back(
-                    {IxAlter::DropColumn, plainName(toks[sig[f]]), "", "", {-1, 0}});
+                    {IxAlter::DropColumn, ixPlainName(toks[sig[f]]), "", "", {-1, 0}});
             }
         } else {
             return false;
@@ -851,36 +825,40 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
 // the index under its stored name, the words SQLite does not know dropped.
 bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
     size_t k = 1;
-    auto word = [&](size_t j, const char* w) { return j < sig.size() && is(toks[sig[j]], w); };
+    auto word = [&](size_t j, const char* w) {
+        return j < sig.size() && ixIsWord(toks[sig[j]], w);
+    };
     if (word(k, "UNIQUE") || word(k, "DISTINCT"))
         toks[sig[k++]].out = "UNIQUE";
     if (word(k, "CLUSTER")) {
-        clear(toks, sig, k, k + 1);
+        ixClear(toks, sig, k, k + 1);
         k++;
     }
     if (!word(k, "INDEX") || k + 3 >= sig.size())
         return false;
     k++;
-    if (word(k, "IF"))
-        return false;  // SQLite's own form: left as written
+    if (word(k, "IF") && word(k + 1, "NOT") && word(k + 2, "EXISTS")) {
+        out.ifExists = true;
+        k += 3;
+    }
     size_t nameAt = k;
-    if (k + 2 < sig.size() && isPunct(toks[sig[k + 1]], ".")) {
-        clear(toks, sig, k, k + 2);
+    if (k + 2 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".")) {
+        ixClear(toks, sig, k, k + 2);
         nameAt = k + 2;
     }
-    out.index = plainName(toks[sig[nameAt]]);
+    out.index = ixPlainName(toks[sig[nameAt]]);
     toks[sig[nameAt]].out = ixQuoteName(ixIndexName(out.index));
     k = nameAt + 1;
     if (!word(k, "ON") || k + 1 >= sig.size())
         return false;
     k++;
     tableName(toks, sig, k);
-    out.table = plainName(toks[sig[k - 1]]);
-    if (k < sig.size() && isPunct(toks[sig[k]], "(")) {
-        size_t close = closing(toks, sig, k);
+    out.table = ixPlainName(toks[sig[k - 1]]);
+    if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
+        size_t close = ixClosing(toks, sig, k);
         // USING, IN dbspace, FILLFACTOR ...: the server's storage.
         if (close + 1 < sig.size())
-            clear(toks, sig, close + 1, sig.size());
+            ixClear(toks, sig, close + 1, sig.size());
     }
     out.special = IxSpecial::CreateIndex;
     return true;
@@ -889,7 +867,9 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
 // The schema statements of the adapter's own or rewritten for SQLite;
 // false for the others.
 bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
     if (word(0, "ALTER") && word(1, "TABLE"))
         return alterTable(toks, sig, out);
     if (word(0, "ALTER") && word(1, "INDEX") && sig.size() >= 4 &&
@@ -899,11 +879,12 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
     }
     if (word(0, "CREATE"))
         return createIndex(toks, sig, out);
-    if (word(0, "DROP") && word(1, "INDEX") && sig.size() >= 3 && !word(2, "IF")) {
+    if (word(0, "DROP") && word(1, "INDEX") && sig.size() >= 3) {
+        out.ifExists = word(2, "IF") && word(3, "EXISTS") && sig.size() >= 5;
         size_t k = sig.size() - 1;
-        while (k > 2 && isPunct(toks[sig[k]], ";"))
+        while (k > 2 && ixIsPunct(toks[sig[k]], ";"))
             k--;
-        out.index = plainName(toks[sig[k]]);
+        out.index = ixPlainName(toks[sig[k]]);
         out.special = IxSpecial::DropIndex;
         return true;
     }
@@ -912,7 +893,7 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
         toks[sig[3]].out = "RENAME TO";
         return true;
     }
-    if (word(0, "RENAME") && word(1, "COLUMN") && sig.size() == 7 && isPunct(toks[sig[3]], ".") &&
+    if (word(0, "RENAME") && word(1, "COLUMN") && sig.size() == 7 && ixIsPunct(toks[sig[3]], ".") &&
         word(5, "TO")) {
         // RENAME COLUMN t.a TO b
         toks[sig[0]].out = "ALTER";
@@ -923,185 +904,14 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
     return false;
 }
 
-// The units of a DATETIME qualifier, in order, with the text before each
-// unit's digits and its strftime() field.
-struct TimeUnit {
-    const char* name;
-    const char* separator;
-    const char* field;
-};
-constexpr TimeUnit TIME_UNITS[] = {
-    {"YEAR", "", "%Y"},    {"MONTH", "-", "%m"},  {"DAY", "-", "%d"},  {"HOUR", " ", "%H"},
-    {"MINUTE", ":", "%M"}, {"SECOND", ":", "%S"}, {"FRACTION", "", ""}};
-constexpr size_t UNIT_SECOND = 5, UNIT_FRACTION = 6;
-static_assert(std::size(TIME_UNITS) == UNIT_FRACTION + 1);
-
-size_t timeUnit(const Tok& t) {
-    for (size_t u = 0; u < std::size(TIME_UNITS); u++)
-        if (is(t, TIME_UNITS[u].name))
-            return u;
-    return SIZE_MAX;
-}
-
-// CURRENT [first TO last]: the local time now in the stored text of that
-// qualifier (YEAR TO FRACTION(3) without one); k moves to its last token.
-bool currentTime(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t& k) {
-    size_t first = 0, last = UNIT_FRACTION, digits = 3;
-    size_t end = k + 1;
-    if (end < sig.size() && timeUnit(toks[sig[end]]) != SIZE_MAX) {
-        first = last = timeUnit(toks[sig[end]]);
-        end++;
-        if (end + 1 < sig.size() && is(toks[sig[end]], "TO") &&
-            timeUnit(toks[sig[end + 1]]) != SIZE_MAX) {
-            last = timeUnit(toks[sig[end + 1]]);
-            end += 2;
-        }
-        if (last == UNIT_FRACTION && end + 2 < sig.size() && isPunct(toks[sig[end]], "(")) {
-            digits = static_cast<size_t>(std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10));
-            end = closing(toks, sig, end) + 1;
-        }
-    }
-    if (first > last || first == UNIT_FRACTION || digits < 1 || digits > 5 || end > sig.size())
-        return false;
-    std::string format;
-    for (size_t u = first; u <= last && u <= UNIT_SECOND; u++)
-        format += std::string(u > first ? TIME_UNITS[u].separator : "") + TIME_UNITS[u].field;
-    std::string expr;
-    if (last == UNIT_FRACTION) {
-        // %f is the seconds with three digits of fraction.
-        if (first == UNIT_SECOND)
-            format = "%f";
-        else
-            format.replace(format.size() - 2, 2, "%f");
-        expr = "strftime('" + format + "','now','localtime')";
-        // The text's length is fixed by the format (a year 4 characters,
-        // %f 6, every other field 2): cutting to a constant length keeps
-        // arithmetic out of the generated text.
-        size_t width = 0;
-        for (size_t i = 0; i < format.size(); i++) {
-            if (format[i] != '%') {
-                width++;
-                continue;
-            }
-            char f = format[++i];
-            width += f == 'Y' ? 4 : f == 'f' ? 6 : 2;
-        }
-        if (digits < 3)
-            expr = "substr(" + expr + ", 1, " + std::to_string(width - (3 - digits)) + ")";
-        else if (digits > 3)
-            expr = "(" + expr + " || '" + std::string(digits - 3, '0') + "')";
-    } else {
-        expr = "strftime('" + format + "','now','localtime')";
-    }
-    clear(toks, sig, k, end);
-    toks[sig[k]].out = expr;
-    k = end - 1;
-    return true;
-}
-
-// Owner names before table names ("informix".cliente, informix.cliente
-// where a table is named): SQLite has no owners, and would read the owner
-// as the name of an attached database. A double-quoted owner goes wherever
-// it stands; an unquoted one after TABLE, INTO, UPDATE, FROM, JOIN,
-// REFERENCES and the ON of CREATE INDEX (elsewhere a.b is a column).
-void ownerNames(std::vector<Tok>& toks) {
-    std::vector<size_t> sig = significant(toks);
-    bool index = false;
-    for (size_t k = 0; k + 2 < sig.size(); k++) {
-        const Tok& owner = toks[sig[k]];
-        index = index || is(owner, "INDEX");
-        if (!isPunct(toks[sig[k + 1]], ".") ||
-            (toks[sig[k + 2]].kind != Tok::Word && toks[sig[k + 2]].kind != Tok::Quoted))
-            continue;
-        bool named = owner.kind == Tok::Quoted;
-        if (owner.kind == Tok::Word && k > 0 && !is(owner, "main") && !is(owner, "temp")) {
-            const Tok& before = toks[sig[k - 1]];
-            named = is(before, "TABLE") || is(before, "INTO") || is(before, "UPDATE") ||
-                    is(before, "FROM") || is(before, "JOIN") || is(before, "REFERENCES") ||
-                    (index && is(before, "ON"));
-        }
-        if (!named)
-            continue;
-        for (size_t i = sig[k]; i <= sig[k + 1]; i++) {
-            toks[i].kind = Tok::Space;
-            toks[i].out.clear();
-        }
-        k++;
-    }
-}
-
-// DATETIME (value) qualifier and INTERVAL (value) qualifier: the value's
-// stored text as a string, or the conversion error.
-void timeLiterals(std::vector<Tok>& toks, IxStatement& out, const IxCatalog& catalog) {
-    std::vector<size_t> sig = significant(toks);
-    for (size_t k = 0; k < sig.size(); k++) {
-        // A CURRENT alone is the time only after DEFAULT (elsewhere it may
-        // be a column's name).
-        if (is(toks[sig[k]], "CURRENT") && !(k > 0 && isPunct(toks[sig[k - 1]], ".")) &&
-            ((k + 1 < sig.size() && timeUnit(toks[sig[k + 1]]) != SIZE_MAX) ||
-             (k > 0 && is(toks[sig[k - 1]], "DEFAULT")))) {
-            currentTime(toks, sig, k);
-            continue;
-        }
-        if (k + 3 >= sig.size())
-            continue;
-        const Tok& head = toks[sig[k]];
-        if (!(is(head, "DATETIME") || is(head, "INTERVAL")) || !isPunct(toks[sig[k + 1]], "("))
-            continue;
-        size_t close = closing(toks, sig, k + 1);
-        size_t stop = close + 1;
-        std::string phrase = head.text;
-        while (stop < sig.size()) {
-            const Tok& t = toks[sig[stop]];
-            if (timeUnit(t) != SIZE_MAX || is(t, "TO")) {
-                phrase += " " + t.text;
-                stop++;
-            } else if (isPunct(t, "(") && stop > close + 1) {
-                size_t end = closing(toks, sig, stop);
-                for (size_t j = stop; j <= end && j < sig.size(); j++)
-                    phrase += toks[sig[j]].text;
-                stop = end + 1;
-            } else {
-                break;
-            }
-        }
-        SqlColType type;
-        if (stop == close + 1 || close >= sig.size() || !catalog.literal ||
-            !sqlParseDeclType(phrase.c_str(), type))
-            continue;
-        std::string value;
-        for (size_t i = sig[k + 1] + 1; i < sig[close]; i++)
-            value += toks[i].text;
-        std::string text;
-        int rc = catalog.literal("'" + value + "'", true, type, text);
-        if (rc < 0) {
-            if (out.error == 0)
-                out.error = rc;
-            continue;
-        }
-        if (rc != 0)
-            continue;
-        for (size_t i = sig[k]; i < sig[stop - 1] + 1; i++) {
-            toks[i].kind = Tok::Space;
-            toks[i].out.clear();
-        }
-        toks[sig[k]] = {{text == "NULL" ? Tok::Word : Tok::String, text}, text};
-        k = stop - 1;
-    }
-}
-
-// The database name of DATABASE and CREATE/DROP DATABASE: the tokens up to
-// EXCLUSIVE, WITH or the end, as written (a quoted name without quotes).
-std::string databaseName(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k,
-                         bool& exclusive) {
+// The database name of DATABASE and CREATE/DROP DATABASE: the tokens
+// written together from position k (a path, name@server), a quoted name
+// without its quotes; k moves past them.
+std::string databaseName(const IxToks& toks, const IxSig& sig, size_t& k) {
     std::string name;
-    for (; k < sig.size(); k++) {
+    for (size_t first = k; k < sig.size() && (k == first || sig[k] == sig[k - 1] + 1); k++) {
         const Tok& t = toks[sig[k]];
-        if (is(t, "EXCLUSIVE")) {
-            exclusive = true;
-            break;
-        }
-        if (is(t, "WITH") || t.text == ";")
+        if (ixIsPunct(t, ";"))
             break;
         if (t.kind == Tok::String || t.kind == Tok::Quoted)
             name += t.text.substr(1, t.text.size() >= 2 ? t.text.size() - 2 : 0);
@@ -1111,50 +921,275 @@ std::string databaseName(const std::vector<Tok>& toks, const std::vector<size_t>
     return name;
 }
 
-bool specialStatement(const std::vector<Tok>& toks, const std::vector<size_t>& sig,
-                      IxStatement& out) {
+// What may follow the name of CREATE DATABASE: where the server keeps the
+// database and its logging, which mean nothing to a SQLite file. True
+// when the words from position k are those.
+bool databaseOptions(const IxToks& toks, const IxSig& sig, size_t k) {
+    auto word = [&](size_t j, const char* w) {
+        return j < sig.size() && ixIsWord(toks[sig[j]], w);
+    };
+    if (word(k, "IN") && k + 1 < sig.size() && toks[sig[k + 1]].kind == Tok::Word)
+        k += 2;
+    if (word(k, "WITH")) {
+        k++;
+        if (word(k, "BUFFERED") || word(k, "NO"))
+            k++;
+        if (!word(k, "LOG"))
+            return false;
+        k++;
+        if (word(k, "MODE") && word(k + 1, "ANSI"))
+            k += 2;
+    }
+    if (word(k, "NLSCASE") && (word(k + 1, "SENSITIVE") || word(k + 1, "INSENSITIVE")))
+        k += 2;
+    return k >= sig.size() || ixIsPunct(toks[sig[k]], ";");
+}
+
+// The statements of users and their privileges, and the checking of
+// constraints at the end of a transaction: SQLite has no users and checks
+// every constraint at once, so they change nothing. False when the
+// statement is not written as the server takes it.
+bool accessStatement(const IxToks& toks, const IxSig& sig) {
+    size_t n = sig.size();
+    while (n > 0 && ixIsPunct(toks[sig[n - 1]], ";"))
+        n--;
+    auto word = [&](size_t k, const char* w) { return k < n && ixIsWord(toks[sig[k]], w); };
+    if (word(0, "GRANT") || word(0, "REVOKE")) {
+        // GRANT privileges [ON object] TO grantees ...;
+        // REVOKE privileges [ON object] FROM grantees ...
+        const char* to = word(0, "GRANT") ? "TO" : "FROM";
+        int depth = 0;
+        for (size_t k = 2; k + 1 < n; k++) {
+            const Tok& t = toks[sig[k]];
+            depth += ixIsPunct(t, "(") ? 1 : ixIsPunct(t, ")") ? -1 : 0;
+            if (depth == 0 && ixIsWord(t, to))
+                return true;
+        }
+        return false;
+    }
+    if (word(1, "ROLE"))  // CREATE ROLE r, DROP ROLE r, SET ROLE r
+        return n >= 3;
+    // SET CONSTRAINTS {ALL | names} {DEFERRED | IMMEDIATE}
+    return n >= 4 && (word(n - 1, "DEFERRED") || word(n - 1, "IMMEDIATE"));
+}
+
+bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
     if (sig.empty())
         return false;
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    size_t k = 0;
     if (word(0, "DATABASE")) {
         out.special = IxSpecial::Database;
         out.kind = SQ_DATABASE;
-        out.name = databaseName(toks, sig, 1, out.exclusive);
+        k = 1;
+        out.name = databaseName(toks, sig, k);
+        out.exclusive = word(k, "EXCLUSIVE");
+        if (out.exclusive)
+            k++;
     } else if (word(0, "CREATE") && word(1, "DATABASE")) {
         out.special = IxSpecial::CreateDatabase;
-        out.name = databaseName(toks, sig, 2, out.exclusive);
+        k = 2;
+        out.name = databaseName(toks, sig, k);
+        if (databaseOptions(toks, sig, k))
+            k = sig.size();
     } else if (word(0, "CLOSE") && word(1, "DATABASE")) {
         out.special = IxSpecial::CloseDatabase;
+        k = 2;
     } else if (word(0, "DROP") && word(1, "DATABASE")) {
         out.special = IxSpecial::DropDatabase;
-        out.name = databaseName(toks, sig, 2, out.exclusive);
+        k = 2;
+        out.name = databaseName(toks, sig, k);
     } else if (word(0, "SET") && word(1, "LOCK") && word(2, "MODE")) {
         out.special = IxSpecial::LockMode;
-        size_t k = word(3, "TO") ? 4 : 3;
-        if (word(k, "NOT")) {
+        size_t at = word(3, "TO") ? 4 : 3;
+        if (word(at, "NOT")) {
             out.lockWait = 0;
         } else {
             out.lockWait = -1;
-            if (k + 1 < sig.size() && toks[sig[k + 1]].kind == Tok::Number)
+            if (at + 1 < sig.size() && toks[sig[at + 1]].kind == Tok::Number)
                 out.lockWait =
-                    static_cast<int>(std::strtol(toks[sig[k + 1]].text.c_str(), nullptr, 10));
+                    static_cast<int>(std::strtol(toks[sig[at + 1]].text.c_str(), nullptr, 10));
         }
+        k = sig.size();
     } else if ((word(0, "SET") && (word(1, "ISOLATION") || word(1, "EXPLAIN"))) ||
                (word(0, "LOCK") && word(1, "TABLE")) || (word(0, "UNLOCK") && word(1, "TABLE")) ||
                (word(0, "UPDATE") && word(1, "STATISTICS"))) {
         out.special = IxSpecial::Ignored;
+        k = sig.size();
+    } else if (word(0, "GRANT") || word(0, "REVOKE") ||
+               ((word(0, "CREATE") || word(0, "DROP") || word(0, "SET")) && word(1, "ROLE")) ||
+               (word(0, "SET") && word(1, "CONSTRAINTS"))) {
+        out.special = IxSpecial::Ignored;
+        k = accessStatement(toks, sig) ? sig.size() : sig.size() - 1;
     } else if (word(0, "BEGIN") && word(1, "WORK")) {
         out.special = IxSpecial::BeginWork;
+        k = word(2, "WITHOUT") && word(3, "REPLICATION") ? 4 : 2;  // nothing to replicate
     } else if (word(0, "COMMIT") && word(1, "WORK")) {
         out.special = IxSpecial::CommitWork;
+        k = 2;
     } else if (word(0, "ROLLBACK") && word(1, "WORK")) {
         out.special = IxSpecial::RollbackWork;
+        k = 2;
     } else {
         return false;
     }
     if (out.kind == SQ_SELECT)
         out.kind = SQ_OTHER;
+    // Nothing but a semicolon after the statement's own words: the error
+    // names the words up to the first one not taken.
+    if (k < sig.size() && !ixIsPunct(toks[sig[k]], ";") && out.error == 0) {
+        out.error = IX_ERR_SYNTAX;
+        out.errorText = spanText(toks, sig, 0, k + 1, false);
+    }
     return true;
+}
+
+// "text": a string in a program's text, a name in SQLite's.
+void quotedTexts(IxToks& toks) {
+    for (Tok& t : toks)
+        if (t.kind == Tok::Quoted)
+            t.out = asString(t.text);
+}
+
+void countParams(const IxToks& toks, IxStatement& out) {
+    for (const Tok& t : toks)
+        if (t.kind == Tok::Param)
+            out.params++;
+}
+
+// SELECT ... FOR UPDATE [OF columns] (the rowid a hidden last column) and
+// FOR READ ONLY.
+void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    out.kind = SQ_SELECT;
+    for (size_t k = 1; k + 1 < sig.size(); k++) {
+        if (!word(k, "FOR"))
+            continue;
+        if (word(k + 1, "UPDATE")) {
+            out.hiddenRowid = true;
+            ixClear(toks, sig, k, sig.size());
+            break;
+        }
+        if (word(k + 1, "READ") && word(k + 2, "ONLY")) {
+            ixClear(toks, sig, k, k + 3);
+            break;
+        }
+    }
+    if (!out.hiddenRowid)
+        return;
+    // ", rowid" before the FROM of the outer select.
+    int depth = 0;
+    for (size_t k = 1; k < sig.size(); k++) {
+        const Tok& t = toks[sig[k]];
+        if (t.text == "(")
+            depth++;
+        else if (t.text == ")")
+            depth--;
+        else if (depth == 0 && ixIsWord(t, "FROM")) {
+            toks[sig[k]].out = ", rowid " + toks[sig[k]].out;
+            break;
+        }
+    }
+}
+
+void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+    out.kind = SQ_INSERT;
+    out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
+    insertValues(toks, sig, out, catalog);
+}
+
+// UPDATE and DELETE: the values of UPDATE, and WHERE CURRENT OF a cursor
+// as the rowid of its row.
+void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
+    out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
+    if (out.kind == SQ_UPDATE)
+        updateValues(toks, sig, out, catalog);
+    size_t n = sig.size();
+    if (n >= 5 && word(n - 4, "WHERE") && word(n - 3, "CURRENT") && word(n - 2, "OF")) {
+        out.currentOf = toks[sig[n - 1]].text;
+        ixClear(toks, sig, n - 4, n);
+        toks[sig[n - 4]].out = "WHERE rowid = ?";
+    }
+}
+
+// TRUNCATE [TABLE] t [DROP | REUSE STORAGE] [KEEP STATISTICS]: every row
+// deleted (the serial counter goes on as after DELETE).
+void truncateTable(IxToks& toks, const IxSig& sig) {
+    size_t k = sig.size() > 1 && ixIsWord(toks[sig[1]], "TABLE") ? 2 : 1;
+    if (k >= sig.size())
+        return;
+    for (size_t j = k + 1; j < sig.size(); j++) {
+        const Tok& t = toks[sig[j]];
+        if (!ixIsWord(t, "DROP") && !ixIsWord(t, "REUSE") && !ixIsWord(t, "STORAGE") &&
+            !ixIsWord(t, "KEEP") && !ixIsWord(t, "STATISTICS") && !ixIsPunct(t, ";"))
+            return;  // SQLite reports what it cannot read
+    }
+    ixClear(toks, sig, 0, k);
+    toks[sig[0]].out = "DELETE FROM";
+    ixClear(toks, sig, k + 1, sig.size());
+}
+
+// The schema statements and whatever else passes to SQLite.
+void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    out.kind = SQ_OTHER;
+    out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
+    if (schemaStatement(toks, sig, out))
+        return;  // rewritten in place, or carried out by the adapter
+    if (word(0, "TRUNCATE")) {
+        truncateTable(toks, sig);
+        return;
+    }
+    if (!word(0, "CREATE"))
+        return;
+    size_t k = 1;
+    bool temp = word(k, "TEMP") || word(k, "TEMPORARY");
+    if (word(k, "RAW") || word(k, "STANDARD"))  // how the server logs the table
+        ixClear(toks, sig, k, k + 1);
+    if (temp || word(k, "RAW") || word(k, "STANDARD"))
+        k++;
+    if (!word(k, "TABLE"))
+        return;
+    k++;
+    if (word(k, "IF") && word(k + 1, "NOT") && word(k + 2, "EXISTS"))
+        k += 3;
+    createTable(toks, sig, k, temp, out);
+}
+
+// The first word of a text, after its blanks and comments ("" when it
+// begins otherwise).
+std::string firstWord(const std::string& text) {
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            i++;
+        } else if (text[i] == '{') {
+            size_t end = text.find('}', i);
+            i = end == std::string::npos ? n : end + 1;
+        } else if (text.compare(i, 2, "--") == 0) {
+            size_t end = text.find('\n', i);
+            i = end == std::string::npos ? n : end + 1;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    size_t start = i;
+    while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
+        i++;
+    return text.substr(start, i - start);
 }
 
 // The words that end a list of tables (FROM a x, b y).
@@ -1166,7 +1201,7 @@ bool tableListEnd(const Tok& t) {
         "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT",
     };
     for (const char* w : words)
-        if (is(t, w))
+        if (ixIsWord(t, w))
             return true;
     return false;
 }
@@ -1174,15 +1209,14 @@ bool tableListEnd(const Tok& t) {
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
 // that hold their decimals as floating point, unless a table of the
 // statement has another column of that name.
-IxFloatingColumns floatingColumns(const std::vector<Tok>& toks, const std::vector<size_t>& sig,
-                                  const IxCatalog& catalog) {
+IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
     IxFloatingColumns floating, others;
     std::vector<std::string> seen;
     auto table = [&](size_t k) {
         const Tok& t = toks[sig[k]];
         if (t.kind != Tok::Word && t.kind != Tok::Quoted)
             return;
-        std::string name = plainName(t);
+        std::string name = ixPlainName(t);
         for (const std::string& s : seen)
             if (s == name)
                 return;
@@ -1193,18 +1227,18 @@ IxFloatingColumns floatingColumns(const std::vector<Tok>& toks, const std::vecto
     };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
-        if (is(t, "JOIN") || is(t, "UPDATE") || is(t, "INTO")) {
+        if (ixIsWord(t, "JOIN") || ixIsWord(t, "UPDATE") || ixIsWord(t, "INTO")) {
             table(k + 1);
-        } else if (is(t, "FROM")) {
+        } else if (ixIsWord(t, "FROM")) {
             // FROM a [AS] [x], b ...
             for (size_t j = k + 1; j < sig.size(); j++) {
                 table(j);
                 j++;
-                if (j < sig.size() && is(toks[sig[j]], "AS"))
+                if (j < sig.size() && ixIsWord(toks[sig[j]], "AS"))
                     j++;
                 if (j < sig.size() && toks[sig[j]].kind == Tok::Word && !tableListEnd(toks[sig[j]]))
                     j++;
-                if (j >= sig.size() || !isPunct(toks[sig[j]], ","))
+                if (j >= sig.size() || !ixIsPunct(toks[sig[j]], ","))
                     break;
             }
         }
@@ -1218,90 +1252,29 @@ IxFloatingColumns floatingColumns(const std::vector<Tok>& toks, const std::vecto
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
     out = IxStatement();
-    std::vector<Tok> toks = tokenize(text);
-    for (Tok& t : toks)
-        if (t.kind == Tok::Quoted)
-            t.out = asString(t.text);
-    ownerNames(toks);
-    timeLiterals(toks, out, catalog);
-    std::vector<size_t> sig = significant(toks);
+    IxToks toks = ixTokens(text);
+    quotedTexts(toks);
+    ixQualifiedNames(toks, out, catalog);
+    ixTimeLiterals(toks, out, catalog);
+    IxSig sig = ixSignificant(toks);
     if (specialStatement(toks, sig, out))
         return;
-
-    for (size_t k = 0; k < sig.size(); k++) {
-        Tok& t = toks[sig[k]];
-        if (t.kind == Tok::Param)
-            out.params++;
-        else if (is(t, "MATCHES"))
-            t.out = "MATCH";
-        else if (is(t, "TODAY") && !(k + 1 < sig.size() && toks[sig[k + 1]].text == "(") &&
-                 !(k > 0 && toks[sig[k - 1]].text == "."))
-            t.out = "date('now','localtime')";
-    }
-    auto word = [&](size_t k, const char* w) { return k < sig.size() && is(toks[sig[k]], w); };
-    if (word(0, "SELECT")) {
-        out.kind = SQ_SELECT;
-        // FOR UPDATE [OF columns] / FOR READ ONLY at the end.
-        for (size_t k = 1; k + 1 < sig.size(); k++) {
-            if (!word(k, "FOR"))
-                continue;
-            if (word(k + 1, "UPDATE")) {
-                out.hiddenRowid = true;
-                clear(toks, sig, k, sig.size());
-                break;
-            }
-            if (word(k + 1, "READ") && word(k + 2, "ONLY")) {
-                clear(toks, sig, k, k + 3);
-                break;
-            }
-        }
-        if (out.hiddenRowid) {
-            // ", rowid" before the FROM of the outer select.
-            int depth = 0;
-            for (size_t k = 1; k < sig.size(); k++) {
-                const Tok& t = toks[sig[k]];
-                if (t.text == "(")
-                    depth++;
-                else if (t.text == ")")
-                    depth--;
-                else if (depth == 0 && is(t, "FROM")) {
-                    toks[sig[k]].out = ", rowid " + toks[sig[k]].out;
-                    break;
-                }
-            }
-        }
-    } else if (word(0, "INSERT")) {
-        out.kind = SQ_INSERT;
-        out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
-        insertValues(toks, sig, out, catalog);
-    } else if (word(0, "UPDATE") || word(0, "DELETE")) {
-        out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
-        out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
-        if (out.kind == SQ_UPDATE)
-            updateValues(toks, sig, out, catalog);
-        size_t n = sig.size();
-        if (n >= 5 && word(n - 4, "WHERE") && word(n - 3, "CURRENT") && word(n - 2, "OF")) {
-            out.currentOf = toks[sig[n - 1]].text;
-            clear(toks, sig, n - 4, n);
-            toks[sig[n - 4]].out = "WHERE rowid = ?";
-        }
-    } else {
-        out.kind = SQ_OTHER;
-        out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
-        if (schemaStatement(toks, sig, out)) {
-            // rewritten in place, or carried out by the adapter
-        } else if (word(0, "CREATE")) {
-            size_t k = 1;
-            bool temp = word(k, "TEMP") || word(k, "TEMPORARY");
-            if (temp)
-                k++;
-            if (word(k, "TABLE"))
-                createTable(toks, sig, k + 1, temp, out);
-        }
-    }
-    out.sql.reserve(text.size() + 32);
-    for (const Tok& t : toks)
-        out.sql += t.out;
+    ixKeywordNames(toks, sig);
+    ixExpressionWords(toks, sig);
+    ixTimeArithmetic(toks, sig, catalog);
+    countParams(toks, out);
+    auto first = [&](const char* w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
+    if (first("SELECT"))
+        selectStatement(toks, sig, out);
+    else if (first("INSERT"))
+        insertStatement(toks, sig, out, catalog);
+    else if (first("UPDATE") || first("DELETE"))
+        changeStatement(toks, sig, out, catalog);
+    else
+        otherStatement(toks, sig, out);
+    out.sql = ixWritten(toks);
+    if (out.kind == SQ_INSERT || out.kind == SQ_UPDATE || out.kind == SQ_DELETE)
+        ixThroughView(out, catalog);
     if (out.ddl)
         return;
     IxArith arith = ixExactArith(out.sql, floatingColumns(toks, sig, catalog));
@@ -1317,7 +1290,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
 bool ixSingle(const std::string& text, std::string& statement) {
     statement.clear();
     bool ended = false;
-    for (const Tok& t : tokenize(text)) {
+    for (const Tok& t : ixTokens(text)) {
         if (ended) {
             if (t.kind != Tok::Space)
                 return false;
@@ -1330,19 +1303,77 @@ bool ixSingle(const std::string& text, std::string& statement) {
     return true;
 }
 
-std::string ixIndexName(const std::string& name) { return INDEX_PREFIX + lower(name); }
+bool ixRefused(const std::string& text, std::string& why) {
+    static const char* const spl = "SPL routines are not available";
+    static const char* const types = "server extensions are not available";
+    static const struct {
+        const char* object;
+        const char* reason;
+    } refused[] = {
+        {"PROCEDURE", spl},
+        {"FUNCTION", spl},
+        {"ROUTINE", spl},
+        {"TRIGGER", "triggers that execute procedures are not available"},
+        {"SYNONYM", "synonyms are not available"},
+        {"CAST", types},
+        {"TYPE", types},
+        {"OPCLASS", types},
+        {"AGGREGATE", types},
+        {"ACCESS_METHOD", types},
+    };
+    // Only these statements are read whole (the others are most of them).
+    static const char* const heads[] = {"CREATE", "DROP", "ALTER", "EXECUTE"};
+    std::string head = firstWord(text);
+    if (std::none_of(std::begin(heads), std::end(heads),
+                     [&](const char* w) { return strcasecmp(head.c_str(), w) == 0; }))
+        return false;
+    IxToks toks = ixTokens(text);
+    IxSig sig = ixSignificant(toks);
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    auto after = [&](const char* first, const char* second) {
+        for (size_t k = 0; k + 1 < sig.size(); k++)
+            if (word(k, first) && (second == nullptr || word(k + 1, second)))
+                return true;
+        return false;
+    };
+    bool create = word(0, "CREATE");
+    // CREATE DBA PROCEDURE, CREATE PUBLIC SYNONYM, CREATE DISTINCT TYPE ...
+    size_t k = 1;
+    for (const char* modifier : {"DBA", "PUBLIC", "PRIVATE", "IMPLICIT", "EXPLICIT", "DISTINCT",
+                                 "ROW", "OPAQUE", "SECONDARY", "PRIMARY"})
+        if (word(1, modifier))
+            k = 2;
+    for (const auto& r : refused) {
+        if (!word(k, r.object))
+            continue;
+        bool routine = r.reason == spl;
+        if (ixIsWord(toks[sig[k]], "TRIGGER") &&
+            !(create && (after("EXECUTE", "PROCEDURE") || after("EXECUTE", "FUNCTION"))))
+            return false;  // a trigger of SQL statements goes to SQLite
+        const char* reason = routine && create && after("EXTERNAL", nullptr)
+                                 ? "external routines are not available"
+                                 : r.reason;
+        why = std::string(reason) + " (" + spanText(toks, sig, 0, k + 1, false) + ")";
+        return true;
+    }
+    return false;
+}
+
+std::string ixIndexName(const std::string& name) { return INDEX_PREFIX + ixLower(name); }
 
 bool ixParseTable(const std::string& sql, IxTableDef& def) {
     def = IxTableDef();
-    std::vector<Tok> toks = tokenize(sql);
-    std::vector<size_t> sig = significant(toks);
+    std::vector<Tok> toks = ixTokens(sql);
+    std::vector<size_t> sig = ixSignificant(toks);
     size_t open = 0;
-    while (open < sig.size() && !isPunct(toks[sig[open]], "("))
+    while (open < sig.size() && !ixIsPunct(toks[sig[open]], "("))
         open++;
     if (open >= sig.size())
         return false;
     size_t close = 0;
-    auto elems = elements(toks, sig, open, close);
+    auto elems = ixElements(toks, sig, open, close);
     if (close >= sig.size())
         return false;
     for (size_t i = 0; i < sig[open]; i++)
@@ -1352,15 +1383,16 @@ bool ixParseTable(const std::string& sql, IxTableDef& def) {
     for (auto [from, to] : elems) {
         IxTableDef::Element e;
         const Tok& head = toks[sig[from]];
-        e.column = !(is(head, "CONSTRAINT") || is(head, "PRIMARY") || is(head, "UNIQUE") ||
-                     is(head, "CHECK") || is(head, "FOREIGN"));
+        e.column =
+            !(ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "PRIMARY") ||
+              ixIsWord(head, "UNIQUE") || ixIsWord(head, "CHECK") || ixIsWord(head, "FOREIGN"));
         e.text = spanText(toks, sig, from, to, false);
         if (e.column) {
-            e.name = plainName(head);
+            e.name = ixPlainName(head);
         } else {
-            for (size_t k = from; k < to && !is(toks[sig[k]], "REFERENCES"); k++)
+            for (size_t k = from; k < to && !ixIsWord(toks[sig[k]], "REFERENCES"); k++)
                 if (toks[sig[k]].kind == Tok::Word || toks[sig[k]].kind == Tok::Quoted)
-                    e.columns.push_back(plainName(toks[sig[k]]));
+                    e.columns.push_back(ixPlainName(toks[sig[k]]));
         }
         def.elements.push_back(std::move(e));
     }
@@ -1368,13 +1400,14 @@ bool ixParseTable(const std::string& sql, IxTableDef& def) {
 }
 
 std::string ixPrimaryAsUnique(const std::string& constraint) {
-    std::vector<Tok> toks = tokenize(constraint);
-    std::vector<size_t> sig = significant(toks);
-    size_t k = !sig.empty() && is(toks[sig[0]], "CONSTRAINT") ? 2 : 0;
-    if (k + 1 >= sig.size() || !is(toks[sig[k]], "PRIMARY") || !is(toks[sig[k + 1]], "KEY"))
+    std::vector<Tok> toks = ixTokens(constraint);
+    std::vector<size_t> sig = ixSignificant(toks);
+    size_t k = !sig.empty() && ixIsWord(toks[sig[0]], "CONSTRAINT") ? 2 : 0;
+    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "PRIMARY") ||
+        !ixIsWord(toks[sig[k + 1]], "KEY"))
         return constraint;
     toks[sig[k]].out = "UNIQUE";
-    clear(toks, sig, k + 1, k + 2);
+    ixClear(toks, sig, k + 1, k + 2);
     std::string out;
     for (const Tok& t : toks)
         out += t.out;
@@ -1382,28 +1415,28 @@ std::string ixPrimaryAsUnique(const std::string& constraint) {
 }
 
 bool ixDropColumnConstraint(std::string& column, const std::string& name) {
-    std::vector<Tok> toks = tokenize(column);
-    std::vector<size_t> sig = significant(toks);
+    std::vector<Tok> toks = ixTokens(column);
+    std::vector<size_t> sig = ixSignificant(toks);
     for (size_t k = 1; k + 1 < sig.size(); k++) {
-        if (isPunct(toks[sig[k]], "(")) {
-            k = closing(toks, sig, k);
+        if (ixIsPunct(toks[sig[k]], "(")) {
+            k = ixClosing(toks, sig, k);
             continue;
         }
-        if (!is(toks[sig[k]], "CONSTRAINT") || plainName(toks[sig[k + 1]]) != name)
+        if (!ixIsWord(toks[sig[k]], "CONSTRAINT") || ixPlainName(toks[sig[k + 1]]) != name)
             continue;
         // The named constraint runs up to the next constraint after its own words.
         size_t end = k + 3;
         while (end < sig.size()) {
-            if (isPunct(toks[sig[end]], "(")) {
-                end = closing(toks, sig, end) + 1;
+            if (ixIsPunct(toks[sig[end]], "(")) {
+                end = ixClosing(toks, sig, end) + 1;
                 continue;
             }
-            if (is(toks[sig[end]], "CONSTRAINT") ||
-                (constraintStart(toks, sig, end) && !is(toks[sig[end]], "NULL")))
+            if (ixIsWord(toks[sig[end]], "CONSTRAINT") ||
+                (constraintStart(toks, sig, end) && !ixIsWord(toks[sig[end]], "NULL")))
                 break;
             end++;
         }
-        clear(toks, sig, k, end);
+        ixClear(toks, sig, k, end);
         column.clear();
         for (const Tok& t : toks)
             column += t.out;

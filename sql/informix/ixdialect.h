@@ -1,6 +1,7 @@
 // The statement texts of 4GL programs, rewritten where SQLite cannot read
-// them. Every rewrite is a row of the table in ixdialect.cpp; everything
-// else passes through as written.
+// them. The comment at the head of ixdialect.cpp lists every rewrite with
+// what SQLite gets for it, by the step of ixRewrite that makes it;
+// everything else passes through as written.
 #pragma once
 
 #include <functional>
@@ -19,7 +20,8 @@ enum class IxSpecial {
     DropDatabase,    // DROP DATABASE name
     LockMode,        // SET LOCK MODE TO WAIT [n] | NOT WAIT
     Ignored,         // SET ISOLATION, SET EXPLAIN, LOCK TABLE, UNLOCK TABLE,
-                     // UPDATE STATISTICS: accepted, nothing to do
+                     // UPDATE STATISTICS, GRANT, REVOKE, the ROLE statements,
+                     // SET CONSTRAINTS: accepted, nothing to do
     BeginWork,
     CommitWork,
     RollbackWork,
@@ -53,9 +55,10 @@ struct IxStatement {
     // The column each parameter is stored into (INSERT values, UPDATE SET),
     // by parameter from 0; type -1 when it is not a column's value.
     std::vector<SqlColType> paramTypes;
-    int error = 0;                    // a literal that does not convert to its column's type, or
-                                      // a statement nested too deeply
-    std::string errorText;            // the error's detail
+    int error = 0;                    // a literal that does not convert to its column's type,
+                                      // a statement nested too deeply, or one written
+                                      // otherwise than the server takes it
+    std::string errorText;            // the error's parameter
     std::vector<std::string> before;  // to run before the statement
     std::vector<std::string> after;   // to run after the statement
     // INSERT into a table with a serial column that the adapter numbers: the
@@ -69,6 +72,8 @@ struct IxStatement {
     std::string table;
     std::string index;
     std::vector<IxAlter> alter;
+    bool ifExists = false;  // IF [NOT] EXISTS: CREATE INDEX of an index that is
+                            // there, DROP INDEX of one that is not, do nothing
 };
 
 struct IxTableColumn {
@@ -82,17 +87,21 @@ struct IxTableColumn {
     int32_t serialFrom = 0;
 };
 
-// What the rewriting asks of the database: the columns of a table and the
-// position of its serial column (-1 when it has none), false for an unknown
-// table; and the stored form of a literal (a quoted string or a number as
-// written) for a column of type t: 0 with out set, 1 to leave it, or a
-// negative conversion error.
+// What the rewriting asks of the database: the columns of a table (or a
+// view) and the position of its serial column (-1 when it has none), false
+// for an unknown table; the stored form of a literal (a quoted string or a
+// number as written) for a column of type t: 0 with out set, 1 to leave it,
+// or a negative conversion error; the name of the current database as the
+// program gave it ("" when none is open); the CREATE VIEW text of a view,
+// false when the name is not a view's.
 struct IxCatalog {
     std::function<bool(const std::string& table, std::vector<IxTableColumn>& columns, int& serial)>
         table;
     std::function<int(const std::string& literal, bool quoted, const SqlColType& t,
                       std::string& out)>
         literal;
+    std::function<std::string()> database;
+    std::function<bool(const std::string& name, std::string& sql)> view;
 };
 
 // Rewrites one statement.
@@ -128,3 +137,10 @@ bool ixDropColumnConstraint(std::string& column, const std::string& name);
 // quotes and comments. False when anything but blanks and comments follows
 // that semicolon (a second statement, or a second semicolon).
 bool ixSingle(const std::string& text, std::string& statement);
+
+// The statements of a server that SQLite cannot carry out in any form: SPL
+// and external routines (CREATE, ALTER, DROP, EXECUTE of a PROCEDURE,
+// FUNCTION or ROUTINE), triggers that execute procedures, synonyms, casts,
+// user-defined types, operator classes, aggregates and access methods.
+// True with the reason and the statement's first words in why.
+bool ixRefused(const std::string& text, std::string& why);

@@ -8,6 +8,7 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixlex.h"
+#include "sql/informix/ixrewrite.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/sqlback.h"
 
@@ -23,7 +24,17 @@ struct Query {
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
     ~Query() { sqlite3_finalize(st); }
-    bool row() { return rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW; }
+    // The next row; false at the end, or on an error, which rc then holds.
+    bool row() {
+        if (rc != SQLITE_OK)
+            return false;
+        int step = sqlite3_step(st);
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            rc = step;
+        return step == SQLITE_ROW;
+    }
+    // 0, or the mapped error of the prepare or of a step.
+    int error(sqlite3* db) const { return rc == SQLITE_OK ? 0 : ixSqliteError(db, rc); }
     std::string text(int i) {
         const unsigned char* t = sqlite3_column_text(st, i);
         return t ? reinterpret_cast<const char*>(t) : "";
@@ -60,14 +71,17 @@ int createIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
     if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
         findObject(db, "index", s.index, schema, stored, nullptr))
-        return ixError(IX_ERR_INDEX_EXISTS, s.index.c_str());
+        return s.ifExists ? 0 : ixError(IX_ERR_INDEX_EXISTS, s.index.c_str());
     return exec(db, s.sql);
 }
 
 int dropIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
-    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr))
+    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
+        findObject(db, "index", s.index, schema, stored, nullptr))
         return exec(db, "DROP INDEX " + schema + "." + ixQuoteName(stored));
+    if (s.ifExists)
+        return 0;
     return exec(db, "DROP INDEX " + ixQuoteName(s.index));
 }
 
@@ -190,11 +204,84 @@ int convertColumn(sqlite3* db, const std::string& table, const IxAlter& a) {
         if (rc != 0)
             return rc;
     }
-    return 0;
+    return read.error(db);
 }
 
 // The new table's name while it is built.
 std::string rebuildName(const std::string& table) { return "tov_rebuild_" + table; }
+
+// True when the index names one of the columns: among its key columns, or
+// (an index on expressions, or of some rows) anywhere in its text.
+int indexUses(sqlite3* db, const std::string& schema, const std::string& index,
+              const std::string& sql, const std::vector<std::string>& columns, bool& uses) {
+    uses = false;
+    bool expressions = false;
+    Query q(db, "SELECT cid, name FROM pragma_index_xinfo(?1, ?2) WHERE key = 1");
+    sqlite3_bind_text(q.st, 1, index.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q.st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+    while (q.row()) {
+        expressions = expressions || sqlite3_column_int(q.st, 0) == -2;
+        std::string name = ixLower(q.text(1));
+        uses = uses || std::find(columns.begin(), columns.end(), name) != columns.end();
+    }
+    if (int rc = q.error(db))
+        return rc;
+    IxToks toks = ixTokens(sql);
+    IxSig sig = ixSignificant(toks);
+    size_t on = 0;
+    while (on < sig.size() && !ixIsWord(toks[sig[on]], "ON"))
+        on++;
+    for (size_t k = on; k < sig.size(); k++) {
+        expressions = expressions || ixIsWord(toks[sig[k]], "WHERE");
+        if (expressions && !uses)
+            uses = std::find(columns.begin(), columns.end(), ixPlainName(toks[sig[k]])) !=
+                   columns.end();
+    }
+    return 0;
+}
+
+// The CREATE texts of what the table takes with it when it is dropped: its
+// triggers, and its indexes but those on a dropped column (they go with
+// it); 0 or the error.
+int dependents(sqlite3* db, const std::string& schema, const std::string& stored,
+               const std::vector<IxAlter>& changes, std::vector<std::string>& out) {
+    std::vector<std::string> dropped;
+    for (const IxAlter& a : changes)
+        if (a.kind == IxAlter::DropColumn)
+            dropped.push_back(a.name);
+    Query q(db, "SELECT type, name, sql FROM " + schema +
+                    ".sqlite_master WHERE tbl_name = ?1 AND type IN ('index', 'trigger') "
+                    "AND sql IS NOT NULL ORDER BY type");
+    sqlite3_bind_text(q.st, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
+    while (q.row()) {
+        std::string sql = q.text(2);
+        bool uses = false;
+        if (q.text(0) == "index" && !dropped.empty())
+            if (int rc = indexUses(db, schema, q.text(1), sql, dropped, uses))
+                return rc;
+        if (!uses)
+            out.push_back(sql);
+    }
+    return q.error(db);
+}
+
+// The table's serial counter, -1 when it has none; 0 or the error.
+int serialCounter(sqlite3* db, const std::string& schema, const std::string& stored,
+                  sqlite3_int64& counter) {
+    counter = -1;
+    Query exists(db, "SELECT 1 FROM " + schema +
+                         ".sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'");
+    bool have = exists.row();
+    if (int rc = exists.error(db))
+        return rc;
+    if (!have)
+        return 0;  // no table of the schema has ever had a serial
+    Query q(db, "SELECT seq FROM " + schema + ".sqlite_sequence WHERE name = ?1");
+    sqlite3_bind_text(q.st, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
+    if (q.row())
+        counter = sqlite3_column_int64(q.st, 0);
+    return q.error(db);
+}
 
 // The steps of the rebuild, inside the savepoint.
 int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
@@ -205,40 +292,30 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
 
     // What the table takes with it when it is dropped: its indexes and
     // triggers, and its serial counter.
-    std::vector<std::string> dependents;
-    {
-        Query q(db, "SELECT sql FROM " + schema +
-                        ".sqlite_master WHERE tbl_name = ?1 AND type IN ('index', 'trigger') "
-                        "AND sql IS NOT NULL ORDER BY type");
-        sqlite3_bind_text(q.st, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
-        while (q.row())
-            dependents.push_back(q.text(0));
-    }
+    std::vector<std::string> kept;
     sqlite3_int64 counter = -1;
-    {
-        Query q(db, "SELECT seq FROM " + schema + ".sqlite_sequence WHERE name = ?1");
-        if (q.rc == SQLITE_OK) {
-            sqlite3_bind_text(q.st, 1, stored.c_str(), -1, SQLITE_TRANSIENT);
-            if (q.row())
-                counter = sqlite3_column_int64(q.st, 0);
-        }
-    }
+    int rc = dependents(db, schema, stored, changes, kept);
+    if (rc == 0)
+        rc = serialCounter(db, schema, stored, counter);
+    if (rc != 0)
+        return rc;
 
     std::string create = "CREATE TABLE " + fresh + " (";
     // The rows keep their rowids (ROWID of the program's queries).
-    std::string kept = strcasestr(def.tail.c_str(), "WITHOUT") ? "" : "rowid";
+    std::string columns = strcasestr(def.tail.c_str(), "WITHOUT") ? "" : "rowid";
     for (size_t i = 0; i < elements.size(); i++) {
         create += (i ? ", " : "") + elements[i].text;
         bool added = std::any_of(changes.begin(), changes.end(), [&](const IxAlter& a) {
             return a.kind == IxAlter::AddColumn && a.name == elements[i].name;
         });
         if (elements[i].column && !added && columnAt(def.elements, elements[i].name) >= 0)
-            kept += (kept.empty() ? "" : ", ") + ixQuoteName(elements[i].name);
+            columns += (columns.empty() ? "" : ", ") + ixQuoteName(elements[i].name);
     }
     create += ")" + def.tail;
-    int rc = exec(db, create);
-    if (rc == 0 && !kept.empty() && kept != "rowid")
-        rc = exec(db, "INSERT INTO " + fresh + " (" + kept + ") SELECT " + kept + " FROM " + table);
+    rc = exec(db, create);
+    if (rc == 0 && !columns.empty() && columns != "rowid")
+        rc = exec(
+            db, "INSERT INTO " + fresh + " (" + columns + ") SELECT " + columns + " FROM " + table);
     for (const IxAlter& a : changes)
         if (rc == 0 && a.kind == IxAlter::ModifyColumn)
             rc = convertColumn(db, fresh, a);
@@ -246,14 +323,9 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
         rc = exec(db, "DROP TABLE " + table);
     if (rc == 0)
         rc = exec(db, "ALTER TABLE " + fresh + " RENAME TO " + ixQuoteName(stored));
-    for (const std::string& sql : dependents) {
-        if (rc != 0)
-            break;
-        // An index or trigger on a dropped column is dropped with it.
-        int step = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        if (step != SQLITE_OK && std::string(sqlite3_errmsg(db)).rfind("no such column", 0) != 0)
-            rc = ixSqliteError(db, step);
-    }
+    for (const std::string& sql : kept)
+        if (rc == 0)
+            rc = exec(db, sql);
     if (rc == 0 && counter >= 0 && hasSerial(elements)) {
         // The counter goes on from where it was, whatever rows are left.
         std::string seq = schema + ".sqlite_sequence";
@@ -297,8 +369,11 @@ int alterTable(sqlite3* db, const IxStatement& s) {
         Query q(db, "PRAGMA legacy_alter_table");
         if (q.row())
             legacy = sqlite3_column_int(q.st, 0);
+        if ((rc = q.error(db)) != 0)
+            return rc;
     }
-    sqlite3_exec(db, "PRAGMA legacy_alter_table = ON", nullptr, nullptr, nullptr);
+    if ((rc = exec(db, "PRAGMA legacy_alter_table = ON")) != 0)
+        return rc;
     // The rebuild is one transaction: the program's own, or one of its own.
     bool own = sqlite3_get_autocommit(db) != 0;
     rc = exec(db, "SAVEPOINT tov_alter");

@@ -28,6 +28,7 @@
 #include "sql/informix/ixstmtcache.h"
 #include "sql/informix/ixtempvfs.h"
 #include "sql/informix/ixvalues.h"
+#include "sql/informix/ixviews.h"
 #include "sql/informix/ixwait.h"
 #include "sql/sqldbfile.h"
 
@@ -89,10 +90,12 @@ struct CursorState {
 struct TableInfo {
     std::vector<IxTableColumn> columns;
     int serial = -1;
+    std::string view;  // a view's CREATE VIEW text
 };
 
 struct Connection {
     sqlite3* db = nullptr;
+    std::string name;  // the database as the program named it
     std::unordered_map<std::string, std::unique_ptr<Prepared>> statements;
     std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
     // The statements of the texts run lately, none of them in use.
@@ -465,6 +468,7 @@ void closeConnection() {
     conn.statements.clear();
     conn.cache.clear();
     conn.tables.clear();
+    conn.name.clear();
     sqlite3_finalize(conn.dataVersion);
     conn.dataVersion = nullptr;
     sqlite3_close_v2(conn.probe);
@@ -515,59 +519,104 @@ void outsideType(const std::string& declared, IxTableColumn& column) {
     }
 }
 
-bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial);
+const TableInfo* describeTable(const std::string& table);
+
+// A view's column that is its table's serial column is the view's serial
+// (an INSERT through the view numbers the row).
+void viewSerial(TableInfo& info) {
+    IxCatalog tables;
+    tables.table = tableInfo;
+    IxView view;
+    if (!ixParseView(info.view, tables, view))
+        return;
+    const TableInfo* base = describeTable(view.table);
+    if (!base || base->serial < 0)
+        return;
+    const std::string& serial = base->columns[static_cast<size_t>(base->serial)].name;
+    for (size_t i = 0; i < view.columns.size() && i < info.columns.size(); i++)
+        if (ixViewColumn(view, view.columns[i].first) == serial) {
+            info.serial = static_cast<int>(i);
+            info.columns[i].type = {SQLSERIAL, 4};
+        }
+}
+
+// What the dialect knows of a table or a view, read once until the schema
+// changes; null for an unknown name.
+const TableInfo* describeTable(const std::string& table) {
     if (!conn.db)
-        return false;
+        return nullptr;
     std::string key = lower(table);
     auto it = conn.tables.find(key);
-    if (it == conn.tables.end()) {
-        TableInfo info;
-        sqlite3_stmt* st = nullptr;
-        std::string sql =
-            "SELECT sql FROM (SELECT sql, name, type FROM sqlite_temp_master UNION ALL "
-            "SELECT sql, name, type FROM sqlite_master) WHERE type = 'table' AND "
-            "name = ?1 COLLATE NOCASE";
-        bool autoincrement = false;
-        if (sqlite3_prepare_v2(conn.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                autoincrement = text && strcasestr(text, "AUTOINCREMENT");
-            }
+    if (it != conn.tables.end())
+        return &it->second;
+    TableInfo info;
+    sqlite3_stmt* st = nullptr;
+    std::string sql =
+        "SELECT type, sql FROM (SELECT sql, name, type FROM sqlite_temp_master UNION ALL "
+        "SELECT sql, name, type FROM sqlite_master) WHERE type IN ('table', 'view') AND "
+        "name = ?1 COLLATE NOCASE";
+    bool autoincrement = false;
+    if (sqlite3_prepare_v2(conn.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            autoincrement = text && strcasestr(text, "AUTOINCREMENT");
+            if (type && text && std::strcmp(type, "view") == 0)
+                info.view = text;
         }
-        sqlite3_finalize(st);
-        st = nullptr;
-        std::string pragma = "PRAGMA table_info(" + ixQuoteName(table) + ")";
-        if (sqlite3_prepare_v2(conn.db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-                const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-                IxTableColumn column{lower(name ? name : ""), {-1, 0}};
-                if (!sqlParseDeclType(type, column.type))
-                    column.type = {-1, 0};
-                if (autoincrement && sqlite3_column_int(st, 5) == 1 && type &&
-                    strcasecmp(type, "INTEGER") == 0) {
-                    info.serial = static_cast<int>(info.columns.size());
-                    column.type = {SQLSERIAL, 4};
-                } else {
-                    outsideType(type ? type : "", column);
-                }
-                info.columns.push_back(std::move(column));
-            }
-        }
-        sqlite3_finalize(st);
-        if (info.columns.empty())
-            return false;
-        it = conn.tables.emplace(key, std::move(info)).first;
     }
-    columns = it->second.columns;
-    serial = it->second.serial;
+    sqlite3_finalize(st);
+    st = nullptr;
+    std::string pragma = "PRAGMA table_info(" + ixQuoteName(table) + ")";
+    if (sqlite3_prepare_v2(conn.db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            IxTableColumn column{lower(name ? name : ""), {-1, 0}};
+            if (!sqlParseDeclType(type, column.type))
+                column.type = {-1, 0};
+            if (autoincrement && sqlite3_column_int(st, 5) == 1 && type &&
+                strcasecmp(type, "INTEGER") == 0) {
+                info.serial = static_cast<int>(info.columns.size());
+                column.type = {SQLSERIAL, 4};
+            } else {
+                outsideType(type ? type : "", column);
+            }
+            info.columns.push_back(std::move(column));
+        }
+    }
+    sqlite3_finalize(st);
+    if (info.columns.empty())
+        return nullptr;
+    if (!info.view.empty())
+        viewSerial(info);
+    return &conn.tables.emplace(key, std::move(info)).first->second;
+}
+
+bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
+    const TableInfo* info = describeTable(table);
+    if (!info)
+        return false;
+    columns = info->columns;
+    serial = info->serial;
     return true;
 }
 
+bool viewText(const std::string& name, std::string& sql) {
+    const TableInfo* info = describeTable(name);
+    if (!info || info->view.empty())
+        return false;
+    sql = info->view;
+    return true;
+}
+
+std::string currentDatabase() { return conn.db ? conn.name : std::string(); }
+
 // --- preparing --------------------------------------------------------------------
 
-const IxCatalog catalog = {tableInfo, ixLiteral};
+const IxCatalog catalog = {tableInfo, ixLiteral, currentDatabase, viewText};
 
 bool onlyBlanks(const char* p) {
     for (; p && *p; p++)
@@ -625,6 +674,13 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, IxResult result) {
 std::unique_ptr<Prepared> prepareText(std::string source) {
     auto p = std::make_unique<Prepared>();
     p->source = std::move(source);
+    // What SQLite cannot do is refused whole, before the text is split
+    // (a routine's body holds statements of its own).
+    std::string why;
+    if (ixRefused(p->source, why)) {
+        ixError(IX_ERR_SYNTAX, why.c_str());
+        return nullptr;
+    }
     // One statement per text, whatever road it takes: a second one is
     // never run (nor is the first). Without a semicolon the text is one.
     std::string single;
@@ -732,7 +788,9 @@ void openProbe(const std::string& path) {
 // exclusively fails to open here with a lock error, both after the lock
 // wait. Temporary tables are kept in memory, sorts spill to files
 // (sql/informix/ixtempvfs.h).
-int openDatabase(const std::string& path, const std::string& name, int flags, bool exclusive) {
+// (name is a copy: the statement that names the database may be one of
+// those the closing of the old connection frees.)
+int openDatabase(const std::string& path, std::string name, int flags, bool exclusive) {
     // Before SQLite's first use: no statistics of its memory, which cost a
     // global lock at every allocation (a tenth of a short statement's work).
     static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -787,6 +845,7 @@ int openDatabase(const std::string& path, const std::string& name, int flags, bo
     sqlite3_exec(db, "PRAGMA temp.journal_mode = MEMORY; PRAGMA temp.cache_size = 100", nullptr,
                  nullptr, nullptr);
     conn.db = db;
+    conn.name = name;
     breakTarget = db;
     return 0;
 }
@@ -884,9 +943,11 @@ int runSpecial(const IxStatement& s) {
             closeConnection();
             return 0;
         case IxSpecial::DropDatabase: {
-            std::string path = sqlDatabaseFile(s.name);
+            // A copy: closing the connection below may free the statement.
+            std::string name = s.name;
+            std::string path = sqlDatabaseFile(name);
             if (!exists(path))
-                return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
+                return ixError(IX_ERR_NO_DATABASE, name.c_str());
             if (conn.db) {
                 const char* current = sqlite3_db_filename(conn.db, "main");
                 char* a = current ? realpath(current, nullptr) : nullptr;
@@ -898,7 +959,7 @@ int runSpecial(const IxStatement& s) {
                     closeConnection();
             }
             if (unlink(path.c_str()) != 0)
-                return ixError(IX_ERR_NO_DATABASE, s.name.c_str());
+                return ixError(IX_ERR_NO_DATABASE, name.c_str());
             // The journals beside it go too: a database made later under
             // the same name must not take their pages for its own.
             for (const char* journal : {"-wal", "-shm", "-journal"})
@@ -998,8 +1059,11 @@ int fetchInto(const std::vector<IxColumn>& columns, sqlda* into, Values value) {
 }
 
 // The results of a statement that changed rows (after its last step).
-void changed(const Prepared& p) {
-    sqlite3_int64 rows = sqlite3_changes64(conn.db);
+// total: the connection's count of changed rows before the statement ran;
+// a statement that changed none (CREATE, DROP ...) leaves SQLite's count
+// of the last INSERT, UPDATE or DELETE, which is not its own.
+void changed(const Prepared& p, sqlite3_int64 total) {
+    sqlite3_int64 rows = sqlite3_total_changes64(conn.db) == total ? 0 : sqlite3_changes64(conn.db);
     sqlca.sqlerrd[2] = rows > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rows);
     if (p.stmt.kind == SQ_INSERT && rows > 0)
         sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_last_insert_rowid(conn.db));
@@ -1031,6 +1095,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         keepOpenCursors(nullptr);
     int rc = 0, step = 0;
     bool inTransaction = false;
+    sqlite3_int64 total = 0;
     for (int tries = 0;; tries++) {
         sqlite3_reset(p.st);
         for (const std::string& before : p.stmt.before) {
@@ -1041,6 +1106,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         rc = bindUse(p, use);
         if (rc != 0)
             return rc;
+        total = sqlite3_total_changes64(conn.db);
         inTransaction = inSqliteTransaction();
         bool moved = false;
         step = stepGuarded(p.st, true, moved);
@@ -1082,7 +1148,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         sqlite3_reset(st);
         return code;
     }
-    changed(p);
+    changed(p, total);
     sqlite3_reset(st);
     // A commit of this connection's (a write on its own, or the end of a
     // transaction) brings the cursors' snapshot up to date.

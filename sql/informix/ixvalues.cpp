@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/file.h"
+#include "sql/informix/ixdates.h"
 #include "sql/informix/ixexact.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixoperand.h"
@@ -691,6 +692,8 @@ int ixRegister(sqlite3* db) {
     int rc = sqlite3_create_collation(db, "decimal", SQLITE_UTF8, nullptr, decimalCollation);
     if (rc == SQLITE_OK)
         rc = ixExactRegister(db);
+    if (rc == SQLITE_OK)
+        rc = ixDatesRegister(db);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                      matchFunction, nullptr, nullptr);

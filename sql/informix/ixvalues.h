@@ -56,8 +56,9 @@ int ixFetch(sqlite3_value* value, const IxColumn& col, sqlvar_struct& v, bool* c
 // The length of the text of a value without trailing blanks.
 int ixClippedLength(const char* text, int len);
 
-// The collation "decimal" (numeric order of number texts) and the function
-// match() behind MATCHES, on a connection.
+// The collation "decimal" (numeric order of number texts), the function
+// match() behind MATCHES, the exact arithmetic (ixexact.h) and the date
+// functions (ixdates.h), on a connection.
 int ixRegister(sqlite3* db);
 // The numeric comparison of two number texts behind the collation.
 int ixDecimalCompare(const char* a, int na, const char* b, int nb);

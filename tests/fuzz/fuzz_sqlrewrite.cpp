@@ -1,6 +1,8 @@
 // The rewriting of statement texts for SQLite on arbitrary text: the
 // tokens join back to the text, and the dialect's rewrite and the
-// arithmetic pass end (any nesting, any length) with a text or an error.
+// arithmetic pass end (any nesting, any length) with a text or an error;
+// so do the checks that refuse a statement and the reading of stored
+// CREATE TABLE and CREATE VIEW texts.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 #include "sql/informix/ixdialect.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixvalues.h"
+#include "sql/informix/ixviews.h"
 
 namespace {
 
@@ -36,6 +39,16 @@ IxCatalog catalog() {
         return true;
     };
     c.literal = ixLiteral;
+    c.database = [] { return std::string("shop"); };
+    // v: a view of t that INSERT, UPDATE and DELETE reach through.
+    c.view = [](const std::string& name, std::string& sql) {
+        if (name != "v")
+            return false;
+        sql =
+            "create view v (num, price, twice) as select id, x.d, d * 2 from t x where w > "
+            "'2024-01-01'";
+        return true;
+    };
     return c;
 }
 
@@ -51,6 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const IxCatalog tables = catalog();
     IxStatement s;
     ixRewrite(text, s, tables);
+    std::string why, single;
+    ixRefused(text, why);
+    if (ixSingle(text, single))
+        ixRewrite(single, s, tables);
+    IxTableDef def;
+    ixParseTable(text, def);
+    IxView view;
+    ixParseView(text, tables, view);
     IxArith a = ixExactArith(text, {"f"});
     if (a.tooDeep && a.sql != text)
         abort();  // too deep: as written

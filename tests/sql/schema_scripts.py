@@ -2,12 +2,16 @@
 """Schema scripts of 4GL applications run by the database runner, each
 statement through PREPARE and EXECUTE: ALTER TABLE (constraints, columns
 added, dropped and modified), an index named as its table, constraint
-names, DATETIME and INTERVAL literals, RENAME. The database is read back
-with the sqlite3 shell: columns, rows, indexes, the serial counter and the
-constraints the shell itself must obey.
+names, DATETIME and INTERVAL literals, RENAME; a whole script as a
+server's export writes it (erp_schema.sql: owners in quotes, privileges
+and roles, keywords as names, storage clauses, a view, seed rows with MDY,
+TODAY, CURRENT, USER and UNITS). The database is read back with the sqlite3
+shell: columns, rows, indexes, the serial counter and the constraints the
+shell itself must obey; dates against Python's own calendar.
 
 usage: schema_scripts.py TOVASM STAGE [CASE...]
 """
+import datetime
 import os
 import sqlite3
 import sys
@@ -15,7 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "lib"))
 sys.path.insert(0, HERE)
-from tovtest import case_after, check, run_cases  # noqa: E402
+from tovtest import case, case_after, check, run_cases  # noqa: E402
 from sqlprog import G, Program, V  # noqa: E402
 from sqlrun import cases, run, sqlite, start  # noqa: E402
 
@@ -219,6 +223,98 @@ def locked():
     check("locked statuses", [line.split("|")[:2] for line in out], [["0", "0"], ["0", "-263"], ["-255", ""]])
     check("locked columns", shell("select group_concat(name, ',') from pragma_table_info('cliente')"),
           "id,nome,saldo,pontos\n")
+
+
+def statements(path):
+    """The statements of a script file: the texts between the semicolons
+    outside quotes and comments, comments left out."""
+    with open(path) as f:
+        text = f.read()
+    out, current, i = [], "", 0
+    while i < len(text):
+        c = text[i]
+        if c in "'\"":
+            j = i + 1
+            while j < len(text) and not (text[j] == c and text[j + 1:j + 2] != c):
+                j += 2 if text[j] == c else 1
+            current += text[i:j + 1]
+            i = j + 1
+        elif c == "{" or text.startswith("--", i):
+            end = text.find("}" if c == "{" else "\n", i)
+            i = len(text) if end < 0 else end + 1
+            current += " "
+        elif c == ";":
+            out.append(" ".join(current.split()))
+            current, i = "", i + 1
+        else:
+            current += c
+            i += 1
+    if current.strip():
+        out.append(" ".join(current.split()))
+    return out
+
+
+# --- a whole script as a server's export and a seed script write it -----------------------
+@case
+def erp_script():
+    texts = statements(os.path.join(HERE, "erp_schema.sql"))
+    p = Program("erp")
+    p.local("st", "ObjectP")
+    p.local("n", "INTEGER")
+    p.whenever("ERROR", "CONTINUE")
+    for text in texts:
+        p.prepare("st", "st", text)
+        p.let(V("n"), G("status"))
+        p.execute_stmt("st")
+        p.out(V("n"), G("status"), G("sqlca.sqlerrm"))
+    # The database made with a storage clause opens again by its name.
+    p.execute("close database")
+    p.database("erp")
+    p.out(G("status"))
+    before = datetime.datetime.now().replace(microsecond=0)
+    code, out, err = run(p, USERNAME="tester")
+    after = datetime.datetime.now()
+    check("erp script runs", (code, err), (0, ""))
+    lines = out.splitlines()
+    check("every statement of the script", [(t, line) for t, line in zip(texts, lines) if line != "0|0||"],
+          [])
+    check("the database opens again", lines[len(texts):], ["0|"])
+    check("the database file", [n for n in os.listdir(WORK) if n.startswith("erp") and n.endswith(".db")],
+          ["erp.db"])
+
+    def erp(sql):
+        return shell(sql, "erp.db")
+    check("erp tables", erp("select type, name from sqlite_master where name not like 'sqlite%'"
+                            " and type in ('table', 'view') order by name"),
+          "table|customer\ntable|group\ntable|holiday\ntable|import_log\nview|open_order\ntable|order\n")
+    check("erp indexes", erp("select name from sqlite_master where type = 'index' and sql is not null"
+                             " order by name"), "idx#ix_customer_group\nidx#ix_holiday\n")
+    check("customer columns", erp("select group_concat(name, ',') from pragma_table_info('customer')"),
+          "id,group,name,from,to,default,created,created_by,balance\n")
+    check("groups", erp('select code, name, "order" from "group" order by code'),
+          "RET|Retail|1\nWHO|Wholesale|2\n")
+    # The dates against Python's calendar: MDY, TODAY - 1 UNITS DAY and
+    # from + 365 UNITS DAY.
+    carla = before.date() - datetime.timedelta(days=1)
+    check("customers", erp('select id, "group", name, "from", "to", "default", created_by, balance'
+                           ' from customer order by id'),
+          "1|RET|Ana Lima|%s|%s|Y|tester|10.5\n2|WHO|Bruno Dias|%s|%s|Y|tester|0\n"
+          "3|RET|Carla Reis|%s|%s|N|tester|0\n"
+          % (datetime.date(2024, 3, 7), datetime.date(2024, 12, 31), datetime.date(2024, 2, 29),
+             datetime.date(2025, 2, 28), carla, carla + datetime.timedelta(days=365)))
+    created = [datetime.datetime.strptime(t, "%Y-%m-%d %H:%M:%S")
+               for t in erp("select created from customer").splitlines()]
+    check("customers stamped now", [before <= t <= after for t in created], [True] * 3)
+    placed = datetime.date(2024, 3, 8)
+    check("orders", erp('select num, customer, placed, due, total from "order" order by num'),
+          "1|1|%s|%s|120.5\n2|2|2024-04-01|2024-05-01|99.99\n3|1||2024-06-30|\n"
+          % (placed, placed + datetime.timedelta(days=30)))
+    stamp = datetime.datetime.strptime(erp('select stamp from "order" where num = 1').strip(), "%Y-%m-%d %H:%M")
+    check("order stamped now", before.replace(second=0) <= stamp <= after, True)
+    check("holidays", erp("select day, name from holiday order by day"),
+          "2024-12-25|Christmas\n2025-01-01|New Year\n")
+    stored = erp("select sql from sqlite_master where name = 'customer'").lower()
+    check("customer's foreign key kept", "constraint fk_customer_group foreign key" in stored, True)
 
 
 run_cases("all schema script cases passed", cases())

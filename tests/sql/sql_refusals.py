@@ -3,9 +3,12 @@
 statement, on every road a statement takes (plain statements, statements
 with host variables, SELECT INTO, cursors, PREPARE, transactions, DATABASE),
 is -201 and runs nothing; so is a text that holds a NUL byte (a constant, a
-CHAR variable, a line read from a channel, PREPARE, LOAD); a file that is not a database gives -329 as a
-missing one does, with SQLCA.SQLERRM saying which. The table is read back
-with the sqlite3 shell.
+CHAR variable, a line read from a channel, PREPARE, LOAD), and a statement
+of the server that SQLite cannot carry out (SPL and external routines,
+triggers that execute procedures, synonyms, casts and types, tables of
+other databases), with SQLCA.SQLERRM saying which; a file that is not a
+database gives -329 as a missing one does, with SQLCA.SQLERRM saying which.
+The table is read back with the sqlite3 shell.
 
 usage: sql_refusals.py TOVASM STAGE [CASE...]
 """
@@ -67,6 +70,62 @@ def second_statement(road, statement):
 
 for road, statement in ROADS:
     add_case(road, second_statement, road, statement)
+
+
+SPL = "SPL routines are not available"
+EXTERNAL = "external routines are not available"
+TYPES = "server extensions are not available"
+# (the statement, SQLCA.SQLERRM): each would change the table t if any of
+# it ran.
+SERVER_ONLY = [
+    ("create procedure add_row(x integer) insert into t values (x); drop table t; end procedure",
+     SPL + " (create procedure)"),
+    ("CREATE DBA FUNCTION f() RETURNING INTEGER; DELETE FROM t; RETURN 1; END FUNCTION",
+     SPL + " (CREATE DBA FUNCTION)"),
+    ("create function g(x integer) returning integer external name '/lib/g.so(g)' language c",
+     EXTERNAL + " (create function)"),
+    ("execute procedure add_row(8)", SPL + " (execute procedure)"),
+    ("execute function f()", SPL + " (execute function)"),
+    ("alter function f(integer) with (add parallelizable)", SPL + " (alter function)"),
+    ("drop procedure add_row", SPL + " (drop procedure)"),
+    ("drop routine f", SPL + " (drop routine)"),
+    ("create trigger tr delete on t for each row (execute procedure add_row(9))",
+     "triggers that execute procedures are not available (create trigger)"),
+    ("create public synonym t2 for t", "synonyms are not available (create public synonym)"),
+    ("drop synonym t2", "synonyms are not available (drop synonym)"),
+    ("create distinct type price as decimal(10,2)", TYPES + " (create distinct type)"),
+    ("create row type point (x integer, y integer)", TYPES + " (create row type)"),
+    ("create opaque type box (internallength = 16)", TYPES + " (create opaque type)"),
+    ("drop type price restrict", TYPES + " (drop type)"),
+    ("create implicit cast (integer as price)", TYPES + " (create implicit cast)"),
+    ("drop cast (integer as price)", TYPES + " (drop cast)"),
+    ("create opclass ops for btree strategies (lt) support (cmp)", TYPES + " (create opclass)"),
+    ("create aggregate agg with (init = i, iter = x)", TYPES + " (create aggregate)"),
+    ("create secondary access_method am (am_getnext = g)",
+     TYPES + " (create secondary access_method)"),
+    ("insert into stock:t values (8)", "tables of other databases are not available (stock:t)"),
+    ("delete from stock@srv:t", "tables of other databases are not available (stock:t)"),
+]
+
+
+# A statement of the server that SQLite cannot carry out: -201 naming it,
+# on the plain road and through PREPARE, and nothing of it runs.
+def server_only(text, errm):
+    p = Program("server")
+    p.local("st", "ObjectP")
+    p.whenever("ERROR", "CONTINUE")
+    p.database("texts")
+    p.execute(text)
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    p.prepare("st", "st", text)
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    check(text, run(p), (0, "-201|%s|\n-201|%s|\n" % (errm, errm), ""))
+    check(text + ": the table", shell(DB, "select a from t order by a; select name from sqlite_master"
+                                          " where type != 'table'"), "1\n")
+
+
+for text, errm in SERVER_ONLY:
+    add_case(text, server_only, text, errm)
 
 
 # A statement text that holds a NUL byte, which would end the statement

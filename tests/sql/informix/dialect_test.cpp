@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "foundation/res.h"
@@ -14,14 +15,20 @@
 
 namespace {
 
-// A catalogue of two tables: orders (id serial, name char(10), amount
-// decimal(10,2), day date) made by a program, and legacy (id serial(100),
-// amount decimal(30,2), note char(5)) made by the sqlite3 shell: its serial
-// not numbered by SQLite, its decimals held as floating point.
+// A catalogue of three tables: orders (id serial, name char(10), amount
+// decimal(10,2), day date) made by a program; visits (at datetime hour to
+// minute, who char(8)); and legacy (id serial(100), amount decimal(30,2),
+// note char(5)) made by the sqlite3 shell: its serial not numbered by
+// SQLite, its decimals held as floating point. The current database is
+// shop.
 IxCatalog fakeCatalog() {
     IxCatalog c;
     c.table = [](const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
         serial = -1;
+        if (table == "visits") {
+            columns = {{"at", {SQLDTIME, 0x0468}}, {"who", {SQLCHAR, 8}}};  // HOUR TO MINUTE
+            return true;
+        }
         if (table == "legacy") {
             columns = {{"id", {SQLSERIAL, 4}, false, 100},
                        {"amount", {SQLDECIMAL, 30 << 8 | 2}, true, 0},
@@ -38,6 +45,7 @@ IxCatalog fakeCatalog() {
         return true;
     };
     c.literal = ixLiteral;
+    c.database = [] { return std::string("/data/Shop@srv"); };
     return c;
 }
 
@@ -79,7 +87,8 @@ TEST(Dialect, Rewrites) {
         {"select * from t for read only", "select * from t "},
         {"update t set a = ? where current of cu7", "update t set a = ? WHERE rowid = ?"},
         {"delete from t  where  current  of  cu7  ", "delete from t  WHERE rowid = ?  "},
-        {"update t set a = 1 where current = of", "update t set a = 1 where current = of"},
+        {"update t set a = 1 where current = of",
+         "update t set a = 1 where strftime('%Y-%m-%d %H:%M:%f','now','localtime') = \"of\""},
     };
     for (const Case& c : cases) {
         IxStatement s = rewrite(c.in);
@@ -91,7 +100,9 @@ TEST(Dialect, Rewrites) {
 TEST(Dialect, Notes) {
     IxStatement s = rewrite("create table orders (id serial(100), name char(10))");
     ASSERT_EQ(s.after.size(), 1u);
-    EXPECT_EQ(s.after[0], "INSERT INTO sqlite_sequence(name, seq) VALUES('orders', 99)");
+    EXPECT_EQ(s.after[0],
+              "INSERT INTO sqlite_sequence(name, seq) SELECT 'orders', 99 WHERE NOT EXISTS "
+              "(SELECT 1 FROM sqlite_sequence WHERE name = 'orders')");
     EXPECT_TRUE(s.ddl);
 
     s = rewrite("select a from t for update");
@@ -112,6 +123,10 @@ TEST(Dialect, Notes) {
         {"database shop", IxSpecial::Database, "shop"},
         {"DATABASE /data/shop@srv EXCLUSIVE", IxSpecial::Database, "/data/shop@srv"},
         {"create database \"new one\" with log", IxSpecial::CreateDatabase, "new one"},
+        {"create database stock in dbs1 with buffered log", IxSpecial::CreateDatabase, "stock"},
+        {"create database stock with log mode ansi nlscase insensitive", IxSpecial::CreateDatabase,
+         "stock"},
+        {"create database /data/stock@srv in dbs1", IxSpecial::CreateDatabase, "/data/stock@srv"},
         {"close database", IxSpecial::CloseDatabase, ""},
         {"drop database old", IxSpecial::DropDatabase, "old"},
         {"set lock mode to wait 3", IxSpecial::LockMode, ""},
@@ -119,12 +134,14 @@ TEST(Dialect, Notes) {
         {"lock table t in exclusive mode", IxSpecial::Ignored, ""},
         {"update statistics", IxSpecial::Ignored, ""},
         {"begin work", IxSpecial::BeginWork, ""},
+        {"begin work without replication", IxSpecial::BeginWork, ""},
         {"rollback work", IxSpecial::RollbackWork, ""},
     };
     for (const Special& sp : specials) {
         s = rewrite(sp.text);
         EXPECT_EQ(s.special, sp.special) << sp.text;
         EXPECT_EQ(s.name, sp.name) << sp.text;
+        EXPECT_EQ(s.error, 0) << sp.text;
     }
     for (const char* plain : {"begin transaction", "commit", "end transaction", "rollback"})
         EXPECT_EQ(rewrite(plain).special, IxSpecial::None) << plain;
@@ -132,6 +149,199 @@ TEST(Dialect, Notes) {
     EXPECT_EQ(rewrite("set lock mode to wait 3").lockWait, 3);
     EXPECT_EQ(rewrite("set lock mode to wait").lockWait, -1);
     EXPECT_EQ(rewrite("set lock mode to not wait").lockWait, 0);
+}
+
+// The statements of users and privileges, roles and deferred constraints
+// change nothing; each is accepted only as the server writes it, as are the
+// options of the DATABASE statements.
+TEST(Dialect, StatementsThatChangeNothing) {
+    const char* const accepted[] = {
+        "grant select on orders to public",
+        "GRANT SELECT (id, name), UPDATE (amount) ON 'informix'.orders TO joe, \"ann\" "
+        "AS informix WITH GRANT OPTION",
+        "revoke all on \"informix\".orders from \"public\" as \"informix\"",
+        "grant dba to joe",
+        "grant resource to joe",
+        "revoke connect from public",
+        "grant execute on procedure p (integer) to public",
+        "grant usage on language spl to public",
+        "grant usage on type t to joe",
+        "create role clerk",
+        "grant clerk to joe",
+        "grant default role clerk to public",
+        "revoke clerk from joe",
+        "set role clerk",
+        "set role none",
+        "drop role clerk",
+        "set constraints all deferred",
+        "set constraints c1, c2 immediate",
+    };
+    for (const char* text : accepted) {
+        IxStatement s = rewrite(text);
+        EXPECT_EQ(s.special, IxSpecial::Ignored) << text;
+        EXPECT_EQ(s.error, 0) << text;
+    }
+    struct Refused {
+        const char* text;
+        const char* errorText;  // the words up to the first one not taken
+    };
+    const Refused refused[] = {
+        {"grant select on orders", "grant select on orders"},
+        {"revoke all on orders to joe", "revoke all on orders to joe"},
+        {"create role", "create role"},
+        {"set constraints all", "set constraints all"},
+        {"create database stock in dbs1 with buffered", "create database stock in"},
+        {"database shop junk", "database shop junk"},
+        {"drop database old now", "drop database old now"},
+        {"begin work now", "begin work now"},
+    };
+    for (const Refused& r : refused) {
+        IxStatement s = rewrite(r.text);
+        EXPECT_EQ(s.error, -201) << r.text;
+        EXPECT_EQ(s.errorText, r.errorText) << r.text;
+    }
+}
+
+// Names as the server takes them: owners in any quotes, the current
+// database before a table, SQLite's keywords as table and column names.
+TEST(Dialect, Names) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"create table 'informix'.t (a integer)", "create table t (a integer)"},
+        {"insert into 'informix'.orders (name) values ('x')",
+         "insert into orders (name) values ('x')"},
+        {"select a from 'own'.t, \"own\".u x, own.v where t.a = x.b",
+         "select a from t, u x, v where t.a = x.b"},
+        {"select * from shop:t, shop:own.u, SHOP@srv:'own'.v", "select * from t, u, v"},
+        {"create table group (id serial, order integer, from integer, default char(1))",
+         "create table \"group\" (id INTEGER PRIMARY KEY AUTOINCREMENT, \"order\" integer, "
+         "\"from\" integer, \"default\" char(1))"},
+        {"create table t (order serial8, key integer)",
+         "create table t (\"order\" INTEGER PRIMARY KEY AUTOINCREMENT, \"key\" integer)"},
+        {"insert into group (order, from) values (1, 2)",
+         "insert into \"group\" (\"order\", \"from\") values (1, 2)"},
+        {"select order, t.from from t where default = 'x' order by order desc",
+         "select \"order\", t.\"from\" from t where \"default\" = 'x' order by \"order\" desc"},
+        {"update group set order = 1, from = order + 1 where group.default is null",
+         "update \"group\" set \"order\" = 1, \"from\" = (dec_add(\"order\", 1) COLLATE decimal) "
+         "where \"group\".\"default\" is null"},
+        {"create unique index i on group (order, from desc)",
+         "create UNIQUE index \"idx#i\" on \"group\" (\"order\", \"from\" desc)"},
+        {"alter table t add (to integer), drop from, modify (default char(2))", ""},
+        {"select a as order from t group by a", "select a as \"order\" from t group by a"},
+        {"select a from t where a in (select b from u order by b) order by a",
+         "select a from t where a in (select b from u order by b) order by a"},
+        {"select count(distinct a) from t where not exists (select 1 from u) and a is not null",
+         "select count(distinct a) from t where not exists (select 1 from u) and a is not null"},
+        {"select case when a = 1 then 'x' else 'y' end from t",
+         "select case when a = 1 then 'x' else 'y' end from t"},
+        {"insert or replace into t values (1)", "insert or replace into t values (1)"},
+        {"create table t (a byte in table, b integer references u (id) on delete cascade)",
+         "create table t (a byte , b integer references u (id) on delete cascade)"},
+        {"drop table if exists own.t", "drop table if exists t"},
+        {"create table if not exists t (id serial)",
+         "create table if not exists t (id INTEGER PRIMARY KEY AUTOINCREMENT)"},
+        {"create raw table t (a integer)", "create  table t (a integer)"},
+        {"create standard table t (a integer) in dbs1", "create  table t (a integer) "},
+        {"create index if not exists i on t (a)", "create index if not exists \"idx#i\" on t (a)"},
+        {"truncate table own.t", "DELETE FROM t"},
+        {"truncate t drop storage keep statistics", "DELETE FROM t "},
+    };
+    for (const Case& c : cases) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.error, 0) << c.in;
+        if (*c.out) {
+            EXPECT_EQ(s.sql, c.out) << c.in;
+        }
+    }
+    IxStatement s = rewrite("alter table t add (to integer), drop from, modify (default char(2))");
+    ASSERT_EQ(s.alter.size(), 3u);
+    EXPECT_EQ(s.alter[0].definition, "\"to\" integer");
+    EXPECT_EQ(s.alter[1].name, "from");
+    EXPECT_EQ(s.alter[2].definition, "\"default\" char(2)");
+    s = rewrite("alter table t add constraint unique (a) constraint own.u_a");
+    ASSERT_EQ(s.alter.size(), 1u);
+    EXPECT_EQ(s.alter[0].definition, "CONSTRAINT u_a unique (a) ");
+    // A table of another database is refused, naming it.
+    s = rewrite("select * from stock:t");
+    EXPECT_EQ(s.error, -201);
+    EXPECT_EQ(s.errorText, "tables of other databases are not available (stock:t)");
+    s = rewrite("create index if not exists i on t (a)");
+    EXPECT_TRUE(s.ifExists);
+    EXPECT_EQ(s.special, IxSpecial::CreateIndex);
+    s = rewrite("drop index if exists i");
+    EXPECT_TRUE(s.ifExists);
+    EXPECT_EQ(s.index, "i");
+}
+
+// The server's words inside statements, written as SQLite's expressions
+// and the adapter's functions (units and qualifiers by their codes:
+// DAY 4, MINUTE 8; YEAR TO DAY 2052, YEAR TO MINUTE 3080, YEAR TO
+// FRACTION(3) 4365, HOUR TO MINUTE 1128).
+TEST(Dialect, ServerWords) {
+    const std::string now = "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
+    const std::string today = "date('now','localtime')";
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        // CURRENT alone where a value stands, or added to; elsewhere a name
+        {"insert into t values (current, 1)", "insert into t values (" + now + ", 1)"},
+        {"update t set current = current where a < current",
+         "update t set \"current\" = " + now + " where a < " + now},
+        {"select current, a from t where current of = 1",
+         "select current, a from t where current of = 1"},
+        {"delete from t where current of c1", "delete from t WHERE rowid = ?"},
+        {"select current + 5 units minute from t",
+         "select units_add(" + now + " , 5 , 8, 4365) from t"},
+        // USER where a value stands, and as a DEFAULT
+        {"select user from t where who = user", "select user from t where who = user()"},
+        {"create table t (who char(8) default user)",
+         "create table t (who char(8) default (user()))"},
+        // EXTEND, with the qualifier of the value where the statement tells it
+        {"select extend(day, year to minute), extend(x) from orders",
+         "select extend(day, 3080, -1), extend(x, 4365, 0) from orders"},
+        {"select extend(v.at, year to minute) from visits v where v.at > extend(current, hour "
+         "to minute)",
+         "select extend(v.at, 3080, 1128) from visits v where v.at > extend(" + now +
+             ", 1128, 4365)"},
+        {"select extend(x, nonsense) from t", "select extend(x, nonsense) from t"},
+        // n UNITS q alone, added and taken away, one after the other
+        {"select 5 units day, ? units minute from t", "select units(5 , 4), units(? , 8) from t"},
+        {"select day + 1 units day, day - (n) units month from orders",
+         "select units_add(day , 1 , 4, -1), units_sub(day , (n) , 2, -1) from orders"},
+        {"select today + 1 units day + 2 units minute from t",
+         "select units_add(units_add(" + today + " , 1 , 4, -1) , 2 , 8, 0) from t"},
+        {"select a from t where t.b > today - 7 units day",
+         "select a from t where t.b > units_sub(" + today + " , 7 , 4, -1)"},
+        // substrings, NVL, DECODE
+        {"select name[1,3], o.name[2] from orders o where name[4, 5] = 'ab'",
+         "select substr(name, 1, 3), substr(o.name, 2, 1) from orders o where substr(name, 4, "
+         "2) = 'ab'"},
+        {"select name[3,1] from orders", "select name[3,1] from orders"},
+        {"select nvl(name, 'none') from orders", "select ifnull(name, 'none') from orders"},
+        {"select decode(?, 1, 'one', 2, 'two', 'many') from t",
+         "select CASE (?) WHEN ( 1) THEN ( 'one') WHEN ( 2) THEN ( 'two') ELSE ( 'many') END "
+         "from t"},
+        {"select decode(a, 1) from t", "select decode(a, 1) from t"},
+        // DATE and DATETIME columns take values as a 4GL assignment does
+        {"insert into visits (at, who) values (current, user)",
+         "insert into visits (at, who) values (extend(" + now + ", 1128, 0), user())"},
+        {"update orders set day = today, name = user where day < mdy(1, 2, 2024)",
+         "update orders set day = extend(" + today +
+             ", 2052, 0), name = user() where day < "
+             "mdy(1, 2, 2024)"},
+        {"update orders set day = NULL", "update orders set day = NULL"},
+    };
+    for (const Case& c : cases) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.sql, c.out) << c.in;
+        EXPECT_EQ(s.error, 0) << c.in;
+    }
 }
 
 // Values stored into known columns: the serial's 0 becomes NULL, literals
@@ -426,4 +636,87 @@ TEST(Dialect, StoredTables) {
 
     EXPECT_EQ(ixPrimaryAsUnique("CONSTRAINT pk PRIMARY KEY (a)"), "CONSTRAINT pk UNIQUE  (a)");
     EXPECT_EQ(ixPrimaryAsUnique("CHECK (a > 0)"), "CHECK (a > 0)");
+}
+
+// What SQLite cannot carry out in any form is refused before the text is
+// split into statements; the statements it can stay.
+TEST(Dialect, Refused) {
+    const char* const refused[] = {
+        "create procedure p() insert into t values (1); end procedure",
+        "CREATE DBA PROCEDURE p()",
+        "create function f() returning int external name 'f.so' language c",
+        "execute procedure p()",
+        "drop function f",
+        "create trigger tr insert on t for each row (execute procedure p())",
+        "create private synonym s for t",
+        "create explicit cast (int as money2)",
+        "drop row type r restrict",
+        "create primary access_method am ()",
+    };
+    for (const char* text : refused) {
+        std::string why;
+        EXPECT_TRUE(ixRefused(text, why)) << text;
+        EXPECT_NE(why.find(" are not available ("), std::string::npos) << why;
+    }
+    const char* const taken[] = {
+        "create trigger tr after insert on t begin insert into log values (new.a); end",
+        "create distinct index i on t (a)",
+        "create table procedure (a integer)",
+        "drop table type",
+        "select execute from t",
+        "",
+    };
+    for (const char* text : taken) {
+        std::string why;
+        EXPECT_FALSE(ixRefused(text, why)) << text;
+    }
+}
+
+// INSERT, UPDATE and DELETE through a view of one table are written on the
+// table: the view's columns as the view computes them, its condition added.
+TEST(Dialect, ThroughViews) {
+    IxCatalog c = fakeCatalog();
+    c.view = [](const std::string& name, std::string& sql) {
+        static const std::map<std::string, std::string> views = {
+            {"big",
+             "create view big (num, who, twice) as select id, o.name, amount * 2 from "
+             "orders o where amount > 100"},
+            {"everything", "CREATE VIEW everything AS SELECT * FROM orders"},
+            {"sums", "create view sums as select name, sum(amount) s from orders group by name"},
+            {"pairs", "create view pairs as select o.id, p.id from orders o, orders p"},
+        };
+        auto it = views.find(name);
+        if (it == views.end())
+            return false;
+        sql = it->second;
+        return true;
+    };
+    struct Case {
+        const char* in;
+        const char* out;  // "" when refused
+        int error;
+    };
+    const Case cases[] = {
+        {"insert into big (who, num) values ('x', 5)",
+         "insert into \"orders\" (\"name\", \"id\") values ('x', 5)", 0},
+        {"insert into big values (?, ?, 1)", "", -6370},
+        {"update big set who = 'y' where twice > 300 and num = ?",
+         "update \"orders\" AS \"o\" set \"name\" = 'y' WHERE (amount > 100) AND ( "
+         "CAST(dec_mul(amount, 2) AS TEXT) COLLATE decimal > 300 and (id) = ?)",
+         0},
+        {"delete from big", "delete from \"orders\" AS \"o\" WHERE amount > 100", 0},
+        {"update big set nosuch = 1", "", -217},
+        {"insert into everything (name) values ('z')",
+         "insert into \"orders\" (\"name\") values ('z')", 0},
+        {"delete from sums where name = 'x'", "delete from sums where name = 'x'", 0},
+        {"delete from pairs", "delete from pairs", 0},
+    };
+    for (const Case& k : cases) {
+        IxStatement s;
+        ixRewrite(k.in, s, c);
+        EXPECT_EQ(s.error, k.error) << k.in;
+        if (k.error == 0) {
+            EXPECT_EQ(s.sql, k.out) << k.in;
+        }
+    }
 }

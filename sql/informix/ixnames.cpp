@@ -1,0 +1,283 @@
+// Names as the server takes them: owners and databases before table
+// names, and SQLite's keywords where the server takes them as names.
+#include <sqlite3.h>
+
+#include "sql/informix/ixerrors.h"
+#include "sql/informix/ixrewrite.h"
+
+namespace {
+
+// The clauses that end a FROM list.
+bool endsFromList(const IxTok& t) {
+    return ixIsAnyWord(t, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT",
+                           "LIMIT", "ON", "USING", "SET", "VALUES", "INTO", "FOR", "WINDOW"});
+}
+
+// A "(" after position k opens a list of column names or definitions:
+// after KEY, UNIQUE, DISTINCT, and ALTER TABLE's ADD, MODIFY and DROP (after
+// the name of a table, too: tablePositions knows those).
+bool nameListAfter(const IxToks& toks, const IxSig& sig, size_t k) {
+    bool alter =
+        sig.size() > 1 && ixIsWord(toks[sig[0]], "ALTER") && ixIsWord(toks[sig[1]], "TABLE");
+    return ixIsAnyWord(toks[sig[k]], {"KEY", "UNIQUE", "DISTINCT"}) ||
+           (alter && ixIsAnyWord(toks[sig[k]], {"ADD", "MODIFY", "DROP"}));
+}
+
+// The positions where the name of a table begins (with its owner or
+// database, when written): after TABLE [IF [NOT] EXISTS], INTO, FROM and
+// the commas of a FROM list, JOIN, REFERENCES, VIEW, TRUNCATE, the ON of
+// CREATE INDEX, and the UPDATE that begins a statement.
+std::vector<bool> tablePositions(const IxToks& toks, const IxSig& sig) {
+    std::vector<bool> at(sig.size(), false);
+    bool index = false;
+    // By depth of parentheses: a FROM list is open; the list holds names
+    // (of columns: a FROM there is a column's name).
+    std::vector<bool> fromList{false}, names{false};
+    for (size_t k = 0; k < sig.size(); k++) {
+        const IxTok& t = toks[sig[k]];
+        if (ixIsPunct(t, "(")) {
+            fromList.push_back(false);
+            names.push_back(k > 0 && (at[k - 1] || nameListAfter(toks, sig, k - 1)));
+            continue;
+        }
+        if (ixIsPunct(t, ")")) {
+            if (fromList.size() > 1) {
+                fromList.pop_back();
+                names.pop_back();
+            }
+            continue;
+        }
+        if (names.back() || (k > 0 && ixIsPunct(toks[sig[k - 1]], ".")))
+            continue;  // a name, not a clause
+        index = index || (k <= 3 && ixIsWord(t, "INDEX"));
+        if (endsFromList(t))
+            fromList.back() = false;
+        if (k + 1 >= sig.size() ||
+            !(ixIsName(toks[sig[k + 1]]) || toks[sig[k + 1]].kind == IxToken::String))
+            continue;
+        bool table = false;
+        if (ixIsWord(t, "TABLE"))  // not BYTE IN TABLE, nor TABLE IF [NOT] EXISTS
+            table =
+                !(k > 0 && ixIsWord(toks[sig[k - 1]], "IN")) && !ixIsWord(toks[sig[k + 1]], "IF");
+        else if (ixIsWord(t, "EXISTS"))
+            table = k >= 2 && (ixIsWord(toks[sig[k - 2]], "TABLE") ||
+                               (k >= 3 && ixIsWord(toks[sig[k - 3]], "TABLE")));
+        else if (ixIsWord(t, "FROM"))
+            table = fromList.back() = true;
+        else if (ixIsPunct(t, ","))
+            table = fromList.back();
+        else if (ixIsAnyWord(t, {"INTO", "JOIN", "REFERENCES", "VIEW", "TRUNCATE"}))
+            table = !ixIsWord(toks[sig[k + 1]], "TABLE") && !ixIsWord(toks[sig[k + 1]], "TEMP");
+        else if (ixIsWord(t, "UPDATE"))
+            table = k == 0;
+        else if (ixIsWord(t, "ON"))
+            table = index;
+        at[k + 1] = table;
+    }
+    return at;
+}
+
+// The name of the current database as the server's prefixes give it: no
+// directory, no server, in lower case.
+std::string baseName(std::string name) {
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos)
+        name.erase(0, slash + 1);
+    return ixLower(name.substr(0, name.find('@')));
+}
+
+// db:table or db@server:table from position k: the position of the name
+// after ":" (k when there is no database), and the database in db.
+size_t databasePrefix(const IxToks& toks, const IxSig& sig, size_t k, std::string& db) {
+    size_t colon = k + 1;
+    if (colon + 1 < sig.size() && ixIsPunct(toks[sig[colon]], "@"))
+        colon += 2;
+    if (toks[sig[k]].kind != IxToken::Word || colon + 1 >= sig.size() ||
+        !ixIsPunct(toks[sig[colon]], ":") ||
+        !(ixIsName(toks[sig[colon + 1]]) || toks[sig[colon + 1]].kind == IxToken::String))
+        return k;
+    db = toks[sig[k]].text;
+    return colon + 1;
+}
+
+// owner.name, 'owner'.name or "owner".name from position k: true when the
+// tokens at k and k + 1 are an owner and its dot.
+bool ownerPrefix(const IxToks& toks, const IxSig& sig, size_t k) {
+    if (k + 2 >= sig.size() || !ixIsPunct(toks[sig[k + 1]], ".") || !ixIsName(toks[sig[k + 2]]))
+        return false;
+    const IxTok& owner = toks[sig[k]];
+    return owner.kind == IxToken::String || owner.kind == IxToken::Quoted ||
+           (owner.kind == IxToken::Word && !ixIsWord(owner, "main") && !ixIsWord(owner, "temp"));
+}
+
+// SQLite's keywords and the words that begin an expression or a part of
+// one, which are never taken as a name where an operand stands.
+bool sqliteKeyword(const IxTok& t) {
+    return t.kind == IxToken::Word &&
+           sqlite3_keyword_check(t.text.data(), static_cast<int>(t.text.size())) != 0;
+}
+bool beginsOperand(const IxTok& t) {
+    return ixIsAnyWord(t, {"NOT",     "NULL",         "CASE",         "WHEN",
+                           "THEN",    "ELSE",         "END",          "EXISTS",
+                           "CAST",    "SELECT",       "DISTINCT",     "ALL",
+                           "CURRENT", "CURRENT_DATE", "CURRENT_TIME", "CURRENT_TIMESTAMP",
+                           "RAISE",   "REPLACE",      "IGNORE",       "ABORT",
+                           "FAIL",    "ROLLBACK",     "VALUES"});
+}
+bool operators(const IxTok& t) {
+    static const char* const ops[] = {
+        "=", "<", ">", "<=", ">=", "<>", "!=", "==", "+", "-", "*", "/", "%", "||"};
+    for (const char* op : ops)
+        if (ixIsPunct(t, op))
+            return true;
+    return false;
+}
+// After t an operand is expected.
+bool beforeOperand(const IxTok& t) {
+    return ixIsPunct(t, "(") || ixIsPunct(t, ",") || operators(t) ||
+           ixIsAnyWord(t, {"SELECT", "DISTINCT", "WHERE", "AND", "OR", "HAVING", "BY", "WHEN",
+                           "THEN", "ELSE", "LIKE", "MATCH", "MATCHES", "BETWEEN", "GLOB"});
+}
+// t may follow an operand (k past the end: the statement ends).
+bool afterOperand(const IxToks& toks, const IxSig& sig, size_t k) {
+    if (k >= sig.size())
+        return true;
+    const IxTok& t = toks[sig[k]];
+    return ixIsPunct(t, ",") || ixIsPunct(t, ")") || ixIsPunct(t, ";") || operators(t) ||
+           ixIsAnyWord(t, {"FROM",    "WHERE", "AS",      "IS",    "IN",      "NOT",    "LIKE",
+                           "MATCHES", "MATCH", "BETWEEN", "AND",   "OR",      "ASC",    "DESC",
+                           "ORDER",   "GROUP", "HAVING",  "UNION", "COLLATE", "ESCAPE", "GLOB",
+                           "INTO",    "THEN",  "ELSE",    "END",   "WHEN"});
+}
+
+// The positions of the names of columns that definitions and lists give:
+// the first word of each column definition of CREATE TABLE and of ALTER
+// TABLE's ADD and MODIFY, the columns of ALTER TABLE's DROP, the elements
+// of the lists after INSERT's table, an index's table, KEY, UNIQUE,
+// DISTINCT, REFERENCES' table and a view's name, and the columns SET
+// assigns.
+std::vector<bool> columnPositions(const IxToks& toks, const IxSig& sig,
+                                  const std::vector<bool>& tables) {
+    std::vector<bool> at(sig.size(), false);
+    bool alter =
+        sig.size() > 1 && ixIsWord(toks[sig[0]], "ALTER") && ixIsWord(toks[sig[1]], "TABLE");
+    bool update = !sig.empty() && ixIsWord(toks[sig[0]], "UPDATE");
+    int depth = 0;
+    bool set = false;
+    for (size_t k = 0; k < sig.size(); k++) {
+        const IxTok& t = toks[sig[k]];
+        depth += ixIsPunct(t, "(") ? 1 : ixIsPunct(t, ")") ? -1 : 0;
+        if (update && depth == 0) {
+            if (ixIsWord(t, "WHERE"))
+                set = false;
+            else if (ixIsWord(t, "SET"))
+                set = true;
+            if (set && (ixIsWord(t, "SET") || ixIsPunct(t, ",")) && k + 1 < sig.size())
+                at[k + 1] = true;
+        }
+        bool list =
+            k > 0 && ixIsPunct(t, "(") && (tables[k - 1] || nameListAfter(toks, sig, k - 1));
+        if (list) {
+            size_t close = 0;
+            for (auto [from, to] : ixElements(toks, sig, k, close))
+                at[from] = !ixIsAnyWord(toks[sig[from]], {"PRIMARY", "UNIQUE", "DISTINCT", "CHECK",
+                                                          "FOREIGN", "CONSTRAINT"});
+            continue;
+        }
+        if (alter && ixIsAnyWord(t, {"ADD", "MODIFY", "DROP"}) && k + 1 < sig.size()) {
+            size_t n = ixIsWord(toks[sig[k + 1]], "COLUMN") ? k + 2 : k + 1;
+            if (n < sig.size() && !ixIsPunct(toks[sig[n]], "(") &&
+                !ixIsAnyWord(toks[sig[n]], {"CONSTRAINT", "ROWIDS", "CRCOLS", "NEXT"}))
+                at[n] = true;
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
+void ixQualifiedNames(IxToks& toks, IxStatement& out, const IxCatalog& catalog) {
+    IxSig sig = ixSignificant(toks);
+    std::vector<bool> tables = tablePositions(toks, sig);
+    for (size_t k = 0; k < sig.size(); k++) {
+        // A quoted owner goes wherever it stands (elsewhere a.b is a
+        // column): SQLite has no owners, and would read one as the name
+        // of an attached database.
+        const IxTok& t = toks[sig[k]];
+        bool quoted = t.kind == IxToken::String || t.kind == IxToken::Quoted;
+        bool constraint = k > 0 && ixIsWord(toks[sig[k - 1]], "CONSTRAINT");
+        if (!tables[k]) {
+            if ((quoted || constraint) && ownerPrefix(toks, sig, k))
+                ixDrop(toks, sig[k], sig[k + 1]);
+            continue;
+        }
+        std::string db;
+        size_t name = databasePrefix(toks, sig, k, db);
+        if (name != k) {
+            std::string current = catalog.database ? catalog.database() : std::string();
+            if (!current.empty() && ixLower(db) != baseName(current) && out.error == 0) {
+                out.error = IX_ERR_SYNTAX;
+                out.errorText = "tables of other databases are not available (" + db + ":" +
+                                toks[sig[name]].text + ")";
+            }
+            ixDrop(toks, sig[k], sig[name - 1]);
+        }
+        if (ownerPrefix(toks, sig, name))
+            ixDrop(toks, sig[name], sig[name + 1]);
+    }
+}
+
+void ixKeywordNames(IxToks& toks, const IxSig& sig) {
+    std::vector<bool> tables = tablePositions(toks, sig);
+    std::vector<bool> columns = columnPositions(toks, sig, tables);
+    for (size_t k = 0; k < sig.size(); k++) {
+        IxTok& t = toks[sig[k]];
+        if (!sqliteKeyword(t) || t.out != t.text)
+            continue;
+        // A table or column position; a name before or after a dot, or
+        // after AS; a word where an operand stands that no operand begins.
+        const IxTok* before = k > 0 ? &toks[sig[k - 1]] : nullptr;
+        bool dotAfter = k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".");
+        bool name =
+            tables[k] || columns[k] || dotAfter ||
+            (before && (ixIsPunct(*before, ".") || ixIsWord(*before, "AS")) && !beginsOperand(t)) ||
+            (before && beforeOperand(*before) && !beginsOperand(t) &&
+             afterOperand(toks, sig, k + 1));
+        if (name)
+            t.out = ixQuoteName(t.text);
+    }
+}
+
+bool ixColumnType(const IxToks& toks, const IxSig& sig, size_t k, const IxCatalog& catalog,
+                  SqlColType& type) {
+    if (!catalog.table || k >= sig.size() || !ixIsName(toks[sig[k]]))
+        return false;
+    std::string column = ixPlainName(toks[sig[k]]);
+    std::string qualifier;
+    if (k >= 2 && ixIsPunct(toks[sig[k - 1]], "."))
+        qualifier = ixPlainName(toks[sig[k - 2]]);
+    // The tables the statement names, each with its alias.
+    std::vector<bool> tables = tablePositions(toks, sig);
+    for (size_t j = 0; j < sig.size(); j++) {
+        if (!tables[j])
+            continue;
+        std::string table = ixPlainName(toks[sig[j]]);
+        size_t a = j + 1 < sig.size() && ixIsWord(toks[sig[j + 1]], "AS") ? j + 2 : j + 1;
+        std::string alias =
+            a < sig.size() && toks[sig[a]].kind == IxToken::Word && !sqliteKeyword(toks[sig[a]])
+                ? ixPlainName(toks[sig[a]])
+                : table;
+        if (!qualifier.empty() && qualifier != alias && qualifier != table)
+            continue;
+        std::vector<IxTableColumn> columns;
+        int serial = -1;
+        if (!catalog.table(table, columns, serial))
+            continue;
+        for (const IxTableColumn& c : columns)
+            if (c.name == column) {
+                type = c.type;
+                return type.type >= 0;
+            }
+    }
+    return false;
+}

@@ -1,0 +1,82 @@
+// What the steps of the statement rewrite (ixRewrite, ixdialect.h) share:
+// the tokens of the statement with what is written for each, and the
+// helpers that read and change them. The steps live in ixdialect.cpp (the
+// statements and the schema), ixnames.cpp (names), ixtime.cpp (DATETIME
+// and INTERVAL words) and ixwords.cpp (the server's other words inside
+// expressions).
+//
+// A position k counts the significant tokens (sig[k] is its index in the
+// token list): blanks and comments are not counted.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sql/informix/ixdialect.h"
+#include "sql/informix/ixitems.h"  // ixLower
+#include "sql/informix/ixlex.h"
+
+// A token and what is written for it (a comment is written as a blank).
+struct IxTok : IxToken {
+    std::string out;
+};
+using IxToks = std::vector<IxTok>;
+using IxSig = std::vector<size_t>;
+
+IxToks ixTokens(const std::string& text);
+// The text SQLite gets: what is written for every token.
+std::string ixWritten(const IxToks& toks);
+// The positions of the significant tokens.
+IxSig ixSignificant(const IxToks& toks);
+
+bool ixIsWord(const IxTok& t, const char* word);  // any case
+bool ixIsAnyWord(const IxTok& t, std::initializer_list<const char*> words);
+bool ixIsPunct(const IxTok& t, const char* text);
+// A word, a double-quoted or a bracketed name: what SQLite reads as a name.
+bool ixIsName(const IxTok& t);
+// A name as written, without its double quotes, in lower case.
+std::string ixPlainName(const IxTok& t);
+
+// The position of the parenthesis closing the one at k, or sig.size().
+size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k);
+// The elements of the parenthesised list at k ("("): [from, to) ranges of
+// positions, split at the commas of depth 1; close is the ")".
+std::vector<std::pair<size_t, size_t>> ixElements(const IxToks& toks, const IxSig& sig, size_t k,
+                                                  size_t& close);
+// Writes nothing for the tokens of positions [from, to) and the blanks
+// between them (the blanks after the last one stay).
+void ixClear(IxToks& toks, const IxSig& sig, size_t from, size_t to);
+// Takes the tokens of indexes [from, to] out of the statement, as if they
+// were blanks (the positions change: sig is made again).
+void ixDrop(IxToks& toks, size_t from, size_t to);
+
+// True when position k stands in a value of the statement: in VALUES, on
+// the right of an "=" of SET, in WHERE or HAVING (a subquery's own clauses
+// count for its words), or right after DEFAULT.
+bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k);
+
+// --- the steps kept in files of their own --------------------------------------
+
+// Owners and databases before names ('owner'.t, "owner".t, owner.t where a
+// table is named, db:t and db@server:t of the current database); a table
+// of another database is an error of the statement.
+void ixQualifiedNames(IxToks& toks, IxStatement& out, const IxCatalog& catalog);
+// SQLite's keywords where the server takes them as names (CREATE TABLE
+// group, a column order or from), written as quoted names.
+void ixKeywordNames(IxToks& toks, const IxSig& sig);
+// The type of the column named at position k (a name, or the name after
+// "table." or "alias."), from the tables the statement names; false when
+// it is not a column of theirs.
+bool ixColumnType(const IxToks& toks, const IxSig& sig, size_t k, const IxCatalog& catalog,
+                  SqlColType& type);
+// DATETIME and INTERVAL literals and CURRENT: the stored text of the value
+// (a literal that does not convert is an error of the statement).
+void ixTimeLiterals(IxToks& toks, IxStatement& out, const IxCatalog& catalog);
+// EXTEND(value, qualifier) and n UNITS qualifier (alone, or added to or
+// taken from a DATE or DATETIME), through the adapter's functions.
+void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxCatalog& catalog);
+// MATCHES, TODAY, USER, NVL, DECODE and substrings (column[m,n]).
+void ixExpressionWords(IxToks& toks, const IxSig& sig);

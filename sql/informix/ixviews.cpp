@@ -1,0 +1,276 @@
+#include "sql/informix/ixviews.h"
+
+#include "sql/informix/esql.h"
+#include "sql/informix/ixerrors.h"
+#include "sql/informix/ixrewrite.h"
+
+namespace {
+
+// The text of positions [from, to) as written, blanks between included.
+std::string textOf(const IxToks& toks, const IxSig& sig, size_t from, size_t to) {
+    std::string s;
+    for (size_t i = from < to ? sig[from] : 0; from < to && i <= sig[to - 1]; i++)
+        s += toks[i].text;
+    return s;
+}
+
+// A select item [from, to): its name and what it is.
+bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
+                std::pair<std::string, std::string>& item) {
+    if (from >= to)
+        return false;
+    size_t end = to;
+    std::string name;
+    const IxTok& last = toks[sig[to - 1]];
+    if (to - from >= 3 && ixIsWord(toks[sig[to - 2]], "AS") && ixIsName(last)) {
+        name = ixPlainName(last);
+        end = to - 2;
+    } else if (to - from >= 2 && ixIsName(last)) {
+        const IxTok& before = toks[sig[to - 2]];
+        if (ixIsName(before) || ixIsPunct(before, ")") || before.kind == IxToken::Number ||
+            before.kind == IxToken::String) {
+            name = ixPlainName(last);  // an alias without AS
+            end = to - 1;
+        }
+    }
+    if (name.empty()) {
+        // A column keeps its name; SQLite names an expression by its text.
+        name = ixIsName(last) ? ixPlainName(last) : ixLower(textOf(toks, sig, from, to));
+    }
+    item = {name, textOf(toks, sig, from, end)};
+    return true;
+}
+
+// The plain name of a column that an expression text is (with or without
+// the view's alias or table before it); "" for another expression.
+std::string columnOf(const IxView& view, const std::string& expr) {
+    IxToks toks = ixTokens(expr);
+    IxSig sig = ixSignificant(toks);
+    if (sig.size() == 1 && ixIsName(toks[sig[0]]))
+        return ixPlainName(toks[sig[0]]);
+    if (sig.size() == 3 && ixIsPunct(toks[sig[1]], ".") && ixIsName(toks[sig[2]])) {
+        std::string q = ixPlainName(toks[sig[0]]);
+        if (q == view.alias || q == view.table)
+            return ixPlainName(toks[sig[2]]);
+    }
+    return std::string();
+}
+
+const std::string* viewExpression(const IxView& view, const std::string& column) {
+    for (const auto& [name, expr] : view.columns)
+        if (name == column)
+            return &expr;
+    return nullptr;
+}
+
+// The column of the table for the view's column name; false with the
+// error set when there is none.
+bool targetColumn(const IxView& view, const std::string& viewName, const std::string& name,
+                  IxStatement& out, std::string& column) {
+    if (!viewExpression(view, name)) {
+        out.error = IX_ERR_NO_COLUMN;
+        out.errorText = name;
+        return false;
+    }
+    column = ixViewColumn(view, name);
+    if (column.empty()) {
+        out.error = IX_ERR_OTHER;
+        out.errorText = "the column " + name + " of the view " + viewName + " is an expression";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ixParseView(const std::string& sql, const IxCatalog& catalog, IxView& view) {
+    view = IxView();
+    IxToks toks = ixTokens(sql);
+    IxSig sig = ixSignificant(toks);
+    auto word = [&](size_t k, const char* w) {
+        return k < sig.size() && ixIsWord(toks[sig[k]], w);
+    };
+    for (size_t k = 0; k + 1 < sig.size(); k++) {
+        const IxTok& t = toks[sig[k]];
+        if ((ixIsAnyWord(t, {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT"}) &&
+             ixIsPunct(toks[sig[k + 1]], "(")) ||
+            ixIsAnyWord(t, {"OVER", "UNION", "INTERSECT", "EXCEPT", "JOIN", "GROUP", "HAVING",
+                            "LIMIT", "DISTINCT"}))
+            return false;
+    }
+    // CREATE [TEMP] VIEW [IF NOT EXISTS] [schema.]name [(columns)] AS SELECT
+    size_t k = word(1, "TEMP") || word(1, "TEMPORARY") ? 3 : 2;
+    if (word(k, "IF"))
+        k += word(k + 1, "NOT") ? 3 : 2;
+    if (k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "."))
+        k += 2;
+    k++;
+    std::vector<std::string> names;
+    if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
+        size_t close = 0;
+        for (auto [from, to] : ixElements(toks, sig, k, close))
+            names.push_back(to == from + 1 ? ixPlainName(toks[sig[from]]) : "");
+        k = close + 1;
+    }
+    if (!word(k, "AS") || !word(k + 1, "SELECT"))
+        return false;
+    k += word(k + 2, "ALL") ? 3 : 2;
+    // The select items up to FROM.
+    size_t from = k, fromAt = sig.size();
+    int depth = 0;
+    std::vector<std::pair<size_t, size_t>> items;
+    for (; k < sig.size(); k++) {
+        const IxTok& t = toks[sig[k]];
+        depth += ixIsPunct(t, "(") ? 1 : ixIsPunct(t, ")") ? -1 : 0;
+        if (depth != 0)
+            continue;
+        if (ixIsPunct(t, ",") || ixIsWord(t, "FROM")) {
+            items.push_back({from, k});
+            from = k + 1;
+        }
+        if (ixIsWord(t, "FROM")) {
+            fromAt = k;
+            break;
+        }
+    }
+    // FROM [schema.]table [[AS] alias] [WHERE condition] [ORDER BY ...]
+    k = fromAt + 1;
+    if (k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "."))
+        k += 2;
+    if (k >= sig.size() || !ixIsName(toks[sig[k]]))
+        return false;
+    view.table = ixPlainName(toks[sig[k++]]);
+    if (word(k, "AS"))
+        k++;
+    if (k < sig.size() && ixIsName(toks[sig[k]]) && !word(k, "WHERE") && !word(k, "ORDER"))
+        view.alias = ixPlainName(toks[sig[k++]]);
+    size_t end = sig.size();
+    while (end > k && ixIsPunct(toks[sig[end - 1]], ";"))
+        end--;
+    if (word(k, "WHERE")) {
+        size_t order = k + 1;
+        for (depth = 0; order < end; order++) {
+            const IxTok& t = toks[sig[order]];
+            depth += ixIsPunct(t, "(") ? 1 : ixIsPunct(t, ")") ? -1 : 0;
+            if (depth == 0 && ixIsWord(t, "ORDER"))
+                break;
+        }
+        view.where = textOf(toks, sig, k + 1, order);
+        k = order;
+    }
+    if (k < end && !word(k, "ORDER"))
+        return false;  // another table, a subquery: not one table alone
+    for (auto [a, b] : items) {
+        bool star = b == a + 1 && ixIsPunct(toks[sig[a]], "*");
+        bool tableStar = b == a + 3 && ixIsPunct(toks[sig[a + 2]], "*");
+        if (star || tableStar) {
+            std::vector<IxTableColumn> columns;
+            int serial = -1;
+            if (!catalog.table || !catalog.table(view.table, columns, serial))
+                return false;
+            for (const IxTableColumn& c : columns)
+                view.columns.push_back({c.name, ixQuoteName(c.name)});
+            continue;
+        }
+        std::pair<std::string, std::string> item;
+        if (!selectItem(toks, sig, a, b, item))
+            return false;
+        view.columns.push_back(item);
+    }
+    if (!names.empty()) {
+        if (names.size() != view.columns.size())
+            return false;
+        for (size_t i = 0; i < names.size(); i++)
+            view.columns[i].first = names[i];
+    }
+    return !view.columns.empty();
+}
+
+std::string ixViewColumn(const IxView& view, const std::string& column) {
+    const std::string* expr = viewExpression(view, column);
+    return expr ? columnOf(view, *expr) : std::string();
+}
+
+void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
+    if (!catalog.view || out.error != 0)
+        return;
+    IxToks toks = ixTokens(out.sql);
+    IxSig sig = ixSignificant(toks);
+    size_t target = out.kind == SQ_UPDATE ? 1 : 2;  // UPDATE v, INSERT INTO v, DELETE FROM v
+    if (target >= sig.size() || !ixIsName(toks[sig[target]]))
+        return;
+    std::string name = ixPlainName(toks[sig[target]]);
+    std::string sql;
+    IxView view;
+    if (!catalog.view(name, sql) || !ixParseView(sql, catalog, view))
+        return;
+    std::string table = ixQuoteName(view.table);
+    std::string column;
+    if (out.kind == SQ_INSERT) {
+        toks[sig[target]].out = table;
+        size_t k = target + 1;
+        if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
+            size_t close = 0;
+            for (auto [from, to] : ixElements(toks, sig, k, close)) {
+                if (!targetColumn(view, name, ixPlainName(toks[sig[from]]), out, column))
+                    return;
+                toks[sig[from]].out = ixQuoteName(column);
+            }
+        } else {
+            std::string list;
+            for (const auto& [viewColumn, expr] : view.columns) {
+                if (!targetColumn(view, name, viewColumn, out, column))
+                    return;
+                list += (list.empty() ? " (" : ", ") + ixQuoteName(column);
+            }
+            toks[sig[target]].out += list + ")";
+        }
+        out.sql = ixWritten(toks);
+        return;
+    }
+    toks[sig[target]].out = table + (view.alias.empty() ? "" : " AS " + ixQuoteName(view.alias));
+    // The columns SET assigns, then the view's columns the values and the
+    // condition read.
+    std::vector<bool> assigned(sig.size(), false);
+    int depth = 0;
+    size_t where = sig.size();
+    for (size_t k = target + 1; k < sig.size(); k++) {
+        const IxTok& t = toks[sig[k]];
+        depth += ixIsPunct(t, "(") ? 1 : ixIsPunct(t, ")") ? -1 : 0;
+        if (depth == 0 && ixIsWord(t, "WHERE") && where == sig.size())
+            where = k;
+        bool set = out.kind == SQ_UPDATE && where == sig.size() && depth == 0 && k > target + 1 &&
+                   (ixIsWord(toks[sig[k - 1]], "SET") || ixIsPunct(toks[sig[k - 1]], ","));
+        if (set && ixIsName(t) && k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "=")) {
+            if (!targetColumn(view, name, ixPlainName(t), out, column))
+                return;
+            toks[sig[k]].out = ixQuoteName(column);
+            assigned[k] = true;
+        }
+    }
+    for (size_t k = target + 1; k < sig.size(); k++) {
+        IxTok& t = toks[sig[k]];
+        if (assigned[k] || !ixIsName(t) ||
+            (k + 1 < sig.size() &&
+             (ixIsPunct(toks[sig[k + 1]], "(") || ixIsPunct(toks[sig[k + 1]], "."))))
+            continue;
+        bool qualified = k >= 2 && ixIsPunct(toks[sig[k - 1]], ".");
+        if (qualified && ixPlainName(toks[sig[k - 2]]) != name)
+            continue;  // a column of another table
+        const std::string* expr = viewExpression(view, ixPlainName(t));
+        if (!expr)
+            continue;
+        if (qualified)
+            ixClear(toks, sig, k - 2, k);
+        t.out = "(" + *expr + ")";
+    }
+    if (!view.where.empty()) {
+        if (where < sig.size()) {
+            toks[sig[where]].out = "WHERE (" + view.where + ") AND (";
+            toks[sig.back()].out += ")";
+        } else {
+            toks.back().out += " WHERE " + view.where;
+        }
+    }
+    out.sql = ixWritten(toks);
+}

@@ -1,0 +1,295 @@
+#!/usr/bin/env python3
+"""The server's words inside statements, run by the database runner on a
+SQLite file: MDY, DAY, MONTH, YEAR and WEEKDAY over generated dates,
+n UNITS q added to and taken from dates, CURRENT and USER where a value
+stands, EXTEND, substrings, NVL and DECODE, RAW and STANDARD tables,
+IF [NOT] EXISTS, TRUNCATE, and INSERT, UPDATE and DELETE through views.
+What the program stored is read back with the sqlite3 shell, and the dates
+are checked against Python's own calendar.
+
+usage: sql_words.py TOVASM STAGE [CASE...]
+"""
+import datetime
+import os
+import pwd
+import random
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "lib"))
+sys.path.insert(0, HERE)
+from tovtest import case, check, run_cases  # noqa: E402
+from sqlprog import G, Program, V  # noqa: E402
+from sqlrun import cases, run, shell, start  # noqa: E402
+
+WORK = start("tov-sqlwords-")
+DATES = random.Random(4711)
+
+
+def program(name, tables):
+    """A program on a new database name.db that has the tables."""
+    p = Program(name)
+    p.local("n", "INTEGER")
+    p.local("c", "CHAR(40)")
+    p.execute("create database " + name)
+    for table in tables:
+        p.execute(table)
+    p.whenever("ERROR", "CONTINUE")
+    return p
+
+
+def add_months(day, months):
+    """The day that many months on, as the server counts; None when the
+    month has no such day."""
+    m = day.month - 1 + months
+    try:
+        return datetime.date(day.year + m // 12, m % 12 + 1, day.day)
+    except ValueError:
+        return None
+
+
+# --- MDY and the parts of a date ----------------------------------------------------------------
+@case
+def date_parts():
+    days = [datetime.date(2024, 2, 29), datetime.date(1900, 1, 1), datetime.date(1899, 12, 31),
+            datetime.date(9999, 12, 31)]
+    days += [datetime.date(1, 1, 1) + datetime.timedelta(days=DATES.randrange(3652058))
+             for _ in range(40)]
+    p = program("parts", ["create table d (k integer, day date)"])
+    for k, day in enumerate(days):
+        p.execute("insert into d values (%d, mdy(%d, %d, %d))" % (k, day.month, day.day, day.year))
+    for month, day, year, status in ((2, 29, 2023, -1206), (13, 1, 2024, -1205), (0, 1, 2024, -1205),
+                                     (4, 31, 2024, -1206)):
+        p.execute("insert into d values (-1, mdy(%d, %d, %d))" % (month, day, year))
+        p.out(G("status"))
+    # A date text of DBDATE, a DATETIME, NULL; a text that is no date.
+    p.into(V("n"))
+    p.select("select day('03/07/2024') + month(datetime (2024-05-06 10:00) year to minute)"
+             " + ifnull(weekday(null), 100) from d where k = 0")
+    p.out(V("n"))
+    p.into(V("n"))
+    p.select("select day('yesterday') from d where k = 0")
+    p.out(G("status"), G("sqlca.sqlcode"))
+    code, out, err = run(p, DBDATE="MDY4/")
+    check("parts run", (code, err), (0, ""))
+    lines = out.split("\n")
+    check("parts stored", shell("parts.db", "select day from d order by k"),
+          "".join("%s\n" % day for day in days))
+    check("parts refused", lines[0:4], ["-1206|", "-1205|", "-1205|", "-1206|"])
+    check("parts of texts", lines[4:6], ["112|", "-1218|-1218|"])
+    check("parts nothing refused stored", shell("parts.db", "select count(*) from d where k = -1"), "0\n")
+    # Every date's parts, read by a cursor of the program.
+    p = Program("partsread")
+    p.local("d", "INTEGER")
+    p.local("m", "INTEGER")
+    p.local("y", "INTEGER")
+    p.local("w", "INTEGER")
+    p.local("cu", "ObjectP")
+    p.database("parts")
+    p.declare("cu", "cu", "select day(day), month(day), year(day), weekday(day) from d order by k")
+    p.foreach("cu", [V("d"), V("m"), V("y"), V("w")], lambda q: q.out(V("d"), V("m"), V("y"), V("w")))
+    code, out, err = run(p)
+    check("parts read", (code, err), (0, ""))
+    check("parts against Python", out, "".join("%d|%d|%d|%d|\n" % (day.day, day.month, day.year,
+                                                                    (day.weekday() + 1) % 7)
+                                               for day in days))
+
+
+# --- n UNITS q added to and taken from dates ---------------------------------------------------
+@case
+def units():
+    rows = [(datetime.date(2024, 1, 31), 1, "month"), (datetime.date(2024, 2, 29), 1, "year"),
+            (datetime.date(2023, 12, 31), 2, "month"), (datetime.date(2024, 3, 1), -1, "day")]
+    rows += [(datetime.date(1950, 1, 1) + datetime.timedelta(days=DATES.randrange(40000)),
+              DATES.randrange(1, 400), DATES.choice(["day", "month", "year"])) for _ in range(30)]
+    p = program("units", ["create table u (k integer, day date, plus date, minus date)"])
+    for k, (day, n, unit) in enumerate(rows):
+        p.execute("insert into u (k, day) values (%d, '%s')" % (k, day))
+        p.execute("update u set plus = day + %d units %s where k = %d" % (n, unit, k))
+        p.out(G("status"))
+        p.execute("update u set minus = day - (%d) units %s where k = %d" % (n, unit, k))
+        p.out(G("status"))
+    code, out, err = run(p)
+    check("units run", (code, err), (0, ""))
+    want, stored = [], []
+    for day, n, unit in rows:
+        if unit == "day":
+            plus, minus = day + datetime.timedelta(days=n), day - datetime.timedelta(days=n)
+        else:
+            months = n * (12 if unit == "year" else 1)
+            plus, minus = add_months(day, months), add_months(day, -months)
+        want += ["0|" if plus else "-1267|", "0|" if minus else "-1267|"]
+        stored.append("%s|%s|%s\n" % (day, plus or "", minus or ""))
+    check("units statuses", out.split("\n")[:-1], want)
+    check("units against Python", shell("units.db", "select day, plus, minus from u order by k"),
+          "".join(stored))
+    # Alone, after TODAY and CURRENT, one after the other, in a condition.
+    p = Program("units2")
+    p.local("c", "CHAR(40)")
+    p.local("n", "INTEGER")
+    p.database("units")
+    for text in ("select 5 units day from u where k = 0",
+                 "select today + 1 units day from u where k = 0",
+                 "select extend(day, year to hour) + 1 units day + 2 units hour from u where k = 0"):
+        p.into(V("c"))
+        p.select(text)
+        p.out(V("c"))
+    p.into(V("n"))
+    p.select("select count(*) from u where day <= today - 1 units day")
+    p.out(V("n"))
+    before = datetime.date.today()
+    code, out, err = run(p)
+    check("units alone run", (code, err), (0, ""))
+    check("units alone", out.split("\n")[:-1],
+          ["         5|", "%s|" % (before + datetime.timedelta(days=1)),
+           "%s|" % (datetime.datetime.combine(rows[0][0], datetime.time(2)) +
+                    datetime.timedelta(days=1)).strftime("%Y-%m-%d %H"),
+           "%d|" % sum(1 for day, _, _ in rows if day <= before - datetime.timedelta(days=1))])
+
+
+# --- CURRENT and USER where a value stands, EXTEND --------------------------------------------
+@case
+def current_and_user():
+    p = program("now", ["create table t (k integer, ts datetime year to second,"
+                        " f datetime year to fraction(3), hm datetime hour to minute,"
+                        " who char(20), by char(20) default user, day date)"])
+    p.execute("insert into t (k, ts, f, hm, who, day) values (1, current, current, current, user,"
+              " current)")
+    p.execute("insert into t (k) values (2)")
+    p.execute("update t set ts = current, who = user where k = 2")
+    p.into(V("n"))
+    p.select("select count(*) from t where ts <= current and f <= current and who = user")
+    p.out(V("n"))
+    for text in ("select extend(ts, year to day) from t where k = 1",
+                 "select extend(ts, hour to second) from t where k = 1",
+                 "select extend(day, year to minute) from t where k = 1",
+                 "select extend(hm, hour to hour) from t where k = 1"):
+        p.into(V("c"))
+        p.select(text)
+        p.out(V("c"))
+    before = datetime.datetime.now().replace(microsecond=0)
+    code, out, err = run(p, USERNAME="tester")
+    after = datetime.datetime.now()
+    check("now run", (code, err), (0, ""))
+    row = shell("now.db", "select ts, f, hm, who, by, day from t where k = 1").strip().split("|")
+    ts = datetime.datetime.strptime(row[0], "%Y-%m-%d %H:%M:%S")
+    f = datetime.datetime.strptime(row[1], "%Y-%m-%d %H:%M:%S.%f")
+    check("now stamped", (before <= ts <= after, before <= f <= after, row[3:],
+                          row[2] == f.strftime("%H:%M")),
+          (True, True, ["tester", "tester", str(ts.date())], True))
+    check("now updated", shell("now.db", "select who, by, ts >= '%s' from t where k = 2" % before),
+          "tester|tester|1\n")
+    check("now read", out.split("\n")[:-1],
+          ["1|", "%s|" % ts.date(), "%s|" % ts.strftime("%H:%M:%S"), "%s 00:00|" % ts.date(),
+           "%s|" % f.strftime("%H")])
+    # Without USERNAME and LOGNAME, the user of the process.
+    p = Program("who")
+    p.database("now")
+    p.execute("insert into t (k, who) values (3, user)")
+    env = dict(os.environ)
+    env.pop("USERNAME", None)
+    env.pop("LOGNAME", None)
+    os.environ.pop("USERNAME", None)
+    os.environ.pop("LOGNAME", None)
+    try:
+        check("who", run(p), (0, "", ""))
+    finally:
+        os.environ.clear()
+        os.environ.update(env)
+    user = pwd.getpwuid(os.geteuid()).pw_name
+    check("who stored", shell("now.db", "select who, by from t where k = 3"), "%s|%s\n" % (user, user))
+
+
+# --- substrings, NVL, DECODE ------------------------------------------------------------------
+@case
+def text_words():
+    p = program("text", ["create table t (k integer, name char(12), code varchar(10))"])
+    p.execute("insert into t values (1, 'Ana Lima', 'AB-1')")
+    p.execute("insert into t values (2, 'Bruno Dias', null)")
+    p.execute("insert into t values (3, null, 'CD-22')")
+    for text in ("select group_concat(name[1,3], ',') from t",
+                 "select group_concat(t.code[4], ',') from t",
+                 "select count(*) from t where name[5, 8] = 'Lima'",
+                 "select group_concat(nvl(code, '-') || nvl(name, '?'), ',') from t",
+                 "select group_concat(decode(k, 1, 'one', 2, 'two', 'many'), ',') from t",
+                 "select group_concat(decode(code, 'AB-1', 'first'), ',') from t"):
+        p.into(V("c"))
+        p.select(text)
+        p.out(G("status"), V("c"))
+    code, out, err = run(p)
+    check("text words run", (code, err), (0, ""))
+    check("text words", [line.rstrip() for line in out.split("\n")[:-1]],
+          ["0|Ana,Bru|", "0|1,2|", "0|1|",
+           "0|AB-1Ana Lima,-Bruno Dias,CD-22?|", "0|one,two,many|", "0|first|"])
+
+
+# --- RAW and STANDARD tables, IF [NOT] EXISTS, TRUNCATE -------------------------------------
+@case
+def tables():
+    p = program("tables", [])
+    for text in ("create raw table r (id serial, a integer)",
+                 "create standard table s (a integer) in dbs1 extent size 16",
+                 "create table if not exists r (x char(1))",
+                 "create table if not exists n (id serial(50), a integer)",
+                 "create table if not exists n (id serial(50), a integer)",
+                 "create index if not exists i on r (a)",
+                 "create index if not exists i on r (id)",
+                 "create index i on r (id)",
+                 "insert into r (a) values (1)", "insert into r (a) values (2)",
+                 "insert into n (a) values (1)",
+                 "truncate table r", "truncate s drop storage",
+                 "insert into r (a) values (3)",
+                 "drop index if exists i", "drop index if exists i",
+                 "drop table if exists s", "drop table if exists s"):
+        p.execute(text)
+        p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    code, out, err = run(p)
+    check("tables run", (code, err), (0, ""))
+    check("tables statuses", out.split("\n")[:-1],
+          ["0|0|"] * 7 + ["-316|0|"] + ["0|1|"] * 3 + ["0|2|", "0|0|", "0|1|"] + ["0|0|"] * 4)
+    check("tables stored", shell("tables.db", "select name from sqlite_master where name not like 'sqlite%'"
+                                              " order by name; select id, a from r; select id from n"),
+          "n\nr\n3|3\n50\n")
+
+
+# --- INSERT, UPDATE and DELETE through views ----------------------------------------------------
+@case
+def views():
+    p = program("views", [
+        "create table cust (id serial, name char(20), city char(20), active char(1),"
+        " amount decimal(10,2))",
+        "create view active_cust (num, who, town) as select id, name, city from cust"
+        " where active = 'Y'",
+        "create view cx as select c.id, c.name nm, c.amount * 2 as dbl from cust c"
+        " where c.city <> 'Faro'",
+        "create view everyone as select * from cust",
+        "create view totals as select city, sum(amount) s from cust group by city"])
+    p.execute("insert into cust (name, city, active, amount) values ('Ana', 'Lisbon', 'Y', 10)")
+    p.execute("insert into cust (name, city, active, amount) values ('Bruno', 'Porto', 'N', 20)")
+    for text in ("insert into active_cust (who, town) values ('Carla', 'Faro')",
+                 "insert into active_cust values (0, 'Dora', 'Braga')",
+                 "update active_cust set town = 'Coimbra' where who = 'Ana'",
+                 "update active_cust set town = 'Nowhere' where who = 'Bruno'",
+                 "delete from active_cust where town = 'Porto'",
+                 "update cx set nm = 'Anna' where dbl = 20",
+                 "update everyone set amount = amount + 1.5 where name = 'Anna'",
+                 "update cx set dbl = 5",
+                 "insert into cx (nosuch) values (1)",
+                 "insert into totals values ('x', 1)",
+                 "delete from cx where nm = 'Carla'",
+                 "delete from everyone where city = 'Braga'"):
+        p.execute(text)
+        p.out(G("status"), G("sqlca.sqlerrd[3]"), G("sqlca.sqlerrm"))
+    code, out, err = run(p)
+    check("views run", (code, err), (0, ""))
+    check("views statuses", out.split("\n")[:-1], [
+        "0|1||", "0|1||", "0|1||", "0|0||", "0|0||", "0|1||", "0|1||",
+        "-6370|0|the column dbl of the view cx is an expression|",
+        "-217|0|nosuch|",
+        "-6370|0|cannot modify totals because it is a view|",
+        "0|0||", "0|1||"])
+    check("views stored", shell("views.db", "select id, name, city, active, amount from cust order by id"),
+          "1|Anna|Coimbra|Y|11.5\n2|Bruno|Porto|N|20\n3|Carla|Faro||\n")
+
+
+run_cases("the server's words inside statements work as they should", cases())
