@@ -56,7 +56,8 @@ bool ixIsName(const IxTok& t) {
 }
 
 bool ixIsPunct(const IxTok& t, const char* text) {
-    return t.kind == IxToken::Punct && t.text == text;
+    // A sign's first character tells most apart.
+    return t.kind == IxToken::Punct && t.text[0] == text[0] && t.text == text;
 }
 
 std::string ixPlainName(const IxTok& t) {
