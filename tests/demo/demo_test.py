@@ -141,14 +141,7 @@ class Demo(unittest.TestCase):
                 self.tmp, script, STAGE, d)
         pane = TmuxPane(self, command, 24, 80, prefix="tov-demo-pane-")
 
-        def wait(text):
-            end = time.time() + 10
-            while time.time() < end:
-                shown = "\n".join(pane.text())
-                if text in shown:
-                    return shown
-                time.sleep(0.05)
-            self.fail("no %r on the screen:\n%s" % (text, "\n".join(pane.text())))
+        wait = pane.waitShown
         wait("Press Return to start.")
         pane.keys("Enter")
         wait("Customers:")
@@ -277,14 +270,7 @@ class MissingForm(unittest.TestCase):
                     "exec sleep 60" % (d, STAGE, os.path.join(STAGE, "bin", "tovrun-sqlite")))
         pane = TmuxPane(self, command, 24, 80, prefix="tov-demo-form-")
 
-        def wait(text):
-            end = time.time() + 10
-            while time.time() < end:
-                shown = "\n".join(pane.text())
-                if text in shown:
-                    return shown
-                time.sleep(0.05)
-            self.fail("no %r on the screen:\n%s" % (text, "\n".join(pane.text())))
+        wait = pane.waitShown
         wait("Customers:")
         pane.keys("a")
         shown = wait("The Add window cannot be opened: error -1110.")
