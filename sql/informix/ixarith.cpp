@@ -546,6 +546,62 @@ size_t selectList(Pass& pass, const IxLevel& top, size_t k, IxArith& out) {
     return k;
 }
 
+// A byte of a word or a number, as the tokenizer reads them.
+bool wordByte(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') || u == '_' ||
+           u == '$' || u >= 0x80;
+}
+
+// True when the bytes of a text alone show that mayCompute finds nothing:
+// no byte of a sign (+ - * / % ~, a point, a comment's -- and /*), no
+// number with an e or of more than 18 characters, no "(" and "case"
+// enough for the depth, no SELECT or "{" at the start. Strings and
+// comments are looked into too, which only makes it say false more often.
+// (Every reason of mayCompute to say true must show here.)
+bool plainBytes(const std::string& sql) {
+    size_t n = sql.size(), i = 0, opens = 0;
+    while (i < n && (sql[i] == ' ' || (sql[i] >= '\t' && sql[i] <= '\r')))
+        i++;
+    if (i < n && sql[i] == '{')
+        return false;
+    if (n - i >= 6 && strncasecmp(sql.data() + i, "SELECT", 6) == 0 &&
+        (n - i == 6 || !wordByte(sql[i + 6])))
+        return false;
+    for (i = 0; i < n; i++) {
+        char c = sql[i];
+        switch (c) {
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case '%':
+            case '~':
+            case '.':
+                return false;
+            case '(':
+                opens++;
+                continue;
+            case 'c':
+            case 'C':
+                opens += n - i >= 4 && strncasecmp(sql.data() + i, "CASE", 4) == 0;
+                continue;
+            default:
+                break;
+        }
+        if (c < '0' || c > '9' || (i > 0 && wordByte(sql[i - 1])))
+            continue;
+        // A number: its characters up to the next that is not of a word.
+        size_t end = i;
+        for (; end < n && wordByte(sql[end]); end++)
+            if (sql[end] == 'e' || sql[end] == 'E')
+                return false;
+        if (end - i > 18)
+            return false;
+    }
+    return opens < static_cast<size_t>(IX_ARITH_DEPTH);
+}
+
 // False when the pass has nothing to do with a text: not a SELECT (whose
 // select list it describes), no sign of an operator, no number literal
 // that may be inexact (a point, an e, more than 18 characters), fewer
@@ -553,6 +609,8 @@ size_t selectList(Pass& pass, const IxLevel& top, size_t k, IxArith& out) {
 // places, without reading them into items; with floating columns the pass
 // always runs.
 bool mayCompute(const std::string& sql) {
+    if (plainBytes(sql))
+        return false;
     size_t opens = 0;
     bool first = true;
     for (const IxSpan& t : ixTokenSpans(sql)) {

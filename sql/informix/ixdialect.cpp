@@ -748,9 +748,7 @@ std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
 // ALTER TABLE t clause, ...: false when a clause is not one the adapter
 // carries out (SQLite gets the text as written).
 bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     size_t k = 2;
     if (k >= sig.size())
         return false;
@@ -825,9 +823,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
 // the index under its stored name, the words SQLite does not know dropped.
 bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
     size_t k = 1;
-    auto word = [&](size_t j, const char* w) {
-        return j < sig.size() && ixIsWord(toks[sig[j]], w);
-    };
+    auto word = [&](size_t j, IxWord w) { return j < sig.size() && ixIsWord(toks[sig[j]], w); };
     if (word(k, "UNIQUE") || word(k, "DISTINCT"))
         toks[sig[k++]].out = "UNIQUE";
     if (word(k, "CLUSTER")) {
@@ -867,9 +863,7 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
 // The schema statements of the adapter's own or rewritten for SQLite;
 // false for the others.
 bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     if (word(0, "ALTER") && word(1, "TABLE"))
         return alterTable(toks, sig, out);
     if (word(0, "ALTER") && word(1, "INDEX") && sig.size() >= 4 &&
@@ -925,9 +919,7 @@ std::string databaseName(const IxToks& toks, const IxSig& sig, size_t& k) {
 // database and its logging, which mean nothing to a SQLite file. True
 // when the words from position k are those.
 bool databaseOptions(const IxToks& toks, const IxSig& sig, size_t k) {
-    auto word = [&](size_t j, const char* w) {
-        return j < sig.size() && ixIsWord(toks[sig[j]], w);
-    };
+    auto word = [&](size_t j, IxWord w) { return j < sig.size() && ixIsWord(toks[sig[j]], w); };
     if (word(k, "IN") && k + 1 < sig.size() && toks[sig[k + 1]].kind == Tok::Word)
         k += 2;
     if (word(k, "WITH")) {
@@ -953,11 +945,11 @@ bool accessStatement(const IxToks& toks, const IxSig& sig) {
     size_t n = sig.size();
     while (n > 0 && ixIsPunct(toks[sig[n - 1]], ";"))
         n--;
-    auto word = [&](size_t k, const char* w) { return k < n && ixIsWord(toks[sig[k]], w); };
+    auto word = [&](size_t k, IxWord w) { return k < n && ixIsWord(toks[sig[k]], w); };
     if (word(0, "GRANT") || word(0, "REVOKE")) {
         // GRANT privileges [ON object] TO grantees ...;
         // REVOKE privileges [ON object] FROM grantees ...
-        const char* to = word(0, "GRANT") ? "TO" : "FROM";
+        IxWord to = word(0, "GRANT") ? IxWord("TO") : IxWord("FROM");
         int depth = 0;
         for (size_t k = 2; k + 1 < n; k++) {
             const Tok& t = toks[sig[k]];
@@ -976,9 +968,7 @@ bool accessStatement(const IxToks& toks, const IxSig& sig) {
 bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
     if (sig.empty())
         return false;
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     size_t k = 0;
     if (word(0, "DATABASE")) {
         out.special = IxSpecial::Database;
@@ -1062,9 +1052,7 @@ void countParams(const IxToks& toks, IxStatement& out) {
 // SELECT ... FOR UPDATE [OF columns] (the rowid a hidden last column) and
 // FOR READ ONLY.
 void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = SQ_SELECT;
     for (size_t k = 1; k + 1 < sig.size(); k++) {
         if (!word(k, "FOR"))
@@ -1105,9 +1093,7 @@ void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxC
 // UPDATE and DELETE: the values of UPDATE, and WHERE CURRENT OF a cursor
 // as the rowid of its row.
 void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
     out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
     if (out.kind == SQ_UPDATE)
@@ -1139,9 +1125,7 @@ void truncateTable(IxToks& toks, const IxSig& sig) {
 
 // The schema statements and whatever else passes to SQLite.
 void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = SQ_OTHER;
     out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
     if (schemaStatement(toks, sig, out))
@@ -1194,13 +1178,13 @@ std::string firstWord(const std::string& text) {
 
 // The words that end a list of tables (FROM a x, b y).
 bool tableListEnd(const Tok& t) {
-    static const char* const words[] = {
+    static constexpr IxWord words[] = {
         "WHERE", "GROUP",   "ORDER",  "HAVING",    "LIMIT",   "UNION",  "EXCEPT", "INTERSECT",
         "JOIN",  "LEFT",    "RIGHT",  "INNER",     "OUTER",   "CROSS",  "FULL",   "NATURAL",
         "ON",    "USING",   "WINDOW", "SET",       "VALUES",  "SELECT", "INTO",   "FOR",
         "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT",
     };
-    for (const char* w : words)
+    for (IxWord w : words)
         if (ixIsWord(t, w))
             return true;
     return false;
@@ -1252,18 +1236,27 @@ IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const Ix
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
     out = IxStatement();
+    // The statement is read into tokens once; every step works on them. The
+    // positions of the significant tokens and of the tables' names are
+    // found again only when a step drops or replaces tokens.
     IxToks toks = ixTokens(text);
     quotedTexts(toks);
-    ixQualifiedNames(toks, out, catalog);
-    ixTimeLiterals(toks, out, catalog);
     IxSig sig = ixSignificant(toks);
+    IxTablePositions tables = ixTablePositions(toks, sig);
+    bool changed = ixQualifiedNames(toks, sig, tables, out, catalog);
+    if (changed)
+        sig = ixSignificant(toks);
+    if (ixTimeLiterals(toks, sig, out, catalog) || changed) {
+        sig = ixSignificant(toks);
+        tables = ixTablePositions(toks, sig);
+    }
     if (specialStatement(toks, sig, out))
         return;
-    ixKeywordNames(toks, sig);
+    ixKeywordNames(toks, sig, tables);
     ixExpressionWords(toks, sig);
-    ixTimeArithmetic(toks, sig, catalog);
+    ixTimeArithmetic(toks, sig, tables, catalog);
     countParams(toks, out);
-    auto first = [&](const char* w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
+    auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);
     else if (first("INSERT"))
@@ -1304,10 +1297,10 @@ bool ixSingle(const std::string& text, std::string& statement) {
 }
 
 bool ixRefused(const std::string& text, std::string& why) {
-    static const char* const spl = "SPL routines are not available";
-    static const char* const types = "server extensions are not available";
-    static const struct {
-        const char* object;
+    static constexpr const char* spl = "SPL routines are not available";
+    static constexpr const char* types = "server extensions are not available";
+    static constexpr struct {
+        IxWord object;
         const char* reason;
     } refused[] = {
         {"PROCEDURE", spl},
@@ -1329,20 +1322,26 @@ bool ixRefused(const std::string& text, std::string& why) {
         return false;
     IxToks toks = ixTokens(text);
     IxSig sig = ixSignificant(toks);
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
-    auto after = [&](const char* first, const char* second) {
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
+    // A word, or two words in a row, before the statement's last word.
+    auto after = [&](IxWord first, IxWord second) {
         for (size_t k = 0; k + 1 < sig.size(); k++)
-            if (word(k, first) && (second == nullptr || word(k + 1, second)))
+            if (word(k, first) && word(k + 1, second))
+                return true;
+        return false;
+    };
+    auto before = [&](IxWord w) {
+        for (size_t k = 0; k + 1 < sig.size(); k++)
+            if (word(k, w))
                 return true;
         return false;
     };
     bool create = word(0, "CREATE");
     // CREATE DBA PROCEDURE, CREATE PUBLIC SYNONYM, CREATE DISTINCT TYPE ...
     size_t k = 1;
-    for (const char* modifier : {"DBA", "PUBLIC", "PRIVATE", "IMPLICIT", "EXPLICIT", "DISTINCT",
-                                 "ROW", "OPAQUE", "SECONDARY", "PRIMARY"})
+    static constexpr IxWord modifiers[] = {"DBA",      "PUBLIC", "PRIVATE", "IMPLICIT",  "EXPLICIT",
+                                           "DISTINCT", "ROW",    "OPAQUE",  "SECONDARY", "PRIMARY"};
+    for (IxWord modifier : modifiers)
         if (word(1, modifier))
             k = 2;
     for (const auto& r : refused) {
@@ -1352,7 +1351,7 @@ bool ixRefused(const std::string& text, std::string& why) {
         if (ixIsWord(toks[sig[k]], "TRIGGER") &&
             !(create && (after("EXECUTE", "PROCEDURE") || after("EXECUTE", "FUNCTION"))))
             return false;  // a trigger of SQL statements goes to SQLite
-        const char* reason = routine && create && after("EXTERNAL", nullptr)
+        const char* reason = routine && create && before("EXTERNAL")
                                  ? "external routines are not available"
                                  : r.reason;
         why = std::string(reason) + " (" + spanText(toks, sig, 0, k + 1, false) + ")";

@@ -31,6 +31,9 @@ struct IxSpan {
     size_t start, length;
 };
 std::vector<IxSpan> ixTokenSpans(const std::string& text);
+// The first tokens only, up to the one that makes `significant` tokens that
+// are not blanks or comments.
+std::vector<IxSpan> ixTokenSpans(const std::string& text, size_t significant);
 
 // name as a double-quoted name (its own double quotes doubled).
 std::string ixQuoteName(const std::string& name);

@@ -6,16 +6,31 @@
 IxToks ixTokens(const std::string& text) {
     // Built from the tokenizer's spans: every statement is rewritten here.
     std::vector<IxSpan> spans = ixTokenSpans(text);
-    IxToks toks;
-    toks.reserve(spans.size());
-    for (const IxSpan& t : spans) {
-        std::string written(text, t.start, t.length);
-        if (t.kind == IxToken::Comment)
-            toks.push_back({{IxToken::Space, std::move(written)}, " "});
-        else
-            toks.push_back({{t.kind, written}, std::move(written)});
+    IxToks toks(spans.size());
+    for (size_t i = 0; i < spans.size(); i++) {
+        const IxSpan& t = spans[i];
+        IxTok& tok = toks[i];
+        tok.text.assign(text, t.start, t.length);
+        if (t.kind == IxToken::Comment) {
+            tok.kind = IxToken::Space;
+            tok.out = " ";
+            continue;
+        }
+        tok.kind = t.kind;
+        tok.out = tok.text;
+        if (t.kind == IxToken::Word)
+            tok.word = ixWordNumber(tok.text.data(), tok.text.size());
     }
     return toks;
+}
+
+IxTok ixToken(IxToken::Kind kind, const std::string& text) {
+    IxTok t;
+    t.kind = kind;
+    t.text = t.out = text;
+    if (kind == IxToken::Word)
+        t.word = ixWordNumber(text.data(), text.size());
+    return t;
 }
 
 std::string ixWritten(const IxToks& toks) {
@@ -38,26 +53,15 @@ IxSig ixSignificant(const IxToks& toks) {
     return sig;
 }
 
-bool ixIsWord(const IxTok& t, const char* word) {
-    // Most words differ in their first letter already.
-    return t.kind == IxToken::Word && (t.text[0] | 0x20) == (word[0] | 0x20) &&
-           strcasecmp(t.text.c_str(), word) == 0;
-}
-
-bool ixIsAnyWord(const IxTok& t, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (ixIsWord(t, w))
+bool ixIsAnyWord(const IxTok& t, std::initializer_list<IxWord> words) {
+    for (IxWord w : words)
+        if (t.word == w.number)
             return true;
     return false;
 }
 
 bool ixIsName(const IxTok& t) {
     return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
-}
-
-bool ixIsPunct(const IxTok& t, const char* text) {
-    // A sign's first character tells most apart.
-    return t.kind == IxToken::Punct && t.text[0] == text[0] && t.text == text;
 }
 
 std::string ixPlainName(const IxTok& t) {
@@ -116,6 +120,7 @@ void ixClear(IxToks& toks, const IxSig& sig, size_t from, size_t to) {
 void ixDrop(IxToks& toks, size_t from, size_t to) {
     for (size_t i = from; i <= to && i < toks.size(); i++) {
         toks[i].kind = IxToken::Space;
+        toks[i].word = 0;
         toks[i].out.clear();
     }
 }
@@ -123,11 +128,11 @@ void ixDrop(IxToks& toks, size_t from, size_t to) {
 bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k) {
     if (k > 0 && ixIsWord(toks[sig[k - 1]], "DEFAULT"))
         return true;
-    static const char* const clauses[] = {"SELECT", "FROM",   "WHERE", "GROUP", "HAVING",
-                                          "ORDER",  "VALUES", "SET",   "INTO",  "UNION"};
+    static constexpr IxWord clauses[] = {"SELECT", "FROM",   "WHERE", "GROUP", "HAVING",
+                                         "ORDER",  "VALUES", "SET",   "INTO",  "UNION"};
     for (size_t j = k; j-- > 0;) {
         const IxTok& t = toks[sig[j]];
-        for (const char* c : clauses) {
+        for (IxWord c : clauses) {
             if (!ixIsWord(t, c))
                 continue;
             if (ixIsWord(t, "SET"))  // the column before "=" is no value

@@ -14,7 +14,7 @@ namespace {
 // The units of a DATETIME qualifier, in order, with the text before each
 // unit's digits and its strftime() field.
 struct TimeUnit {
-    const char* name;
+    IxWord name;
     const char* separator;
     const char* field;
 };
@@ -120,6 +120,7 @@ bool clauseWord(const IxTok& t) {
 struct TimeArithmetic {
     IxToks& toks;
     const IxSig& sig;
+    const IxTablePositions& tables;
     const IxCatalog& catalog;
     std::vector<size_t> spanStart;  // by last position: the first, SIZE_MAX for none
 
@@ -170,7 +171,7 @@ struct TimeArithmetic {
         }
         SqlColType type;
         if ((to == from || (to == from + 2 && ixIsPunct(toks[sig[from + 1]], "."))) &&
-            ixColumnType(toks, sig, to, catalog, type)) {
+            ixColumnType(toks, sig, tables, to, catalog, type)) {
             if (type.type == SQLDATE)
                 return IX_FROM_DATE;
             if (type.type == SQLDTIME)
@@ -249,8 +250,8 @@ bool currentWord(const IxToks& toks, const IxSig& sig, size_t k) {
 
 }  // namespace
 
-void ixTimeLiterals(IxToks& toks, IxStatement& out, const IxCatalog& catalog) {
-    IxSig sig = ixSignificant(toks);
+bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+    bool replaced = false;
     for (size_t k = 0; k < sig.size(); k++) {
         if (currentWord(toks, sig, k)) {
             currentTime(toks, sig, k);
@@ -297,15 +298,19 @@ void ixTimeLiterals(IxToks& toks, IxStatement& out, const IxCatalog& catalog) {
             continue;
         for (size_t i = sig[k]; i < sig[stop - 1] + 1; i++) {
             toks[i].kind = IxTok::Space;
+            toks[i].word = 0;
             toks[i].out.clear();
         }
-        toks[sig[k]] = {{text == "NULL" ? IxTok::Word : IxTok::String, text}, text};
+        toks[sig[k]] = ixToken(text == "NULL" ? IxTok::Word : IxTok::String, text);
+        replaced = true;
         k = stop - 1;
     }
+    return replaced;
 }
 
-void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
-    TimeArithmetic rewrite{toks, sig, catalog, std::vector<size_t>(sig.size(), SIZE_MAX)};
+void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
+                      const IxCatalog& catalog) {
+    TimeArithmetic rewrite{toks, sig, tables, catalog, std::vector<size_t>(sig.size(), SIZE_MAX)};
     for (size_t k = 0; k < sig.size(); k++) {
         const IxTok& t = toks[sig[k]];
         if (ixIsWord(t, "EXTEND") && k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "("))
