@@ -554,11 +554,12 @@ bool wordByte(char c) {
 }
 
 // True when the bytes of a text alone show that mayCompute finds nothing:
-// no byte of a sign (+ - * / % ~, a point, a comment's -- and /*), no
-// number with an e or of more than 18 characters, no "(" and "case"
-// enough for the depth, no SELECT or "{" at the start. Strings and
-// comments are looked into too, which only makes it say false more often.
-// (Every reason of mayCompute to say true must show here.)
+// outside strings, quoted names and { } comments no byte of a sign (+ - *
+// / % ~, a point, the -- and /* of comments), no number with an e or of
+// more than 18 characters, no "(" and "case" enough for the depth, no
+// SELECT or "{" at the start. Quotes and braces are skipped as the
+// tokenizer reads them. (Every reason of mayCompute to say true must show
+// here.)
 bool plainBytes(const std::string& sql) {
     size_t n = sql.size(), i = 0, opens = 0;
     while (i < n && (sql[i] == ' ' || (sql[i] >= '\t' && sql[i] <= '\r')))
@@ -579,6 +580,27 @@ bool plainBytes(const std::string& sql) {
             case '~':
             case '.':
                 return false;
+            case '\'':
+            case '"':
+            case '`':
+            case '[': {
+                // Closed by the same mark, doubled inside; [...] by "]".
+                char close = c == '[' ? ']' : c;
+                for (i++; i < n; i++) {
+                    if (sql[i] != close)
+                        continue;
+                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+                        i++;
+                        continue;
+                    }
+                    break;
+                }
+                continue;
+            }
+            case '{':
+                while (i < n && sql[i] != '}')
+                    i++;
+                continue;
             case '(':
                 opens++;
                 continue;

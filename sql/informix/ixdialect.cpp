@@ -1152,7 +1152,7 @@ void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
 
 // The first word of a text, after its blanks and comments ("" when it
 // begins otherwise).
-std::string firstWord(const std::string& text) {
+std::string_view firstWord(const std::string& text) {
     size_t i = 0, n = text.size();
     while (i < n) {
         if (std::isspace(static_cast<unsigned char>(text[i]))) {
@@ -1173,29 +1173,24 @@ std::string firstWord(const std::string& text) {
     size_t start = i;
     while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
         i++;
-    return text.substr(start, i - start);
+    return std::string_view(text).substr(start, i - start);
 }
 
 // The words that end a list of tables (FROM a x, b y).
 bool tableListEnd(const Tok& t) {
-    static constexpr IxWord words[] = {
-        "WHERE", "GROUP",   "ORDER",  "HAVING",    "LIMIT",   "UNION",  "EXCEPT", "INTERSECT",
-        "JOIN",  "LEFT",    "RIGHT",  "INNER",     "OUTER",   "CROSS",  "FULL",   "NATURAL",
-        "ON",    "USING",   "WINDOW", "SET",       "VALUES",  "SELECT", "INTO",   "FOR",
-        "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT",
-    };
-    for (IxWord w : words)
-        if (ixIsWord(t, w))
-            return true;
-    return false;
+    return ixIsAnyWord(
+        t, {"WHERE", "GROUP",   "ORDER",  "HAVING",    "LIMIT",  "UNION",  "EXCEPT", "INTERSECT",
+            "JOIN",  "LEFT",    "RIGHT",  "INNER",     "OUTER",  "CROSS",  "FULL",   "NATURAL",
+            "ON",    "USING",   "WINDOW", "SET",       "VALUES", "SELECT", "INTO",   "FOR",
+            "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT"});
 }
 
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
 // that hold their decimals as floating point, unless a table of the
 // statement has another column of that name.
 IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
-    IxFloatingColumns floating, others;
     std::vector<std::string> seen;
+    std::vector<IxTableColumn> columns;  // of every table, in turn
     auto table = [&](size_t k) {
         const Tok& t = toks[sig[k]];
         if (t.kind != Tok::Word && t.kind != Tok::Quoted)
@@ -1206,8 +1201,11 @@ IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const Ix
                 return;
         seen.push_back(name);
         int serial = -1;
-        for (const IxTableColumn& c : tableColumns(name, catalog, serial))
-            (c.floating ? floating : others).insert(c.name);
+        std::vector<IxTableColumn> more = tableColumns(name, catalog, serial);
+        if (columns.empty())
+            columns = std::move(more);
+        else
+            columns.insert(columns.end(), more.begin(), more.end());
     };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
@@ -1227,6 +1225,14 @@ IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const Ix
             }
         }
     }
+    // (Most tables hold none.)
+    IxFloatingColumns floating;
+    if (std::none_of(columns.begin(), columns.end(),
+                     [](const IxTableColumn& c) { return c.floating; }))
+        return floating;
+    IxFloatingColumns others;
+    for (const IxTableColumn& c : columns)
+        (c.floating ? floating : others).insert(c.name);
     for (const std::string& n : others)
         floating.erase(n);
     return floating;
@@ -1240,21 +1246,34 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     // positions of the significant tokens and of the tables' names are
     // found again only when a step drops or replaces tokens.
     IxToks toks = ixTokens(text);
+    // What the statement holds: a step without the words or signs it acts
+    // on has nothing to do (steps only ever take words away).
+    IxWordSet held;
+    bool qualified = false, bracketed = false;
+    for (const Tok& t : toks) {
+        held.add(t.word);
+        qualified = qualified || ixIsPunct(t, ".") || ixIsPunct(t, ":");
+        bracketed = bracketed || t.kind == Tok::Name;
+    }
     quotedTexts(toks);
     IxSig sig = ixSignificant(toks);
     IxTablePositions tables = ixTablePositions(toks, sig);
-    bool changed = ixQualifiedNames(toks, sig, tables, out, catalog);
+    bool changed = qualified && ixQualifiedNames(toks, sig, tables, out, catalog);
     if (changed)
         sig = ixSignificant(toks);
-    if (ixTimeLiterals(toks, sig, out, catalog) || changed) {
+    if ((held.meets({"CURRENT", "DATETIME", "INTERVAL"}) &&
+         ixTimeLiterals(toks, sig, out, catalog)) ||
+        changed) {
         sig = ixSignificant(toks);
         tables = ixTablePositions(toks, sig);
     }
     if (specialStatement(toks, sig, out))
         return;
     ixKeywordNames(toks, sig, tables);
-    ixExpressionWords(toks, sig);
-    ixTimeArithmetic(toks, sig, tables, catalog);
+    if (bracketed || held.meets({"MATCHES", "TODAY", "USER", "NVL", "DECODE"}))
+        ixExpressionWords(toks, sig);
+    if (held.meets({"EXTEND", "UNITS"}))
+        ixTimeArithmetic(toks, sig, tables, catalog);
     countParams(toks, out);
     auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
@@ -1315,10 +1334,9 @@ bool ixRefused(const std::string& text, std::string& why) {
         {"ACCESS_METHOD", types},
     };
     // Only these statements are read whole (the others are most of them).
-    static const char* const heads[] = {"CREATE", "DROP", "ALTER", "EXECUTE"};
-    std::string head = firstWord(text);
-    if (std::none_of(std::begin(heads), std::end(heads),
-                     [&](const char* w) { return strcasecmp(head.c_str(), w) == 0; }))
+    static constexpr IxWordSet heads = {"CREATE", "DROP", "ALTER", "EXECUTE"};
+    std::string_view head = firstWord(text);
+    if (!heads.has(ixWordNumber(head.data(), head.size())))
         return false;
     IxToks toks = ixTokens(text);
     IxSig sig = ixSignificant(toks);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 
@@ -119,6 +120,24 @@ consteval uint16_t number(std::string_view w) {
 struct IxWord {
     uint16_t number;
     consteval IxWord(const char* w) : number(ixkw::number(w)) {}
+};
+
+// A set of words of IX_WORDS, made when the code is compiled: a bit per
+// word.
+struct IxWordSet {
+    static_assert(ixkw::COUNT <= 256);
+    std::array<uint64_t, 4> bits{};
+    constexpr IxWordSet() = default;
+    consteval IxWordSet(std::initializer_list<IxWord> words) {
+        for (IxWord w : words)
+            add(w.number);
+    }
+    constexpr void add(uint16_t number) { bits[number / 64] |= uint64_t{1} << (number % 64); }
+    constexpr bool has(uint16_t number) const { return (bits[number / 64] >> (number % 64)) & 1; }
+    constexpr bool meets(const IxWordSet& other) const {
+        return ((bits[0] & other.bits[0]) | (bits[1] & other.bits[1]) | (bits[2] & other.bits[2]) |
+                (bits[3] & other.bits[3])) != 0;
+    }
 };
 
 // The number of the word of n characters at p (any case), 0 when it is not

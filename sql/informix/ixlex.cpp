@@ -49,8 +49,7 @@ std::vector<IxSpan> spans(const std::string& s, size_t significant) {
     std::vector<IxSpan> out;
     size_t i = 0, n = s.size();
     // Room enough for most statements at once (a token per two characters).
-    if (significant == SIZE_MAX)
-        out.reserve(n / 2 + 1);
+    out.reserve(significant == SIZE_MAX ? n / 2 + 1 : 2 * significant + 1);
     auto is = [&](size_t k, uint8_t c) {
         return k < n && (CLASS[static_cast<unsigned char>(s[k])] & c) != 0;
     };

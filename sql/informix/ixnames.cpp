@@ -148,27 +148,26 @@ IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig) {
     IxTablePositions at(sig.size(), false);
     bool index = false;
     // By depth of parentheses: a FROM list is open; the list holds names
-    // (of columns: a FROM there is a column's name).
-    std::vector<bool> fromList{false}, names{false};
+    // (of columns: a FROM there is a column's name). A byte per depth, in a
+    // string: the depths of most statements take no allocation.
+    constexpr char FROM_LIST = 1, NAMES = 2;
+    std::string levels(1, '\0');
     for (size_t k = 0; k < sig.size(); k++) {
         const IxTok& t = toks[sig[k]];
         if (ixIsPunct(t, "(")) {
-            fromList.push_back(false);
-            names.push_back(k > 0 && (at[k - 1] || nameListAfter(toks, sig, k - 1)));
+            levels += k > 0 && (at[k - 1] || nameListAfter(toks, sig, k - 1)) ? NAMES : '\0';
             continue;
         }
         if (ixIsPunct(t, ")")) {
-            if (fromList.size() > 1) {
-                fromList.pop_back();
-                names.pop_back();
-            }
+            if (levels.size() > 1)
+                levels.pop_back();
             continue;
         }
-        if (names.back() || (k > 0 && ixIsPunct(toks[sig[k - 1]], ".")))
+        if ((levels.back() & NAMES) || (k > 0 && ixIsPunct(toks[sig[k - 1]], ".")))
             continue;  // a name, not a clause
         index = index || (k <= 3 && ixIsWord(t, "INDEX"));
         if (endsFromList(t))
-            fromList.back() = false;
+            levels.back() = static_cast<char>(levels.back() & ~FROM_LIST);
         if (k + 1 >= sig.size() ||
             !(ixIsName(toks[sig[k + 1]]) || toks[sig[k + 1]].kind == IxToken::String))
             continue;
@@ -180,9 +179,9 @@ IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig) {
             table = k >= 2 && (ixIsWord(toks[sig[k - 2]], "TABLE") ||
                                (k >= 3 && ixIsWord(toks[sig[k - 3]], "TABLE")));
         else if (ixIsWord(t, "FROM"))
-            table = fromList.back() = true;
+            table = (levels.back() |= FROM_LIST) != 0;
         else if (ixIsPunct(t, ","))
-            table = fromList.back();
+            table = (levels.back() & FROM_LIST) != 0;
         else if (ixIsAnyWord(t, {"INTO", "JOIN", "REFERENCES", "VIEW", "TRUNCATE"}))
             table = !ixIsWord(toks[sig[k + 1]], "TABLE") && !ixIsWord(toks[sig[k + 1]], "TEMP");
         else if (ixIsWord(t, "UPDATE"))

@@ -3,34 +3,23 @@
 #include <strings.h>
 #include <cctype>
 
+IxTok::IxTok(Kind k, const char* p, size_t n)
+    : IxToken{k == Comment ? Space : k, std::string(p, n)},
+      out(k == Comment ? std::string(" ") : text),
+      word(k == Word ? ixWordNumber(p, n) : 0) {}
+
 IxToks ixTokens(const std::string& text) {
     // Built from the tokenizer's spans: every statement is rewritten here.
     std::vector<IxSpan> spans = ixTokenSpans(text);
-    IxToks toks(spans.size());
-    for (size_t i = 0; i < spans.size(); i++) {
-        const IxSpan& t = spans[i];
-        IxTok& tok = toks[i];
-        tok.text.assign(text, t.start, t.length);
-        if (t.kind == IxToken::Comment) {
-            tok.kind = IxToken::Space;
-            tok.out = " ";
-            continue;
-        }
-        tok.kind = t.kind;
-        tok.out = tok.text;
-        if (t.kind == IxToken::Word)
-            tok.word = ixWordNumber(tok.text.data(), tok.text.size());
-    }
+    IxToks toks;
+    toks.reserve(spans.size());
+    for (const IxSpan& t : spans)
+        toks.emplace_back(t.kind, text.data() + t.start, t.length);
     return toks;
 }
 
 IxTok ixToken(IxToken::Kind kind, const std::string& text) {
-    IxTok t;
-    t.kind = kind;
-    t.text = t.out = text;
-    if (kind == IxToken::Word)
-        t.word = ixWordNumber(text.data(), text.size());
-    return t;
+    return IxTok(kind, text.data(), text.size());
 }
 
 std::string ixWritten(const IxToks& toks) {
@@ -53,33 +42,21 @@ IxSig ixSignificant(const IxToks& toks) {
     return sig;
 }
 
-bool ixIsAnyWord(const IxTok& t, std::initializer_list<IxWord> words) {
-    for (IxWord w : words)
-        if (t.word == w.number)
-            return true;
-    return false;
+std::string ixPlainName(IxToken::Kind kind, std::string_view text) {
+    if (kind == IxToken::Quoted && text.size() >= 2)
+        text = text.substr(1, text.size() - 2);
+    return ixLower(std::string(text));
 }
 
-bool ixIsName(const IxTok& t) {
-    return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
-}
-
-std::string ixPlainName(const IxTok& t) {
-    std::string n = t.text;
-    if (t.kind == IxToken::Quoted && n.size() >= 2)
-        n = n.substr(1, n.size() - 2);
-    return ixLower(n);
-}
+std::string ixPlainName(const IxTok& t) { return ixPlainName(t.kind, t.text); }
 
 size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k) {
     int depth = 0;
     for (; k < sig.size(); k++) {
-        const std::string& t = toks[sig[k]].text;
-        if (toks[sig[k]].kind != IxToken::Punct)
-            continue;
-        if (t == "(")
+        const IxTok& t = toks[sig[k]];
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t == ")" && --depth == 0)
+        else if (ixIsPunct(t, ")") && --depth == 0)
             return k;
     }
     return sig.size();
@@ -88,18 +65,17 @@ size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k) {
 std::vector<std::pair<size_t, size_t>> ixElements(const IxToks& toks, const IxSig& sig, size_t k,
                                                   size_t& close) {
     std::vector<std::pair<size_t, size_t>> out;
+    out.reserve(8);  // one allocation for the lists most statements write
     close = ixClosing(toks, sig, k);
     int depth = 0;
     size_t from = k + 1;
     for (size_t j = k + 1; j < close; j++) {
         const IxTok& t = toks[sig[j]];
-        if (t.kind != IxToken::Punct)
-            continue;
-        if (t.text == "(")
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t.text == ")")
+        else if (ixIsPunct(t, ")"))
             depth--;
-        else if (t.text == "," && depth == 0) {
+        else if (ixIsPunct(t, ",") && depth == 0) {
             out.push_back({from, j});
             from = j + 1;
         }
@@ -128,17 +104,15 @@ void ixDrop(IxToks& toks, size_t from, size_t to) {
 bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k) {
     if (k > 0 && ixIsWord(toks[sig[k - 1]], "DEFAULT"))
         return true;
-    static constexpr IxWord clauses[] = {"SELECT", "FROM",   "WHERE", "GROUP", "HAVING",
-                                         "ORDER",  "VALUES", "SET",   "INTO",  "UNION"};
+    static constexpr IxWordSet clauses = {"SELECT", "FROM",   "WHERE", "GROUP", "HAVING",
+                                          "ORDER",  "VALUES", "SET",   "INTO",  "UNION"};
     for (size_t j = k; j-- > 0;) {
         const IxTok& t = toks[sig[j]];
-        for (IxWord c : clauses) {
-            if (!ixIsWord(t, c))
-                continue;
-            if (ixIsWord(t, "SET"))  // the column before "=" is no value
-                return !(k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "="));
-            return ixIsWord(t, "VALUES") || ixIsWord(t, "WHERE") || ixIsWord(t, "HAVING");
-        }
+        if (!ixIsAnyWord(t, clauses))
+            continue;
+        if (ixIsWord(t, "SET"))  // the column before "=" is no value
+            return !(k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "="));
+        return ixIsWord(t, "VALUES") || ixIsWord(t, "WHERE") || ixIsWord(t, "HAVING");
     }
     return false;
 }

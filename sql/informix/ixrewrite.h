@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@
 struct IxTok : IxToken {
     std::string out;
     uint16_t word = 0;  // a word's number in IX_WORDS, 0 for none (and for other tokens)
+
+    IxTok() = default;
+    // The n characters at p, written as they stand (a comment as a blank).
+    IxTok(Kind k, const char* p, size_t n);
 };
 using IxToks = std::vector<IxTok>;
 using IxSig = std::vector<size_t>;
@@ -39,16 +44,19 @@ std::string ixWritten(const IxToks& toks);
 IxSig ixSignificant(const IxToks& toks);
 
 inline bool ixIsWord(const IxTok& t, IxWord word) { return t.word == word.number; }  // any case
-bool ixIsAnyWord(const IxTok& t, std::initializer_list<IxWord> words);
+inline bool ixIsAnyWord(const IxTok& t, const IxWordSet& words) { return words.has(t.word); }
 // A sign (one or two characters, as the tokenizer reads them).
 inline bool ixIsPunct(const IxTok& t, const char* text) {
     return t.kind == IxToken::Punct && t.text[0] == text[0] &&
            (text[1] == '\0' ? t.text.size() == 1 : t.text.size() == 2 && t.text[1] == text[1]);
 }
 // A word, a double-quoted or a bracketed name: what SQLite reads as a name.
-bool ixIsName(const IxTok& t);
+inline bool ixIsName(const IxTok& t) {
+    return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
+}
 // A name as written, without its double quotes, in lower case.
 std::string ixPlainName(const IxTok& t);
+std::string ixPlainName(IxToken::Kind kind, std::string_view text);
 
 // The position of the parenthesis closing the one at k, or sig.size().
 size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k);

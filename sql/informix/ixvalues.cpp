@@ -848,6 +848,7 @@ std::string unquoted(const std::string& literal) {
     if (literal.size() < 2)
         return out;
     char q = literal[0];
+    out.reserve(literal.size() - 2);
     for (size_t i = 1; i + 1 < literal.size(); i++) {
         if (literal[i] == q && i + 2 < literal.size() && literal[i + 1] == q)
             i++;
@@ -907,6 +908,79 @@ int numberLiteral(const std::string& text, Field& target, std::string& out) {
     return 0;
 }
 
+// The literals most statements hold, written without the decimal road:
+// digits, with a sign before them and a point among them; a literal of
+// another form goes that road.
+bool digitsAt(const std::string& text, size_t& i) {
+    size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        i++;
+    return i > from;
+}
+
+// [-]digits of at most nine digits (limit at most 999999999), whose value
+// the column holds: its number, as numberLiteral writes it.
+constexpr int32_t PLAIN_INTEGER_MAX = 999999999;
+bool plainInteger(const std::string& text, int32_t limit, std::string& out) {
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t from = i;
+    if (!digitsAt(text, i) || i != text.size() || i - from > 9)
+        return false;
+    int32_t value = 0;
+    for (size_t k = from; k < i; k++)
+        value = value * 10 + (text[k] - '0');
+    if (value > limit)
+        return false;
+    out = std::to_string(from == 1 ? -value : value);
+    return true;
+}
+
+// [-]digits[.digits] that a DECIMAL or MONEY column of qualifier qual
+// holds as they are (at most its scale of places, the integer digits
+// within its precision): the quoted text of its value, as ixDecimalText
+// writes it (no leading zeros, no trailing zeros of the fraction, "0" for
+// zero).
+bool plainDecimal(const std::string& text, int32_t qual, std::string& out) {
+    int precision = qualDecPrecision(qual), scale = qualDecScale(qual);
+    if (scale == DEC_FLOATING || scale > precision || precision > 2 * DEC_PAIRS)
+        return false;
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    bool negative = i == 1;
+    size_t intFrom = i;
+    if (!digitsAt(text, i))
+        return false;
+    size_t intTo = i, fracFrom = i, fracTo = i;
+    if (i < text.size() && text[i] == '.') {
+        fracFrom = ++i;
+        if (!digitsAt(text, i))
+            return false;
+        fracTo = i;
+    }
+    if (i != text.size())
+        return false;
+    while (intFrom < intTo && text[intFrom] == '0')
+        intFrom++;
+    while (fracTo > fracFrom && text[fracTo - 1] == '0')
+        fracTo--;
+    if (intTo - intFrom > static_cast<size_t>(precision - scale) ||
+        fracTo - fracFrom > static_cast<size_t>(scale))
+        return false;
+    if (intFrom == intTo && fracFrom == fracTo) {
+        out = "'0'";
+        return true;
+    }
+    out = negative ? "'-" : "'";
+    if (intFrom == intTo)
+        out += '0';
+    out.append(text, intFrom, intTo - intFrom);
+    if (fracTo > fracFrom) {
+        out += '.';
+        out.append(text, fracFrom, fracTo - fracFrom);
+    }
+    out += '\'';
+    return true;
+}
+
 }  // namespace
 
 int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
@@ -946,9 +1020,11 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
               std::string& out) {
     std::string text = isQuoted ? unquoted(literal) : literal;
     FieldType cft = columnFieldType(column);
-    std::vector<char> store(
-        static_cast<size_t>(cft.len > DATETIME_SIZE ? cft.len : DATETIME_SIZE) + 1, '\0');
-    Field target = {store.data(), &cft};
+    // The value converted to a column's type that is not a text's (a text
+    // is cut to the column as it stands).
+    static_assert(DECIMAL_SIZE <= DATETIME_SIZE && sizeof(double) <= DATETIME_SIZE);
+    alignas(8) char store[DATETIME_SIZE + 1] = {};
+    Field target = {store, &cft};
     switch (column.type) {
         case SQLDATE: {
             int32_t day;
@@ -956,13 +1032,15 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
                 int rc = target.assignChar(text.c_str());
                 if (rc != 0)
                     return rc;
-                day = fieldLoad<int32_t>(store.data());
+                day = fieldLoad<int32_t>(store);
             }
             out = day == NULL_DATE ? "NULL" : "'" + ixDateText(day) + "'";
             return 0;
         }
         case SQLDECIMAL:
         case SQLMONEY: {
+            if (plainDecimal(text, column.length, out))
+                return 0;
             decimal d;
             int rc = ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0);
             if (rc != 0)
@@ -976,7 +1054,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             if (rc != 0)
                 return rc;
             decimal r;
-            std::memcpy(&r, store.data(), sizeof r);
+            std::memcpy(&r, store, sizeof r);
             out = decIsNull(&r) ? "NULL" : "'" + ixDecimalText(r) + "'";
             return 0;
         }
@@ -988,7 +1066,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             if (rc != 0)
                 return rc;
             Datetime dt;
-            std::memcpy(&dt, store.data(), sizeof dt);
+            std::memcpy(&dt, store, sizeof dt);
             if (decIsNull(&dt.dec)) {
                 out = "NULL";
                 return 0;
@@ -1016,8 +1094,14 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             return 0;
         }
         case SQLSMINT:
+            if (plainInteger(text, INT16_MAX, out))
+                return 0;
+            return numberLiteral(text, target, out);
         case SQLINT:
         case SQLSERIAL:
+            if (plainInteger(text, PLAIN_INTEGER_MAX, out))
+                return 0;
+            return numberLiteral(text, target, out);
         case SQLFLOAT:
         case SQLSMFLOAT:
             return numberLiteral(text, target, out);

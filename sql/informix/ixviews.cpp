@@ -201,10 +201,9 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
     for (const IxSpan& t : ixTokenSpans(out.sql, target + 1)) {
         if (t.kind == IxToken::Space || t.kind == IxToken::Comment || seen++ < target)
             continue;
-        IxTok tok = ixToken(t.kind, out.sql.substr(t.start, t.length));
-        named = ixIsName(tok);
+        named = t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
         if (named)
-            name = ixPlainName(tok);
+            name = ixPlainName(t.kind, std::string_view(out.sql).substr(t.start, t.length));
     }
     std::string sql;
     IxView view;
