@@ -1,10 +1,12 @@
 #include "sql/informix/ixarith.h"
 
 #include <strings.h>
+#include <array>
 #include <cctype>
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sql/informix/ixitems.h"
@@ -560,6 +562,16 @@ bool wordByte(char c) {
 // SELECT or "{" at the start. Quotes and braces are skipped as the
 // tokenizer reads them. (Every reason of mayCompute to say true must show
 // here.)
+// The bytes plainBytes looks at: signs, quotes, braces, "(", the c of
+// CASE and digits.
+constexpr std::array<bool, 256> notedBytes() {
+    std::array<bool, 256> noted{};
+    for (unsigned char c : std::string_view("+-*/%~.'\"`[{(cC0123456789"))
+        noted[c] = true;
+    return noted;
+}
+constexpr std::array<bool, 256> NOTED = notedBytes();
+
 bool plainBytes(const std::string& sql) {
     size_t n = sql.size(), i = 0, opens = 0;
     while (i < n && (sql[i] == ' ' || (sql[i] >= '\t' && sql[i] <= '\r')))
@@ -570,6 +582,11 @@ bool plainBytes(const std::string& sql) {
         (n - i == 6 || !wordByte(sql[i + 6])))
         return false;
     for (i = 0; i < n; i++) {
+        // Most bytes are none of those below.
+        while (i < n && !NOTED[static_cast<unsigned char>(sql[i])])
+            i++;
+        if (i >= n)
+            break;
         char c = sql[i];
         switch (c) {
             case '+':

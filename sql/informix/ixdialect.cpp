@@ -360,17 +360,19 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             out.paramTypes[static_cast<size_t>(ordinal - 1)] = column.type;
     } else if ((v.kind == Tok::String || v.kind == Tok::Quoted || v.kind == Tok::Number) &&
                catalog.literal) {
-        std::string text;
-        std::string literal = v.text;
+        std::string text, negative;
+        const std::string* literal = &v.text;
         if (sign) {
             // The sign belongs to the number: -25.555 is rounded as 25.555 is.
-            if (toks[sig[from - 1]].text == "-")
-                literal = "-" + literal;
+            if (toks[sig[from - 1]].text == "-") {
+                negative = "-" + v.text;
+                literal = &negative;
+            }
             ixClear(toks, sig, from - 1, from);
         }
-        int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
+        int rc = catalog.literal(*literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
-            v.out = text;
+            v.out = std::move(text);
         else if (rc < 0 && out.error == 0)
             out.error = rc;
     }
@@ -401,7 +403,7 @@ int columnIndex(const std::vector<IxTableColumn>& columns, const std::string& na
 // A table name at sig[k] (owner.table too); k moves past it.
 std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t& k) {
     std::string table = toks[sig[k]].text;
-    if (k + 2 < sig.size() && toks[sig[k + 1]].text == ".") {
+    if (k + 2 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".")) {
         table = toks[sig[k + 2]].text;
         k += 2;
     }
@@ -441,7 +443,7 @@ void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
                      ixIsWord(toks[sig[k]], "WHERE") || ixIsWord(toks[sig[k]], "ORDER") ||
                      ixIsWord(toks[sig[k]], "GROUP") || ixIsWord(toks[sig[k]], "LIMIT")));
         if (end || (depth == 0 && ixIsPunct(toks[sig[k]], ","))) {
-            if (from == k || (k == from + 1 && toks[sig[from]].text == "*"))
+            if (from == k || (k == from + 1 && ixIsPunct(toks[sig[from]], "*")))
                 return;  // an empty item, or columns of their own
             items.push_back({from, k});
             from = k + 1;
@@ -482,7 +484,7 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     // The column of each value.
     std::vector<int> target;
     size_t listClose = SIZE_MAX;
-    if (k < sig.size() && toks[sig[k]].text == "(") {
+    if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
         for (auto [from, to] : ixElements(toks, sig, k, listClose))
             target.push_back(columnIndex(columns, rawText(toks, sig, from, to)));
         k = listClose + 1;
@@ -494,7 +496,8 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
         selectedValues(toks, sig, k, target, columns);
         return;
     }
-    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
+    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "VALUES") ||
+        !ixIsPunct(toks[sig[k + 1]], "("))
         return;
     size_t close = 0;
     auto values = ixElements(toks, sig, k + 1, close);
@@ -553,9 +556,9 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     int depth = 0;
     for (size_t j = k + 1; j < sig.size(); j++) {
         const Tok& t = toks[sig[j]];
-        if (t.text == "(")
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t.text == ")")
+        else if (ixIsPunct(t, ")"))
             depth--;
         else if (depth == 0 && ixIsWord(t, "WHERE")) {
             end = j;
@@ -564,12 +567,13 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     }
     size_t j = k + 1;
     while (j < end) {
-        if (toks[sig[j]].text == "(") {
+        if (ixIsPunct(toks[sig[j]], "(")) {
             // (columns) = (values)
             size_t closeNames = 0;
             auto names = ixElements(toks, sig, j, closeNames);
             size_t eq = closeNames + 1;
-            if (eq + 1 >= end || toks[sig[eq]].text != "=" || toks[sig[eq + 1]].text != "(")
+            if (eq + 1 >= end || !ixIsPunct(toks[sig[eq]], "=") ||
+                !ixIsPunct(toks[sig[eq + 1]], "("))
                 return;
             size_t closeValues = 0;
             auto values = ixElements(toks, sig, eq + 1, closeValues);
@@ -582,17 +586,17 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             j = closeValues + 1;
         } else {
             // column = value
-            if (j + 1 >= end || toks[sig[j + 1]].text != "=")
+            if (j + 1 >= end || !ixIsPunct(toks[sig[j + 1]], "="))
                 return;
             size_t from = j + 2, to = from;
             int d = 0;
             while (to < end) {
-                const std::string& t = toks[sig[to]].text;
-                if (t == "(")
+                const Tok& t = toks[sig[to]];
+                if (ixIsPunct(t, "("))
                     d++;
-                else if (t == ")")
+                else if (ixIsPunct(t, ")"))
                     d--;
-                else if (t == "," && d == 0)
+                else if (ixIsPunct(t, ",") && d == 0)
                     break;
                 to++;
             }
@@ -601,7 +605,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
                 columnValue(toks, sig, from, to, columns[static_cast<size_t>(c)], out, catalog);
             j = to;
         }
-        if (j < end && toks[sig[j]].text == ",")
+        if (j < end && ixIsPunct(toks[sig[j]], ","))
             j++;
         else
             break;
@@ -966,7 +970,13 @@ bool accessStatement(const IxToks& toks, const IxSig& sig) {
 }
 
 bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
-    if (sig.empty())
+    // The first words of the statements below (most statements begin otherwise).
+    static constexpr IxWordSet heads = {"DATABASE", "CREATE", "CLOSE",   "DROP",  "SET",
+                                        "LOCK",     "UNLOCK", "UPDATE",  "GRANT", "REVOKE",
+                                        "BEGIN",    "COMMIT", "ROLLBACK"};
+    if (sig.empty() || !ixIsAnyWord(toks[sig[0]], heads) ||
+        (ixIsWord(toks[sig[0]], "UPDATE") &&
+         !(sig.size() > 1 && ixIsWord(toks[sig[1]], "STATISTICS"))))
         return false;
     auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     size_t k = 0;
@@ -1073,9 +1083,9 @@ void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
     int depth = 0;
     for (size_t k = 1; k < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
-        if (t.text == "(")
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t.text == ")")
+        else if (ixIsPunct(t, ")"))
             depth--;
         else if (depth == 0 && ixIsWord(t, "FROM")) {
             toks[sig[k]].out = ", rowid " + toks[sig[k]].out;

@@ -43,93 +43,93 @@ bool pair(char a, char b) {
     }
 }
 
-// The tokens up to the end, or until `significant` tokens that are not
-// blanks or comments have been read.
-std::vector<IxSpan> spans(const std::string& s, size_t significant) {
-    std::vector<IxSpan> out;
-    size_t i = 0, n = s.size();
-    // Room enough for most statements at once (a token per two characters).
-    out.reserve(significant == SIZE_MAX ? n / 2 + 1 : 2 * significant + 1);
+}  // namespace
+
+bool IxScanner::next(IxSpan& t) {
+    const std::string& s = s_;
+    size_t i = i_, n = s.size();
+    if (i >= n)
+        return false;
     auto is = [&](size_t k, uint8_t c) {
         return k < n && (CLASS[static_cast<unsigned char>(s[k])] & c) != 0;
     };
     auto next = [&](size_t k, char c) { return k + 1 < n && s[k + 1] == c; };
-    while (i < n && significant > 0) {
-        size_t start = i;
-        char c = s[i];
-        IxToken::Kind kind;
-        if (is(i, SPACE)) {
-            while (is(i, SPACE))
-                i++;
-            kind = IxToken::Space;
-        } else if (c == '-' && next(i, '-')) {
-            while (i < n && s[i] != '\n')
-                i++;
-            kind = IxToken::Comment;
-        } else if (c == '{') {
-            while (i < n && s[i] != '}')
-                i++;
-            if (i < n)
-                i++;
-            kind = IxToken::Comment;
-        } else if (c == '/' && next(i, '*')) {
-            size_t end = s.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-            kind = IxToken::Comment;
-        } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            // Closed by the same mark, doubled inside; [...] by "]".
-            char close = c == '[' ? ']' : c;
+    size_t start = i;
+    char c = s[i];
+    IxToken::Kind kind;
+    if (is(i, SPACE)) {
+        while (is(i, SPACE))
             i++;
-            while (i < n) {
-                if (s[i++] != close)
-                    continue;
-                if (close != ']' && i < n && s[i] == close) {
-                    i++;
-                    continue;
-                }
-                break;
-            }
-            kind = c == '\'' ? IxToken::String : c == '"' ? IxToken::Quoted : IxToken::Name;
-        } else if (is(i, DIGIT) || (c == '.' && is(i + 1, DIGIT))) {
-            while (is(i, DIGIT) || (i < n && s[i] == '.'))
-                i++;
-            if (i < n && (s[i] == 'e' || s[i] == 'E') &&
-                (is(i + 1, DIGIT) || ((next(i, '+') || next(i, '-')) && is(i + 2, DIGIT)))) {
-                i += 2;
-                while (is(i, DIGIT))
-                    i++;
-            }
-            while (is(i, WORD))
-                i++;
-            kind = IxToken::Number;
-        } else if (is(i, WORD)) {
-            while (is(i, WORD))
-                i++;
-            kind = IxToken::Word;
-        } else if (c == '?') {
+        kind = IxToken::Space;
+    } else if (c == '-' && next(i, '-')) {
+        while (i < n && s[i] != '\n')
             i++;
+        kind = IxToken::Comment;
+    } else if (c == '{') {
+        while (i < n && s[i] != '}')
+            i++;
+        if (i < n)
+            i++;
+        kind = IxToken::Comment;
+    } else if (c == '/' && next(i, '*')) {
+        size_t end = s.find("*/", i + 2);
+        i = end == std::string::npos ? n : end + 2;
+        kind = IxToken::Comment;
+    } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
+        // Closed by the same mark, doubled inside; [...] by "]".
+        char close = c == '[' ? ']' : c;
+        i++;
+        while (i < n) {
+            if (s[i++] != close)
+                continue;
+            if (close != ']' && i < n && s[i] == close) {
+                i++;
+                continue;
+            }
+            break;
+        }
+        kind = c == '\'' ? IxToken::String : c == '"' ? IxToken::Quoted : IxToken::Name;
+    } else if (is(i, DIGIT) || (c == '.' && is(i + 1, DIGIT))) {
+        while (is(i, DIGIT) || (i < n && s[i] == '.'))
+            i++;
+        if (i < n && (s[i] == 'e' || s[i] == 'E') &&
+            (is(i + 1, DIGIT) || ((next(i, '+') || next(i, '-')) && is(i + 2, DIGIT)))) {
+            i += 2;
             while (is(i, DIGIT))
                 i++;
-            kind = IxToken::Param;
-        } else {
-            i++;
-            if (i < n && pair(c, s[i]))
-                i++;
-            kind = IxToken::Punct;
         }
-        out.push_back({kind, start, i - start});
-        if (kind != IxToken::Space && kind != IxToken::Comment)
-            significant--;
+        while (is(i, WORD))
+            i++;
+        kind = IxToken::Number;
+    } else if (is(i, WORD)) {
+        while (is(i, WORD))
+            i++;
+        kind = IxToken::Word;
+    } else if (c == '?') {
+        i++;
+        while (is(i, DIGIT))
+            i++;
+        kind = IxToken::Param;
+    } else {
+        i++;
+        if (i < n && pair(c, s[i]))
+            i++;
+        kind = IxToken::Punct;
     }
-    return out;
+    t = {kind, start, i - start};
+    i_ = i;
+    return true;
 }
 
-}  // namespace
-
-std::vector<IxSpan> ixTokenSpans(const std::string& s) { return spans(s, SIZE_MAX); }
-
-std::vector<IxSpan> ixTokenSpans(const std::string& s, size_t significant) {
-    return spans(s, significant);
+std::vector<IxSpan> ixTokenSpans(const std::string& s) {
+    std::vector<IxSpan> out;
+    // Room enough for most statements at once (a token per two characters).
+    out.reserve(s.size() / 2 + 1);
+    IxScanner scan(s);
+    IxSpan t;
+    while (scan.next(t))
+        out.push_back(t);
+    return out;
 }
 
 std::vector<IxToken> ixTokenize(const std::string& s) {

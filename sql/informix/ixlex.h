@@ -31,9 +31,19 @@ struct IxSpan {
     size_t start, length;
 };
 std::vector<IxSpan> ixTokenSpans(const std::string& text);
-// The first tokens only, up to the one that makes `significant` tokens that
-// are not blanks or comments.
-std::vector<IxSpan> ixTokenSpans(const std::string& text, size_t significant);
+
+// Reads the tokens of a text one at a time, where they stand (for a reader
+// that wants the first few only, or builds tokens of its own).
+class IxScanner {
+public:
+    explicit IxScanner(const std::string& text) : s_(text) {}
+    // The next token; false at the end of the text.
+    bool next(IxSpan& t);
+
+private:
+    const std::string& s_;
+    size_t i_ = 0;
+};
 
 // name as a double-quoted name (its own double quotes doubled).
 std::string ixQuoteName(const std::string& name);

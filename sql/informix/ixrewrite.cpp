@@ -9,11 +9,13 @@ IxTok::IxTok(Kind k, const char* p, size_t n)
       word(k == Word ? ixWordNumber(p, n) : 0) {}
 
 IxToks ixTokens(const std::string& text) {
-    // Built from the tokenizer's spans: every statement is rewritten here.
-    std::vector<IxSpan> spans = ixTokenSpans(text);
+    // Read straight into tokens: every statement is rewritten here. (A
+    // token per two characters is room enough for almost any statement.)
     IxToks toks;
-    toks.reserve(spans.size());
-    for (const IxSpan& t : spans)
+    toks.reserve(text.size() / 2 + 2);
+    IxScanner scan(text);
+    IxSpan t;
+    while (scan.next(t))
         toks.emplace_back(t.kind, text.data() + t.start, t.length);
     return toks;
 }

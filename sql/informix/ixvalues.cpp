@@ -849,10 +849,18 @@ std::string unquoted(const std::string& literal) {
         return out;
     char q = literal[0];
     out.reserve(literal.size() - 2);
-    for (size_t i = 1; i + 1 < literal.size(); i++) {
-        if (literal[i] == q && i + 2 < literal.size() && literal[i + 1] == q)
+    // The runs between doubled quotes at once, each doubled quote as one.
+    size_t i = 1, end = literal.size() - 1;
+    while (i < end) {
+        size_t quote = literal.find(q, i);
+        if (quote >= end) {
+            out.append(literal, i, end - i);
+            break;
+        }
+        out.append(literal, i, quote + 1 - i);
+        i = quote + 1;
+        if (i + 1 < literal.size() && literal[i] == q)
             i++;
-        out += literal[i];
     }
     return out;
 }
@@ -1018,7 +1026,10 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
 
 int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& column,
               std::string& out) {
-    std::string text = isQuoted ? unquoted(literal) : literal;
+    std::string quotedText;
+    if (isQuoted)
+        quotedText = unquoted(literal);
+    const std::string& text = isQuoted ? quotedText : literal;
     FieldType cft = columnFieldType(column);
     // The value converted to a column's type that is not a text's (a text
     // is cut to the column as it stands).

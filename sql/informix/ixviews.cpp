@@ -198,7 +198,9 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
     std::string name;
     bool named = false;
     size_t seen = 0;
-    for (const IxSpan& t : ixTokenSpans(out.sql, target + 1)) {
+    IxScanner scan(out.sql);
+    IxSpan t;
+    while (seen <= target && scan.next(t)) {
         if (t.kind == IxToken::Space || t.kind == IxToken::Comment || seen++ < target)
             continue;
         named = t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;

@@ -70,18 +70,6 @@ TEST(StatementTokens, Boundaries) {
         for (const IxToken& t : ixTokenize(c.in))
             joined += t.text;
         EXPECT_EQ(joined, c.in);
-        // Read up to the k-th token that is not a blank or a comment, the
-        // tokens are the first of the whole text's.
-        size_t significant = 0;
-        for (size_t i = 0; i < spans.size(); i++) {
-            if (spans[i].kind == IxToken::Space || spans[i].kind == IxToken::Comment)
-                continue;
-            std::vector<IxSpan> head = ixTokenSpans(c.in, ++significant);
-            ASSERT_EQ(head.size(), i + 1) << c.in << " " << significant;
-            EXPECT_EQ(head.back().start, spans[i].start);
-            EXPECT_EQ(head.back().length, spans[i].length);
-        }
-        EXPECT_EQ(ixTokenSpans(c.in, significant + 1).size(), spans.size()) << c.in;
     }
 }
 
