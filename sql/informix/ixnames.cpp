@@ -2,6 +2,9 @@
 // names, and SQLite's keywords where the server takes them as names.
 #include <sqlite3.h>
 
+#include <array>
+#include <iterator>
+
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixrewrite.h"
 
@@ -59,8 +62,20 @@ bool ownerPrefix(const IxToks& toks, const IxSig& sig, size_t k) {
 // SQLite's keywords and the words that begin an expression or a part of
 // one, which are never taken as a name where an operand stands.
 bool sqliteKeyword(const IxTok& t) {
-    return t.kind == IxToken::Word &&
-           sqlite3_keyword_check(t.text.data(), static_cast<int>(t.text.size())) != 0;
+    if (t.kind != IxToken::Word)
+        return false;
+    if (t.word != 0) {
+        // The words of IX_WORDS asked of SQLite once (it reads them in any case).
+        static const std::array<bool, std::size(IX_WORDS)> keywords = [] {
+            std::array<bool, std::size(IX_WORDS)> k{};
+            for (size_t i = 1; i < k.size(); i++)
+                k[i] = sqlite3_keyword_check(IX_WORDS[i].data(),
+                                             static_cast<int>(IX_WORDS[i].size())) != 0;
+            return k;
+        }();
+        return keywords[t.word];
+    }
+    return sqlite3_keyword_check(t.text.data(), static_cast<int>(t.text.size())) != 0;
 }
 bool beginsOperand(const IxTok& t) {
     return ixIsAnyWord(t, {"NOT",     "NULL",         "CASE",         "WHEN",
@@ -234,7 +249,7 @@ void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tabl
     std::vector<bool> columns = columnPositions(toks, sig, tables);
     for (size_t k = 0; k < sig.size(); k++) {
         IxTok& t = toks[sig[k]];
-        if (!sqliteKeyword(t) || t.out != t.text)
+        if (t.kind != IxToken::Word || t.out != t.text || !sqliteKeyword(t))
             continue;
         // A table or column position; a name before or after a dot, or
         // after AS; a word where an operand stands that no operand begins.

@@ -1026,6 +1026,20 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
 
 int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& column,
               std::string& out) {
+    // A text cut to a character column's length (a CHAR column's without
+    // trailing blanks), as a host variable's text is. Most are quoted
+    // without quotes inside: their characters as they stand.
+    bool clip = false;
+    int room = charColumnRoom(column, &clip);
+    if (room >= 0 && isQuoted && literal.size() >= 2 && literal[0] == '\'' &&
+        literal.find('\'', 1) == literal.size() - 1) {
+        const char* body = literal.data() + 1;
+        size_t size = literal.size() - 2, n = std::min(size, static_cast<size_t>(room));
+        if (clip)
+            n = static_cast<size_t>(ixClippedLength(body, static_cast<int>(n)));
+        out = n == size ? literal : ixQuoteString(body, n);
+        return 0;
+    }
     std::string quotedText;
     if (isQuoted)
         quotedText = unquoted(literal);
@@ -1093,12 +1107,9 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
         case SQLNCHAR:
         case SQLVCHAR:
         case SQLNVCHAR: {
-            // Cut to the column's length (a CHAR column without trailing
-            // blanks), as a host variable's text is.
             if (!isQuoted)
                 return 1;
-            bool clip = false;
-            size_t n = std::min(text.size(), static_cast<size_t>(charColumnRoom(column, &clip)));
+            size_t n = std::min(text.size(), static_cast<size_t>(room));
             if (clip)
                 n = static_cast<size_t>(ixClippedLength(text.data(), static_cast<int>(n)));
             out = ixQuoteString(text.data(), n);
