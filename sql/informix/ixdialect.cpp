@@ -131,8 +131,8 @@ namespace {
 using Tok = IxTok;
 
 // A double-quoted text as a single-quoted SQL string.
-std::string asString(const std::string& quoted) {
-    std::string body = quoted.substr(1, quoted.size() >= 2 ? quoted.size() - 2 : 0);
+std::string asString(std::string_view quoted) {
+    std::string_view body = quoted.substr(1, quoted.size() >= 2 ? quoted.size() - 2 : 0);
     std::string out = "'";
     for (size_t i = 0; i < body.size(); i++) {
         if (body[i] == '"' && i + 1 < body.size() && body[i + 1] == '"')
@@ -194,7 +194,7 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         stop = end;
     std::string phrase;
     for (size_t j = k; j < stop; j++)
-        phrase += (j > k ? " " : "") + toks[sig[j]].text;
+        phrase.append(j > k ? " " : "").append(toks[sig[j]].text);
     std::string text;
     if (serial) {
         std::vector<Tok> sub = ixTokens(phrase);
@@ -247,7 +247,7 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     // CREATE [TEMP] TABLE [IF NOT EXISTS] name ( elements ) [WITH NO LOG]
     if (k >= sig.size())
         return;
-    std::string table = toks[sig[k]].text;
+    std::string table(toks[sig[k]].text);
     size_t open = k + 1;
     if (open >= sig.size() || toks[sig[open]].text != "(")
         return;
@@ -361,16 +361,14 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     } else if ((v.kind == Tok::String || v.kind == Tok::Quoted || v.kind == Tok::Number) &&
                catalog.literal) {
         std::string text, negative;
-        const std::string* literal = &v.text;
+        std::string literal(v.text);
         if (sign) {
             // The sign belongs to the number: -25.555 is rounded as 25.555 is.
-            if (toks[sig[from - 1]].text == "-") {
-                negative = "-" + v.text;
-                literal = &negative;
-            }
+            if (toks[sig[from - 1]].text == "-")
+                literal.insert(0, 1, '-');
             ixClear(toks, sig, from - 1, from);
         }
-        int rc = catalog.literal(*literal, v.kind != Tok::Number, column.type, text);
+        int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
             v.out = std::move(text);
         else if (rc < 0 && out.error == 0)
@@ -390,8 +388,8 @@ std::vector<IxTableColumn> tableColumns(const std::string& table, const IxCatalo
     return columns;
 }
 
-int columnIndex(const std::vector<IxTableColumn>& columns, const std::string& name) {
-    std::string n = ixLower(name);
+int columnIndex(const std::vector<IxTableColumn>& columns, std::string_view name) {
+    std::string n = ixLower(std::string(name));
     if (n.size() >= 2 && n[0] == '"')
         n = n.substr(1, n.size() - 2);
     for (size_t i = 0; i < columns.size(); i++)
@@ -402,7 +400,7 @@ int columnIndex(const std::vector<IxTableColumn>& columns, const std::string& na
 
 // A table name at sig[k] (owner.table too); k moves past it.
 std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t& k) {
-    std::string table = toks[sig[k]].text;
+    std::string table(toks[sig[k]].text);
     if (k + 2 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".")) {
         table = toks[sig[k + 2]].text;
         k += 2;
@@ -509,7 +507,7 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             continue;
         if (c == serial && to == from + 1) {
             Tok& v = toks[sig[from]];
-            if (v.kind == Tok::Number && std::strtod(v.text.c_str(), nullptr) == 0) {
+            if (v.kind == Tok::Number && std::strtod(std::string(v.text).c_str(), nullptr) == 0) {
                 v.out = "NULL";
                 continue;
             }
@@ -699,7 +697,7 @@ SqlColType declaredType(const std::vector<Tok>& toks, const std::vector<size_t>&
     SqlColType t{-1, 0};
     std::string phrase;
     for (size_t k = from + 1; k < end && k < to; k++)
-        phrase += (k > from + 1 ? " " : "") + toks[sig[k]].text;
+        phrase.append(k > from + 1 ? " " : "").append(toks[sig[k]].text);
     if (!sqlParseDeclType(phrase.c_str(), t))
         t = {-1, 0};
     return t;
@@ -1009,8 +1007,8 @@ bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
         } else {
             out.lockWait = -1;
             if (at + 1 < sig.size() && toks[sig[at + 1]].kind == Tok::Number)
-                out.lockWait =
-                    static_cast<int>(std::strtol(toks[sig[at + 1]].text.c_str(), nullptr, 10));
+                out.lockWait = static_cast<int>(
+                    std::strtol(std::string(toks[sig[at + 1]].text).c_str(), nullptr, 10));
         }
         k = sig.size();
     } else if ((word(0, "SET") && (word(1, "ISOLATION") || word(1, "EXPLAIN"))) ||
@@ -1110,7 +1108,7 @@ void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxC
         updateValues(toks, sig, out, catalog);
     size_t n = sig.size();
     if (n >= 5 && word(n - 4, "WHERE") && word(n - 3, "CURRENT") && word(n - 2, "OF")) {
-        out.currentOf = toks[sig[n - 1]].text;
+        out.currentOf = std::string(toks[sig[n - 1]].text);
         ixClear(toks, sig, n - 4, n);
         toks[sig[n - 4]].out = "WHERE rowid = ?";
     }

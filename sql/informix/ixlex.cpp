@@ -50,8 +50,11 @@ bool IxScanner::next(IxSpan& t) {
     size_t i = i_, n = s.size();
     if (i >= n)
         return false;
-    auto is = [&](size_t k, uint8_t c) {
-        return k < n && (CLASS[static_cast<unsigned char>(s[k])] & c) != 0;
+    // The text ends with a zero byte, which is of no class: the runs of a
+    // class stop there without a test of the length (k is never past it).
+    const char* d = s.data();
+    auto is = [d](size_t k, uint8_t c) {
+        return (CLASS[static_cast<unsigned char>(d[k])] & c) != 0;
     };
     auto next = [&](size_t k, char c) { return k + 1 < n && s[k + 1] == c; };
     size_t start = i;
@@ -141,7 +144,7 @@ std::vector<IxToken> ixTokenize(const std::string& s) {
     return out;
 }
 
-std::string ixQuoteName(const std::string& name) {
+std::string ixQuoteName(std::string_view name) {
     std::string q = "\"";
     for (char c : name)
         q += c == '"' ? std::string("\"\"") : std::string(1, c);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct IxToken {
@@ -46,7 +47,7 @@ private:
 };
 
 // name as a double-quoted name (its own double quotes doubled).
-std::string ixQuoteName(const std::string& name);
+std::string ixQuoteName(std::string_view name);
 // n bytes at p as a single-quoted string (its own single quotes doubled).
 std::string ixQuoteString(const char* p, size_t n);
 

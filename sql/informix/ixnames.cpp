@@ -232,7 +232,7 @@ bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& ta
             if (!current.empty() && ixLower(db) != baseName(current) && out.error == 0) {
                 out.error = IX_ERR_SYNTAX;
                 out.errorText = "tables of other databases are not available (" + db + ":" +
-                                toks[sig[name]].text + ")";
+                                std::string(toks[sig[name]].text) + ")";
             }
             ixDrop(toks, sig[k], sig[name - 1]);
             dropped = true;

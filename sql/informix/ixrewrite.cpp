@@ -2,10 +2,12 @@
 
 #include <strings.h>
 #include <cctype>
+#include <cstring>
 
 IxTok::IxTok(Kind k, const char* p, size_t n)
-    : IxToken{k == Comment ? Space : k, std::string(p, n)},
-      out(k == Comment ? std::string(" ") : text),
+    : kind(k == Comment ? Space : k),
+      text(p, n),
+      out(k == Comment ? std::string(" ") : std::string(p, n)),
       word(k == Word ? ixWordNumber(p, n) : 0) {}
 
 IxToks ixTokens(const std::string& text) {
@@ -21,17 +23,22 @@ IxToks ixTokens(const std::string& text) {
 }
 
 IxTok ixToken(IxToken::Kind kind, const std::string& text) {
-    return IxTok(kind, text.data(), text.size());
+    auto own = std::make_unique<const std::string>(text);
+    IxTok t(kind, own->data(), own->size());
+    t.own = std::move(own);
+    return t;
 }
 
 std::string ixWritten(const IxToks& toks) {
     size_t size = 0;
     for (const IxTok& t : toks)
         size += t.out.size();
-    std::string s;
-    s.reserve(size);
-    for (const IxTok& t : toks)
-        s += t.out;
+    std::string s(size, '\0');
+    char* p = s.data();
+    for (const IxTok& t : toks) {
+        std::memcpy(p, t.out.data(), t.out.size());
+        p += t.out.size();
+    }
     return s;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,9 +23,16 @@
 #include "sql/informix/ixlex.h"
 
 // A token and what is written for it (a comment is written as a blank).
-struct IxTok : IxToken {
+// Its text is a view of the statement read, which outlives the tokens, or
+// of a text of its own (a token a step makes).
+struct IxTok {
+    using Kind = IxToken::Kind;
+    using enum IxToken::Kind;
+    Kind kind = Space;
+    std::string_view text;  // as written
     std::string out;
     uint16_t word = 0;  // a word's number in IX_WORDS, 0 for none (and for other tokens)
+    std::unique_ptr<const std::string> own;
 
     IxTok() = default;
     // The n characters at p, written as they stand (a comment as a blank).
@@ -36,7 +44,7 @@ using IxSig = std::vector<size_t>;
 using IxTablePositions = std::vector<bool>;
 
 IxToks ixTokens(const std::string& text);
-// A token of a kind, written as it stands.
+// A token of a kind with a text of its own, written as it stands.
 IxTok ixToken(IxToken::Kind kind, const std::string& text);
 // The text SQLite gets: what is written for every token.
 std::string ixWritten(const IxToks& toks);

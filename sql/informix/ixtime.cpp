@@ -45,7 +45,8 @@ bool currentTime(IxToks& toks, const IxSig& sig, size_t& k) {
             end += 2;
         }
         if (last == UNIT_FRACTION && end + 2 < sig.size() && ixIsPunct(toks[sig[end]], "(")) {
-            digits = static_cast<size_t>(std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10));
+            digits = static_cast<size_t>(
+                std::strtol(std::string(toks[sig[end + 1]].text).c_str(), nullptr, 10));
             end = ixClosing(toks, sig, end) + 1;
         }
     }
@@ -101,7 +102,7 @@ int unitCode(const IxToks& toks, const IxSig& sig, size_t k, size_t& end) {
     long digits = 3;
     if (end + 2 < sig.size() && ixIsPunct(toks[sig[end]], "(") &&
         ixIsPunct(toks[sig[end + 2]], ")")) {
-        digits = std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10);
+        digits = std::strtol(std::string(toks[sig[end + 1]].text).c_str(), nullptr, 10);
         end += 3;
     }
     return digits >= 1 && digits <= 5 ? DU_SECOND + static_cast<int>(digits) : -1;
@@ -165,7 +166,7 @@ struct TimeArithmetic {
         if (ixIsWord(t, "CURRENT")) {
             std::string phrase;
             for (size_t j = from + 1; j <= to; j++)
-                phrase += toks[sig[j]].text + " ";
+                phrase.append(toks[sig[j]].text).append(" ");
             int32_t q = sqlParseQualifier(phrase.c_str(), false);
             return q != 0 ? q : QUAL_DT_CURRENT;
         }
@@ -190,7 +191,7 @@ struct TimeArithmetic {
         if (args.size() == 2) {
             std::string phrase;
             for (size_t j = args[1].first; j < args[1].second; j++)
-                phrase += toks[sig[j]].text + " ";
+                phrase.append(toks[sig[j]].text).append(" ");
             int used = 0;
             to = sqlParseQualifier(phrase.c_str(), false, &used);
             if (to == 0 ||
@@ -265,11 +266,11 @@ bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCa
             continue;
         size_t close = ixClosing(toks, sig, k + 1);
         size_t stop = close + 1;
-        std::string phrase = head.text;
+        std::string phrase(head.text);
         while (stop < sig.size()) {
             const IxTok& t = toks[sig[stop]];
             if (timeUnit(t) != SIZE_MAX || ixIsWord(t, "TO")) {
-                phrase += " " + t.text;
+                phrase.append(" ").append(t.text);
                 stop++;
             } else if (ixIsPunct(t, "(") && stop > close + 1) {
                 size_t end = ixClosing(toks, sig, stop);
