@@ -563,11 +563,12 @@ bool wordByte(char c) {
 // tokenizer reads them. (Every reason of mayCompute to say true must show
 // here.)
 // The bytes plainBytes looks at: signs, quotes, braces, "(", the c of
-// CASE and digits.
+// CASE and digits, and the zero byte that ends a text.
 constexpr std::array<bool, 256> notedBytes() {
     std::array<bool, 256> noted{};
     for (unsigned char c : std::string_view("+-*/%~.'\"`[{(cC0123456789"))
         noted[c] = true;
+    noted[0] = true;
     return noted;
 }
 constexpr std::array<bool, 256> NOTED = notedBytes();
@@ -581,9 +582,10 @@ bool plainBytes(const std::string& sql) {
     if (n - i >= 6 && strncasecmp(sql.data() + i, "SELECT", 6) == 0 &&
         (n - i == 6 || !wordByte(sql[i + 6])))
         return false;
+    const char* d = sql.data();
     for (i = 0; i < n; i++) {
-        // Most bytes are none of those below.
-        while (i < n && !NOTED[static_cast<unsigned char>(sql[i])])
+        // Most bytes are none of those below (the closing zero byte is one).
+        while (!NOTED[static_cast<unsigned char>(d[i])])
             i++;
         if (i >= n)
             break;
@@ -641,18 +643,17 @@ bool plainBytes(const std::string& sql) {
     return opens < static_cast<size_t>(IX_ARITH_DEPTH);
 }
 
-// False when the pass has nothing to do with a text: not a SELECT (whose
-// select list it describes), no sign of an operator, no number literal
-// that may be inexact (a point, an e, more than 18 characters), fewer
-// parentheses and CASEs than the depth it follows. A look over the tokens'
-// places, without reading them into items; with floating columns the pass
-// always runs.
-bool mayCompute(const std::string& sql) {
+}  // namespace
+
+// A look over the tokens' places, without reading them into items.
+bool ixMayCompute(const std::string& sql) {
     if (plainBytes(sql))
         return false;
     size_t opens = 0;
     bool first = true;
-    for (const IxSpan& t : ixTokenSpans(sql)) {
+    IxScanner scan(sql);
+    IxSpan t;
+    while (scan.next(t)) {
         const char* p = sql.data() + t.start;
         switch (t.kind) {
             case IxToken::Space:
@@ -684,12 +685,10 @@ bool mayCompute(const std::string& sql) {
     return opens >= static_cast<size_t>(IX_ARITH_DEPTH);
 }
 
-}  // namespace
-
 IxArith ixExactArith(const std::string& sql, const IxFloatingColumns& floating) {
     IxArith out;
     // Most statements but SELECT have nothing to rewrite.
-    if (floating.empty() && !mayCompute(sql)) {
+    if (floating.empty() && !ixMayCompute(sql)) {
         out.sql = sql;
         return out;
     }

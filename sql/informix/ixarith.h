@@ -58,3 +58,9 @@ constexpr int IX_ARITH_DEPTH = 200;
 using IxFloatingColumns = std::unordered_set<std::string>;
 
 IxArith ixExactArith(const std::string& sql, const IxFloatingColumns& floating = {});
+// False when the pass has nothing to do with a text and no floating
+// columns (it gives the text back as it is): not a SELECT (whose select
+// list it describes), no sign of an operator, no number literal that may
+// be inexact (a point, an e, more than 18 characters), fewer parentheses
+// and CASEs than the depth it follows.
+bool ixMayCompute(const std::string& sql);

@@ -360,15 +360,18 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             out.paramTypes[static_cast<size_t>(ordinal - 1)] = column.type;
     } else if ((v.kind == Tok::String || v.kind == Tok::Quoted || v.kind == Tok::Number) &&
                catalog.literal) {
-        std::string text, negative;
-        std::string literal(v.text);
-        if (sign) {
-            // The sign belongs to the number: -25.555 is rounded as 25.555 is.
-            if (toks[sig[from - 1]].text == "-")
-                literal.insert(0, 1, '-');
-            ixClear(toks, sig, from - 1, from);
+        // The literal as written: what is written for it still, most often.
+        // The sign belongs to the number: -25.555 is rounded as 25.555 is.
+        std::string text, written;
+        bool negative = sign && toks[sig[from - 1]].text == "-";
+        const std::string* literal = &v.out;
+        if (negative || v.out != v.text) {
+            written.assign(negative ? "-" : "").append(v.text);
+            literal = &written;
         }
-        int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
+        if (sign)
+            ixClear(toks, sig, from - 1, from);
+        int rc = catalog.literal(*literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
             v.out = std::move(text);
         else if (rc < 0 && out.error == 0)
@@ -481,6 +484,7 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
         numberSerial(table, columns[static_cast<size_t>(numbered)], out);
     // The column of each value.
     std::vector<int> target;
+    target.reserve(columns.size());  // (a list may name more, or fewer)
     size_t listClose = SIZE_MAX;
     if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
         for (auto [from, to] : ixElements(toks, sig, k, listClose))
@@ -1297,7 +1301,10 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         ixThroughView(out, catalog);
     if (out.ddl)
         return;
-    IxArith arith = ixExactArith(out.sql, floatingColumns(toks, sig, catalog));
+    IxFloatingColumns floating = floatingColumns(toks, sig, catalog);
+    if (floating.empty() && !ixMayCompute(out.sql))
+        return;  // as it is
+    IxArith arith = ixExactArith(out.sql, floating);
     if (arith.tooDeep) {
         out.error = IX_ERR_SYNTAX;
         out.errorText = "expressions nested more than " + std::to_string(IX_ARITH_DEPTH) + " deep";
