@@ -1005,6 +1005,10 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
     FieldType hft = hostType(v);
     if (hft.type == TY_List)
         return ixBind(st, i, v, serial);
+    // A DECIMAL or MONEY variable converts with its own scale (1.125 of a
+    // DECIMAL(8,3) is the text 1.125, 1.5 of a DECIMAL(16,4) 1.5000).
+    if ((hft.type == TY_DECIMAL || hft.type == TY_MONEY) && v.sqlqual != 0)
+        hft.qual = v.sqlqual;
     Field source = {v.sqldata, &hft};
     if (source.isNull())
         return sqlite3_bind_null(st, i);
