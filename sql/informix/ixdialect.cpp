@@ -1207,10 +1207,11 @@ bool tableListEnd(const Tok& t) {
 }
 
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
-// that hold their decimals as floating point, unless a table of the
-// statement has another column of that name.
-IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
-    IxFloatingColumns floating, others;
+// by name: a name that two tables give with other types has none, and
+// holds its decimals as floating point only where every table holds them
+// so.
+IxColumnTypes statementColumns(const IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
+    IxColumnTypes columns;
     std::vector<std::string> seen;
     auto table = [&](size_t k) {
         const Tok& t = toks[sig[k]];
@@ -1222,8 +1223,15 @@ IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const Ix
                 return;
         seen.push_back(name);
         int serial = -1;
-        for (const IxTableColumn& c : tableColumns(name, catalog, serial))
-            (c.floating ? floating : others).insert(c.name);
+        for (const IxTableColumn& c : tableColumns(name, catalog, serial)) {
+            auto [at, added] = columns.try_emplace(c.name, IxColumnInfo{c.type, c.floating});
+            IxColumnInfo& known = at->second;
+            if (added)
+                continue;
+            if (known.type.type != c.type.type || known.type.length != c.type.length)
+                known.type = {-1, 0};
+            known.floating = known.floating && c.floating;
+        }
     };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
@@ -1243,9 +1251,7 @@ IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const Ix
             }
         }
     }
-    for (const std::string& n : others)
-        floating.erase(n);
-    return floating;
+    return columns;
 }
 
 }  // namespace
@@ -1277,7 +1283,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         ixThroughView(out, catalog);
     if (out.ddl)
         return;
-    IxArith arith = ixExactArith(out.sql, floatingColumns(toks, sig, catalog));
+    IxArith arith = ixExactArith(out.sql, statementColumns(toks, sig, catalog));
     if (arith.tooDeep) {
         out.error = IX_ERR_SYNTAX;
         out.errorText = "expressions nested more than " + std::to_string(IX_ARITH_DEPTH) + " deep";
@@ -1285,6 +1291,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     }
     out.sql = std::move(arith.sql);
     out.results = std::move(arith.results);
+    out.resultTypes = std::move(arith.types);
 }
 
 bool ixSingle(const std::string& text, std::string& statement) {

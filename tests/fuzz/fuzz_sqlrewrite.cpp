@@ -72,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ixParseTable(text, def);
     IxView view;
     ixParseView(text, tables, view);
-    IxArith a = ixExactArith(text, {"f"});
+    static const IxColumnTypes columns = {{"f", {{SQLDECIMAL, 0x1002}, true}},
+                                          {"d", {{SQLDATE, 4}, false}},
+                                          {"t", {{SQLDTIME, 0x0E0A}, false}},
+                                          {"i", {{SQLINTERVAL, 0x0E4A}, false}}};
+    IxArith a = ixExactArith(text, columns);
     if (a.tooDeep && a.sql != text)
         abort();  // too deep: as written
     return 0;

@@ -123,7 +123,8 @@ def units():
     check("units statuses", out.split("\n")[:-1], want)
     check("units against Python", shell("units.db", "select day, plus, minus from u order by k"),
           "".join(stored))
-    # Alone, after TODAY and CURRENT, one after the other, in a condition.
+    # Alone, after TODAY and CURRENT, one after the other, in a condition. A
+    # DATE is fetched into CHAR in the format of DBDATE, as a DATE column is.
     p = Program("units2")
     p.local("c", "CHAR(40)")
     p.local("n", "INTEGER")
@@ -141,7 +142,7 @@ def units():
     code, out, err = run(p)
     check("units alone run", (code, err), (0, ""))
     check("units alone", out.split("\n")[:-1],
-          ["         5|", "%s|" % (before + datetime.timedelta(days=1)),
+          ["         5|", "%s|" % (before + datetime.timedelta(days=1)).strftime("%m/%d/%Y"),
            "%s|" % (datetime.datetime.combine(rows[0][0], datetime.time(2)) +
                     datetime.timedelta(days=1)).strftime("%Y-%m-%d %H"),
            "%d|" % sum(1 for day, _, _ in rows if day <= before - datetime.timedelta(days=1))])

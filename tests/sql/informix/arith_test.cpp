@@ -137,7 +137,7 @@ TEST(ExactArith, Results) {
 // Columns that hold their decimals as floating point are read through
 // dec_num where they are computed with, and only there.
 TEST(ExactArith, FloatingColumns) {
-    IxFloatingColumns floating = {"d"};
+    IxColumnTypes floating = {{"d", {{SQLDECIMAL, 0x1002}, true}}};
     struct Case {
         const char* in;
         const char* out;

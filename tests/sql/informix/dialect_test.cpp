@@ -280,7 +280,8 @@ TEST(Dialect, Names) {
 // The server's words inside statements, written as SQLite's expressions
 // and the adapter's functions (units and qualifiers by their codes:
 // DAY 4, MINUTE 8; YEAR TO DAY 2052, YEAR TO MINUTE 3080, YEAR TO
-// FRACTION(3) 4365, HOUR TO MINUTE 1128).
+// FRACTION(3) 4365, HOUR TO MINUTE 1128; a DATETIME next to an operator
+// goes with its type word, YEAR TO FRACTION(3) 1117450).
 TEST(Dialect, ServerWords) {
     const std::string now = "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
     const std::string today = "date('now','localtime')";
@@ -297,7 +298,7 @@ TEST(Dialect, ServerWords) {
          "select current, a from t where current of = 1"},
         {"delete from t where current of c1", "delete from t WHERE rowid = ?"},
         {"select current + 5 units minute from t",
-         "select units_add(" + now + " , 5 , 8, 4365) from t"},
+         "select units_add(dec_time(" + now + ", 1117450) , 5 , 8, 4365) from t"},
         // USER where a value stands, and as a DEFAULT
         {"select user from t where who = user", "select user from t where who = user()"},
         {"create table t (who char(8) default user)",
