@@ -62,11 +62,16 @@ struct Callee {
     const IxFunction* adapter = nullptr;  // one of the adapter's own
 };
 
-Callee callee(const IxItem& call) {
+// The name of a call, lower case.
+std::string callName(const IxItem& call) {
     size_t n = call.text.size();
     while (n > 0 && std::isspace(static_cast<unsigned char>(call.text[n - 1])))
         n--;
-    std::string name = ixLower(call.text.substr(0, n));
+    return ixLower(call.text.substr(0, n));
+}
+
+Callee callee(const IxItem& call) {
+    std::string name = callName(call);
     Callee c;
     if (const IxFunction* f = ixFunction(name)) {
         c.result = f->result;
@@ -381,12 +386,64 @@ private:
             out += it.text;
             return;
         }
+        if (it.form == IxItem::Call && conversion(it, out))
+            return;
         Context ctx;
         if (it.form == IxItem::Call)
             ctx.numericArgs = callee(it).numericArgs;
         out += it.form == IxItem::Group ? "(" : it.form == IxItem::Call ? it.text + "(" : it.text;
         render(*it.inner, 0, it.inner->items.size(), ctx, out);
         out += it.close;
+    }
+
+    // The calls that read their first argument v in a type they are told:
+    // extend(v, to, from), units_add(v, n, unit, from), units_sub(...)
+    // and dec_fit(v, INTERVAL, to [, word]). Where the rewrite could not
+    // tell (from IX_FROM_TEXT, no word) and the pass can, v is read as its
+    // type (a DATE, a DATETIME or INTERVAL of its own qualifier) rather
+    // than by the look of its text. False for another call, or when v's
+    // type is not known.
+    bool conversion(const IxItem& call, std::string& out) {
+        std::string name = callName(call);
+        size_t from = name == "extend" ? 2 : name == "units_add" || name == "units_sub" ? 3 : 0;
+        bool fit = name == "dec_fit";
+        if ((from == 0 && !fit) || call.close.empty())
+            return false;
+        std::vector<std::string> args = arguments(call);
+        int32_t value = 0;
+        if (fit ? args.size() != 3 || !ixIntegerArgument(args[1], &value) || value != SQLINTERVAL
+                : args.size() != from + 1 || !ixIntegerArgument(args[from], &value) ||
+                      value != IX_FROM_TEXT)
+            return false;
+        const IxLevel& lv = *call.inner;
+        std::vector<size_t> commas;
+        for (size_t k : lv.sig)
+            if (lv.items[k].kind == IxItem::Other && lv.items[k].text == ",")
+                commas.push_back(k);
+        SqlColType type = firstArgumentType(call);
+        std::string told;
+        if (fit && type.type == SQLINTERVAL)
+            told = std::to_string(ixTimeWord(type));
+        else if (!fit && type.type == SQLDATE)
+            told = std::to_string(IX_FROM_DATE);
+        else if (!fit && type.type == SQLDTIME)
+            told = std::to_string(type.length);
+        else
+            return false;
+        out += call.text + "(";
+        commas.push_back(lv.items.size());
+        render(lv, 0, commas[0], Context(), out);
+        for (size_t a = 1; a < commas.size(); a++) {
+            out += ",";
+            if (a == from)
+                out += " " + told;
+            else
+                render(lv, commas[a - 1] + 1, commas[a], Context(), out);
+        }
+        if (fit)
+            out += ", " + told;
+        out += call.close;
+        return true;
     }
 
     // The node as an operand of a call.
@@ -434,7 +491,7 @@ private:
     }
 
     // A chain with a DATE, DATETIME or INTERVAL operand.
-    bool dateChain(const Node& n) const {
+    bool dateChain(const Node& n) {
         if (n.level == '|')
             return false;
         for (int o : n.operands)
@@ -444,7 +501,7 @@ private:
     }
     // A chain with a DATETIME or INTERVAL operand, whose type must go with
     // it.
-    bool timeChain(const Node& n) const {
+    bool timeChain(const Node& n) {
         if (n.level == '|')
             return false;
         for (int o : n.operands)
@@ -479,13 +536,14 @@ private:
                (ixIsWord(c.at(k - 2)->text, "SET") || c.at(k - 2)->text == ",");
     }
 
-    IxResult resultOf(int i) const;
+    IxResult resultOf(int i);
 
 public:
-    SqlColType typeOf(int i) const;
+    SqlColType typeOf(int i);
 
 private:
-    SqlColType leafType(const IxItem& it) const;
+    SqlColType leafType(const IxItem& it);
+    SqlColType firstArgumentType(const IxItem& call);
     std::vector<std::string> arguments(const IxItem& call) const;
     static SqlColType step(char op, const SqlColType& a, const SqlColType& b) {
         if (dateOrTime(a) || dateOrTime(b))
@@ -521,7 +579,7 @@ std::vector<std::string> Pass::arguments(const IxItem& call) const {
 }
 
 // What a leaf gives, as far as the statement tells.
-SqlColType Pass::leafType(const IxItem& it) const {
+SqlColType Pass::leafType(const IxItem& it) {
     if (it.integer)
         return INTEGER;
     if (it.exact)
@@ -534,17 +592,41 @@ SqlColType Pass::leafType(const IxItem& it) const {
     }
     if (it.form != IxItem::Call)
         return UNKNOWN;
-    std::string written = raw(it.first, it.last);
-    written.erase(std::remove(written.begin(), written.end(), ' '), written.end());
-    if (ixLower(written) == IX_TODAY_SQL)
-        return DATE;
+    if (callName(it) == "date") {
+        std::string written = raw(it.first, it.last);
+        written.erase(std::remove(written.begin(), written.end(), ' '), written.end());
+        if (ixLower(written) == IX_TODAY_SQL)
+            return DATE;
+    }
     Callee f = callee(it);
-    if (f.adapter && f.adapter->type)
-        return f.adapter->type(arguments(it));
-    return resultType(f.result);
+    if (!f.adapter || !f.adapter->type)
+        return resultType(f.result);
+    SqlColType t = f.adapter->type(arguments(it));
+    if (t.type < 0 && (callName(it) == "units_add" || callName(it) == "units_sub")) {
+        // v plus or minus n UNITS q has v's type (conversion)
+        t = firstArgumentType(it);
+        if (t.type != SQLDATE && t.type != SQLDTIME)
+            t = UNKNOWN;
+    }
+    return t;
 }
 
-SqlColType Pass::typeOf(int i) const {
+// The type of the first argument of a call.
+SqlColType Pass::firstArgumentType(const IxItem& call) {
+    if (!call.inner)
+        return UNKNOWN;
+    const IxLevel& lv = *call.inner;
+    Cursor c{lv, {}, 0};
+    for (size_t k : lv.sig) {
+        if (lv.items[k].kind == IxItem::Other && lv.items[k].text == ",")
+            break;
+        c.sig.push_back(k);
+    }
+    int root = chain(c);
+    return root >= 0 && c.pos == c.sig.size() ? typeOf(root) : UNKNOWN;
+}
+
+SqlColType Pass::typeOf(int i) {
     const Node& n = node(i);
     if (n.typed)
         return n.type;
@@ -575,7 +657,7 @@ SqlColType Pass::typeOf(int i) const {
     return t;
 }
 
-IxResult Pass::resultOf(int i) const {
+IxResult Pass::resultOf(int i) {
     const Node& n = node(i);
     switch (n.kind) {
         case Node::Leaf: {
@@ -586,7 +668,9 @@ IxResult Pass::resultOf(int i) const {
                 return IxResult::Decimal;
             if (it.string)
                 return IxResult::Text;
-            return it.form == IxItem::Call ? callee(it).result : IxResult::Unknown;
+            if (it.form != IxItem::Call || dateOrTime(typeOf(i)))
+                return IxResult::Unknown;  // a DATE ... of the types, TODAY among them
+            return callee(it).result;
         }
         case Node::Neg: {
             IxResult r = resultOf(n.child);
@@ -597,8 +681,8 @@ IxResult Pass::resultOf(int i) const {
         case Node::Chain:
             if (n.level == '|')
                 return IxResult::Text;
-            if (dateChain(n) && typeOf(i).type == SQLINT)
-                return IxResult::Integer;  // DATE - DATE
+            if (dateChain(n))  // DATE - DATE an INTEGER, the others by their types
+                return typeOf(i).type == SQLINT ? IxResult::Integer : IxResult::Unknown;
             if (divides(i))
                 return IxResult::Decimal;
             return allIntegers(i) ? IxResult::Integer : IxResult::Number;

@@ -176,6 +176,42 @@ int ixTimeCombine(char op, const IxOperand& a, const IxOperand& b, IxOperand& r,
     }
 }
 
+int ixAssignTime(sqlite3_value* v, int word, const SqlColType& to, IxOperand& out) {
+    out = IxOperand();
+    IxOperand from;
+    if (ixWordType(word).type >= 0) {
+        if (int rc = ixTypedOperand(v, word, from))
+            return rc;
+    } else if (sqlite3_value_type(v) == SQLITE_TEXT) {
+        from.kind = IxOperand::Other;
+        from.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        from.bytes = sqlite3_value_bytes(v);
+    } else {
+        from = ixOperand(v);
+    }
+    FieldType type = ixColumnFieldType(to);
+    if (from.kind == IxOperand::Null || !ixTimeType(to))
+        return 0;
+    OperandField source(from);
+    alignas(8) char store[DATETIME_SIZE + 8] = {};
+    Field target = {store, &type};
+    if (int rc = target.assign(&source.f))
+        return rc;
+    if (target.isNull())
+        return 0;
+    if (to.type == SQLDATE) {
+        out.kind = IxOperand::Date;
+        out.i = fieldLoad<int32_t>(store);
+        return 0;
+    }
+    Datetime dt;
+    std::memcpy(&dt, store, sizeof dt);
+    out.kind = to.type == SQLDTIME ? IxOperand::Time : IxOperand::Span;
+    out.qual = dt.qual;
+    out.d = dt.dec;
+    return 0;
+}
+
 std::string ixOperandTypeName(const IxOperand& o) { return OperandField(o).ft.typeName(); }
 
 SqlColType ixTimeResultType(char op, const SqlColType& a, const SqlColType& b) {
@@ -193,9 +229,9 @@ SqlColType ixTimeResultType(char op, const SqlColType& a, const SqlColType& b) {
     alignas(8) char sa[DATETIME_SIZE + 8] = {}, sb[DATETIME_SIZE + 8] = {};
     ta.len = ta.len > DATETIME_SIZE ? DATETIME_SIZE : ta.len;
     tb.len = tb.len > DATETIME_SIZE ? DATETIME_SIZE : tb.len;
-    Field x = {sa, &ta}, y = {sb, &tb};
-    x.initNull();
-    y.initNull();
+    Field x, y;
+    ta.ftInitField(&x, sa);
+    tb.ftInitField(&y, sb);
     OpTimeResult t;
     if (!operate(op, x, y, t) || t.error != 0)
         return unknown;

@@ -39,6 +39,12 @@ int ixTypedOperand(sqlite3_value* v, int word, IxOperand& out);
 int ixTimeCombine(char op, const IxOperand& a, const IxOperand& b, IxOperand& r,
                   std::string& detail);
 
+// A value stored into a DATE, DATETIME or INTERVAL column (type to), as a
+// 4GL assignment brings it to the column's type: v read as the type the
+// word names (-1: a text as a text, a number as a number). 0 with the
+// value (Null for NULL), or the conversion error.
+int ixAssignTime(sqlite3_value* v, int word, const SqlColType& to, IxOperand& out);
+
 // The type of an operand as the run-time names it ("DATETIME YEAR TO
 // SECOND"), for the text of an error.
 std::string ixOperandTypeName(const IxOperand& o);

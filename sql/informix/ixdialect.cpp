@@ -80,6 +80,8 @@
 //     an expression, number column       dec_fit(expression, type, length)
 //     a word or an expression, DATE or DATETIME column
 //                                        extend(expression, qualifier, 0)
+//     a word or an expression, INTERVAL column
+//                                        dec_fit(expression, type, qualifier)
 //   CREATE [TEMP|RAW|STANDARD] TABLE [IF NOT EXISTS] t (...)
 //                                        CREATE [TEMP] TABLE ... (RAW and
 //                                        STANDARD: how the server logs it)
@@ -124,7 +126,9 @@
 //                                        the same on the table (ixviews.h)
 // Arithmetic (ixExactArith, ixarith.cpp)
 //   + - * /, unary minus, fractional or long number literals
-//                                        the exact functions
+//                                        the exact functions (dec_time for
+//                                        DATETIME and INTERVAL operands)
+//   LIMIT and OFFSET of an expression    dec_fit(expression, INTEGER)
 
 namespace {
 
@@ -309,10 +313,10 @@ bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, 
            toks[sig[from + 1]].kind == Tok::Number;
 }
 
-// An expression stored into a number, DATE or DATETIME column: its value
-// is brought to the column's type as a literal's is (a DATETIME to the
-// column's qualifier, as EXTEND does), the statement failing when it does
-// not convert or fit. A column that holds its decimals as floating point is
+// An expression stored into a number, DATE, DATETIME or INTERVAL column:
+// its value is brought to the column's type as a literal's is (a DATETIME
+// to the column's qualifier, as EXTEND does), the statement failing when
+// it does not convert or fit. A column that holds its decimals as floating point is
 // named, for its own check.
 void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
                    const IxTableColumn& column) {
@@ -329,6 +333,9 @@ void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_
         call = "extend(";
         args = std::to_string(t.type == SQLDATE ? QUAL_DT_YEAR_TO_DAY : t.length) + ", " +
                std::to_string(IX_FROM_TEXT);
+    } else if (t.type == SQLINTERVAL) {
+        call = "dec_fit(";
+        args = std::to_string(t.type) + ", " + std::to_string(t.length);
     } else {
         return;
     }
@@ -348,7 +355,8 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     else if (to != from + 1)
         return fitExpression(toks, sig, from, to, column);
     Tok& v = toks[sig[from]];
-    bool time = column.type.type == SQLDTIME || column.type.type == SQLDATE;
+    bool time = column.type.type == SQLDTIME || column.type.type == SQLDATE ||
+                column.type.type == SQLINTERVAL;
     if (time && v.kind == Tok::Word && !ixIsWord(v, "NULL"))
         return fitExpression(toks, sig, from, to, column);  // TODAY, CURRENT, a column
     if (v.kind == Tok::Param) {

@@ -434,6 +434,18 @@ void fit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_int64(ctx, x);
             return;
         }
+        case SQLINTERVAL: {
+            // From the qualifier of its own type, when the statement tells
+            // it (a fourth argument: the type word).
+            IxOperand v;
+            int rc = ixAssignTime(argv[0], argc > 3 ? sqlite3_value_int(argv[3]) : -1,
+                                  {type, length}, v);
+            if (rc != 0)
+                ixResultError(ctx, rc);
+            else
+                ixResultOperand(ctx, v);
+            return;
+        }
         default:
             sqlite3_result_value(ctx, argv[0]);
             return;

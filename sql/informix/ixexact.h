@@ -31,7 +31,9 @@
 //       fit (an infinite REAL too) fails the statement with the conversion
 //       error. With a column name: the column holds its values as floating
 //       point, and a value with more digits than SQLite keeps fails with
-//       IX_ERR_FLOATING_COLUMN.
+//       IX_ERR_FLOATING_COLUMN. An INTERVAL column's value is brought to
+//       the column's qualifier; a type word in place of the column name
+//       names the qualifier the value is read in (else the column's).
 //   sum(x), avg(x), total(x)
 //       SQLite's own aggregates, exact over decimal texts
 //   round(x [, n]), trunc(x [, n]), abs(x), mod(x, y)
