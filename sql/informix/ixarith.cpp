@@ -28,8 +28,8 @@ struct Node {
     std::vector<std::string> ops;  // Chain: the operator before each operand after the first
     // What it gives, as far as the statement tells (type -1: not known);
     // worked out once.
-    mutable bool typed = false;
-    mutable SqlColType type{-1, 0};
+    bool typed = false;
+    SqlColType type{-1, 0};
 };
 
 // What a context asks of the items it renders.
@@ -537,11 +537,7 @@ private:
     }
 
     IxResult resultOf(int i);
-
-public:
     SqlColType typeOf(int i);
-
-private:
     SqlColType leafType(const IxItem& it);
     SqlColType firstArgumentType(const IxItem& call);
     std::vector<std::string> arguments(const IxItem& call) const;
@@ -627,7 +623,7 @@ SqlColType Pass::firstArgumentType(const IxItem& call) {
 }
 
 SqlColType Pass::typeOf(int i) {
-    const Node& n = node(i);
+    Node& n = nodes_[static_cast<size_t>(i)];
     if (n.typed)
         return n.type;
     SqlColType t = UNKNOWN;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The server's words inside statements, run by the database runner on a
 SQLite file: MDY, DAY, MONTH, YEAR and WEEKDAY over generated dates,
-n UNITS q added to and taken from dates, CURRENT and USER where a value
+n UNITS q added to and taken from dates, + and - of DATE, DATETIME and
+INTERVAL values (stored, compared, ordered, described and fetched),
+CURRENT and USER where a value
 stands, EXTEND, substrings, NVL and DECODE, RAW and STANDARD tables,
 IF [NOT] EXISTS, TRUNCATE, and INSERT, UPDATE and DELETE through views.
 What the program stored is read back with the sqlite3 shell, and the dates
