@@ -490,25 +490,20 @@ private:
         return mixed ? callText("dec_calc", args, 2) : callText(chainFunction(n.ops[0]), args, 1);
     }
 
-    // A chain with a DATE, DATETIME or INTERVAL operand.
-    bool dateChain(const Node& n) {
+    // An arithmetic chain with an operand of a type that `is` takes.
+    bool chainWith(const Node& n, bool (*is)(const SqlColType&)) {
         if (n.level == '|')
             return false;
         for (int o : n.operands)
-            if (dateOrTime(typeOf(o)))
+            if (is(typeOf(o)))
                 return true;
         return false;
     }
+    // A chain with a DATE, DATETIME or INTERVAL operand.
+    bool dateChain(const Node& n) { return chainWith(n, dateOrTime); }
     // A chain with a DATETIME or INTERVAL operand, whose type must go with
     // it.
-    bool timeChain(const Node& n) {
-        if (n.level == '|')
-            return false;
-        for (int o : n.operands)
-            if (timeOrSpan(typeOf(o)))
-                return true;
-        return false;
-    }
+    bool timeChain(const Node& n) { return chainWith(n, timeOrSpan); }
     // dec_time(a, wa, 'op', b, wb ...): each operand with its type word. A
     // longer chain is cut as callText cuts one, the call before taking
     // the type of what it gives.
