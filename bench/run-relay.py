@@ -43,7 +43,7 @@ def wait_listening(port):
 
 
 def client(build, port, count, mode):
-    out = subprocess.run([os.path.join(build, "bench", "relay_client"), str(port), str(count), mode],
+    out = subprocess.run([os.path.join(build, "bench", "relay_client"), str(port), mode, str(count)],
                          capture_output=True, text=True, check=True, timeout=600).stdout
     return json.loads(out)
 

@@ -27,6 +27,8 @@ fconfigure stdout -encoding iso8859-1 -translation lf -buffering full
 # Kept when a first script of the front end sent this one (daemon mode
 # and the current runner are known then).
 if {![info exists tov(daemon)]} {array set tov {daemon 0 client 0}}
+if {![info exists tov(seen)]} {array set tov {seen 0 inputEnded 0}}
+array set tovOpen {}
 wm withdraw .
 
 # The font of every text: the fixed font of Tk, or the X resource
@@ -107,10 +109,13 @@ proc tovMimeAnswer {c pairs} {
 proc sockOpen {id} {
     set ::tov(daemon) 1
     set ::tov(client) $id
+    set ::tovOpen($id) 1
+    tovSeen $id
 }
 
 proc sockSelect {id} {
     set ::tov(client) $id
+    tovSeen $id
 }
 
 proc sockClose {id} {
@@ -118,6 +123,85 @@ proc sockClose {id} {
     set ::tov(client) $id
     tovTaskDestroy
     set ::tov(client) $c
+    unset -nocomplain ::tovOpen($id)
+    tovSeen $id
+    # The daemon, started by a runner, ends with its last runner unless
+    # windows wait here for the user: it is told after every runner's end.
+    if {[array size ::tovOpen] == 0} {
+        tovHoldTell
+    }
+}
+
+# The highest connection id of the daemon's lines read so far.
+proc tovSeen {id} {
+    if {[string is integer -strict $id] && $id > $::tov(seen)} {
+        set ::tov(seen) $id
+    }
+}
+
+# --- windows that outlive their runner ----------------------------------------------
+
+# A report viewer and an error stop's message stay after their runner has
+# ended, until the user closes them; while one is shown, the front end
+# stays: under the daemon, "DAEMON_HOLD" and their count (with the last
+# connection seen) tells the daemon, whenever no runner is connected;
+# on the runner's standard streams, wish ends only once the last one is
+# closed after the runner's end.
+proc tovHold {w} {
+    bind $w <Destroy> [list tovHeldGone %W $w]
+}
+
+proc tovHeldGone {destroyed w} {
+    if {$destroyed eq $w} {
+        after idle tovHeldChanged
+    }
+}
+
+proc tovHeldCount {} {
+    set n 0
+    foreach w [winfo children .] {
+        if {[string match .report* $w] || [string match .stop* $w]} {
+            incr n
+        }
+    }
+    return $n
+}
+
+proc tovHeldChanged {} {
+    if {$::tov(daemon)} {
+        if {[array size ::tovOpen] == 0} {
+            tovHoldTell
+        }
+    } elseif {$::tov(inputEnded) && [tovHeldCount] == 0} {
+        exit 0
+    }
+}
+
+# Said only while no runner is connected: every runner up to the one
+# named has ended.
+proc tovHoldTell {} {
+    puts stdout "DAEMON_HOLD [tovHeldCount] $::tov(seen)"
+    flush stdout
+}
+
+# An error stop's message: the program has stopped; the window says why
+# until the user closes it (Close, Return, Escape or the window manager).
+proc tovErrorStop {task args} {
+    set w .stop$::tov(client)
+    destroy $w
+    toplevel $w
+    wm title $w "Program stopped"
+    wm protocol $w WM_DELETE_WINDOW [list destroy $w]
+    label $w.text -text [join $args "\n"] -justify left -anchor w -font $::tov(font) \
+        -foreground red3 -padx 12 -pady 12
+    button $w.close -text Close -command [list destroy $w]
+    pack $w.text -side top -fill both -expand 1
+    pack $w.close -side bottom -pady 6
+    foreach key {Return Escape KP_Enter} {
+        bind $w <$key> [list destroy $w]
+    }
+    tovHold $w
+    focus $w.close
 }
 
 proc tovX11dExit {pid} {
@@ -1562,6 +1646,7 @@ proc tovReportBegin {length top bottom left right args} {
     frame $w.bar
     button $w.bar.close -text Close -command [list destroy $w]
     pack $w.bar.close -side right
+    tovHold $w
     text $w.t -font $::tov(font) -width 80 -height 30 -wrap none -state disabled \
         -yscrollcommand [list $w.ys set] -xscrollcommand [list $w.xs set]
     $w.t tag configure rule -foreground gray60
@@ -1680,6 +1765,13 @@ proc tovReadLine {} {
     set in $::tov(in)
     if {[gets $in line] < 0} {
         if {[eof $in]} {
+            # The runner on the standard streams has ended: what it left
+            # for the user to read stays until it is closed.
+            if {!$::tov(daemon) && [tovHeldCount] > 0} {
+                fileevent $in readable {}
+                set ::tov(inputEnded) 1
+                return
+            }
             exit 0
         }
         return
@@ -1730,6 +1822,11 @@ proc tovTakeInput {} {
         foreach line [lrange $lines 0 end-1] {
             tovEval $line
         }
+        # Under the daemon: it learns that this front end tells the
+        # windows it keeps for the user (connection 0: no runner's end is
+        # claimed, runners may be connected already).
+        puts stdout "DAEMON_HOLD 0 0"
+        flush stdout
     }
     fconfigure $::tov(in) -encoding iso8859-1 -translation lf -blocking 1
     fileevent $::tov(in) readable tovReadLine

@@ -20,6 +20,7 @@
 #include "frontend/answer.h"
 #include "frontend/gicmd.h"
 #include "frontend/uilink.h"
+#include "runtime/errors.h"
 #include "runtime/progenv.h"
 #include "runtime/run.h"
 #include "runtime/signals.h"
@@ -336,6 +337,17 @@ static std::string shellWord(const char* text) {
 static constexpr int startPolls = 20;
 static constexpr const char* serverCmdDefault = "tovX11d -A";
 
+// Where a daemon that the runner starts writes its messages (and its
+// front end's): a file of the display number in the user's home
+// directory, never the terminal of the runner that started it, which
+// belongs to that runner. Without a home to write in they go nowhere.
+std::string daemonLogPath(int number) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home || access(home, W_OK | X_OK) != 0)
+        return "/dev/null";
+    return std::string(home) + "/.tovX11d-" + std::to_string(number) + ".log";
+}
+
 static void sleepMillis(int ms) {
     timespec left{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR)
@@ -368,7 +380,10 @@ int socketOpen() {
     std::string daemon = (!cmd || !*cmd || std::strcmp(cmd, serverCmdDefault) == 0)
                              ? shellWord(rtsInstallPath("bin/tovX11d").c_str()) + " -A"
                              : std::string(cmd);
-    std::string line = daemon + " -n " + std::to_string(number) + " -f " +
+    // The shell's own output goes to the log first: the daemon (and a
+    // shell that stays as its parent) keeps no descriptor of the runner's.
+    std::string line = "exec >>" + shellWord(daemonLogPath(number).c_str()) + " 2>&1; " + daemon +
+                       " -n " + std::to_string(number) + " -f " +
                        shellWord(tclScriptName ? tclScriptName : "");
     tovRun(line.c_str(), 1);
     // The new daemon is tried again for two seconds, not only once after
@@ -407,16 +422,28 @@ static void versionReport(const char* found, const char* need) {
 }
 
 // The greeting on the daemon's connection: the answer to GuiConnect, then
-// the version of the front-end script. 0 or an error number.
+// the version of the front-end script. 0 or an error number. A daemon
+// that does not serve the runner (another user's, or one whose front end
+// could not start) says why in an "error" answer before it closes the
+// connection: that reason is the runner's error (-1411), not the bare end
+// of the connection.
 static int greet() {
     int rc = giSimple(GiCmd::GuiConnect, nullptr);
     if (rc != 0)
         return rc;
+    std::string reason;
     for (bool done = false; !done;) {
         int code = ifRead(0);
+        if (code < 0 && !reason.empty()) {
+            rtsSetFormMsg(reason.c_str());
+            return UI_ERR_NOT_SERVED;
+        }
         if (code < 0)
             return code;  // already under the failure rule
         switch (static_cast<UiAnswer>(code)) {
+            case UiAnswer::Error:
+                reason = Ui::uiAnswerValue ? Ui::uiAnswerValue : "";
+                break;
             case UiAnswer::Ok:
                 done = true;
                 break;
@@ -528,6 +555,46 @@ void guiDisconnect() {
         ms_sendClose();
     }
     linkClose();
+}
+
+// The template of an error stop's message on the front end: not one of
+// the command templates, so an interface file without it still loads
+// (the message then goes only to the standard error).
+static constexpr const char* errorStopKey = "ErrorStop";
+
+void Ui::showErrorStop(const char* text) {
+    if (gui == 0 || !ifConnected || guiFirstError() != 0)
+        return;
+    const char* tmpl = Res::resGet(errorStopKey);
+    if (!tmpl)
+        return;
+    linkClosing();  // the runner is ending: a failure here stops nothing
+    // %T the task, %v the message's lines, each a quoted text.
+    int rc = giExpand(tmpl, [&](char code) -> int {
+        if (code == 'T')
+            return giPutInt(taskId);
+        if (code != 'v')
+            return 0;
+        const char* p = text ? text : "";
+        for (bool first = true; *p;) {
+            const char* nl = std::strchr(p, '\n');
+            std::string line(p, nl ? static_cast<size_t>(nl - p) : std::strlen(p));
+            p += line.size() + (nl ? 1 : 0);
+            if (line.empty())
+                continue;
+            int sent = (first ? 0 : ms_send(" ", 1));
+            if (sent == 0)
+                sent = giPutStr(line.c_str());
+            if (sent != 0)
+                return sent;
+            first = false;
+        }
+        return 0;
+    });
+    if (rc == 0)
+        rc = giSendCmd();
+    if (rc == 0)
+        ms_flush();
 }
 
 int Ui::uiConnect() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Error numbers of the front end.
 constexpr int UI_ERR_SOCKET = -1400;              // the socket cannot be opened
@@ -21,6 +22,7 @@ constexpr int UI_ERR_NO_DISPLAY = -1407;          // neither DISPLAY nor WINSTAT
 constexpr int UI_ERR_DISPLAY = -1408;             // DISPLAY names no daemon
 constexpr int UI_ERR_NOT_CONNECTED = -1409;       // sending while not connected
 constexpr int UI_ERR_READ_NOT_CONNECTED = -1410;  // reading while not connected
+constexpr int UI_ERR_NOT_SERVED = -1411;          // the daemon said why it ended the connection
 constexpr int UI_ERR_INTERFACE = -1900;           // the interface file cannot be loaded
 constexpr int UI_ERR_TEMPLATE = -1901;            // a command template is missing
 constexpr int UI_ERR_RES_VERSION = -1902;         // "ResVersion" is not "1.0"
@@ -74,6 +76,11 @@ void uiUser(int code);
 // Closes the front end and the terminal at runner exit; a call made
 // while another one runs does nothing.
 void exitGui();
+// Shows an error stop's message (text, its lines) on the front end, with
+// the interface file's template "ErrorStop" (%T the task, %v the lines,
+// each a quoted text); nothing on the terminal, without the template or
+// on a link that has failed.
+void showErrorStop(const char* text);
 
 // Starts the screen when it is first needed: the terminal in mode 0,
 // else the connection to the front end. 0 or an error number.
@@ -131,6 +138,9 @@ int socketOpen0(const char* host, int number, bool verbose);
 // The connection to the daemon that TOVSERVER names, else to the local one,
 // which is started when it does not answer: a descriptor, -1, or an error.
 int socketOpen();
+// The file to which a daemon that the runner starts for display number
+// writes its messages: "$HOME/.tovX11d-<number>.log", or /dev/null.
+std::string daemonLogPath(int number);
 // Connects and greets the front end: 0 or an error number.
 int guiConnect();
 // Says goodbye and closes the connection.

@@ -434,7 +434,13 @@ int Report::giReport(GiCmd cmd, const char* text) {
                 return 0;  // a letter this command does not fill sends nothing
         }
     });
-    return rc != 0 ? rc : giSendCmd();
+    if (rc == 0)
+        rc = giSendCmd();
+    // A page and the whole report leave as they end: the front end shows
+    // them while the program goes on computing or sleeping.
+    if (rc == 0 && (cmd == GiCmd::ReportPageEnd || cmd == GiCmd::ReportEnd))
+        rc = Ui::flushinterface();
+    return rc;
 }
 
 // --- builtins and the instruction ------------------------------------------

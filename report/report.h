@@ -194,7 +194,8 @@ public:
     void writeError();
     // Connects the front end and sends ReportBegin; 0 or the error.
     int openFrontEnd();
-    // A front-end report command; 0 or the send error.
+    // A front-end report command; 0 or the send error. The end of a page
+    // and of the report are written at once, not left in the buffer.
     int giReport(GiCmd cmd, const char* text);
 };
 

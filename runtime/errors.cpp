@@ -10,6 +10,7 @@
 #include "runtime/dbenv.h"
 #include "runtime/errlog.h"
 #include "runtime/init.h"
+#include "runtime/run.h"
 #include "runtime/status.h"
 
 static std::string formMsgText;
@@ -46,14 +47,21 @@ void (*rtsErrStopTrap)(const char* module, int line) = nullptr;
 void rts_errStop(const char* module, int line) {
     if (rtsErrStopTrap)
         rtsErrStopTrap(module, line);
-    rtsExit();
-    rts_errLog(module, line);
     char head[1024];
     MsgArg args[] = {rtsSourceName(module), line};
     msgFormat(head, sizeof head, msgGet(RTS_MSG_ERROR_AT), args, 2);
+    std::string text = std::string(head) + getMessage();
+    // A user at the graphical front end reads why the program stopped
+    // there: its standard error may be nobody's terminal.
+    static bool shown = false;
+    if (rtsScreenOps.showStop && !shown) {
+        shown = true;  // an error while it is shown stops without it
+        rtsScreenOps.showStop(text.c_str());
+    }
+    rtsExit();
+    rts_errLog(module, line);
     std::fflush(stdout);
-    charsetPuts(stderr, head);
-    charsetPuts(stderr, getMessage());
+    charsetPuts(stderr, text.c_str());
     std::fflush(stderr);
     myExit(-1);
 }

@@ -99,7 +99,7 @@ static int runBackground(const char* command) {
     return WIFEXITED(ws) && WEXITSTATUS(ws) == 0 ? 0 : -1;
 }
 
-RtsScreenOps rtsScreenOps = {nullptr};
+RtsScreenOps rtsScreenOps = {nullptr, nullptr};
 
 int tovRun(const char* command, int withoutWaiting) {
     if (rtsScreenOps.release)

@@ -12,11 +12,14 @@
 // could not be started.
 int tovRun(const char* command, int withoutWaiting);
 
-// The screen's part of RUN: release hands the screen (the terminal or the
-// front end) to a child; the start-up installs the front end's routine.
-// Empty: nothing to hand.
+// The screen's part of RUN and of error stops: release hands the screen
+// (the terminal or the front end) to a child; showStop shows an error
+// stop's message (its lines) on the graphical front end before the screen
+// is closed, where it stays for the user to read. The start-up installs
+// the front end's routines. Empty: nothing to hand or show.
 struct RtsScreenOps {
     void (*release)();
+    void (*showStop)(const char* text);
 };
 extern RtsScreenOps rtsScreenOps;
 

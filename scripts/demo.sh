@@ -1,20 +1,40 @@
 #!/usr/bin/env bash
-# demo.sh STAGE [--interactive]: shows the staged programs at work.
+# demo.sh STAGE [--interactive | --gui]: shows the staged programs at work.
 #
-# Without --interactive: the version, a message file, the hello program,
-# then the demo application of scripts/demo (customers and orders on a
-# SQLite database): its report printed, and one session of its menu in a
-# tmux terminal driven by scripted keys, with the screens it showed.
+# Without an option: the version, a message file, the hello program, then
+# the demo application of scripts/demo (customers and orders on a SQLite
+# database): its report printed, and one session of its menu in a tmux
+# terminal driven by scripted keys, with the screens it showed.
 # With --interactive: makes the application and runs it at this terminal.
+# With --gui: the same on the graphical front end, on the X display of
+# DISPLAY (the runner starts the display daemon and its wish).
+#
+# The application is assembled by the p-code assembler tovasm, a tool of
+# the build tree that is not installed: it is taken from TOVASM when that
+# is set, else from the build tree around STAGE, else from this source
+# tree's build/, else from PATH.
 set -euo pipefail
+usage() { echo "usage: $0 STAGE [--interactive | --gui]" >&2; exit 2; }
+[ $# -ge 1 ] || usage
 stage=$(cd "$1" && pwd)
 mode=${2:-}
 case "$mode" in
-  "" | --interactive) ;;
-  *) echo "usage: $0 STAGE [--interactive]" >&2; exit 2 ;;
+  "" | --interactive | --gui) ;;
+  *) usage ;;
 esac
 root=$(cd "$(dirname "$0")/.." && pwd)
-tovasm=$(dirname "$stage")/tools/asm/tovasm
+if [ -n "${TOVASM:-}" ]; then
+  tovasm=$TOVASM
+else
+  tovasm=
+  for candidate in "$(dirname "$stage")/tools/asm/tovasm" "$root/build/tools/asm/tovasm" \
+                   "$(command -v tovasm || true)"; do
+    if [ -n "$candidate" ] && [ -x "$candidate" ]; then
+      tovasm=$candidate
+      break
+    fi
+  done
+fi
 export TOVDIR=$stage
 unset TOVPROFILE TOVLDPATH TOVSOURCEPATH TOVWINDOWID DBPATH TOVDBPATH
 
@@ -32,9 +52,20 @@ trap cleanup EXIT
 # The demo application in $work/app: the database made by the sqlite3
 # shell, its schema files, the compiled form and the assembled program.
 app=$work/app
+# Why the programs cannot be assembled, and how to get the assembler.
+no_assembler() {
+  if [ -n "${TOVASM:-}" ]; then
+    echo "demo.sh: TOVASM names $TOVASM, which is no program that can be run." >&2
+  else
+    echo "demo.sh: the p-code assembler tovasm was not found: it is built in a build tree" >&2
+    echo "(tools/asm/tovasm) and not installed with $stage. Build it with" >&2
+    echo "  cmake -S $root -B $root/build && cmake --build $root/build --target tovasm" >&2
+    echo "or name it in TOVASM." >&2
+  fi
+}
 make_app() {
-  if [ ! -x "$tovasm" ]; then
-    echo "(the p-code assembler is built with the tests; not found at $tovasm)" >&2
+  if [ -z "$tovasm" ] || [ ! -x "$tovasm" ]; then
+    no_assembler
     return 1
   fi
   mkdir -p "$app"
@@ -48,11 +79,20 @@ make_app() {
   )
 }
 
-if [ "$mode" = --interactive ]; then
+if [ -n "$mode" ]; then
+  if [ "$mode" = --gui ] && [ -z "${DISPLAY:-}" ]; then
+    echo "demo.sh: --gui shows the application on the X display of DISPLAY, which is not set." >&2
+    exit 2
+  fi
   make_app
   echo "The demo application: choose Query, Add, Report or Exit with their first"
   echo "letter; in the form Tab moves on, Escape adds the customer, Control-C"
-  echo "cancels. Press Return to start."
+  echo "cancels."
+  if [ "$mode" = --gui ]; then
+    echo "It opens on the display $DISPLAY."
+    export TOVGUI=1
+  fi
+  echo "Press Return to start."
   read -r _
   set +e
   (cd "$app" && DBPATH=. "$stage/bin/tovrun-sqlite" demo.pzx)
@@ -88,7 +128,7 @@ od -A d -t x1 "$work/demo.cmg" | head -4
 
 echo
 echo "== tovrun: the hello program (scripts/hello.lst, assembled for the demo)"
-if [ -x "$tovasm" ]; then
+if [ -n "$tovasm" ] && [ -x "$tovasm" ]; then
   "$tovasm" "$root/scripts/hello.lst" "$work/hello.pzx"
   set +e
   "$stage/bin/tovrun" "$work/hello.pzx"
@@ -96,8 +136,8 @@ if [ -x "$tovasm" ]; then
   set -e
   echo "exit status: $rc"
 else
-  echo "(the p-code assembler is built with the tests; not found at $tovasm)"
-  exit 0
+  no_assembler
+  exit 1
 fi
 
 echo

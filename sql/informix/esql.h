@@ -107,7 +107,7 @@ inline bool ixIsLocator(const sqlvar_struct& v) {
 void ixgenPrepare(const char* name, const char* text);
 void ixgenDeclareForStmt(const char* cursor, const char* statement, int scroll, int hold);
 // A new descriptor of the statement's columns (release with free()); the
-// statement type in sqlcode.
+// statement type in sqlcode. With out null only the statement type.
 void ixgenDescribe(const char* statement, sqlda** out);
 void ixgenExecute(const char* statement, sqlda* use, sqlda* into);
 void ixgenExecuteImmediate(const char* text);

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
@@ -835,10 +836,70 @@ size_t selectList(Pass& pass, const IxLevel& top, size_t k, IxArith& out) {
     return k;
 }
 
+// The words after which the pass may have something to do: LIMIT and
+// OFFSET take integers, and the calls that bring a value to a type read it
+// in its own type (Pass::conversion).
+bool wordToLookAt(const char* p, size_t n) {
+    for (const char* w : {"LIMIT", "OFFSET", "EXTEND", "UNITS_ADD", "UNITS_SUB", "DEC_FIT"})
+        if (n == std::strlen(w) && strncasecmp(p, w, n) == 0)
+            return true;
+    return false;
+}
+
+// False when the pass has nothing to do with a text: not a SELECT (whose
+// select list it describes), no sign of an operator, no number literal
+// that may be inexact (a point, an e, more than 18 characters), no word
+// of wordToLookAt, fewer parentheses and CASEs than the depth it follows.
+// A look over the tokens' places, without reading them into items; with
+// floating columns the pass always runs.
+bool mayCompute(const std::string& sql) {
+    size_t opens = 0;
+    bool first = true;
+    for (const IxSpan& t : ixTokenSpans(sql)) {
+        const char* p = sql.data() + t.start;
+        switch (t.kind) {
+            case IxToken::Space:
+            case IxToken::Comment:
+                continue;
+            case IxToken::Word:
+                if ((first && t.length == 6 && strncasecmp(p, "SELECT", 6) == 0) ||
+                    wordToLookAt(p, t.length))
+                    return true;
+                opens += t.length == 4 && strncasecmp(p, "CASE", 4) == 0;
+                break;
+            case IxToken::Number:
+                for (size_t i = 0; i < t.length; i++)
+                    if (p[i] == '.' || p[i] == 'e' || p[i] == 'E')
+                        return true;
+                if (t.length > 18)
+                    return true;
+                break;
+            case IxToken::Punct:
+                if (t.length == 1 &&
+                    (*p == '+' || *p == '-' || *p == '*' || *p == '/' || *p == '%' || *p == '~'))
+                    return true;
+                opens += t.length == 1 && *p == '(';
+                break;
+            default:
+                break;
+        }
+        first = false;
+    }
+    return opens >= static_cast<size_t>(IX_ARITH_DEPTH);
+}
+
 }  // namespace
 
 IxArith ixExactArith(const std::string& sql, const IxColumnTypes& columns) {
     IxArith out;
+    // Most statements but SELECT have nothing to rewrite.
+    bool floating = false;
+    for (const auto& [name, column] : columns)
+        floating = floating || column.floating;
+    if (!floating && !mayCompute(sql)) {
+        out.sql = sql;
+        return out;
+    }
     std::vector<IxToken> lx = ixTokenize(sql);
     bool tooDeep = false;
     std::unique_ptr<IxLevel> top = ixReadLevels(lx, IX_ARITH_DEPTH, tooDeep);

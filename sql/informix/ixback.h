@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/obj.h"
-#include "values/dfield.h"
 #include "sql/informix/esql.h"
 #include "sql/sqlback.h"
+#include "values/dfield.h"
 
 // A list of host variables: a descriptor whose entries point at the
 // storage of 4GL values, the bound variables beside it and, for a list
@@ -98,7 +98,8 @@ struct SqlCursor : public PoolCounted<SqlCursor> {
 };
 
 // The text with a final "where current of name" naming the back-end name
-// of the cursor; valid until the next call.
+// of the cursor, valid until the next call; the text itself when it has
+// none.
 const char* patchCmd(const char* text);
 
 // The body shared by the handles of a BYTE or TEXT value.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "foundation/msg.h"
 #include "foundation/res.h"
@@ -78,7 +80,9 @@ static std::string getBackEndName(const std::string& name) {
 
 const char* patchCmd(const char* text) {
     static std::string out;
-    std::string s = text ? text : "";
+    // Every statement passes here: a text without WHERE CURRENT OF is
+    // given back as it is, uncopied.
+    std::string_view s = text ? text : "";
     size_t end = s.size();
     while (end > 0 && s[end - 1] == ' ')
         end--;
@@ -93,22 +97,18 @@ const char* patchCmd(const char* text) {
         while (p > 0 && s[p - 1] == ' ')
             p--;
         size_t n = std::strlen(w);
-        if (p < n + 1 || strncasecmp(s.c_str() + p - n, w, n) != 0 || s[p - n - 1] != ' ') {
-            out = s;
-            return out.c_str();
-        }
+        if (p < n + 1 || strncasecmp(s.data() + p - n, w, n) != 0 || s[p - n - 1] != ' ')
+            return s.data();
         p -= n;
     }
-    if (nameStart == end) {
-        out = s;
-        return out.c_str();
-    }
-    std::string name = s.substr(nameStart, end - nameStart);
+    if (nameStart == end)
+        return s.data();
+    std::string name(s.substr(nameStart, end - nameStart));
     for (char& c : name)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    out = s.substr(0, nameStart) + getBackEndName(name);
+    out = std::string(s.substr(0, nameStart)) + getBackEndName(name);
     if (SqlBack::debug) {
-        std::fprintf(stderr, "change cursor name -->>%s>>\n", s.c_str());
+        std::fprintf(stderr, "change cursor name -->>%s>>\n", s.data());
         std::fprintf(stderr, "change cursor name --<<%s>>\n", out.c_str());
     }
     return out.c_str();
@@ -146,10 +146,8 @@ int Cursor::cuDeclare(const char* name, int scroll, SqlVars* use, SqlVars* into,
     sc->dynamic = 0;
     ixgenPrepare(STMT_DECLARE, sc->text.c_str());
     if (sqlca.sqlcode >= 0) {
-        sqlda* described = nullptr;
-        ixgenDescribe(STMT_DECLARE, &described);
+        ixgenDescribe(STMT_DECLARE, nullptr);
         sc->stmtType = sqlca.sqlcode;
-        std::free(described);
         ixgenDeclareForStmt(sc->backEnd(), STMT_DECLARE, scroll, hold);
     }
     sc->trace("DECLARE", nullptr, nullptr);
@@ -161,10 +159,8 @@ int Cursor::cuDeclarePrepared(const char* name, int scroll, Cursor* stmt, int ho
     sc->newId(name);
     // The statement type of the prepared statement (an INSERT cursor takes
     // its values at PUT).
-    sqlda* described = nullptr;
-    ixgenDescribe(stmt->sc->backEnd(), &described);
+    ixgenDescribe(stmt->sc->backEnd(), nullptr);
     sc->stmtType = sqlca.sqlcode;
-    std::free(described);
     ixgenDeclareForStmt(sc->backEnd(), stmt->sc->backEnd(), scroll, hold);
     sc->trace("DECLARE DYNAMIC", nullptr, nullptr);
     return sqlca.sqlcode;

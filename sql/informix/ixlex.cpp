@@ -1,15 +1,22 @@
 #include "sql/informix/ixlex.h"
 
-#include <cctype>
+#include <cstring>
 
-std::vector<IxToken> ixTokenize(const std::string& s) {
-    std::vector<IxToken> out;
+std::vector<IxSpan> ixTokenSpans(const std::string& s) {
+    std::vector<IxSpan> out;
     size_t i = 0, n = s.size();
-    auto digit = [&](size_t k) { return k < n && std::isdigit(static_cast<unsigned char>(s[k])); };
-    auto space = [&](size_t k) { return k < n && std::isspace(static_cast<unsigned char>(s[k])); };
+    // Room enough for most statements at once (a token per two characters).
+    out.reserve(n / 2 + 1);
+    // The classes of the C locale, compared directly: the tokenizer runs
+    // for every statement.
+    auto digit = [&](size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
+    auto space = [&](size_t k) { return k < n && (s[k] == ' ' || (s[k] >= '\t' && s[k] <= '\r')); };
     auto wordChar = [&](size_t k) {
-        return k < n && (std::isalnum(static_cast<unsigned char>(s[k])) || s[k] == '_' ||
-                         s[k] == '$' || static_cast<unsigned char>(s[k]) >= 0x80);
+        if (k >= n)
+            return false;
+        unsigned char c = static_cast<unsigned char>(s[k]);
+        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c == '_' ||
+               c == '$' || c >= 0x80;
     };
     auto next = [&](size_t k, char c) { return k + 1 < n && s[k + 1] == c; };
     while (i < n) {
@@ -80,8 +87,17 @@ std::vector<IxToken> ixTokenize(const std::string& s) {
                 }
             kind = IxToken::Punct;
         }
-        out.push_back({kind, s.substr(start, i - start)});
+        out.push_back({kind, start, i - start});
     }
+    return out;
+}
+
+std::vector<IxToken> ixTokenize(const std::string& s) {
+    std::vector<IxToken> out;
+    std::vector<IxSpan> spans = ixTokenSpans(s);
+    out.reserve(spans.size());
+    for (const IxSpan& t : spans)
+        out.push_back({t.kind, std::string(s, t.start, t.length)});
     return out;
 }
 
@@ -93,11 +109,19 @@ std::string ixQuoteName(const std::string& name) {
 }
 
 std::string ixQuoteString(const char* p, size_t n) {
-    std::string out = "'";
-    for (size_t i = 0; i < n; i++) {
-        if (p[i] == '\'')
+    std::string out;
+    out.reserve(n + 2);
+    out += '\'';
+    // The runs between quotes at once, each quote doubled.
+    for (const char* end = p + n; p < end;) {
+        const char* quote =
+            static_cast<const char*>(std::memchr(p, '\'', static_cast<size_t>(end - p)));
+        const char* stop = quote ? quote + 1 : end;
+        out.append(p, static_cast<size_t>(stop - p));
+        if (quote)
             out += '\'';
-        out += p[i];
+        p = stop;
     }
-    return out + "'";
+    out += '\'';
+    return out;
 }

@@ -25,6 +25,13 @@ struct IxToken {
 
 std::vector<IxToken> ixTokenize(const std::string& text);
 
+// The same tokens as where they stand in the text, without copies.
+struct IxSpan {
+    IxToken::Kind kind;
+    size_t start, length;
+};
+std::vector<IxSpan> ixTokenSpans(const std::string& text);
+
 // name as a double-quoted name (its own double quotes doubled).
 std::string ixQuoteName(const std::string& name);
 // n bytes at p as a single-quoted string (its own single quotes doubled).

@@ -4,18 +4,26 @@
 #include <cctype>
 
 IxToks ixTokens(const std::string& text) {
+    // Built from the tokenizer's spans: every statement is rewritten here.
+    std::vector<IxSpan> spans = ixTokenSpans(text);
     IxToks toks;
-    for (IxToken& t : ixTokenize(text)) {
+    toks.reserve(spans.size());
+    for (const IxSpan& t : spans) {
+        std::string written(text, t.start, t.length);
         if (t.kind == IxToken::Comment)
-            toks.push_back({{IxToken::Space, std::move(t.text)}, " "});
+            toks.push_back({{IxToken::Space, std::move(written)}, " "});
         else
-            toks.push_back({t, t.text});
+            toks.push_back({{t.kind, written}, std::move(written)});
     }
     return toks;
 }
 
 std::string ixWritten(const IxToks& toks) {
+    size_t size = 0;
+    for (const IxTok& t : toks)
+        size += t.out.size();
     std::string s;
+    s.reserve(size);
     for (const IxTok& t : toks)
         s += t.out;
     return s;
@@ -23,6 +31,7 @@ std::string ixWritten(const IxToks& toks) {
 
 IxSig ixSignificant(const IxToks& toks) {
     IxSig sig;
+    sig.reserve(toks.size());
     for (size_t i = 0; i < toks.size(); i++)
         if (toks[i].kind != IxToken::Space)
             sig.push_back(i);
@@ -30,7 +39,9 @@ IxSig ixSignificant(const IxToks& toks) {
 }
 
 bool ixIsWord(const IxTok& t, const char* word) {
-    return t.kind == IxToken::Word && strcasecmp(t.text.c_str(), word) == 0;
+    // Most words differ in their first letter already.
+    return t.kind == IxToken::Word && (t.text[0] | 0x20) == (word[0] | 0x20) &&
+           strcasecmp(t.text.c_str(), word) == 0;
 }
 
 bool ixIsAnyWord(const IxTok& t, std::initializer_list<const char*> words) {
@@ -45,7 +56,8 @@ bool ixIsName(const IxTok& t) {
 }
 
 bool ixIsPunct(const IxTok& t, const char* text) {
-    return t.kind == IxToken::Punct && t.text == text;
+    // A sign's first character tells most apart.
+    return t.kind == IxToken::Punct && t.text[0] == text[0] && t.text == text;
 }
 
 std::string ixPlainName(const IxTok& t) {

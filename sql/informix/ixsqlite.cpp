@@ -13,8 +13,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "sql/informix/esql.h"
@@ -23,6 +25,8 @@
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
 #include "sql/informix/ixserial.h"
+#include "sql/informix/ixstmtcache.h"
+#include "sql/informix/ixtempvfs.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixviews.h"
 #include "sql/informix/ixwait.h"
@@ -32,23 +36,7 @@ Sqlca sqlca;
 
 namespace {
 
-// A prepared statement: the program's text, its rewriting and SQLite's
-// statement, with the columns it returns.
-struct Prepared {
-    std::string source;
-    IxStatement stmt;
-    sqlite3_stmt* st = nullptr;
-    std::vector<IxColumn> columns;  // without a hidden rowid
-    // The statement reads or writes the database itself, not only
-    // temporary tables (a report's sort table): it takes the database's
-    // snapshot.
-    bool usesMain = false;
-
-    Prepared() = default;
-    Prepared(const Prepared&) = delete;
-    Prepared& operator=(const Prepared&) = delete;
-    ~Prepared() { sqlite3_finalize(st); }
-};
+using Prepared = IxPrepared;
 
 using Row = std::vector<sqlite3_value*>;
 
@@ -105,15 +93,21 @@ struct TableInfo {
     std::string view;  // a view's CREATE VIEW text
 };
 
-constexpr size_t IMMEDIATE_CACHE = 64;
-
 struct Connection {
     sqlite3* db = nullptr;
     std::string name;  // the database as the program named it
     std::unordered_map<std::string, std::unique_ptr<Prepared>> statements;
     std::unordered_map<std::string, std::unique_ptr<CursorState>> cursors;
-    std::unordered_map<std::string, std::unique_ptr<Prepared>> immediate;
+    // The statements of the texts run lately, none of them in use.
+    IxStatementCache cache;
     std::unordered_map<std::string, TableInfo> tables;
+    // What the authorizer does: while a statement is prepared, note whether
+    // it uses the database itself (in *notingMain); while a statement that
+    // may be rewritten anew is stepped (stepping), refuse SQLite's preparing
+    // it again and note that the schema moved.
+    bool* notingMain = nullptr;
+    sqlite3_stmt* stepping = nullptr;
+    bool schemaMoved = false;
     // The cursors whose statements are part-way through their rows.
     std::unordered_set<CursorState*> reading;
     // In the WAL journal another connection may commit while cursors hold
@@ -155,6 +149,79 @@ void CursorState::reset() {
 // The connection for sqlbreak, which may run in a signal handler.
 sqlite3* volatile breakTarget = nullptr;
 
+// --- statements whose schema changed ------------------------------------------------
+//
+// SQLite prepares a statement again by itself when the schema changed since
+// it was prepared (a table altered, or dropped and made anew, by this
+// program or another), but from the rewritten text, whose conversions and
+// columns belong to the tables as they were. While the adapter steps a
+// statement, the authorizer refuses that preparation and notes it; the
+// statement is then rewritten from the program's text, prepared and stepped
+// again.
+
+constexpr int SCHEMA_RETRIES = 3;
+// A statement that no longer prepares (sqlca set).
+constexpr int STEP_NOT_PREPARED = -1;
+
+// The connection's authorizer (Connection::notingMain, stepping). A PRAGMA
+// counts as a use of the database itself.
+int authorize(void*, int action, const char*, const char*, const char* database, const char*) {
+    // SQLite prepares a statement again before it runs, halted; a statement
+    // prepared while the stepped one runs is another's (a function's own).
+    if (conn.stepping && !sqlite3_stmt_busy(conn.stepping)) {
+        conn.schemaMoved = true;
+        return SQLITE_DENY;
+    }
+    if (conn.notingMain &&
+        (action == SQLITE_PRAGMA || (database && std::strcmp(database, "temp") != 0)))
+        *conn.notingMain = true;
+    return SQLITE_OK;
+}
+
+// Forgets what was read from the schema: the columns of the tables and the
+// statements rewritten with them.
+void forgetSchema() {
+    conn.tables.clear();
+    conn.cache.clear();
+}
+
+// Steps st (again while another process holds a lock, as the lock mode
+// allows, when wait); moved tells whether the schema changed since it was
+// prepared (then nothing was done).
+int stepGuarded(sqlite3_stmt* st, bool wait, bool& moved) {
+    conn.stepping = st;
+    conn.schemaMoved = false;
+    int step = wait ? ixWaitStep(conn.db, st) : sqlite3_step(st);
+    conn.stepping = nullptr;
+    moved = conn.schemaMoved;
+    conn.schemaMoved = false;
+    return step;
+}
+
+std::unique_ptr<Prepared> prepareText(std::string source);
+
+// Rewrites and prepares p anew from its text, with the bindings of the old
+// statement when keepBindings; false with sqlca set when the text no longer
+// prepares.
+bool renew(Prepared& p, bool keepBindings) {
+    forgetSchema();
+    std::unique_ptr<Prepared> fresh = prepareText(p.source);
+    if (!fresh)
+        return false;
+    if (keepBindings)
+        sqlite3_transfer_bindings(p.st, fresh->st);
+    std::swap(p.stmt, fresh->stmt);
+    std::swap(p.st, fresh->st);
+    std::swap(p.columns, fresh->columns);
+    std::swap(p.usesMain, fresh->usesMain);
+    return true;
+}
+
+// The error of a step that gave neither a row nor the end.
+int stepError(int step) {
+    return step == STEP_NOT_PREPARED ? sqlca.sqlcode : ixSqliteError(conn.db, step);
+}
+
 // --- reading cursors ------------------------------------------------------------------
 
 void stopReading(CursorState& c) {
@@ -164,9 +231,22 @@ void stopReading(CursorState& c) {
 }
 
 // Steps a cursor's statement once: SQLITE_ROW, SQLITE_DONE or an error
-// code. A statement that stops holds no snapshot any more.
+// code (STEP_NOT_PREPARED with sqlca set). A statement that stops holds no
+// snapshot any more. At the first step after OPEN the schema may have
+// changed since the statement was prepared: it is rewritten anew and keeps
+// the values OPEN bound (later steps read on in the same snapshot).
 int stepCursor(CursorState& c) {
-    int step = sqlite3_step(c.p->st);
+    int step = 0;
+    for (int tries = 0;; tries++) {
+        bool moved = false;
+        step = stepGuarded(c.p->st, false, moved);
+        if (!moved || tries == SCHEMA_RETRIES)
+            break;
+        if (!renew(*c.p, true)) {
+            step = STEP_NOT_PREPARED;
+            break;
+        }
+    }
     if (step != SQLITE_ROW) {
         stopReading(c);
         if (step == SQLITE_DONE)
@@ -193,7 +273,7 @@ void keep(CursorState& c) {
     while (!c.done && (step = stepCursor(c)) == SQLITE_ROW)
         c.rows.push_back(copyRow(c.p->st));
     if (step != SQLITE_ROW && step != SQLITE_DONE) {
-        c.keptError = ixSqliteError(conn.db, step);
+        c.keptError = stepError(step);
         c.keptErrm = sqlca.sqlerrm;
     }
     sqlite3_reset(c.p->st);
@@ -386,7 +466,7 @@ void closeConnection() {
     conn.work = Connection::Work::None;
     conn.cursors.clear();
     conn.statements.clear();
-    conn.immediate.clear();
+    conn.cache.clear();
     conn.tables.clear();
     conn.name.clear();
     sqlite3_finalize(conn.dataVersion);
@@ -589,36 +669,27 @@ IxColumn guessColumn(sqlite3_stmt* st, int i, IxResult result) {
     return c;
 }
 
-// The authorizer while a statement is prepared: notes in *usesMain an
-// access to a database other than the temporary one (a PRAGMA counts as
-// one). It refuses nothing.
-int noteMainDatabase(void* usesMain, int action, const char*, const char*, const char* database,
-                     const char*) {
-    if (action == SQLITE_PRAGMA || (database && std::strcmp(database, "temp") != 0))
-        *static_cast<bool*>(usesMain) = true;
-    return SQLITE_OK;
-}
-
 // Prepares a text; null with sqlca set on failure. DATABASE and the other
 // statements of the adapter's own need no connection.
-std::unique_ptr<Prepared> prepareText(const std::string& source) {
+std::unique_ptr<Prepared> prepareText(std::string source) {
     auto p = std::make_unique<Prepared>();
-    p->source = source;
+    p->source = std::move(source);
     // What SQLite cannot do is refused whole, before the text is split
     // (a routine's body holds statements of its own).
     std::string why;
-    if (ixRefused(source, why)) {
+    if (ixRefused(p->source, why)) {
         ixError(IX_ERR_SYNTAX, why.c_str());
         return nullptr;
     }
     // One statement per text, whatever road it takes: a second one is
-    // never run (nor is the first).
+    // never run (nor is the first). Without a semicolon the text is one.
     std::string single;
-    if (!ixSingle(source, single)) {
+    bool one = p->source.find(';') == std::string::npos;
+    if (!one && !ixSingle(p->source, single)) {
         ixError(IX_ERR_SYNTAX, "more than one statement in the text");
         return nullptr;
     }
-    ixRewrite(single, p->stmt, catalog);
+    ixRewrite(one ? p->source : single, p->stmt, catalog);
     if (p->stmt.error != 0) {
         ixError(p->stmt.error, p->stmt.errorText.empty() ? nullptr : p->stmt.errorText.c_str());
         return nullptr;
@@ -630,10 +701,10 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
         return nullptr;
     }
     const char* tail = nullptr;
-    sqlite3_set_authorizer(conn.db, noteMainDatabase, &p->usesMain);
+    conn.notingMain = &p->usesMain;
     int rc = sqlite3_prepare_v3(conn.db, p->stmt.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &p->st,
                                 &tail);
-    sqlite3_set_authorizer(conn.db, nullptr, nullptr);
+    conn.notingMain = nullptr;
     if (rc != SQLITE_OK) {
         ixSqliteError(conn.db, rc);
         return nullptr;
@@ -657,6 +728,13 @@ std::unique_ptr<Prepared> prepareText(const std::string& source) {
         p->columns.push_back(std::move(c));
     }
     return p;
+}
+
+// The statement of a text: the one kept for it, else a new one.
+std::unique_ptr<Prepared> obtain(std::string_view source) {
+    if (std::unique_ptr<Prepared> p = conn.cache.take(source))
+        return p;
+    return prepareText(std::string(source));
 }
 
 // --- the statements of the adapter's own -------------------------------------------
@@ -710,13 +788,18 @@ void openProbe(const std::string& path) {
 // keeps every other process out until the database is closed: it fails
 // while another process has the database open, and a database held
 // exclusively fails to open here with a lock error, both after the lock
-// wait.
+// wait. Temporary tables are kept in memory, sorts spill to files
+// (sql/informix/ixtempvfs.h).
 // (name is a copy: the statement that names the database may be one of
 // those the closing of the old connection frees.)
 int openDatabase(const std::string& path, std::string name, int flags, bool exclusive) {
+    // Before SQLite's first use: no statistics of its memory, which cost a
+    // global lock at every allocation (a tenth of a short statement's work).
+    static const int configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static_cast<void>(configured);  // a runner that used SQLite before keeps them
     closeConnection();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, ixTempVfs());
     if (rc != SQLITE_OK)
         return notOpened(db, rc, path, name);
     sqlite3_extended_result_codes(db, 1);
@@ -757,9 +840,12 @@ int openDatabase(const std::string& path, std::string name, int flags, bool excl
     conn.othersCommit = !exclusive && inWal(db);
     if (conn.othersCommit)
         openProbe(path);
-    // Temporary tables (a report's sort table among them) live and die with
-    // the connection: keeping them in memory spares a journal file per row.
-    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    sqlite3_set_authorizer(db, authorize, nullptr);
+    // The temporary database is in memory (ixtempvfs.h), its journal too.
+    // SQLite walks the dirty pages of its cache at every commit, which a
+    // small cache keeps short when a report commits a row at a time.
+    sqlite3_exec(db, "PRAGMA temp.journal_mode = MEMORY; PRAGMA temp.cache_size = 100", nullptr,
+                 nullptr, nullptr);
     conn.db = db;
     conn.name = name;
     breakTarget = db;
@@ -903,7 +989,7 @@ int runSpecial(const IxStatement& s) {
                 return sqlca.sqlcode;
             keepOpenCursors(nullptr);
             int rc = ixSchema(conn.db, s);
-            conn.tables.clear();
+            forgetSchema();
             return rc;
         }
         case IxSpecial::None:
@@ -997,8 +1083,11 @@ void changed(const Prepared& p, sqlite3_int64 total) {
 
 // Runs a prepared statement once: a SELECT fetches one row into into.
 int run(Prepared& p, sqlda* use, sqlda* into) {
-    if (p.stmt.special != IxSpecial::None)
-        return runSpecial(p.stmt);
+    if (p.stmt.special != IxSpecial::None) {
+        // DATABASE closes the connection, and with it a statement kept there.
+        IxStatement special = p.stmt;
+        return runSpecial(special);
+    }
     if (!conn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
     if (refusedInLostWork() ||
@@ -1006,19 +1095,29 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         return sqlca.sqlcode;
     if (p.usesMain)
         keepOpenCursors(nullptr);
-    sqlite3_stmt* st = p.st;
-    sqlite3_reset(st);
-    for (const std::string& before : p.stmt.before) {
-        int rc = ixWaitExec(conn.db, before.c_str());
-        if (rc != SQLITE_OK)
-            return ixSqliteError(conn.db, rc);
+    int rc = 0, step = 0;
+    bool inTransaction = false;
+    sqlite3_int64 total = 0;
+    for (int tries = 0;; tries++) {
+        sqlite3_reset(p.st);
+        for (const std::string& before : p.stmt.before) {
+            rc = ixWaitExec(conn.db, before.c_str());
+            if (rc != SQLITE_OK)
+                return ixSqliteError(conn.db, rc);
+        }
+        rc = bindUse(p, use);
+        if (rc != 0)
+            return rc;
+        total = sqlite3_total_changes64(conn.db);
+        inTransaction = inSqliteTransaction();
+        bool moved = false;
+        step = stepGuarded(p.st, true, moved);
+        if (!moved || tries == SCHEMA_RETRIES)
+            break;
+        if (!renew(p, false))
+            return sqlca.sqlcode;
     }
-    int rc = bindUse(p, use);
-    if (rc != 0)
-        return rc;
-    sqlite3_int64 total = sqlite3_total_changes64(conn.db);
-    bool inTransaction = inSqliteTransaction();
-    int step = ixWaitStep(conn.db, st);
+    sqlite3_stmt* st = p.st;
     if (step != SQLITE_ROW && step != SQLITE_DONE && keptForWrite(step)) {
         sqlite3_reset(st);
         step = ixWaitStep(conn.db, st);
@@ -1059,7 +1158,7 @@ int run(Prepared& p, sqlda* use, sqlda* into) {
         (inTransaction || !sqlite3_stmt_readonly(st)))
         snapshotSeen();
     if (p.stmt.ddl)
-        conn.tables.clear();
+        forgetSchema();
     for (const std::string& after : p.stmt.after)
         sqlite3_exec(conn.db, after.c_str(), nullptr, nullptr, nullptr);
     return sqlca.sqlcode;
@@ -1094,7 +1193,7 @@ int readRows(CursorState& c, long n) {
         if (step == SQLITE_DONE)
             break;
         if (step != SQLITE_ROW)
-            return ixSqliteError(conn.db, step);
+            return stepError(step);
         c.rows.push_back(copyRow(c.p->st));
     }
     if (c.keptError && static_cast<long>(c.rows.size()) < n)
@@ -1193,7 +1292,7 @@ int fetchNext(CursorState& c, sqlda* into) {
         return noMoreRows(c);
     if (step != SQLITE_ROW) {
         c.onRow = false;
-        return ixSqliteError(conn.db, step);
+        return stepError(step);
     }
     sqlite3_stmt* st = c.p->st;
     sqlite3_int64 rowid =
@@ -1208,18 +1307,25 @@ int fetchNext(CursorState& c, sqlda* into) {
 
 void ixgenPrepare(const char* name, const char* text) {
     Call call;
-    std::string key = name ? name : "";
-    auto it = conn.statements.find(key);
-    // The same text under the same name is prepared already.
-    if (it != conn.statements.end() && it->second->source == (text ? text : ""))
-        return;
-    std::unique_ptr<Prepared> p = prepareText(text ? text : "");
+    std::string_view source = text ? text : "";
+    auto it = conn.statements.find(name ? name : "");
+    if (it != conn.statements.end()) {
+        // The same text under the same name is prepared already; another
+        // text's statement is kept for when that text comes again.
+        if (it->second->source == source)
+            return;
+        conn.cache.keep(std::move(it->second));
+    }
+    std::unique_ptr<Prepared> p = obtain(source);
     if (!p) {
         if (it != conn.statements.end())
             conn.statements.erase(it);
         return;
     }
-    conn.statements[key] = std::move(p);
+    if (it != conn.statements.end())
+        it->second = std::move(p);
+    else
+        conn.statements.emplace(name ? name : "", std::move(p));
 }
 
 void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int scroll, int hold) {
@@ -1232,7 +1338,8 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
         ixError(IX_ERR_DECLARE_KIND, cursorName);
         return;
     }
-    auto p = prepareText(s->source);
+    // The cursor's own statement, never one that another cursor steps.
+    std::unique_ptr<Prepared> p = obtain(s->source);
     if (!p)
         return;
     auto c = std::make_unique<CursorState>();
@@ -1240,15 +1347,25 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
     c->p = std::move(p);
     c->scroll = scroll != 0;
     c->hold = hold != 0;
-    conn.cursors[cursorName ? cursorName : ""] = std::move(c);
+    std::unique_ptr<CursorState>& slot = conn.cursors[cursorName ? cursorName : ""];
+    if (slot)
+        conn.cache.keep(std::move(slot->p));
+    slot = std::move(c);
 }
 
 void ixgenDescribe(const char* name, sqlda** out) {
     Call call;
-    *out = nullptr;
+    if (out)
+        *out = nullptr;
     Prepared* p = statement(name);
     if (!p)
         return;
+    // The statement type alone: no columns are guessed, which would run
+    // the query once for its first row (all of a GROUP BY's sorting).
+    if (!out) {
+        sqlca.sqlcode = p->stmt.kind;
+        return;
+    }
     std::vector<IxColumn> columns = p->columns;
     const std::vector<IxResult>& results = p->stmt.results;
     for (size_t i = 0; i < columns.size(); i++)
@@ -1288,25 +1405,11 @@ void ixgenExecute(const char* name, sqlda* use, sqlda* into) {
 
 void ixgenExecuteImmediate(const char* text) {
     Call call;
-    std::string source = text ? text : "";
-    auto it = conn.immediate.find(source);
-    if (it != conn.immediate.end()) {
-        run(*it->second, nullptr, nullptr);
+    std::unique_ptr<Prepared> p = obtain(text ? text : "");
+    if (!p)
         return;
-    }
-    std::unique_ptr<Prepared> fresh = prepareText(source);
-    if (!fresh)
-        return;
-    // DATABASE statements close the connection and its caches.
-    if (fresh->stmt.special != IxSpecial::None) {
-        runSpecial(fresh->stmt);
-        return;
-    }
-    if (conn.immediate.size() >= IMMEDIATE_CACHE)
-        conn.immediate.clear();
-    Prepared* p = fresh.get();
-    conn.immediate[source] = std::move(fresh);
     run(*p, nullptr, nullptr);
+    conn.cache.keep(std::move(p));
 }
 
 void ixgenOpen(const char* name, sqlda* use, int) {
@@ -1408,8 +1511,18 @@ void ixgenClose(const char* name) {
 void ixgenFree(const char* name) {
     Call call;
     std::string key = name ? name : "";
-    size_t gone = conn.cursors.erase(key) + conn.statements.erase(key);
-    if (gone == 0)
+    bool gone = false;
+    if (auto c = conn.cursors.find(key); c != conn.cursors.end()) {
+        conn.cache.keep(std::move(c->second->p));
+        conn.cursors.erase(c);
+        gone = true;
+    }
+    if (auto s = conn.statements.find(key); s != conn.statements.end()) {
+        conn.cache.keep(std::move(s->second));
+        conn.statements.erase(s);
+        gone = true;
+    }
+    if (!gone)
         ixError(IX_ERR_UNKNOWN_NAME, name);
 }
 

@@ -22,6 +22,8 @@ from decimal import Decimal
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 from tmuxpane import TmuxPane  # noqa: E402
 from needtools import require, unittest_main  # noqa: E402
+from daemonnum import reserve_number  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 SOURCE = STAGE = None
 RULE = "-" * 20 + "  " + "-" * 6 + "  " + "-" * 12
@@ -139,14 +141,7 @@ class Demo(unittest.TestCase):
                 self.tmp, script, STAGE, d)
         pane = TmuxPane(self, command, 24, 80, prefix="tov-demo-pane-")
 
-        def wait(text):
-            end = time.time() + 10
-            while time.time() < end:
-                shown = "\n".join(pane.text())
-                if text in shown:
-                    return shown
-                time.sleep(0.05)
-            self.fail("no %r on the screen:\n%s" % (text, "\n".join(pane.text())))
+        wait = pane.waitShown
         wait("Press Return to start.")
         pane.keys("Enter")
         wait("Customers:")
@@ -155,6 +150,138 @@ class Demo(unittest.TestCase):
         shown = wait("exit status: 0")
         self.assertIn("105  Elm Garage", shown)
         self.assertEqual(self.leftovers(), [])
+
+
+class Graphical(unittest.TestCase):
+    """demo.sh STAGE --gui: the application on the front end of an X
+    display (Xvfb), the daemon started by the runner; Exit chosen with the
+    key "e" typed in its window (xdotool)."""
+
+    def test_the_graphical_variant(self):
+        require(self, "Xvfb", "wish", "xdotool")
+        tmp = tempfile.mkdtemp(prefix="tov-demo-gui-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        started = {}
+
+        def xvfb_on(n):
+            started[n], _ = start_xvfb(number=n)
+            return bool(started[n])
+        # A display from 1 to 99 (the shipped profile maps them to their
+        # daemons) whose daemon's port is free.
+        number, held = reserve_number(range(1, 100), xvfb_on)
+        self.addCleanup(held.close)
+        self.addCleanup(stop_xvfb, started[number])
+        env = dict(os.environ, TMPDIR=tmp, HOME=tmp, DISPLAY=":%d" % number)
+        for name in ("TOVPROFILE", "TOVSERVER", "TOVGUI", "TMUX"):
+            env.pop(name, None)
+        p = subprocess.Popen([os.path.join(SOURCE, "scripts", "demo.sh"), STAGE, "--gui"],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, env=env)
+        self.addCleanup(lambda: p.poll() is None and p.kill())
+        p.stdin.write(b"\n")
+        p.stdin.flush()
+
+        def xdo(*args):
+            return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True,
+                                  text=True, timeout=30).stdout
+        end = time.time() + 30
+        window = []
+        while not window and time.time() < end and p.poll() is None:
+            window = xdo("search", "--onlyvisible", "--name", "^demo$").split()
+            time.sleep(0.05)
+        self.assertTrue(window, "the demo's window did not come")
+        # The menu is there once its options are drawn: then "e" chooses Exit.
+        xdo("windowfocus", "--sync", window[0])
+        xdo("key", "e")
+        out, err = p.communicate(timeout=30)
+        self.assertEqual(p.returncode, 0, out.decode() + err.decode())
+        self.assertIn("exit status: 0", out.decode())
+        self.assertIn("105  Elm Garage", out.decode())
+        self.assertTrue(os.path.exists(os.path.join(tmp, ".tovX11d-%d.log" % number)))
+
+
+class Outside(unittest.TestCase):
+    """demo.sh of a source tree without a build: it says how to get the
+    assembler, or finds it where it is named or built."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp(prefix="tov-demo-outside-")
+        self.addCleanup(shutil.rmtree, self.tmp, True)
+        # The scripts of a source tree that has no build tree.
+        self.src = os.path.join(self.tmp, "src")
+        shutil.copytree(os.path.join(SOURCE, "scripts"), os.path.join(self.src, "scripts"))
+        # An install tree outside any build tree (its parts linked).
+        self.stage = os.path.join(self.tmp, "quant")
+        os.mkdir(self.stage)
+        for part in os.listdir(STAGE):
+            os.symlink(os.path.join(STAGE, part), os.path.join(self.stage, part))
+        self.tovasm = os.path.join(os.path.dirname(STAGE), "tools", "asm", "tovasm")
+
+    def demo(self, *args, **env):
+        e = dict(os.environ, TMPDIR=self.tmp, TMUX_TMPDIR=self.tmp,
+                 PATH="/usr/local/bin:/usr/bin:/bin")
+        e.pop("TOVASM", None)
+        e.pop("TMUX", None)
+        e.update(env)
+        return subprocess.run([os.path.join(self.src, "scripts", "demo.sh"), self.stage] +
+                              list(args), capture_output=True, text=True, env=e, timeout=50)
+
+    def test_without_an_assembler_it_says_how_to_get_one(self):
+        for args in ((), ("--interactive",)):
+            with self.subTest(args=args):
+                p = self.demo(*args)
+                self.assertEqual(p.returncode, 1, p.stdout + p.stderr)
+                self.assertIn("--target tovasm", p.stderr)
+                self.assertIn("TOVASM", p.stderr)
+        p = self.demo(TOVASM=os.path.join(self.tmp, "nothing"))
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("TOVASM names %s" % os.path.join(self.tmp, "nothing"), p.stderr)
+
+    def test_it_finds_the_assembler_named_or_built(self):
+        require(self, "sqlite3")
+        built = os.path.join(self.src, "build", "tools", "asm")
+        os.makedirs(built)
+        os.symlink(self.tovasm, os.path.join(built, "tovasm"))
+        for name, env in (("built in the source tree", {}), ("named", {"TOVASM": self.tovasm})):
+            with self.subTest(name):
+                p = self.demo(**env)
+                self.assertEqual(p.returncode, 0, p.stdout + p.stderr)
+                self.assertEqual(section(p.stdout, "== tovrun: the hello program")[:2],
+                                 ["hi", "exit status: 3"])
+                self.assertIn("-- Exit: exit status 0", p.stdout)
+            shutil.rmtree(os.path.join(self.src, "build"), True)  # the next one is named
+
+
+class MissingForm(unittest.TestCase):
+    """The demo application whose form is missing: Add says that its window
+    cannot be opened, instead of going on to an INSERT without values."""
+
+    def test_add_without_the_form(self):
+        require(self, "tmux", "sqlite3")
+        tovasm = os.path.join(os.path.dirname(STAGE), "tools", "asm", "tovasm")
+        demo = os.path.join(SOURCE, "scripts", "demo")
+
+        def command(d):
+            with open(os.path.join(demo, "demo.sql")) as f:
+                subprocess.run(["sqlite3", os.path.join(d, "demo.db")], stdin=f, check=True)
+            subprocess.run([tovasm, os.path.join(demo, "demo.lst"), os.path.join(d, "demo.pzx")],
+                           check=True)
+            return ("cd %s && env TERM=tmux TOVDIR=%s DBPATH=. %s demo.pzx 2>err; echo $? >rc; "
+                    "exec sleep 60" % (d, STAGE, os.path.join(STAGE, "bin", "tovrun-sqlite")))
+        pane = TmuxPane(self, command, 24, 80, prefix="tov-demo-form-")
+
+        wait = pane.waitShown
+        wait("Customers:")
+        pane.keys("a")
+        shown = wait("The Add window cannot be opened: error -1110.")
+        self.assertNotIn("-391", shown)
+        pane.keys("e")
+        self.assertEqual(pane.waitFile("rc").strip(), "0", pane.read("err"))
+        customers, _ = oracle()
+        con = sqlite3.connect(pane.path("demo.db"))
+        self.assertEqual(con.execute("select count(*) from customer").fetchone()[0],
+                         len(customers))
+        con.close()
 
 
 if __name__ == "__main__":

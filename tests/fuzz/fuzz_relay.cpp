@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             } else if (a.kind == Relay::Action::Exit) {
                 ended = true;
                 check(a.pid >= 0);
+            } else if (a.kind == Relay::Action::Hold) {
+                check(a.pid >= 0 && a.id >= 0);
             }
         }
         relay.actions.clear();

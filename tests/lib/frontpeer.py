@@ -44,6 +44,17 @@ class FrontEndPeer:
         text, self._buffer = self._buffer.split(b"\n", 1)
         return text.decode("latin-1")
 
+    def pending(self):
+        """The whole command lines that have arrived and not been read,
+        without waiting for more (call it once the runner waits)."""
+        while select.select([self.proc.stdout], [], [], 0)[0]:
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            self._buffer += chunk
+        *lines, self._buffer = self._buffer.split(b"\n")
+        return [line.decode("latin-1") for line in lines]
+
     def answer(self, data):
         """Writes answer bytes (a text is encoded as Latin-1)."""
         if isinstance(data, str):

@@ -12,11 +12,11 @@ import time
 # The system calls a program waits in, by number per machine: a blocking
 # read (of a key, a pipe), poll while the decoder waits for the rest of an
 # escape sequence, sleep in a loop of its own or a lock wait, a write to a
-# full pipe, the wait for a child.
+# full pipe, the wait for a child, the display daemon's wait for events.
 SYSCALLS = {"x86_64": {0: "read", 1: "write", 7: "poll", 271: "ppoll", 35: "sleep", 230: "sleep",
-                       61: "wait"},
+                       61: "wait", 232: "epoll_wait", 281: "epoll_wait", 441: "epoll_wait"},
             "aarch64": {63: "read", 64: "write", 73: "ppoll", 101: "sleep", 115: "sleep",
-                        260: "wait"}}[platform.machine()]
+                        260: "wait", 22: "epoll_wait", 441: "epoll_wait"}}[platform.machine()]
 WAIT_CALLS = ("poll", "ppoll")
 
 

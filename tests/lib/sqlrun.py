@@ -15,6 +15,7 @@ import sys
 import time
 
 import needtools
+import procwait
 import tovtest
 
 RUNNER = None  # the staged database runner
@@ -123,3 +124,28 @@ class Runner:
         if rest:
             tovtest.fail("%s wrote more: %r" % (self.name, rest))
         return code, err
+
+
+def run_peak(program):
+    """Runs the program (a sqlprog.Program) with the database runner, ending
+    it with a wait for a line: while it waits its peak resident size is read
+    (VmHWM, KB). Its exit status, output and error and that size, None for
+    a runner built with the address sanitizer (which keeps freed memory a
+    while: its sizes say nothing of the runner's)."""
+    program.out("waiting")
+    program.wait()
+    runner = Runner(program)
+    out = ""
+    line = runner.line()
+    while line != "waiting|" and not line.startswith("<no line"):
+        out += line + "\n"
+        line = runner.line()
+    peak = None
+    with open(RUNNER, "rb") as f:
+        sanitized = b"__asan_init" in f.read()
+    if line == "waiting|" and procwait.wait_syscall(runner.proc.pid, ("read",)) and not sanitized:
+        with open("/proc/%d/status" % runner.proc.pid) as f:
+            peak = int(next(l for l in f if l.startswith("VmHWM:")).split()[1])
+    runner.go()
+    code, err = runner.end()
+    return code, out, err, peak

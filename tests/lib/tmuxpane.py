@@ -87,6 +87,16 @@ class TmuxPane:
             time.sleep(0.02)
         raise AssertionError("%s never reached %d bytes %s" % (name, size, context))
 
+    def waitShown(self, text, timeout=10):
+        """The whole screen once it shows text anywhere."""
+        end = time.time() + timeout
+        while time.time() < end:
+            shown = "\n".join(self.text())
+            if text in shown:
+                return shown
+            time.sleep(0.05)
+        raise AssertionError("no %r on the screen:\n%s" % (text, "\n".join(self.text())))
+
     def text(self):
         rows = self.tmux("capture-pane", "-p", "-N").decode(self.encoding).split("\n")[:self.lines]
         return [r.ljust(self.cols) for r in rows]

@@ -22,6 +22,7 @@ from frontpeer import FrontEndPeer  # noqa: E402
 from tovtest import assemble_text, case, check, environment, fail, msg, run, run_cases, start, stop  # noqa: E402
 import repmodel  # noqa: E402
 from needtools import have  # noqa: E402
+from procwait import wait_syscall  # noqa: E402
 from repprog import (EVERY_ROW, PAGE_HEADER, TRAILER, finish_code, listing, loop_code,  # noqa: E402
                      main_code, row_code, start_code)
 
@@ -328,6 +329,59 @@ def front_end():
         want.append(["ReportEnd"])
         check(name, got, want)
         check(name + ": the task ends last", lines[-1:] and lines[-1].split(" ")[0], "TaskClose")
+
+
+def waiting_for(fifo, timeout=30):
+    """Waits until a process reads fifo (the command of a RUN)."""
+    end = time.time() + timeout
+    while time.time() < end:
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    if fifo.encode() in f.read():
+                        return True
+            except OSError:
+                pass
+        time.sleep(0.01)
+    return False
+
+
+# The front end shows each page as it ends and the whole report once
+# FINISH ends, while the program goes on: here it waits in RUN for a FIFO
+# after the first page and after FINISH, and what the front end has got
+# by then is read.
+@case
+def front_end_pages_leave_as_they_end():
+    desc = dict(BASE, rows=BASE["rows"] * 3, start=("printer",))
+    fifos = [path("page.fifo"), path("finished.fifo")]
+    for f in fifos:
+        if os.path.exists(f):
+            os.unlink(f)
+        os.mkfifo(f)
+    main = start_code(desc["start"])
+    for i, row in enumerate(desc["rows"]):
+        main += row_code(row)
+        if i == 9:  # the first page (10 lines) has ended
+            main += ["pushCon " + '"cat %s >/dev/null"' % fifos[0], "call0 rts_run"]
+    main += finish_code() + ["pushCon " + '"cat %s >/dev/null"' % fifos[1], "call0 rts_run"]
+    prog = assemble_text("pages_leave", listing(desc, main))
+    peer = FrontEndPeer([os.path.join(STAGE, "bin", "tovrun"), prog],
+                        environment(DBPRINT="TOVSERVER", USERNAME="tester"), cwd=WORK)
+    try:
+        seen = []
+        for fifo, last in zip(fifos, ("ReportPageEnd", "ReportEnd")):
+            check("the runner waits in RUN for " + os.path.basename(fifo),
+                  waiting_for(fifo) and wait_syscall(peer.pid, ("wait",), 30), True)
+            seen += [COMMANDS.get(line.split(" ")[0]) for line in peer.pending()]
+            reported = [w for w in seen if w]
+            check("what the front end has while the program waits, up to " + last,
+                  reported[-1:], [last])
+            with open(fifo, "w"):
+                pass
+        lines, code, err = peer.serve(lambda line: None, 60)
+        check("the program ends", (code, err), (0, ""))
+    finally:
+        peer.kill()
 
 
 # Without the front end, "TOVSERVER" is a command.

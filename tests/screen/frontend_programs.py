@@ -173,8 +173,13 @@ def front_end_road(instructions="", what="front end"):
     check("front end: the error stop", "The window w is not open." in err, True)
     check("front end: the connection", [l.split()[0] for l in out[:3]],
           ["GuiConfig", "ScreenSize", "TaskOpen"])
-    got = out[3:-1]
-    check("front end: the end", out[-1:] and out[-1].split()[0], "TaskClose")
+    got = out[3:-2]
+    # The error stop's message goes to the front end too, before the end.
+    check("front end: the end", [l.split(" ", 2)[0::2] if l.startswith("tovErrorStop") else
+                                 l.split()[:1] for l in out[-2:]],
+          [["tovErrorStop", '"Program stopped at \\"fe.4gl\\"\\, line number 4." '
+            '"FORMS statement error number -1147." "The window w is not open."'], ["TaskClose"]])
+    out = out[:-2] + out[-1:]
     for i in range(max(len(got), len(EXPECTED))):
         g = got[i] if i < len(got) else None
         w = EXPECTED[i] if i < len(EXPECTED) else None

@@ -10,10 +10,15 @@ FAKE_LOG, and acts on a few words of its own:
     big ID N         answers N bytes to runner ID in one line
     tovX11dExit PID  answers "DAEMON_EXIT PID" unless FAKE_NO_EXIT is set
     quit             ends (its output closes)
+With FAKE_HOLD set to a count it tells the windows it shows as the real
+front end does: "DAEMON_HOLD 0 0" at its start, "DAEMON_HOLD count id" after
+each sockClose; SIGUSR1 (the user closing them all) sets the count to 0 and
+tells it with the last id seen.
 """
 import codecs
 import fcntl
 import os
+import signal
 import struct
 import sys
 import termios
@@ -30,12 +35,34 @@ def unread(fd):
 
 
 current = b"0"
+held = os.environ.get("FAKE_HOLD")
+seen = [0]  # the highest connection id of the relay lines read
+
+
+def tell(count):
+    out.write(b"DAEMON_HOLD %d %d\n" % (count, seen[0]))
+    out.flush()
+
+
+def release(signum, frame):
+    global held
+    held = "0"
+    tell(0)
+
+
+if held is not None:
+    signal.signal(signal.SIGUSR1, release)
+    tell(0)
 for line in sys.stdin.buffer:
     log.write(line)
     words = line.rstrip(b"\n").split(b" ", 1)
     word, rest = words[0], (words[1] if len(words) > 1 else b"")
+    if word in (b"sockOpen", b"sockSelect", b"sockClose"):
+        seen[0] = max(seen[0], int(rest))
     if word in (b"sockOpen", b"sockSelect"):
         current = rest
+    elif word == b"sockClose" and held is not None:
+        tell(int(held))
     elif word == b"echo":
         out.write(current + b" " + rest + b"\n")
     elif word == b"say":

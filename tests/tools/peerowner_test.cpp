@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -69,6 +70,8 @@ TEST(PeerOwner, TheConnectingSocketsRowGivesItsOwner) {
              row(runner.c_str(), daemon.c_str(), "01", "12x", "5") + std::string(9000, 'x') + "\n" +
              row(runner.c_str(), daemon.c_str(), "01", "3", "8").substr(0, 120),
          false, true, 3, 8},
+        {"a socket its process has closed (no inode, shown as root's)",
+         header + row(runner.c_str(), daemon.c_str(), "04", "0", "0"), false, false, 0, 0},
         {"a row cut short",
          header + row(runner.c_str(), daemon.c_str(), "01", "3", "8").substr(0, 60), false, false,
          0, 0},
@@ -84,32 +87,127 @@ TEST(PeerOwner, TheConnectingSocketsRowGivesItsOwner) {
     }
 }
 
-TEST(PeerOwner, ALiveConnectionIsFoundWithTheProcessThatHoldsIt) {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t n = sizeof a;
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &n), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    int client = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    int accepted = accept(listener, nullptr, nullptr);
-    ASSERT_GE(accepted, 0);
+// A listener on the IPv4 loopback at a port of its own.
+struct Listener {
+    int fd = -1;
+    sockaddr_in address{};
+    Listener() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof address;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &n) != 0 || listen(fd, 8) != 0)
+            ADD_FAILURE() << "no listener";
+    }
+    ~Listener() { close(fd); }
+    // A client socket of the family (an IPv6 one reaches the IPv4 address
+    // mapped) connected to the listener.
+    int connectFrom(int family) const {
+        int c = socket(family, SOCK_STREAM, 0);
+        int rc;
+        if (family == AF_INET6) {
+            sockaddr_in6 a{};
+            a.sin6_family = AF_INET6;
+            a.sin6_port = address.sin_port;
+            inet_pton(AF_INET6, "::ffff:127.0.0.1", &a.sin6_addr);
+            rc = connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        } else {
+            rc = connect(c, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
+        EXPECT_EQ(rc, 0);
+        return c;
+    }
+};
 
-    PeerOwner owner{};
-    ASSERT_TRUE(peerOwnerOf(accepted, owner));
-    EXPECT_EQ(owner.uid, geteuid());
-    EXPECT_TRUE(processHoldsSocket(getpid(), owner.inode));
-    EXPECT_FALSE(processHoldsSocket(getppid(), owner.inode));
-    // The accepted end is not the runner's end.
-    PeerOwner other{};
-    EXPECT_TRUE(peerOwnerOf(client, other));
-    EXPECT_NE(other.inode, owner.inode);
-    close(client);
-    EXPECT_FALSE(processHoldsSocket(getpid(), owner.inode));
+TEST(PeerOwner, ALiveConnectionIsFoundWithTheProcessThatHoldsIt) {
+    Listener l;
+    for (int family : {AF_INET, AF_INET6}) {
+        SCOPED_TRACE(family == AF_INET ? "IPv4 client" : "IPv6 client, IPv4 mapped");
+        int client = l.connectFrom(family);
+        int accepted = accept(l.fd, nullptr, nullptr);
+        ASSERT_GE(accepted, 0);
+
+        // The diagnostics and the tables name the same socket.
+        PeerOwner diag{}, tables{}, owner{};
+        ASSERT_EQ(peerOwnerDiag(accepted, diag), DiagLookup::Found);
+        ASSERT_TRUE(peerOwnerTables(accepted, tables));
+        ASSERT_TRUE(peerOwnerOf(accepted, owner));
+        EXPECT_EQ(diag.uid, geteuid());
+        EXPECT_EQ(diag.uid, tables.uid);
+        EXPECT_EQ(diag.inode, tables.inode);
+        EXPECT_EQ(owner.inode, diag.inode);
+        EXPECT_TRUE(processHoldsSocket(getpid(), owner.inode));
+        EXPECT_FALSE(processHoldsSocket(getppid(), owner.inode));
+        // The accepted end is not the runner's end.
+        PeerOwner other{};
+        EXPECT_TRUE(peerOwnerOf(client, other));
+        EXPECT_NE(other.inode, owner.inode);
+        close(client);
+        EXPECT_FALSE(processHoldsSocket(getpid(), owner.inode));
+        close(accepted);
+    }
+}
+
+TEST(PeerOwner, AClientThatHasGoneHasNoOwner) {
+    Listener l;
+    // Closed with a reset (its socket is gone at once), and closed as usual:
+    // its socket lingers, closing, without its process, and the kernel
+    // shows it as root's; it is no one's.
+    for (bool reset : {true, false}) {
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        int client = l.connectFrom(AF_INET);
+        int accepted = accept(l.fd, nullptr, nullptr);
+        ASSERT_GE(accepted, 0);
+        if (reset) {
+            linger hard{1, 0};
+            setsockopt(client, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        close(client);
+        PeerOwner owner{};
+        EXPECT_EQ(peerOwnerDiag(accepted, owner), DiagLookup::Gone);
+        EXPECT_FALSE(peerOwnerTables(accepted, owner));
+        EXPECT_FALSE(peerOwnerOf(accepted, owner));
+        close(accepted);
+    }
+}
+
+TEST(PeerOwner, AnotherUsersClientIsTheirs) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    Listener l;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As nobody (65534): connects, says so, and waits for the end of
+        // the pipe's other direction (the test's close).
+        if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            _exit(2);
+        int c = l.connectFrom(AF_INET);
+        char b = 1;
+        if (write(ready[1], &b, 1) != 1)
+            _exit(3);
+        close(ready[1]);
+        if (read(c, &b, 1) < 0)
+            _exit(4);
+        _exit(0);
+    }
+    close(ready[1]);
+    char b;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    int accepted = accept(l.fd, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    PeerOwner diag{}, tables{};
+    EXPECT_EQ(peerOwnerDiag(accepted, diag), DiagLookup::Found);
+    EXPECT_TRUE(peerOwnerTables(accepted, tables));
+    EXPECT_EQ(diag.uid, 65534u);
+    EXPECT_EQ(tables.uid, 65534u);
+    EXPECT_TRUE(processHoldsSocket(child, diag.inode));
     close(accepted);
-    close(listener);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(ready[0]);
 }

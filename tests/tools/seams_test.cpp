@@ -54,7 +54,7 @@ TEST(Seams, AnEmptySlotIsNamed) {
             [] { fieldOps.runError = nullptr; },         [] { fieldOps.handleFree = nullptr; },
             [] { rtsProgram.reportFunction = nullptr; }, [] { rtsProgram.raise = nullptr; },
             [] { rtsScreenOps.release = nullptr; },      [] { fileOps.interrupted = nullptr; },
-            [] { dbBackOps.parameter = nullptr; },
+            [] { dbBackOps.parameter = nullptr; },       [] { rtsScreenOps.showStop = nullptr; },
         };
         for (auto empty : emptying) {
             rtsInstallSeams();
@@ -66,7 +66,7 @@ TEST(Seams, AnEmptySlotIsNamed) {
     EXPECT_EQ(r.out,
               "wndDialogOps.menuDisplay;repOps.setOperation;fieldOps.runError;fieldOps.handleFree;"
               "rtsProgram.reportFunction;rtsProgram.raise;rtsScreenOps.release;fileOps.interrupted;"
-              "dbBackOps.parameter;");
+              "dbBackOps.parameter;rtsScreenOps.showStop;");
 }
 
 }  // namespace

@@ -69,13 +69,14 @@ class OtherUsers(unittest.TestCase):
         self.addCleanup(d.stop)
         for tries, family in enumerate(("4", "6"), 1):
             with self.subTest(family=family):
-                # Another user's client is closed at once, and nothing of it
-                # reaches the interpreter.
+                # Another user's client is told why and closed at once, and
+                # nothing of it reaches the interpreter.
                 r = subprocess.run(as_user(NOBODY, ["/usr/bin/python3", "-c", CLIENT,
                                                     str(d.port), family]),
                                    capture_output=True, text=True, timeout=PATIENCE)
-                self.assertEqual((r.returncode, r.stdout), (0, "b''\n"), r.stderr)
                 line = MSG[-6507] % (NOBODY.pw_uid, os.geteuid())
+                self.assertEqual((r.returncode, r.stdout),
+                                 (0, repr(("error " + line).encode()) + "\n"), r.stderr)
                 self.assertTrue(wait_for(lambda: d.err().count(line) == tries), d.err())
                 self.assertFalse(any("from" in l or l.startswith("sockOpen") for l in d.relayed()))
         # The daemon's own user is served on both families, and the refused
@@ -86,6 +87,37 @@ class OtherUsers(unittest.TestCase):
             self.assertEqual(r.stdout, repr(b"from " + family.encode() + b"\n") + "\n", r.stderr)
         self.assertEqual([l for l in d.relayed() if l.startswith("sockOpen")],
                          ["sockOpen 1", "sockOpen 2"])
+
+
+    @root_only
+    def test_a_connection_closed_before_it_is_taken_is_no_ones(self):
+        # Another user sends a line and closes at once, while the daemon
+        # takes no connection: the kernel then shows that socket as root's
+        # (it has no process any more). Nothing of it may reach the
+        # interpreter of a daemon run by root.
+        d = Daemon()
+        self.addCleanup(d.stop)
+        d.proc.send_signal(signal.SIGSTOP)
+        self.addCleanup(lambda: d.proc.send_signal(signal.SIGCONT))
+        quick = ("import socket, sys\n"
+                 "s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))\n"
+                 "s.sendall(sys.argv[2].encode())\n"
+                 "s.close()\n")
+        for text in ("", "echo from a closed connection\n"):
+            r = subprocess.run(as_user(NOBODY, ["/usr/bin/python3", "-c", quick, str(d.port),
+                                                text]),
+                               capture_output=True, text=True, timeout=PATIENCE)
+            self.assertEqual(r.returncode, 0, r.stderr)
+        d.proc.send_signal(signal.SIGCONT)
+        # The daemon's own user is served after them: by then the closed
+        # ones have been taken, and refused.
+        mine = d.client()
+        mine.sendall(b"echo mine\n")
+        self.assertEqual(recv_all(mine, 5), b"mine\n")
+        self.assertEqual([l for l in d.relayed() if "closed connection" in l], [])
+        self.assertEqual([l for l in d.relayed() if l.startswith("sockOpen")], ["sockOpen 1"])
+        refused = MSG[-6507] % (NOBODY.pw_uid, os.geteuid())
+        self.assertEqual(d.err().count(MSG[-6508]) + d.err().count(refused), 2, d.err())
 
 
 class Bounds(unittest.TestCase):

@@ -5,7 +5,9 @@ byte, -A, -e, -a, -h, -V, failures, many clients and clients that die."""
 import errno
 import os
 import random
+import re
 import select
+import shutil
 import signal
 import socket
 import struct
@@ -18,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
 import tovtest  # noqa: E402
-from procwait import WAIT_CALLS, wait_syscall  # noqa: E402
+from procwait import wait_syscall  # noqa: E402
 from needtools import unittest_main  # noqa: E402
 
 STAGE = os.environ["TOVDIR"]
@@ -185,6 +187,12 @@ class Daemon:
         self.err_file.close()
 
 
+def fake_pid(d):
+    """The process id of a daemon's interpreter (its only child)."""
+    with open("/proc/%d/task/%d/children" % (d.proc.pid, d.proc.pid)) as f:
+        return int(f.read().split()[0])
+
+
 def recv_all(sock, want, timeout=PATIENCE):
     """Bytes from sock until want bytes have come (or the time is up)."""
     data = b""
@@ -343,13 +351,58 @@ class Lifetime(unittest.TestCase):
         self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
         self.assertFalse(d.listening())
 
+    def test_auto_exit_waits_while_the_front_end_shows_windows(self):
+        # The front end tells how many windows it shows that the user must
+        # still read: the daemon ends only when its last runner has left and
+        # the front end, having seen that, shows none.
+        d = Daemon("-A", env={"FAKE_HOLD": "1"})
+        self.addCleanup(d.stop)
+        for n in (1, 2):
+            a = d.client()
+            a.sendall(b"echo x\n")
+            self.assertEqual(recv_all(a, 2), b"x\n")
+            a.close()
+            self.assertTrue(wait_for(lambda: "sockClose %d" % n in d.lines()))
+            # A new runner is served meanwhile (the second round's).
+        self.assertIsNone(d.proc.poll())
+        self.assertTrue(d.listening())
+        # The user closes the window: the daemon ends.
+        os.kill(fake_pid(d), signal.SIGUSR1)
+        self.assertEqual(d.proc.wait(timeout=PATIENCE), 0)
+        self.assertFalse(d.listening())
+
+    def test_front_end_that_ends_at_once_tells_the_runner_why(self):
+        # A front end that cannot start (here it says why on its standard
+        # error and ends, as wish does without its display): a daemon started
+        # by a runner waits for that runner and tells it, and says so on its
+        # own standard error.
+        fail = os.path.join(tempfile.mkdtemp(prefix="tovx11d-fail-"), "nodisplay")
+        self.addCleanup(shutil.rmtree, os.path.dirname(fail))
+        with open(fail, "w") as f:
+            f.write("#!/bin/sh\necho 'no display here' >&2\necho 'cannot connect to :93' >&2\n"
+                    "exit 1\n")
+        os.chmod(fail, 0o755)
+        for interp, cause in ((fail, "cannot connect to :93"),
+                              ("/no/such/wish", MSG[-6510].rstrip("\n") %
+                               ("/no/such/wish", os.strerror(errno.ENOENT)))):
+            with self.subTest(interp=interp):
+                d = Daemon("-A", interp=interp, env={"DISPLAY": ":93"})
+                self.addCleanup(d.stop)
+                a = socket.create_connection(("127.0.0.1", d.port), timeout=PATIENCE)
+                told = ("error " + MSG[-6509].rstrip("\n") % (":93", cause) + "\n").encode()
+                self.assertEqual(recv_all(a, len(told) + 1), told)
+                self.assertEqual(d.proc.wait(timeout=PATIENCE), 1)
+                self.assertIn(cause, d.err())
+                self.assertTrue(d.err().endswith(MSG[-6505]), d.err())
+                a.close()
+
     def test_without_auto_exit_it_stays(self):
         d = Daemon()
         self.addCleanup(d.stop)
         d.client().close()
         wait_for(lambda: "sockClose 1" in d.lines())
         # Past the last client's end it waits for the next, and serves it.
-        self.assertTrue(wait_syscall(d.proc.pid, WAIT_CALLS, PATIENCE))
+        self.assertTrue(wait_syscall(d.proc.pid, ("epoll_wait",), PATIENCE))
         d.client().close()
         self.assertTrue(wait_for(lambda: "sockClose 2" in d.lines()))
         self.assertIsNone(d.proc.poll())
@@ -382,7 +435,9 @@ class Lifetime(unittest.TestCase):
         a.sendall(b"quit\n")
         self.assertEqual(d.proc.wait(timeout=PATIENCE), 1)
         self.assertEqual(d.err(), MSG[-6505])
-        self.assertEqual(recv_all(a, 1), b"")
+        # The runner is told why, then the connection ends.
+        told = b"error " + MSG[-6505].encode()
+        self.assertEqual(recv_all(a, len(told) + 1), told)
 
     def test_exit_line_without_a_process_ends_quietly(self):
         d = Daemon()
@@ -532,8 +587,12 @@ class Stress(unittest.TestCase):
         closes = sum(l.startswith("sockClose") for l in d.lines())
         self.assertEqual(opens, closes)
         # A client reset before the daemon took it has no owner any more
-        # and is refused at accept; every other one was served.
-        refused = d.err().count(MSG[-6508])
+        # and is refused at accept; every other one was served. Refusals
+        # beyond a few a second are counted, not written one by one (the
+        # count of the last ones comes when the daemon ends).
+        d.stop()
+        more = re.escape(MSG[-6511]).replace("%lu", "(\\d+)")
+        refused = d.err().count(MSG[-6508]) + sum(int(n) for n in re.findall(more, d.err()))
         self.assertEqual(connected[0], 1000)
         self.assertGreaterEqual(opens + refused, 1001)
         self.assertFalse(any(l.startswith("half") for l in d.lines()))

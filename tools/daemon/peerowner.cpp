@@ -1,7 +1,11 @@
 #include "tools/daemon/peerowner.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -12,8 +16,9 @@
 
 namespace {
 
-// Row states that are not a live connection's socket.
+// Socket states that are not a live connection's socket.
 constexpr unsigned stateTimeWait = 0x06;
+constexpr unsigned stateClose = 0x07;
 constexpr unsigned stateListen = 0x0A;
 // A row is about 150 bytes; a longer line is no row of these tables.
 constexpr size_t rowMax = 4096;
@@ -106,7 +111,9 @@ bool scanRow(const char* line, size_t n, bool v6, const PeerEndpoint& peer,
         }
         return true;
     };
-    if (!decimal(field[7], len[7], uid) || !decimal(field[9], len[9], inode))
+    // A socket that its process has already closed has no inode, and the
+    // kernel shows it as root's: it is no one's.
+    if (!decimal(field[7], len[7], uid) || !decimal(field[9], len[9], inode) || inode == 0)
         return false;
     out.uid = static_cast<uid_t>(uid);
     out.inode = inode;
@@ -215,19 +222,212 @@ bool peerOwnerScan(const char* table, size_t n, bool v6, const PeerEndpoint& pee
     return true;
 }
 
-bool peerOwnerOf(int fd, PeerOwner& out) {
+namespace {
+
+// The two ends of an accepted connection and the family of its socket.
+struct Ends {
+    PeerEndpoint peer;
+    PeerEndpoint local;
+    int family;
+};
+
+bool endsOf(const sockaddr* peer, const sockaddr* local, Ends& out) {
+    if (!peerEndpoint(peer, out.peer) || !peerEndpoint(local, out.local))
+        return false;
+    out.family = local->sa_family;
+    return true;
+}
+
+bool endsOf(int fd, Ends& out) {
     sockaddr_storage p, l;
     socklen_t pn = sizeof p, ln = sizeof l;
-    PeerEndpoint peer, local;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&p), &pn) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&l), &ln) != 0 ||
-        !peerEndpoint(reinterpret_cast<sockaddr*>(&p), peer) ||
-        !peerEndpoint(reinterpret_cast<sockaddr*>(&l), local))
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&p), &pn) == 0 &&
+           getsockname(fd, reinterpret_cast<sockaddr*>(&l), &ln) == 0 &&
+           endsOf(reinterpret_cast<sockaddr*>(&p), reinterpret_cast<sockaddr*>(&l), out);
+}
+
+bool isMapped(const uint8_t* a) {
+    static const uint8_t prefix[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    return std::memcmp(a, prefix, 12) == 0;
+}
+
+// An address of a diagnostics message in the tables' form: IPv4 mapped.
+void diagAddress(const inet_diag_msg& m, const __be32* words, uint8_t* out) {
+    if (m.idiag_family == AF_INET) {
+        std::memset(out, 0, 10);
+        out[10] = out[11] = 0xFF;
+        std::memcpy(out + 12, words, 4);
+    } else {
+        std::memcpy(out, words, 16);
+    }
+}
+
+// The netlink socket of the diagnostics: opened on first use; -1 when it
+// cannot be.
+int diagSocket() {
+    static int fd = -2;
+    if (fd == -2)
+        fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    return fd;
+}
+
+// Asks for the TCP socket whose own end is own and whose remote end is
+// remote, of the family given.
+DiagLookup diagQuery(int family, const PeerEndpoint& own, const PeerEndpoint& remote,
+                     inet_diag_msg& reply) {
+    int fd = diagSocket();
+    if (fd < 0)
+        return DiagLookup::Unavailable;
+    if (family == AF_INET && (!isMapped(own.addr) || !isMapped(remote.addr)))
+        return DiagLookup::Unavailable;
+    static uint32_t seq = 0;
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request;
+    std::memset(&request, 0, sizeof request);
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.header.nlmsg_seq = ++seq;
+    request.body.sdiag_family = static_cast<uint8_t>(family);
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = ~0u;
+    request.body.id.idiag_sport = htons(own.port);
+    request.body.id.idiag_dport = htons(remote.port);
+    if (family == AF_INET) {
+        std::memcpy(request.body.id.idiag_src, own.addr + 12, 4);
+        std::memcpy(request.body.id.idiag_dst, remote.addr + 12, 4);
+    } else {
+        std::memcpy(request.body.id.idiag_src, own.addr, 16);
+        std::memcpy(request.body.id.idiag_dst, remote.addr, 16);
+    }
+    request.body.id.idiag_cookie[0] = request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    sockaddr_nl kernel;
+    std::memset(&kernel, 0, sizeof kernel);
+    kernel.nl_family = AF_NETLINK;
+    ssize_t sent;
+    do {
+        sent = sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel),
+                      sizeof kernel);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(sizeof request))
+        return DiagLookup::Unavailable;
+    // The kernel answers before the send returns; an answer to an older
+    // question (none is expected) is passed over.
+    alignas(nlmsghdr) char buf[8192];
+    for (int tries = 0; tries < 8; tries++) {
+        ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return DiagLookup::Unavailable;
+        size_t left = static_cast<size_t>(n);
+        for (nlmsghdr* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, left);
+             h = NLMSG_NEXT(h, left)) {
+            if (h->nlmsg_seq != request.header.nlmsg_seq)
+                continue;
+            if (h->nlmsg_type == NLMSG_ERROR) {
+                if (h->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)))
+                    return DiagLookup::Unavailable;
+                int error = -static_cast<nlmsgerr*>(NLMSG_DATA(h))->error;
+                return error == ENOENT ? DiagLookup::Gone : DiagLookup::Unavailable;
+            }
+            if (h->nlmsg_type == NLMSG_DONE)
+                return DiagLookup::Gone;
+            if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+                return DiagLookup::Unavailable;
+            std::memcpy(&reply, NLMSG_DATA(h), sizeof reply);
+            return DiagLookup::Found;
+        }
+    }
+    return DiagLookup::Unavailable;
+}
+
+// The socket the kernel found, when it is the live one asked for: a lookup
+// by address may also give a socket that has closed (time-wait) or one
+// that listens at the own end's port.
+bool diagMatches(const inet_diag_msg& m, const PeerEndpoint& own, const PeerEndpoint& remote) {
+    if (m.idiag_family != AF_INET && m.idiag_family != AF_INET6)
         return false;
-    // An IPv4 client is in the first table, a client on an IPv6 socket
-    // (an IPv4 address mapped) in the second.
-    return scanFile("/proc/net/tcp", false, peer, local, out) ||
-           scanFile("/proc/net/tcp6", true, peer, local, out);
+    if (m.idiag_state == stateTimeWait || m.idiag_state == stateListen ||
+        m.idiag_state == stateClose)
+        return false;
+    PeerEndpoint src, dst;
+    diagAddress(m, m.id.idiag_src, src.addr);
+    diagAddress(m, m.id.idiag_dst, dst.addr);
+    src.port = ntohs(m.id.idiag_sport);
+    dst.port = ntohs(m.id.idiag_dport);
+    return sameEndpoint(src, own) && sameEndpoint(dst, remote);
+}
+
+DiagLookup diagOwner(const Ends& e, const PeerEndpoint& own, const PeerEndpoint& remote,
+                     PeerOwner& out) {
+    inet_diag_msg m;
+    DiagLookup r = diagQuery(e.family, own, remote, m);
+    if (r != DiagLookup::Found)
+        return r;
+    // Closed by its process (no inode; shown as root's): gone as well.
+    if (!diagMatches(m, own, remote) || m.idiag_inode == 0)
+        return DiagLookup::Gone;
+    out.uid = static_cast<uid_t>(m.idiag_uid);
+    out.inode = m.idiag_inode;
+    return DiagLookup::Found;
+}
+
+// An IPv4 client is in the first table, a client on an IPv6 socket (an
+// IPv4 address mapped) in the second.
+bool tablesOwner(const Ends& e, PeerOwner& out) {
+    return scanFile("/proc/net/tcp", false, e.peer, e.local, out) ||
+           scanFile("/proc/net/tcp6", true, e.peer, e.local, out);
+}
+
+bool ownerOf(const Ends& e, PeerOwner& out) {
+    // Whether the diagnostics answer is settled once, by asking them for
+    // the accepting end, which exists while the connection is open: a
+    // kernel without them (or without their TCP part) says "no such
+    // socket" as it says it for a client that has gone.
+    static enum { Unknown, Usable, Unusable } diag = Unknown;
+    if (diag == Unknown) {
+        PeerOwner self;
+        diag = diagOwner(e, e.local, e.peer, self) == DiagLookup::Found ? Usable : Unusable;
+    }
+    if (diag == Usable) {
+        switch (diagOwner(e, e.peer, e.local, out)) {
+            case DiagLookup::Found:
+                return true;
+            case DiagLookup::Gone:
+                return false;
+            case DiagLookup::Unavailable:
+                break;
+        }
+    }
+    return tablesOwner(e, out);
+}
+
+}  // namespace
+
+DiagLookup peerOwnerDiag(int fd, PeerOwner& out) {
+    Ends e;
+    if (!endsOf(fd, e))
+        return DiagLookup::Gone;
+    return diagOwner(e, e.peer, e.local, out);
+}
+
+bool peerOwnerTables(int fd, PeerOwner& out) {
+    Ends e;
+    return endsOf(fd, e) && tablesOwner(e, out);
+}
+
+bool peerOwnerOf(int fd, PeerOwner& out) {
+    Ends e;
+    return endsOf(fd, e) && ownerOf(e, out);
+}
+
+bool peerOwnerOf(const sockaddr* peer, const sockaddr* local, PeerOwner& out) {
+    Ends e;
+    return endsOf(peer, local, e) && ownerOf(e, out);
 }
 
 bool processHoldsSocket(pid_t pid, unsigned long inode) {

@@ -120,16 +120,39 @@ static bool exitLine(const char* line, size_t n, long& pid) {
     return true;
 }
 
+// "DAEMON_HOLD ", a count, a blank and a connection id, as a whole line.
+static bool holdLine(const char* line, size_t n, long& count, long& id) {
+    static const char word[] = "DAEMON_HOLD ";
+    const size_t len = sizeof word - 1;
+    if (n <= len || std::memcmp(line, word, len) != 0)
+        return false;
+    long* target[] = {&count, &id};
+    size_t i = len;
+    for (int k = 0; k < 2; k++) {
+        size_t start = i;
+        long v = 0;
+        while (i < n && i - start < 9 && line[i] >= '0' && line[i] <= '9')
+            v = v * 10 + (line[i++] - '0');
+        if (i == start || (k == 0 && (i == n || line[i++] != ' ')))
+            return false;
+        *target[k] = v;
+    }
+    return i == n;
+}
+
 void Relay::routeLine(const char* line, size_t n) {
-    long pid = 0;
+    long pid = 0, id = 0;
     if (exitLine(line, n, pid)) {
         actions.push_back({Action::Exit, 0, std::string(), pid});
         exiting = true;
         return;
     }
+    if (holdLine(line, n, pid, id)) {
+        actions.push_back({Action::Hold, static_cast<int>(id), std::string(), pid});
+        return;
+    }
     // The client id (decimal digits), one separator character, the text.
     size_t i = 0;
-    long id = 0;
     while (i < n && i < 9 && line[i] >= '0' && line[i] <= '9')
         id = id * 10 + (line[i++] - '0');
     if (i == 0 || i >= n || (line[i] >= '0' && line[i] <= '9'))

@@ -25,6 +25,7 @@ public:
             Oob,      // send the out-of-band byte to client id
             Exit,     // the front end asked the daemon to end; pid asked for it
             Refused,  // a line of client id (id 0: of the interpreter) was too long
+            Hold,     // the front end shows pid windows to read; runners up to id have ended
         };
         Kind kind;
         int id;
@@ -46,10 +47,15 @@ public:
     // A runner's connection ended: "sockSelect" when needed, "sockClose".
     void close(int id);
     // Bytes read from the interpreter: each complete line is routed.
-    // Routing stops at an Exit action.
+    // Routing stops at an Exit action. Besides answers, the interpreter
+    // writes "DAEMON_EXIT pid" (end the daemon) and "DAEMON_HOLD n id"
+    // (it shows n windows that the user must still read, and every runner
+    // up to id has ended; id 0 claims no runner's end).
     void output(const char* data, size_t n);
 
     bool has(int id) const { return clients.count(id) != 0; }
+    // The id given last (0 before the first).
+    int lastOpened() const { return nextId - 1; }
     size_t clientCount() const { return clients.size(); }
     bool exitSeen() const { return exiting; }
 

@@ -23,7 +23,7 @@ void rtsInstallSeams() {
     fieldOps = {runError, dialogHandleFree};
     fieldLocatorOps = sqlLocatorOps;
     rtsProgram = {pcSrcFile, pcSrcLine, pcReportFunction, rtsRaisePending};
-    rtsScreenOps = {Ui::setTerm};
+    rtsScreenOps = {Ui::setTerm, Ui::showErrorStop};
     dbBackOps = sqlBackOps;
     repOps = {rts_reportSetOperation};
     wndDialogOps = dialogWindowOps;
@@ -57,6 +57,7 @@ const char* rtsEmptySeam() {
         {"rtsProgram.reportFunction", rtsProgram.reportFunction != nullptr, nullptr},
         {"rtsProgram.raise", rtsProgram.raise != nullptr, nullptr},
         {"rtsScreenOps.release", rtsScreenOps.release != nullptr, nullptr},
+        {"rtsScreenOps.showStop", rtsScreenOps.showStop != nullptr, nullptr},
         {"dbBackOps.message", dbBackOps.message != nullptr, nullptr},
         {"dbBackOps.setDebug", dbBackOps.setDebug != nullptr, nullptr},
         {"dbBackOps.parameter", dbBackOps.parameter != nullptr, nullptr},

@@ -194,6 +194,9 @@ TEST(ExactArith, DatesAndTimes) {
          "dec_fit(dec_time(iv, 345614, '*', 2, -1), 14, 1350, 476686)"},
         {"select units_add(d + 1, 30, 8, 0) from t",
          "select units_add(dec_add(d, 1), 30, 8, -1) AS \"units_add(d + 1, 30, 8, 0)\" from t"},
+        // (also where nothing else is computed)
+        {"update t set w = dec_fit(iv, 14, 1640)",
+         "update t set w = dec_fit(iv, 14, 1640, 345614)"},
         // A literal the rewrite typed.
         {"select dec_time('1', 1294) * 2 from t",
          "select dec_time(dec_time('1', 1294), 1294, '*', 2, -1) AS \"dec_time('1', 1294) * 2\" "
@@ -202,6 +205,8 @@ TEST(ExactArith, DatesAndTimes) {
         {"select d from t limit 10 / 3 offset ?",
          "select d from t limit dec_fit(dec_div(10, 3), 2, 4) offset dec_fit(?, 2, 4)"},
         {"select d from t limit 2, 3", "select d from t limit 2, 3"},
+        {"delete from t where n in (select n from u limit ?)",
+         "delete from t where n in (select n from u limit dec_fit(?, 2, 4))"},
         {"select d from (select d from t limit 1.5) limit -1",
          "select d from (select d from t limit dec_fit('1.5', 2, 4)) limit dec_fit(-1, 2, 4)"},
     };
@@ -244,4 +249,64 @@ TEST(ExactArith, DateAndTimeResults) {
                                                            {SQLDATE, 4},
                                                            {-1, 0},
                                                            {-1, 0}}));
+}
+
+// Statements other than SELECT without arithmetic are given back as they
+// are, by a quick look before the pass; the texts at the edges of that
+// look come out as the pass itself makes them.
+TEST(ExactArith, TextsWithoutArithmetic) {
+    struct Case {
+        const char* in;
+        const char* out;
+        size_t results;
+    } cases[] = {
+        {"update t set a = .5, b = 1., c = 2.e1 where k = 1",
+         "update t set a = '.5', b = '1.', c = '2.e1' where k = 1", 0},
+        {"update t set a = 1 where x = 1234567890123456789",
+         "update t set a = 1 where x = CAST('1234567890123456789' AS TEXT) COLLATE decimal", 0},
+        {"update t set a = 1 where x = 123456789012345678",
+         "update t set a = 1 where x = 123456789012345678", 0},
+        // Quotes doubled inside a string end no string.
+        {"update t set a = 'it''s', d = d*2",
+         "update t set a = 'it''s', d = (dec_mul(d, 2) COLLATE decimal)", 0},
+        {"insert into t values ('a+b', '1.5', 'x' || 'y', 'it''s 2*3')",
+         "insert into t values ('a+b', '1.5', 'x' || 'y', 'it''s 2*3')", 0},
+        {"delete from t where c = 'abc and d * 2 > 1", "delete from t where c = 'abc and d * 2 > 1",
+         0},
+        {"delete from t where x-1 = 0",
+         "delete from t where CAST(dec_sub(x, 1) AS TEXT) COLLATE decimal = 0", 0},
+        // Signs in names, digits in names and numbers.
+        {"delete from t where t1.a = \"a-b\" or `c*d` = [e/f]",
+         "delete from t where t1.a = \"a-b\" or `c*d` = [e/f]", 0},
+        {"delete from t where c = 'x' and e2 = 3 and f = 0x1E",
+         "delete from t where c = 'x' and e2 = 3 and f = 0x1E", 0},
+        {"update t set d = ?, e = 'a-b' where k = 12", "update t set d = ?, e = 'a-b' where k = 12",
+         0},
+        {"insert into t values (-1, ~2)", "insert into t values (-1, ~2)", 0},
+        {"update t set a = 12ae where k = 1", "update t set a = '12ae' where k = 1", 0},
+        {"update t set a = t2.5 where k = 1", "update t set a = t2'.5' where k = 1", 0},
+        {"delete from t where a in (select b from u where c = 1.5)",
+         "delete from t where a in (select b from u where c = CAST('1.5' AS TEXT) COLLATE "
+         "decimal)",
+         0},
+        {"delete from t where case when a = 1 then 1 else 0 end = 1",
+         "delete from t where case when a = 1 then 1 else 0 end = 1", 0},
+        // A SELECT's list is described.
+        {"select a from t", "select a from t", 1},
+        {"  SELECT a || b from t", "  SELECT a || b from t", 1},
+    };
+    for (const Case& c : cases) {
+        IxArith a = ixExactArith(c.in);
+        EXPECT_EQ(a.sql, c.out) << c.in;
+        EXPECT_EQ(a.results.size(), c.results) << c.in;
+        EXPECT_FALSE(a.tooDeep) << c.in;
+    }
+    // Nesting beyond the pass's depth is seen without arithmetic too.
+    for (const std::string& deep :
+         {repeat("(", IX_ARITH_DEPTH + 1) + "1" + repeat(")", IX_ARITH_DEPTH + 1),
+          repeat("case when 1 then ", IX_ARITH_DEPTH + 1) + "1"}) {
+        EXPECT_TRUE(ixExactArith("delete from t where a = " + deep).tooDeep) << deep.substr(0, 40);
+    }
+    std::string fits = repeat("(", IX_ARITH_DEPTH) + "1" + repeat(")", IX_ARITH_DEPTH);
+    EXPECT_FALSE(ixExactArith("delete from t where a = " + fits).tooDeep);
 }

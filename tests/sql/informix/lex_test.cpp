@@ -49,13 +49,43 @@ TEST(StatementTokens, Boundaries) {
          "param:? param:?12 word:a punct:<= word:b punct:|| word:c punct:-> word:d punct:<> "
          "punct:!= punct:( punct:)"},
         {"t.$x_1 caf\xc3\xa9", "word:t punct:. word:$x_1 word:caf\xc3\xa9"},
+        // Blanks of every kind are one token; other signs beside letters
+        // are signs of their own.
+        {"a \t\n\v\f\rb\x01" "c", "word:a word:b punct:\x01 word:c"},
+        {"A@Z^a~z`", "word:A punct:@ word:Z punct:^ word:a punct:~ word:z name:`"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shown(c.in), c.out) << c.in;
+        // The spans cover the same tokens.
+        std::vector<IxSpan> spans = ixTokenSpans(c.in);
+        std::vector<IxToken> tokens = ixTokenize(c.in);
+        ASSERT_EQ(spans.size(), tokens.size()) << c.in;
+        for (size_t i = 0; i < spans.size(); i++)
+            EXPECT_EQ(std::string(c.in).substr(spans[i].start, spans[i].length), tokens[i].text);
         // Every character is in one token: joined they give the text back.
         std::string joined;
         for (const IxToken& t : ixTokenize(c.in))
             joined += t.text;
         EXPECT_EQ(joined, c.in);
     }
+}
+
+TEST(StatementTokens, Quoting) {
+    struct Case {
+        const char* in;
+        const char* string;
+        const char* name;
+    } cases[] = {
+        {"", "''", "\"\""},
+        {"plain", "'plain'", "\"plain\""},
+        {"it's 'a' \"b\"", "'it''s ''a'' \"b\"'", "\"it's 'a' \"\"b\"\"\""},
+        {"''", "''''''", "\"''\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ixQuoteString(c.in, std::string(c.in).size()), c.string) << c.in;
+        EXPECT_EQ(ixQuoteName(c.in), c.name) << c.in;
+    }
+    // A length short of the text quotes that much, a zero byte included.
+    EXPECT_EQ(ixQuoteString("ab'c", 3), "'ab'''");
+    EXPECT_EQ(ixQuoteString("a\0b", 3), std::string("'a\0b'", 5));
 }

@@ -1,0 +1,65 @@
+// Prepared statements, and the ones kept by their text: a text that comes
+// again (two statements taking turns, a statement in a loop) is taken from
+// the cache instead of being rewritten and prepared once more. The cache
+// is bounded: beyond its size the statement used longest ago goes.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sql/informix/ixdialect.h"
+#include "sql/informix/ixvalues.h"
+
+// A prepared statement: the program's text, its rewriting and SQLite's
+// statement, with the columns it returns.
+struct IxPrepared {
+    std::string source;
+    IxStatement stmt;
+    sqlite3_stmt* st = nullptr;
+    std::vector<IxColumn> columns;  // without a hidden rowid
+    // The statement reads or writes the database itself, not only
+    // temporary tables (a report's sort table): it takes the database's
+    // snapshot.
+    bool usesMain = false;
+
+    IxPrepared() = default;
+    IxPrepared(const IxPrepared&) = delete;
+    IxPrepared& operator=(const IxPrepared&) = delete;
+    ~IxPrepared() { sqlite3_finalize(st); }
+};
+
+// The statements kept: Python's sqlite3 module keeps as many.
+constexpr size_t IX_STATEMENT_CACHE = 128;
+
+class IxStatementCache {
+public:
+    explicit IxStatementCache(size_t capacity = IX_STATEMENT_CACHE) : capacity_(capacity) {}
+    IxStatementCache(const IxStatementCache&) = delete;
+    IxStatementCache& operator=(const IxStatementCache&) = delete;
+
+    // The statement kept for source, taken out of the cache: the caller
+    // has it to itself (a cursor steps it undisturbed) until it hands it
+    // back. Null when none is kept.
+    std::unique_ptr<IxPrepared> take(std::string_view source);
+    // Keeps p as the newest, reset and without bindings. Statements the
+    // adapter carries out itself and statements that change the schema are
+    // not kept, nor a second statement of a text already kept.
+    void keep(std::unique_ptr<IxPrepared> p);
+    // Finalizes every statement kept.
+    void clear();
+    size_t size() const { return byText_.size(); }
+
+private:
+    using Entries = std::list<std::unique_ptr<IxPrepared>>;  // the newest first
+    size_t capacity_;
+    Entries entries_;
+    // Keys point at the source texts of the statements kept.
+    std::unordered_map<std::string_view, Entries::iterator> byText_;
+};
