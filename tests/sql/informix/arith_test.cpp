@@ -225,15 +225,18 @@ TEST(ExactArith, DateAndTimeResults) {
     const IxColumnTypes columns = {{"d", {{SQLDATE, 4}, false}},
                                    {"e", {{SQLDATE, 4}, false}},
                                    {"dt", {{SQLDTIME, 0x0E0A}, false}},
-                                   {"iv", {{SQLINTERVAL, 0x0546}, false}}};
+                                   {"iv", {{SQLINTERVAL, 0x0546}, false}},
+                                   {"hm", {{SQLDTIME, 0x0468}, false}}};
     IxArith a = ixExactArith(
         "select d + 1, d - e, dt - iv, dt - dt, iv * 2, date('now','localtime'), mdy(1, 2, 3), "
-        "extend(d, 1034, -1), units(5, 4), units_add(d, 1, 4, -1), d + ?, dt + 1 from t",
+        "extend(d, 1034, -1), units(5, 4), units_add(d, 1, 4, -1), d + ?, dt + 1, hm - '10:00' "
+        "from t",
         columns);
     using R = IxResult;
-    EXPECT_EQ(a.results, (std::vector<IxResult>{R::Unknown, R::Integer, R::Unknown, R::Unknown,
-                                                R::Unknown, R::Unknown, R::Unknown, R::Unknown,
-                                                R::Unknown, R::Unknown, R::Unknown, R::Unknown}));
+    EXPECT_EQ(a.results,
+              (std::vector<IxResult>{R::Unknown, R::Integer, R::Unknown, R::Unknown, R::Unknown,
+                                     R::Unknown, R::Unknown, R::Unknown, R::Unknown, R::Unknown,
+                                     R::Unknown, R::Unknown, R::Unknown}));
     std::vector<std::pair<int, int32_t>> types;
     for (const SqlColType& t : a.types)
         types.push_back({t.type, t.length});
@@ -248,7 +251,8 @@ TEST(ExactArith, DateAndTimeResults) {
                                                            {SQLINTERVAL, 0x0944},
                                                            {SQLDATE, 4},
                                                            {-1, 0},
-                                                           {-1, 0}}));
+                                                           {-1, 0},
+                                                           {SQLINTERVAL, 0x0468}}));
 }
 
 // Statements other than SELECT without arithmetic are given back as they
