@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "operators/opcommon.h"
+#include "operators/optime.h"
 #include "operators/optypes.h"
 #include "runtime/errors.h"
 #include "values/decimal.h"
@@ -97,6 +98,30 @@ void floatArith(int op, const Field* l, const Field* r) {
     op_pushVal_double(x);
 }
 
+// DATE, DATETIME and INTERVAL operands: the result (a NULL when the
+// operator has none for the types, or the calendar has no such date), and
+// the error the computation reports.
+void timeArith(int op, int arithCase, const Field* l, const Field* r) {
+    OpTimeResult t;
+    opTimeArith(op, arithCase, l, r, &t);
+    if (t.error)
+        exeptionRaise(t.errorClass, t.error);
+    switch (t.type) {
+        case TY_DATE:
+            op_pushVal_Date(t.number);
+            return;
+        case TY_INTEGER:
+            op_pushVal_long(t.number);
+            return;
+        case TY_DATETIME:
+            op_pushVal_Datetime(&t.datetime);
+            return;
+        default:
+            op_pushVal_Interval(&t.interval);
+            return;
+    }
+}
+
 // The general path of + - * /: every type pair, NULL, overflow.
 [[gnu::noinline]] void arith(int op) {
     Field* r = stPop();
@@ -134,14 +159,10 @@ void floatArith(int op, const Field* l, const Field* r) {
             decimalArith(op, l, r, false);
             return;
         case AC_DATETIME:
-            opDatetimeArith(op, l, r);
-            return;
         case AC_INTERVAL:
-            opIntervalArith(op, l, r);
-            return;
         case AC_DATE_DATE:
         case AC_DATE_NUMBER:
-            opDateArith(op, c, l, r);
+            timeArith(op, c, l, r);
             return;
         default:
             runError(OP_ERR_TYPES);

@@ -15,10 +15,3 @@ void rts_Op2IntDi();
 void rts_Op2Mo();
 void rts_Op2Po();
 void rts_Op1UMi();
-
-struct Field;
-// The DATETIME, INTERVAL and DATE cases of + - * / (operators/opdatetime.cpp);
-// op is an ArithOp, neither operand is NULL.
-void opDatetimeArith(int op, const Field* left, const Field* right);
-void opIntervalArith(int op, const Field* left, const Field* right);
-void opDateArith(int op, int dateCase, const Field* left, const Field* right);

@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "operators/opfast.h"
+#include "operators/optypes.h"
 #include "runtime/arghelp.h"
 #include "runtime/status.h"
 #include "values/field.h"
 
 // Runtime errors of the operators (message numbers).
-constexpr int OP_ERR_TYPES = -1260;   // the operand types cannot be combined
 constexpr int OP_ERR_SUBSTR = -1332;  // substring range outside the text
 
 inline void opPushBool(bool b) { op_pushVal_short(b ? 1 : 0); }

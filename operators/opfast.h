@@ -12,14 +12,12 @@
 #include <cstdint>
 
 #include "operators/optable.h"
+#include "operators/optypes.h"
 #include "runtime/stack.h"
 #include "values/field.h"
 
 // The fast paths are meant to be compiled in line wherever they are used.
 #define OP_FAST inline __attribute__((always_inline))
-
-// Operator codes of the arithmetic, as the date and time routines take them.
-enum ArithOp { AO_PLUS = 0, AO_MINUS = 1, AO_TIMES = 2, AO_DIVIDE = 3 };
 
 // The relations of the comparison operators.
 enum OpRel { REL_EQ, REL_NE, REL_LT, REL_LE, REL_GT, REL_GE };

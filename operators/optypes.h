@@ -6,6 +6,12 @@
 #include <array>
 #include <cstdint>
 
+// Operator codes of the arithmetic, as the date and time routines take them.
+enum ArithOp { AO_PLUS = 0, AO_MINUS = 1, AO_TIMES = 2, AO_DIVIDE = 3 };
+
+// The operand types cannot be combined by the operator (a message number).
+constexpr int OP_ERR_TYPES = -1260;
+
 constexpr int OP_TYPES = 20;
 constexpr int OP_TYPE_PAIRS = OP_TYPES * OP_TYPES;
 

@@ -1,14 +1,19 @@
 #include "sql/informix/ixarith.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sql/informix/ixdatearith.h"
+#include "sql/informix/ixdates.h"
+#include "sql/informix/ixfunctions.h"
 #include "sql/informix/ixitems.h"
 #include "sql/informix/ixlex.h"
 
@@ -24,6 +29,10 @@ struct Node {
     char level = 0;                // Chain: '+' additive, '*' multiplicative, '|' ||, ->
     std::vector<int> operands;     // Chain
     std::vector<std::string> ops;  // Chain: the operator before each operand after the first
+    // What it gives, as far as the statement tells (type -1: not known);
+    // worked out once.
+    bool typed = false;
+    SqlColType type{-1, 0};
 };
 
 // What a context asks of the items it renders.
@@ -32,40 +41,88 @@ struct Context {
     bool numericArgs = false;  // the arguments of sum, round ...: floating columns exact
 };
 
-// The names of the numeric functions whose arguments read floating
-// columns exactly, and what the functions of a select item give.
-struct Function {
+// SQLite's own functions whose result the pass knows; the adapter's
+// functions come with their own table (ixfunctions.h).
+struct Builtin {
     const char* name;
     IxResult result;
-    bool numericArgs;
 };
-constexpr Function FUNCTIONS[] = {
-    {"sum", IxResult::Number, true},       {"total", IxResult::Number, true},
-    {"avg", IxResult::Number, true},       {"round", IxResult::Number, true},
-    {"trunc", IxResult::Number, true},     {"abs", IxResult::Number, true},
-    {"mod", IxResult::Number, true},       {"count", IxResult::Integer, false},
-    {"length", IxResult::Integer, false},  {"instr", IxResult::Integer, false},
-    {"unicode", IxResult::Integer, false}, {"substr", IxResult::Text, false},
-    {"substring", IxResult::Text, false},  {"upper", IxResult::Text, false},
-    {"lower", IxResult::Text, false},      {"trim", IxResult::Text, false},
-    {"ltrim", IxResult::Text, false},      {"rtrim", IxResult::Text, false},
-    {"printf", IxResult::Text, false},     {"format", IxResult::Text, false},
-    {"quote", IxResult::Text, false},      {"hex", IxResult::Text, false},
-    {"char", IxResult::Text, false},       {"group_concat", IxResult::Text, false},
-    {"date", IxResult::Text, false},       {"time", IxResult::Text, false},
-    {"datetime", IxResult::Text, false},   {"strftime", IxResult::Text, false},
-    {"typeof", IxResult::Text, false},
+constexpr Builtin SQLITE_FUNCTIONS[] = {
+    {"count", IxResult::Integer},   {"length", IxResult::Integer},    {"instr", IxResult::Integer},
+    {"unicode", IxResult::Integer}, {"substr", IxResult::Text},       {"substring", IxResult::Text},
+    {"upper", IxResult::Text},      {"lower", IxResult::Text},        {"trim", IxResult::Text},
+    {"ltrim", IxResult::Text},      {"rtrim", IxResult::Text},        {"printf", IxResult::Text},
+    {"format", IxResult::Text},     {"quote", IxResult::Text},        {"hex", IxResult::Text},
+    {"char", IxResult::Text},       {"group_concat", IxResult::Text}, {"date", IxResult::Text},
+    {"time", IxResult::Text},       {"datetime", IxResult::Text},     {"strftime", IxResult::Text},
+    {"typeof", IxResult::Text},
 };
 
-const Function* function(const IxItem& call) {
+// What the pass knows of a function it meets.
+struct Callee {
+    IxResult result = IxResult::Unknown;
+    bool numericArgs = false;
+    const IxFunction* adapter = nullptr;  // one of the adapter's own
+};
+
+// The name of a call, lower case.
+std::string callName(const IxItem& call) {
     size_t n = call.text.size();
     while (n > 0 && std::isspace(static_cast<unsigned char>(call.text[n - 1])))
         n--;
-    std::string name = ixLower(call.text.substr(0, n));
-    for (const Function& f : FUNCTIONS)
-        if (name == f.name)
-            return &f;
-    return nullptr;
+    return ixLower(call.text.substr(0, n));
+}
+
+Callee callee(const IxItem& call) {
+    std::string name = callName(call);
+    Callee c;
+    if (const IxFunction* f = ixFunction(name)) {
+        c.result = f->result;
+        c.numericArgs = f->numericArgs;
+        c.adapter = f;
+        return c;
+    }
+    for (const Builtin& b : SQLITE_FUNCTIONS)
+        if (name == b.name)
+            c.result = b.result;
+    return c;
+}
+
+// The types the pass gives the operands it knows.
+constexpr SqlColType UNKNOWN{-1, 0}, INTEGER{SQLINT, 4}, NUMBER{SQLDECIMAL, 32 << 8 | 255},
+    TEXT{SQLCHAR, 1}, DATE{SQLDATE, 4};
+
+bool dateOrTime(const SqlColType& t) {
+    return t.type == SQLDATE || t.type == SQLDTIME || t.type == SQLINTERVAL;
+}
+// A DATETIME or INTERVAL: a chain with one computes through dec_time.
+bool timeOrSpan(const SqlColType& t) { return t.type == SQLDTIME || t.type == SQLINTERVAL; }
+
+// The type a result kind stands for, as an operand.
+SqlColType resultType(IxResult r) {
+    switch (r) {
+        case IxResult::Integer:
+            return INTEGER;
+        case IxResult::Number:
+        case IxResult::Decimal:
+            return NUMBER;
+        case IxResult::Text:
+            return TEXT;
+        case IxResult::Unknown:
+            break;
+    }
+    return UNKNOWN;
+}
+
+// a op b where neither is a DATE, DATETIME or INTERVAL: INTEGER for + - *
+// % of integers, some number else (which number does not change a result
+// of these types).
+SqlColType numberStep(char op, const SqlColType& a, const SqlColType& b) {
+    if (a.type < 0 || b.type < 0)
+        return UNKNOWN;
+    bool integers = (a.type == SQLINT || a.type == SQLSMINT || a.type == SQLSERIAL) &&
+                    (b.type == SQLINT || b.type == SQLSMINT || b.type == SQLSERIAL);
+    return integers && op != '/' ? INTEGER : NUMBER;
 }
 
 // name(...) of a chain: its first operand, then `group` arguments for
@@ -121,8 +178,8 @@ bool syntaxBefore(const IxItem& it) {
 
 class Pass {
 public:
-    Pass(const std::vector<IxToken>& lx, const IxFloatingColumns& floating)
-        : lx_(lx), floating_(floating) {}
+    Pass(const std::vector<IxToken>& lx, const IxColumnTypes& columns)
+        : lx_(lx), columns_(columns) {}
     bool tooDeep = false;
 
     void render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::string& out);
@@ -132,12 +189,13 @@ public:
             s += lx_[i].text;
         return s;
     }
-    // What the items [from, to) of a level give, without a name after them.
-    IxResult result(const IxLevel& lv, size_t from, size_t to, bool named);
+    // What the items [from, to) of a level give, without a name after
+    // them: its result and type added to out.
+    void describe(const IxLevel& lv, size_t from, size_t to, bool named, IxArith& out);
 
 private:
     const std::vector<IxToken>& lx_;
-    const IxFloatingColumns& floating_;
+    const IxColumnTypes& columns_;
     // A deque: a node stays where it is while rendering it adds others.
     std::deque<Node> nodes_;
 
@@ -260,9 +318,19 @@ private:
     bool literal(const Node& n) const {
         return n.kind == Node::Leaf && (n.item->integer || n.item->exact);
     }
+    static bool integerLiteral(const Node& n) {
+        return n.kind == Node::Leaf && n.item->integer && n.literal.empty();
+    }
+    // The column a leaf names, null for another leaf.
+    const IxColumnInfo* column(const Node& n) const {
+        if (n.kind != Node::Leaf || n.item->form != IxItem::Plain || n.item->column.empty())
+            return nullptr;
+        auto it = columns_.find(n.item->column);
+        return it == columns_.end() ? nullptr : &it->second;
+    }
     bool floatingLeaf(const Node& n) const {
-        return n.kind == Node::Leaf && n.item->form == IxItem::Plain && !n.item->column.empty() &&
-               floating_.count(n.item->column) > 0;
+        const IxColumnInfo* c = column(n);
+        return c && c->floating;
     }
     bool allIntegers(int i) const {
         const Node& n = node(i);
@@ -321,14 +389,64 @@ private:
             out += it.text;
             return;
         }
+        if (it.form == IxItem::Call && conversion(it, out))
+            return;
         Context ctx;
-        if (it.form == IxItem::Call) {
-            const Function* f = function(it);
-            ctx.numericArgs = f && f->numericArgs;
-        }
+        if (it.form == IxItem::Call)
+            ctx.numericArgs = callee(it).numericArgs;
         out += it.form == IxItem::Group ? "(" : it.form == IxItem::Call ? it.text + "(" : it.text;
         render(*it.inner, 0, it.inner->items.size(), ctx, out);
         out += it.close;
+    }
+
+    // The calls that read their first argument v in a type they are told:
+    // extend(v, to, from), units_add(v, n, unit, from), units_sub(...)
+    // and dec_fit(v, INTERVAL, to [, word]). Where the rewrite could not
+    // tell (from IX_FROM_TEXT, no word) and the pass can, v is read as its
+    // type (a DATE, a DATETIME or INTERVAL of its own qualifier) rather
+    // than by the look of its text. False for another call, or when v's
+    // type is not known.
+    bool conversion(const IxItem& call, std::string& out) {
+        std::string name = callName(call);
+        size_t from = name == "extend" ? 2 : name == "units_add" || name == "units_sub" ? 3 : 0;
+        bool fit = name == "dec_fit";
+        if ((from == 0 && !fit) || call.close.empty())
+            return false;
+        std::vector<std::string> args = arguments(call);
+        int32_t value = 0;
+        if (fit ? args.size() != 3 || !ixIntegerArgument(args[1], &value) || value != SQLINTERVAL
+                : args.size() != from + 1 || !ixIntegerArgument(args[from], &value) ||
+                      value != IX_FROM_TEXT)
+            return false;
+        const IxLevel& lv = *call.inner;
+        std::vector<size_t> commas;
+        for (size_t k : lv.sig)
+            if (lv.items[k].kind == IxItem::Other && lv.items[k].text == ",")
+                commas.push_back(k);
+        SqlColType type = firstArgumentType(call);
+        std::string told;
+        if (fit && type.type == SQLINTERVAL)
+            told = std::to_string(ixTimeWord(type));
+        else if (!fit && type.type == SQLDATE)
+            told = std::to_string(IX_FROM_DATE);
+        else if (!fit && type.type == SQLDTIME)
+            told = std::to_string(type.length);
+        else
+            return false;
+        out += call.text + "(";
+        commas.push_back(lv.items.size());
+        render(lv, 0, commas[0], Context(), out);
+        for (size_t a = 1; a < commas.size(); a++) {
+            out += ",";
+            if (a == from)
+                out += " " + told;
+            else
+                render(lv, commas[a - 1] + 1, commas[a], Context(), out);
+        }
+        if (fit)
+            out += ", " + told;
+        out += call.close;
+        return true;
     }
 
     // The node as an operand of a call.
@@ -339,8 +457,13 @@ private:
                 if (floatingLeaf(n))
                     return "dec_num(" + n.item->text + ")";
                 return n.item->form == IxItem::Plain ? literalText(n) : item(*n.item);
-            case Node::Neg:
-                return "dec_neg(" + arg(n.child) + ")";
+            case Node::Neg: {
+                // A DATE, DATETIME or INTERVAL has no negative: its type
+                // goes with it, for the error.
+                SqlColType t = typeOf(n.child);
+                return "dec_neg(" + arg(n.child) +
+                       (dateOrTime(t) ? ", " + std::to_string(ixTimeWord(t)) : "") + ")";
+            }
             case Node::Tilde:
                 return "~" + arg(n.child);
             case Node::Chain:
@@ -357,6 +480,8 @@ private:
                 args[0] += " " + n.ops[k - 1] + " " + arg(n.operands[k]);
             return args[0];
         }
+        if (timeChain(n))
+            return timeChainText(n);
         bool mixed = false;
         for (const std::string& op : n.ops)
             mixed = mixed || op != n.ops[0];
@@ -368,15 +493,165 @@ private:
         return mixed ? callText("dec_calc", args, 2) : callText(chainFunction(n.ops[0]), args, 1);
     }
 
+    // An arithmetic chain with an operand of a type that `is` takes.
+    bool chainWith(const Node& n, bool (*is)(const SqlColType&)) {
+        if (n.level == '|')
+            return false;
+        for (int o : n.operands)
+            if (is(typeOf(o)))
+                return true;
+        return false;
+    }
+    // A chain with a DATE, DATETIME or INTERVAL operand.
+    bool dateChain(const Node& n) { return chainWith(n, dateOrTime); }
+    // A chain with a DATETIME or INTERVAL operand, whose type must go with
+    // it.
+    bool timeChain(const Node& n) { return chainWith(n, timeOrSpan); }
+    // dec_time(a, wa, 'op', b, wb ...): each operand with its type word. A
+    // longer chain is cut as callText cuts one, the call before taking
+    // the type of what it gives.
+    std::string timeChainText(const Node& n) {
+        auto word = [](const SqlColType& t) { return std::to_string(ixTimeWord(t)); };
+        SqlColType t = typeOf(n.operands[0]);
+        std::string acc = arg(n.operands[0]) + ", " + word(t);
+        size_t k = 1;
+        do {
+            std::string call = "dec_time(" + acc;
+            for (size_t args = 2; k < n.operands.size() && args + 3 <= CALL_ARGUMENTS; args += 3) {
+                const std::string& op = n.ops[k - 1];
+                t = step(op[0], t, typeOf(n.operands[k]));
+                call +=
+                    ", '" + op + "', " + arg(n.operands[k]) + ", " + word(typeOf(n.operands[k]));
+                k++;
+            }
+            acc = call + "), " + word(t);
+        } while (k < n.operands.size());
+        return acc.substr(0, acc.rfind(", "));
+    }
+
     static bool assignment(const Cursor& c, size_t k) {
         return k >= 2 && c.at(k)->text == "=" && c.at(k - 1)->kind == IxItem::Operand &&
                (ixIsWord(c.at(k - 2)->text, "SET") || c.at(k - 2)->text == ",");
     }
 
-    IxResult resultOf(int i) const;
+    IxResult resultOf(int i);
+    SqlColType typeOf(int i);
+    SqlColType leafType(const IxItem& it);
+    SqlColType firstArgumentType(const IxItem& call);
+    std::vector<std::string> arguments(const IxItem& call) const;
+    static SqlColType step(char op, const SqlColType& a, const SqlColType& b) {
+        if (dateOrTime(a) || dateOrTime(b))
+            return ixTimeResultType(op, a, b);
+        return numberStep(op, a, b);
+    }
 };
 
-IxResult Pass::resultOf(int i) const {
+// The arguments of a call as written (its inner level split at the commas).
+std::vector<std::string> Pass::arguments(const IxItem& call) const {
+    std::vector<std::string> args;
+    if (!call.inner)
+        return args;
+    const IxLevel& lv = *call.inner;
+    size_t first = SIZE_MAX, last = 0;
+    auto flush = [&] {
+        args.push_back(first == SIZE_MAX ? std::string() : raw(first, last));
+        first = SIZE_MAX;
+    };
+    for (size_t k : lv.sig) {
+        const IxItem& it = lv.items[k];
+        if (it.kind == IxItem::Other && it.text == ",") {
+            flush();
+            continue;
+        }
+        if (first == SIZE_MAX)
+            first = it.first;
+        last = it.last;
+    }
+    if (!lv.sig.empty())
+        flush();
+    return args;
+}
+
+// What a leaf gives, as far as the statement tells.
+SqlColType Pass::leafType(const IxItem& it) {
+    if (it.integer)
+        return INTEGER;
+    if (it.exact)
+        return NUMBER;
+    if (it.string)
+        return TEXT;
+    if (it.form == IxItem::Plain && !it.column.empty()) {
+        auto c = columns_.find(it.column);
+        return c == columns_.end() ? UNKNOWN : c->second.type;
+    }
+    if (it.form != IxItem::Call)
+        return UNKNOWN;
+    if (callName(it) == "date") {
+        std::string written = raw(it.first, it.last);
+        written.erase(std::remove(written.begin(), written.end(), ' '), written.end());
+        if (ixLower(written) == IX_TODAY_SQL)
+            return DATE;
+    }
+    Callee f = callee(it);
+    if (!f.adapter || !f.adapter->type)
+        return resultType(f.result);
+    SqlColType t = f.adapter->type(arguments(it));
+    if (t.type < 0 && (callName(it) == "units_add" || callName(it) == "units_sub")) {
+        // v plus or minus n UNITS q has v's type (conversion)
+        t = firstArgumentType(it);
+        if (t.type != SQLDATE && t.type != SQLDTIME)
+            t = UNKNOWN;
+    }
+    return t;
+}
+
+// The type of the first argument of a call.
+SqlColType Pass::firstArgumentType(const IxItem& call) {
+    if (!call.inner)
+        return UNKNOWN;
+    const IxLevel& lv = *call.inner;
+    Cursor c{lv, {}, 0};
+    for (size_t k : lv.sig) {
+        if (lv.items[k].kind == IxItem::Other && lv.items[k].text == ",")
+            break;
+        c.sig.push_back(k);
+    }
+    int root = chain(c);
+    return root >= 0 && c.pos == c.sig.size() ? typeOf(root) : UNKNOWN;
+}
+
+SqlColType Pass::typeOf(int i) {
+    Node& n = nodes_[static_cast<size_t>(i)];
+    if (n.typed)
+        return n.type;
+    SqlColType t = UNKNOWN;
+    switch (n.kind) {
+        case Node::Leaf:
+            t = leafType(*n.item);
+            break;
+        case Node::Neg:
+            t = typeOf(n.child);
+            t = dateOrTime(t) ? UNKNOWN : t;
+            break;
+        case Node::Tilde:
+            t = INTEGER;
+            break;
+        case Node::Chain:
+            if (n.level == '|') {
+                t = TEXT;
+                break;
+            }
+            t = typeOf(n.operands[0]);
+            for (size_t k = 1; k < n.operands.size(); k++)
+                t = step(n.ops[k - 1][0], t, typeOf(n.operands[k]));
+            break;
+    }
+    n.typed = true;
+    n.type = t;
+    return t;
+}
+
+IxResult Pass::resultOf(int i) {
     const Node& n = node(i);
     switch (n.kind) {
         case Node::Leaf: {
@@ -387,8 +662,9 @@ IxResult Pass::resultOf(int i) const {
                 return IxResult::Decimal;
             if (it.string)
                 return IxResult::Text;
-            const Function* f = it.form == IxItem::Call ? function(it) : nullptr;
-            return f ? f->result : IxResult::Unknown;
+            if (it.form != IxItem::Call || dateOrTime(typeOf(i)))
+                return IxResult::Unknown;  // a DATE ... of the types, TODAY among them
+            return callee(it).result;
         }
         case Node::Neg: {
             IxResult r = resultOf(n.child);
@@ -399,6 +675,8 @@ IxResult Pass::resultOf(int i) const {
         case Node::Chain:
             if (n.level == '|')
                 return IxResult::Text;
+            if (dateChain(n))  // DATE - DATE an INTEGER, the others by their types
+                return typeOf(i).type == SQLINT ? IxResult::Integer : IxResult::Unknown;
             if (divides(i))
                 return IxResult::Decimal;
             return allIntegers(i) ? IxResult::Integer : IxResult::Number;
@@ -411,9 +689,11 @@ void Pass::render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::s
     for (size_t k : lv.sig)
         if (k >= from && k < to)
             c.sig.push_back(k);
-    size_t emitted = from;  // items before this one are written
+    size_t emitted = from;     // items before this one are written
+    bool limitClause = false;  // after LIMIT: SQLite takes integers there
     for (size_t k = 0; k < c.sig.size();) {
         const IxItem& it = *c.at(k);
+        limitClause = limitClause || (it.kind == IxItem::Other && ixIsWord(it.text, "LIMIT"));
         bool unaryStart = it.kind == IxItem::Op &&
                           (it.text == "-" || it.text == "+" || it.text == "~") &&
                           (k == 0 || c.at(k - 1)->kind != IxItem::Operand);
@@ -421,7 +701,8 @@ void Pass::render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::s
         int root = it.kind == IxItem::Operand || unaryStart ? chain(c) : -1;
         size_t end = root >= 0 ? c.pos : k + 1;
         bool exactArgument = root >= 0 && ctx.numericArgs && floatingLeaf(node(root));
-        if (root < 0 || !(changed(root) || exactArgument)) {
+        bool limit = root >= 0 && limitClause && !integerLiteral(node(root));
+        if (root < 0 || !(changed(root) || exactArgument || limit)) {
             k = end;  // as written, inner levels rendered
             continue;
         }
@@ -432,7 +713,11 @@ void Pass::render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::s
             comparison(c.at(end));
         std::string text = arg(root);
         const Node& r = node(root);
-        if (compared)
+        if (limit)
+            text = "dec_fit(" + text + ", " + std::to_string(SQLINT) + ", 4)";
+        else if (dateOrTime(typeOf(root)))
+            ;  // its text orders as its value does
+        else if (compared)
             text = "CAST(" + text + " AS TEXT) COLLATE decimal";
         else if (r.kind != Node::Leaf)
             text = "(" + text + " COLLATE decimal)";
@@ -444,7 +729,7 @@ void Pass::render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::s
         renderItem(lv.items[emitted], out);
 }
 
-IxResult Pass::result(const IxLevel& lv, size_t from, size_t to, bool named) {
+void Pass::describe(const IxLevel& lv, size_t from, size_t to, bool named, IxArith& out) {
     Cursor c{lv, {}, 0};
     for (size_t k : lv.sig)
         if (k >= from && k < to)
@@ -454,7 +739,10 @@ IxResult Pass::result(const IxLevel& lv, size_t from, size_t to, bool named) {
                          ? c.sig.size() - 2
                          : c.sig.size() - 1);
     int root = chain(c);
-    return root >= 0 && c.pos == c.sig.size() ? resultOf(root) : IxResult::Unknown;
+    bool whole = root >= 0 && c.pos == c.sig.size();
+    SqlColType t = whole ? typeOf(root) : UNKNOWN;
+    out.results.push_back(whole ? resultOf(root) : IxResult::Unknown);
+    out.types.push_back(dateOrTime(t) ? t : UNKNOWN);
 }
 
 // --- the outer select list ----------------------------------------------------------------
@@ -537,15 +825,27 @@ size_t selectList(Pass& pass, const IxLevel& top, size_t k, IxArith& out) {
         }
         out.sql += after;
         known = known && !star(top, from, k);
-        out.results.push_back(pass.result(top, from, k, named));
+        pass.describe(top, from, k, named, out);
         if (end)
             break;
         out.sql += top.items[k].text;
         from = k + 1;
     }
-    if (!known)
+    if (!known) {
         out.results.clear();
+        out.types.clear();
+    }
     return k;
+}
+
+// The words after which the pass may have something to do: LIMIT and
+// OFFSET take integers, and the calls that bring a value to a type read it
+// in its own type (Pass::conversion).
+bool wordToLookAt(const char* p, size_t n) {
+    for (const char* w : {"LIMIT", "OFFSET", "EXTEND", "UNITS_ADD", "UNITS_SUB", "DEC_FIT"})
+        if (n == std::strlen(w) && strncasecmp(p, w, n) == 0)
+            return true;
+    return false;
 }
 
 // A byte of a word or a number, as the tokenizer reads them.
@@ -555,24 +855,27 @@ bool wordByte(char c) {
            u == '$' || u >= 0x80;
 }
 
-// True when the bytes of a text alone show that mayCompute finds nothing:
-// outside strings, quoted names and { } comments no byte of a sign (+ - *
-// / % ~, a point, the -- and /* of comments), no number with an e or of
-// more than 18 characters, no "(" and "case" enough for the depth, no
-// SELECT or "{" at the start. Quotes and braces are skipped as the
-// tokenizer reads them. (Every reason of mayCompute to say true must show
-// here.)
-// The bytes plainBytes looks at: signs, quotes, braces, "(", the c of
-// CASE and digits, and the zero byte that ends a text.
+// The bytes plainBytes looks at: signs, quotes, braces, "(", digits, the
+// first letters of CASE and of the words of wordToLookAt, and the zero byte
+// that ends a text.
 constexpr std::array<bool, 256> notedBytes() {
     std::array<bool, 256> noted{};
-    for (unsigned char c : std::string_view("+-*/%~.'\"`[{(cC0123456789"))
+    for (unsigned char c : std::string_view("+-*/%~.'\"`[{(0123456789cClLoOeEuUdD"))
         noted[c] = true;
     noted[0] = true;
     return noted;
 }
 constexpr std::array<bool, 256> NOTED = notedBytes();
 
+// True when the bytes of a text alone show that ixMayCompute finds
+// nothing: outside strings, quoted names and { } comments no byte of a
+// sign (+ - * / % ~, a point, the -- and /* of comments), no number with
+// anything but digits or of more than 18 characters, no word of
+// wordToLookAt, "(" and CASE fewer than the depth, no SELECT or "{" at the
+// start. Quotes, braces and words are read where the tokenizer reads them
+// (a word begins after a byte that is not of one; digits right after a
+// parameter's are a number here). Every reason of ixMayCompute to say true
+// must show here.
 bool plainBytes(const std::string& sql) {
     size_t n = sql.size(), i = 0, opens = 0;
     while (i < n && (sql[i] == ' ' || (sql[i] >= '\t' && sql[i] <= '\r')))
@@ -589,7 +892,7 @@ bool plainBytes(const std::string& sql) {
             i++;
         if (i >= n)
             break;
-        char c = sql[i];
+        char c = d[i];
         switch (c) {
             case '+':
             case '-':
@@ -606,9 +909,9 @@ bool plainBytes(const std::string& sql) {
                 // Closed by the same mark, doubled inside; [...] by "]".
                 char close = c == '[' ? ']' : c;
                 for (i++; i < n; i++) {
-                    if (sql[i] != close)
+                    if (d[i] != close)
                         continue;
-                    if (close != ']' && i + 1 < n && sql[i + 1] == close) {
+                    if (close != ']' && i + 1 < n && d[i + 1] == close) {
                         i++;
                         continue;
                     }
@@ -617,35 +920,39 @@ bool plainBytes(const std::string& sql) {
                 continue;
             }
             case '{':
-                while (i < n && sql[i] != '}')
+                while (i < n && d[i] != '}')
                     i++;
                 continue;
             case '(':
                 opens++;
                 continue;
-            case 'c':
-            case 'C':
-                opens += n - i >= 4 && strncasecmp(sql.data() + i, "CASE", 4) == 0;
-                continue;
             default:
                 break;
         }
-        if (c < '0' || c > '9' || (i > 0 && wordByte(sql[i - 1])))
-            continue;
-        // A number: its characters up to the next that is not of a word.
+        if (i > 0 && wordByte(d[i - 1]))
+            continue;  // inside a word or a number
         size_t end = i;
-        for (; end < n && wordByte(sql[end]); end++)
-            if (sql[end] == 'e' || sql[end] == 'E')
+        while (end < n && wordByte(d[end]))
+            end++;
+        if (c >= '0' && c <= '9') {
+            // A number of digits alone, at most 18 of them.
+            if (end - i > 18 ||
+                !std::all_of(d + i, d + end, [](char x) { return x >= '0' && x <= '9'; }))
                 return false;
-        if (end - i > 18)
+        } else if (wordToLookAt(d + i, end - i)) {
             return false;
+        } else {
+            opens += end - i == 4 && strncasecmp(d + i, "CASE", 4) == 0;
+        }
+        i = end - 1;
     }
     return opens < static_cast<size_t>(IX_ARITH_DEPTH);
 }
 
 }  // namespace
 
-// A look over the tokens' places, without reading them into items.
+// A look over the tokens' places, without reading them into items; with
+// floating columns the pass always runs.
 bool ixMayCompute(const std::string& sql) {
     if (plainBytes(sql))
         return false;
@@ -660,7 +967,8 @@ bool ixMayCompute(const std::string& sql) {
             case IxToken::Comment:
                 continue;
             case IxToken::Word:
-                if (first && t.length == 6 && strncasecmp(p, "SELECT", 6) == 0)
+                if ((first && t.length == 6 && strncasecmp(p, "SELECT", 6) == 0) ||
+                    wordToLookAt(p, t.length))
                     return true;
                 opens += t.length == 4 && strncasecmp(p, "CASE", 4) == 0;
                 break;
@@ -685,17 +993,20 @@ bool ixMayCompute(const std::string& sql) {
     return opens >= static_cast<size_t>(IX_ARITH_DEPTH);
 }
 
-IxArith ixExactArith(const std::string& sql, const IxFloatingColumns& floating) {
+IxArith ixExactArith(const std::string& sql, const IxColumnTypes& columns) {
     IxArith out;
     // Most statements but SELECT have nothing to rewrite.
-    if (floating.empty() && !ixMayCompute(sql)) {
+    bool floating = false;
+    for (const auto& [name, column] : columns)
+        floating = floating || column.floating;
+    if (!floating && !ixMayCompute(sql)) {
         out.sql = sql;
         return out;
     }
     std::vector<IxToken> lx = ixTokenize(sql);
     bool tooDeep = false;
     std::unique_ptr<IxLevel> top = ixReadLevels(lx, IX_ARITH_DEPTH, tooDeep);
-    Pass pass(lx, floating);
+    Pass pass(lx, columns);
     if (!tooDeep) {
         const IxLevel& lv = *top;
         size_t n = lv.items.size();
@@ -724,6 +1035,7 @@ IxArith ixExactArith(const std::string& sql, const IxFloatingColumns& floating) 
         out.sql = sql;
         out.tooDeep = true;
         out.results.clear();
+        out.types.clear();
     }
     return out;
 }

@@ -1,14 +1,17 @@
 #include "sql/informix/ixdates.h"
 
 #include <pwd.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "foundation/getopt.h"
+#include "sql/informix/ixfunctions.h"
 #include "sql/informix/ixoperand.h"
 #include "sql/informix/ixvalues.h"
 #include "values/date.h"
@@ -28,11 +31,9 @@ bool anyNull(int argc, sqlite3_value** argv) {
     return false;
 }
 
-// The qualifier word of a DATETIME text as its stored form writes it: the
-// first unit from the first field (four digits YEAR, else the separator
-// after it), the last from the fields that follow; 0 when the text is not
-// one.
-int32_t textQualifier(const char* p, int n) {
+}  // namespace
+
+int32_t ixTextQualifier(const char* p, int n) {
     int i = 0;
     while (i < n && p[i] == ' ')
         i++;
@@ -80,6 +81,8 @@ int32_t textQualifier(const char* p, int n) {
     return qualDtMake(lp + last - first, first, last);
 }
 
+namespace {
+
 // A value as a DATETIME: a DATE (a stored DATE text, a day number, a date
 // text of DBDATE) as YEAR TO DAY, a DATETIME text in the qualifier from
 // (or its own). 0, or the error of a text that is neither.
@@ -95,12 +98,12 @@ int timeValue(sqlite3_value* v, int from, Datetime* out) {
         out->qual = static_cast<uint16_t>(from);
         return datetimeCvAsc(p, static_cast<unsigned>(n), out);
     }
-    if (ixDateParse(p, n, &day) || (from == IX_FROM_TEXT && textQualifier(p, n) == 0 &&
+    if (ixDateParse(p, n, &day) || (from == IX_FROM_TEXT && ixTextQualifier(p, n) == 0 &&
                                     charToDate(&day, p, n, nullptr) == 0 && day != NULL_DATE)) {
         out->qual = QUAL_DT_YEAR_TO_DAY;
         return datetimeCvDate(day, out);
     }
-    int32_t q = from == IX_FROM_TEXT ? textQualifier(p, n) : 0;
+    int32_t q = from == IX_FROM_TEXT ? ixTextQualifier(p, n) : 0;
     if (q == 0)
         return DATE_ERR_NOT_DATE;
     out->qual = static_cast<uint16_t>(q);
@@ -123,6 +126,10 @@ bool numberValue(sqlite3_value* v, decimal* out) {
     return p && ascToDecimal(out, p, sqlite3_value_bytes(v), 0, 0) == 0 && !decIsNull(out);
 }
 
+// The qualifier n UNITS unit is asked in: the widest first field the unit
+// takes, so that n is not cut.
+int32_t unitsQualifier(int unit) { return qualDtMake(9, unit, unit); }
+
 // n UNITS q as an INTERVAL; 0 or the error.
 int unitsValue(sqlite3_value* number, sqlite3_value* qualifier, Interval* out) {
     decimal n;
@@ -131,10 +138,8 @@ int unitsValue(sqlite3_value* number, sqlite3_value* qualifier, Interval* out) {
     int unit = sqlite3_value_int(qualifier);
     if (unit < DU_YEAR || unit > DU_FRACTION5)
         return DT_ERR_RANGE;
-    // The widest first field the qualifier takes: n is not cut.
-    int32_t q = qualDtMake(9, unit, unit);
     int status = 0;
-    Interval* iv = intervalUnits(&n, q, &status);
+    Interval* iv = intervalUnits(&n, unitsQualifier(unit), &status);
     if (status != 0)
         return status;
     *out = *iv;
@@ -245,30 +250,51 @@ void unitsArithFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultDatetime(ctx, out);
 }
 
+// --- what they give ------------------------------------------------------------------
+
+SqlColType dateType(const std::vector<std::string>&) { return {SQLDATE, 4}; }
+
+// extend(v, to, from): a DATETIME of the qualifier to.
+SqlColType extendType(const std::vector<std::string>& args) {
+    int32_t to = 0;
+    if (args.size() == 3 && ixIntegerArgument(args[1], &to) && to > 0)
+        return {SQLDTIME, to};
+    return {-1, 0};
+}
+
+// units(n, unit): an INTERVAL of the qualifier UNITS gives.
+SqlColType unitsType(const std::vector<std::string>& args) {
+    int32_t unit = 0;
+    if (args.size() == 2 && ixIntegerArgument(args[1], &unit) && unit >= DU_YEAR &&
+        unit <= DU_FRACTION5)
+        return {SQLINTERVAL, intervalUnits(&dec0, unitsQualifier(unit))->qual};
+    return {-1, 0};
+}
+
+// units_add(v, n, unit, from), units_sub(...): v's own type.
+SqlColType unitsArithType(const std::vector<std::string>& args) {
+    int32_t from = 0;
+    if (args.size() != 4 || !ixIntegerArgument(args[3], &from) || from == IX_FROM_TEXT)
+        return {-1, 0};
+    return from == IX_FROM_DATE ? SqlColType{SQLDATE, 4} : SqlColType{SQLDTIME, from};
+}
+
+constexpr IxFunction DATE_FUNCTIONS[] = {
+    {"mdy", 3, mdyFn, nullptr, nullptr, false, IxResult::Unknown, false, dateType},
+    {"day", 1, datePartFn<dateDay>, nullptr, nullptr, false, IxResult::Integer, false, nullptr},
+    {"month", 1, datePartFn<dateMonth>, nullptr, nullptr, false, IxResult::Integer, false, nullptr},
+    {"year", 1, datePartFn<dateYear>, nullptr, nullptr, false, IxResult::Integer, false, nullptr},
+    {"weekday", 1, datePartFn<dateWeekday>, nullptr, nullptr, false, IxResult::Integer, false,
+     nullptr},
+    {"user", 0, userFn, nullptr, nullptr, false, IxResult::Text, false, nullptr},
+    {"extend", 3, extendFn, nullptr, nullptr, false, IxResult::Unknown, false, extendType},
+    {"units", 2, unitsFn, nullptr, nullptr, false, IxResult::Unknown, false, unitsType},
+    {"units_add", 4, unitsArithFn<0>, nullptr, nullptr, false, IxResult::Unknown, false,
+     unitsArithType},
+    {"units_sub", 4, unitsArithFn<1>, nullptr, nullptr, false, IxResult::Unknown, false,
+     unitsArithType},
+};
+
 }  // namespace
 
-int ixDatesRegister(sqlite3* db) {
-    struct Function {
-        const char* name;
-        int args;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    };
-    static const Function functions[] = {
-        {"mdy", 3, mdyFn},
-        {"day", 1, datePartFn<dateDay>},
-        {"month", 1, datePartFn<dateMonth>},
-        {"year", 1, datePartFn<dateYear>},
-        {"weekday", 1, datePartFn<dateWeekday>},
-        {"user", 0, userFn},
-        {"extend", 3, extendFn},
-        {"units", 2, unitsFn},
-        {"units_add", 4, unitsArithFn<0>},
-        {"units_sub", 4, unitsArithFn<1>},
-    };
-    int rc = SQLITE_OK;
-    for (const Function& f : functions)
-        if (rc == SQLITE_OK)
-            rc = sqlite3_create_function(db, f.name, f.args, SQLITE_UTF8, nullptr, f.fn, nullptr,
-                                         nullptr);
-    return rc;
-}
+std::span<const IxFunction> ixDateFunctions() { return DATE_FUNCTIONS; }

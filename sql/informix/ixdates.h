@@ -24,9 +24,17 @@
 // A NULL argument gives NULL.
 #pragma once
 
-#include <sqlite3.h>
+#include <cstdint>
+
+// What TODAY becomes inside a statement: the local date in the stored
+// form of a DATE.
+constexpr const char* IX_TODAY_SQL = "date('now','localtime')";
 
 constexpr int IX_FROM_TEXT = 0;
 constexpr int IX_FROM_DATE = -1;
 
-int ixDatesRegister(sqlite3* db);
+// The qualifier word of a DATETIME text as its stored form writes it:
+// the first unit from the first field (four digits YEAR, else the
+// separator after it), the last from the fields that follow; 0 when the
+// text is not one.
+int32_t ixTextQualifier(const char* text, int len);

@@ -80,6 +80,8 @@
 //     an expression, number column       dec_fit(expression, type, length)
 //     a word or an expression, DATE or DATETIME column
 //                                        extend(expression, qualifier, 0)
+//     a word or an expression, INTERVAL column
+//                                        dec_fit(expression, type, qualifier)
 //   CREATE [TEMP|RAW|STANDARD] TABLE [IF NOT EXISTS] t (...)
 //                                        CREATE [TEMP] TABLE ... (RAW and
 //                                        STANDARD: how the server logs it)
@@ -124,7 +126,9 @@
 //                                        the same on the table (ixviews.h)
 // Arithmetic (ixExactArith, ixarith.cpp)
 //   + - * /, unary minus, fractional or long number literals
-//                                        the exact functions
+//                                        the exact functions (dec_time for
+//                                        DATETIME and INTERVAL operands)
+//   LIMIT and OFFSET of an expression    dec_fit(expression, INTEGER)
 
 namespace {
 
@@ -309,10 +313,10 @@ bool signedNumber(const std::vector<Tok>& toks, const std::vector<size_t>& sig, 
            toks[sig[from + 1]].kind == Tok::Number;
 }
 
-// An expression stored into a number, DATE or DATETIME column: its value
-// is brought to the column's type as a literal's is (a DATETIME to the
-// column's qualifier, as EXTEND does), the statement failing when it does
-// not convert or fit. A column that holds its decimals as floating point is
+// An expression stored into a number, DATE, DATETIME or INTERVAL column:
+// its value is brought to the column's type as a literal's is (a DATETIME
+// to the column's qualifier, as EXTEND does), the statement failing when
+// it does not convert or fit. A column that holds its decimals as floating point is
 // named, for its own check.
 void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
                    const IxTableColumn& column) {
@@ -329,6 +333,9 @@ void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_
         call = "extend(";
         args = std::to_string(t.type == SQLDATE ? QUAL_DT_YEAR_TO_DAY : t.length) + ", " +
                std::to_string(IX_FROM_TEXT);
+    } else if (t.type == SQLINTERVAL) {
+        call = "dec_fit(";
+        args = std::to_string(t.type) + ", " + std::to_string(t.length);
     } else {
         return;
     }
@@ -348,7 +355,8 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     else if (to != from + 1)
         return fitExpression(toks, sig, from, to, column);
     Tok& v = toks[sig[from]];
-    bool time = column.type.type == SQLDTIME || column.type.type == SQLDATE;
+    bool time = column.type.type == SQLDTIME || column.type.type == SQLDATE ||
+                column.type.type == SQLINTERVAL;
     if (time && v.kind == Tok::Word && !ixIsWord(v, "NULL"))
         return fitExpression(toks, sig, from, to, column);  // TODAY, CURRENT, a column
     if (v.kind == Tok::Param) {
@@ -1198,9 +1206,10 @@ bool tableListEnd(const Tok& t) {
 }
 
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
-// that hold their decimals as floating point, unless a table of the
-// statement has another column of that name.
-IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
+// in order (each table once), for the arithmetic pass: statementTypes
+// gives what it reads of them.
+std::vector<IxTableColumn> statementColumns(const IxToks& toks, const IxSig& sig,
+                                            const IxCatalog& catalog) {
     std::vector<std::string> seen;
     std::vector<IxTableColumn> columns;  // of every table, in turn
     auto table = [&](size_t k) {
@@ -1237,17 +1246,24 @@ IxFloatingColumns floatingColumns(const IxToks& toks, const IxSig& sig, const Ix
             }
         }
     }
-    // (Most tables hold none.)
-    IxFloatingColumns floating;
-    if (std::none_of(columns.begin(), columns.end(),
-                     [](const IxTableColumn& c) { return c.floating; }))
-        return floating;
-    IxFloatingColumns others;
-    for (const IxTableColumn& c : columns)
-        (c.floating ? floating : others).insert(c.name);
-    for (const std::string& n : others)
-        floating.erase(n);
-    return floating;
+    return columns;
+}
+
+// The columns by name: a name that two tables give with other types has
+// none, and holds its decimals as floating point only where every table
+// holds them so.
+IxColumnTypes statementTypes(const std::vector<IxTableColumn>& columns) {
+    IxColumnTypes types;
+    for (const IxTableColumn& c : columns) {
+        auto [at, added] = types.try_emplace(c.name, IxColumnInfo{c.type, c.floating});
+        IxColumnInfo& known = at->second;
+        if (added)
+            continue;
+        if (known.type.type != c.type.type || known.type.length != c.type.length)
+            known.type = {-1, 0};
+        known.floating = known.floating && c.floating;
+    }
+    return types;
 }
 
 }  // namespace
@@ -1301,10 +1317,14 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         ixThroughView(out, catalog);
     if (out.ddl)
         return;
-    IxFloatingColumns floating = floatingColumns(toks, sig, catalog);
-    if (floating.empty() && !ixMayCompute(out.sql))
+    // The arithmetic pass is asked whether it has anything to do before the
+    // columns are told it by name (a column of floating point makes it run).
+    std::vector<IxTableColumn> columns = statementColumns(toks, sig, catalog);
+    if (std::none_of(columns.begin(), columns.end(),
+                     [](const IxTableColumn& c) { return c.floating; }) &&
+        !ixMayCompute(out.sql))
         return;  // as it is
-    IxArith arith = ixExactArith(out.sql, floating);
+    IxArith arith = ixExactArith(out.sql, statementTypes(columns));
     if (arith.tooDeep) {
         out.error = IX_ERR_SYNTAX;
         out.errorText = "expressions nested more than " + std::to_string(IX_ARITH_DEPTH) + " deep";
@@ -1312,6 +1332,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     }
     out.sql = std::move(arith.sql);
     out.results = std::move(arith.results);
+    out.resultTypes = std::move(arith.types);
 }
 
 bool ixSingle(const std::string& text, std::string& statement) {

@@ -67,6 +67,9 @@ struct IxStatement {
     // SELECT: what the items of the outer select list give (empty when not
     // known), for the columns without a declared type.
     std::vector<IxResult> results;
+    // Their types where the statement fixes them (a DATE, DATETIME or
+    // INTERVAL computed), type -1 elsewhere.
+    std::vector<SqlColType> resultTypes;
     // ALTER TABLE and the INDEX statements: the table and the index as the
     // program names them, and the changes of the table.
     std::string table;

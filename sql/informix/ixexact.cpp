@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixdatearith.h"
 #include "sql/informix/ixerrors.h"
+#include "sql/informix/ixfunctions.h"
 #include "sql/informix/ixoperand.h"
 #include "sql/informix/ixvalues.h"
 #include "sql/sqltypes.h"
@@ -114,11 +117,32 @@ int remainder(const IxOperand& a, const IxOperand& b, IxOperand& r) {
     return 0;
 }
 
-// One step a op b; 0 or the error.
-int combine(Op op, const IxOperand& a, const IxOperand& b, IxOperand& r) {
+constexpr char OP_CHARS[] = "+-*/%";
+
+// MOD takes a DATE as its day number, as the operator does; false for a
+// DATETIME or INTERVAL, which has none.
+bool dayNumber(IxOperand& o) {
+    if (o.kind == IxOperand::Date)
+        o.kind = IxOperand::Int;
+    return o.kind != IxOperand::Time && o.kind != IxOperand::Span;
+}
+
+// One step a op b; 0 or the error (detail: what its text names).
+int combine(Op op, const IxOperand& a, const IxOperand& b, IxOperand& r, std::string& detail) {
     if (a.kind == IxOperand::Null || b.kind == IxOperand::Null) {
         r = IxOperand();
         return 0;
+    }
+    char sign = OP_CHARS[static_cast<int>(op)];
+    if (ixTemporal(a) || ixTemporal(b)) {
+        if (op != Op::Mod)
+            return ixTimeCombine(sign, a, b, r, detail);
+        IxOperand x = a, y = b;
+        if (!dayNumber(x) || !dayNumber(y)) {
+            detail = ixOperandTypeName(a) + " MOD " + ixOperandTypeName(b);
+            return FIELD_ERR_TYPE;
+        }
+        return remainder(x, y, r);
     }
     if (op == Op::Mod)
         return remainder(a, b, r);
@@ -189,49 +213,91 @@ void arithmetic(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     for (int k = 1; k < argc; k++) {
         IxOperand r;
-        int rc = combine(op, acc, ixOperand(argv[k]), r);
+        std::string detail;
+        int rc = combine(op, acc, ixOperand(argv[k]), r, detail);
         if (rc != 0) {
-            ixResultError(ctx, rc);
+            ixResultError(ctx, rc, detail);
             return;
         }
         acc = r;
     }
     ixResultOperand(ctx, acc);
+}
+
+// The operator of dec_calc and dec_time between two operands ('+', '-',
+// '*', '/', '%'); false for another value.
+bool operatorArg(sqlite3_value* v, Op& op) {
+    const unsigned char* t = sqlite3_value_text(v);
+    const char* at = t && t[0] && !t[1] ? std::strchr(OP_CHARS, t[0]) : nullptr;
+    if (!at)
+        return false;
+    op = static_cast<Op>(at - OP_CHARS);
+    return true;
 }
 
 // dec_calc(a, op, b, op, c ...): the operators ('+', '-', '*', '/', '%')
-// from left to right.
+// from left to right; dec_time(a, ta, op, b, tb ...) the same over
+// operands of the types their type words name (ixdatearith.h). typed: the
+// operands are followed by their words.
+template <bool typed>
 void calculate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc < 1 || argc % 2 == 0) {
-        sqlite3_result_error(ctx, "dec_calc takes an operator between each two operands", -1);
+    const char* name = typed ? "dec_time" : "dec_calc";
+    int step = typed ? 3 : 2;  // operator, operand [, word]
+    if (argc < step - 1 || (argc - (step - 1)) % step != 0) {
+        sqlite3_result_error(
+            ctx, (std::string(name) + " takes an operator between each two operands").c_str(), -1);
         return;
     }
-    IxOperand acc = ixOperand(argv[0]);
-    for (int k = 1; k + 1 < argc; k += 2) {
-        const unsigned char* t = sqlite3_value_text(argv[k]);
-        static const char ops[] = "+-*/%";
-        const char* at = t && t[0] && !t[1] ? std::strchr(ops, t[0]) : nullptr;
-        if (!at) {
-            sqlite3_result_error(ctx, "dec_calc takes + - * / % between its operands", -1);
+    auto operand = [&](int k, IxOperand& o) {
+        if (!typed) {
+            o = ixOperand(argv[k]);
+            return 0;
+        }
+        return ixTypedOperand(argv[k], sqlite3_value_int(argv[k + 1]), o);
+    };
+    IxOperand acc;
+    int rc = operand(0, acc);
+    for (int k = step - 1; rc == 0 && k + step - 1 < argc; k += step) {
+        Op op;
+        if (!operatorArg(argv[k], op)) {
+            sqlite3_result_error(
+                ctx, (std::string(name) + " takes + - * / % between its operands").c_str(), -1);
             return;
         }
-        static const Op byOp[] = {Op::Add, Op::Sub, Op::Mul, Op::Div, Op::Mod};
-        IxOperand r;
-        int rc = combine(byOp[at - ops], acc, ixOperand(argv[k + 1]), r);
+        IxOperand b, r;
+        std::string detail;
+        rc = operand(k + 1, b);
+        if (rc == 0)
+            rc = combine(op, acc, b, r, detail);
         if (rc != 0) {
-            ixResultError(ctx, rc);
+            ixResultError(ctx, rc, detail);
             return;
         }
         acc = r;
     }
+    if (rc != 0) {
+        ixResultError(ctx, rc);
+        return;
+    }
     ixResultOperand(ctx, acc);
 }
 
-void negate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    IxOperand a = ixOperand(argv[0]);
+// dec_neg(a [, word]): a DATE, DATETIME or INTERVAL has no negative.
+void negate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    IxOperand a;
+    int rc = ixTypedOperand(argv[0], argc > 1 ? sqlite3_value_int(argv[1]) : -1, a);
+    if (rc != 0) {
+        ixResultError(ctx, rc);
+        return;
+    }
     switch (a.kind) {
         case IxOperand::Null:
             sqlite3_result_null(ctx);
+            return;
+        case IxOperand::Date:
+        case IxOperand::Time:
+        case IxOperand::Span:
+            ixResultError(ctx, FIELD_ERR_TYPE, "- " + ixOperandTypeName(a));
             return;
         case IxOperand::Int:
             if (a.i != INT64_MIN) {
@@ -368,6 +434,18 @@ void fit(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             sqlite3_result_int64(ctx, x);
             return;
         }
+        case SQLINTERVAL: {
+            // From the qualifier of its own type, when the statement tells
+            // it (a fourth argument: the type word).
+            IxOperand v;
+            int rc = ixAssignTime(argv[0], argc > 3 ? sqlite3_value_int(argv[3]) : -1,
+                                  {type, length}, v);
+            if (rc != 0)
+                ixResultError(ctx, rc);
+            else
+                ixResultOperand(ctx, v);
+            return;
+        }
         default:
             sqlite3_result_value(ctx, argv[0]);
             return;
@@ -472,6 +550,9 @@ void places(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             return;
         case IxOperand::Real:
         case IxOperand::Other:
+        case IxOperand::Date:
+        case IxOperand::Time:
+        case IxOperand::Span:
             sqlite3_result_double(ctx, placesDouble(x.r, n, cut));
             return;
         case IxOperand::Int: {
@@ -519,6 +600,9 @@ void absolute(sqlite3_context* ctx, int, sqlite3_value** argv) {
             break;
         case IxOperand::Real:
         case IxOperand::Other:
+        case IxOperand::Date:
+        case IxOperand::Time:
+        case IxOperand::Span:
             sqlite3_result_double(ctx, std::fabs(x.r));
             return;
         case IxOperand::Dec:
@@ -529,49 +613,43 @@ void absolute(sqlite3_context* ctx, int, sqlite3_value** argv) {
     ixResultDecimal(ctx, x.d);
 }
 
+// dec_time(v, word): v as a value of the type (a DATETIME or INTERVAL
+// literal of the statement) gives the type that the word names.
+SqlColType typedValue(const std::vector<std::string>& args) {
+    int32_t word = -1;
+    if (args.size() == 2 && ixIntegerArgument(args[1], &word))
+        return ixWordType(word);
+    return {-1, 0};
+}
+
+// name, arguments, scalar, step, final, deterministic, result, numeric
+// arguments, type.
+constexpr IxFunction EXACT_FUNCTIONS[] = {
+    {"dec_add", -1, arithmetic<Op::Add>, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_sub", -1, arithmetic<Op::Sub>, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_mul", -1, arithmetic<Op::Mul>, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_div", -1, arithmetic<Op::Div>, nullptr, nullptr, true, IxResult::Decimal, false, nullptr},
+    {"dec_mod", -1, arithmetic<Op::Mod>, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_calc", -1, calculate<false>, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_time", -1, calculate<true>, nullptr, nullptr, true, IxResult::Unknown, false, typedValue},
+    {"dec_neg", 1, negate, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_neg", 2, negate, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_num", 1, numeric, nullptr, nullptr, true, IxResult::Number, false, nullptr},
+    {"dec_fit", -1, fit, nullptr, nullptr, true, IxResult::Unknown, false, nullptr},
+    {"mod", 2, arithmetic<Op::Mod>, nullptr, nullptr, true, IxResult::Number, true, nullptr},
+    {"round", 1, places<false>, nullptr, nullptr, true, IxResult::Number, true, nullptr},
+    {"round", 2, places<false>, nullptr, nullptr, true, IxResult::Number, true, nullptr},
+    {"trunc", 1, places<true>, nullptr, nullptr, true, IxResult::Number, true, nullptr},
+    {"trunc", 2, places<true>, nullptr, nullptr, true, IxResult::Number, true, nullptr},
+    {"abs", 1, absolute, nullptr, nullptr, true, IxResult::Number, true, nullptr},
+    {"sum", 1, nullptr, ixSumStep, ixSumFinal, true, IxResult::Number, true, nullptr},
+    {"total", 1, nullptr, ixSumStep, ixTotalFinal, true, IxResult::Number, true, nullptr},
+    {"avg", 1, nullptr, ixSumStep, ixAvgFinal, true, IxResult::Number, true, nullptr},
+};
+
 }  // namespace
 
-int ixExactRegister(sqlite3* db) {
-    struct Scalar {
-        const char* name;
-        int args;  // -1: any number
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    };
-    static const Scalar scalars[] = {
-        {"dec_add", -1, arithmetic<Op::Add>},
-        {"dec_sub", -1, arithmetic<Op::Sub>},
-        {"dec_mul", -1, arithmetic<Op::Mul>},
-        {"dec_div", -1, arithmetic<Op::Div>},
-        {"dec_mod", -1, arithmetic<Op::Mod>},
-        {"mod", 2, arithmetic<Op::Mod>},
-        {"dec_calc", -1, calculate},
-        {"dec_neg", 1, negate},
-        {"dec_num", 1, numeric},
-        {"dec_fit", -1, fit},
-        {"round", 1, places<false>},
-        {"round", 2, places<false>},
-        {"trunc", 1, places<true>},
-        {"trunc", 2, places<true>},
-        {"abs", 1, absolute},
-    };
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    int rc = SQLITE_OK;
-    for (const Scalar& s : scalars)
-        if (rc == SQLITE_OK)
-            rc =
-                sqlite3_create_function(db, s.name, s.args, flags, nullptr, s.fn, nullptr, nullptr);
-    struct Aggregate {
-        const char* name;
-        void (*final)(sqlite3_context*);
-    };
-    static const Aggregate aggregates[] = {
-        {"sum", ixSumFinal}, {"total", ixTotalFinal}, {"avg", ixAvgFinal}};
-    for (const Aggregate& a : aggregates)
-        if (rc == SQLITE_OK)
-            rc =
-                sqlite3_create_function(db, a.name, 1, flags, nullptr, nullptr, ixSumStep, a.final);
-    return rc;
-}
+std::span<const IxFunction> ixExactFunctions() { return EXACT_FUNCTIONS; }
 
 int ixExactErrorCode(const char* message, std::string* detail) {
     size_t n = std::strlen(IX_VALUE_ERROR);

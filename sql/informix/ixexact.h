@@ -3,7 +3,7 @@
 // decimal (32 digits) instead of SQLite's binary floating point:
 //
 //   dec_add(a, b, ...), dec_sub(a, b, ...), dec_mul(a, b, ...),
-//   dec_div(a, b, ...), dec_mod(a, b, ...), dec_neg(a)
+//   dec_div(a, b, ...), dec_mod(a, b, ...)
 //   dec_calc(a, '+', b, '*', c, ...)
 //       the operator (dec_calc: each operator between two operands) from
 //       left to right over the operands; two integers:
@@ -12,7 +12,15 @@
 //       operand: floating point; otherwise the exact decimal, written as
 //       its stored text. A zero divisor fails the statement with -1202.
 //       dec_mod is the remainder of the integer parts, with the sign of
-//       the dividend.
+//       the dividend. A DATE, DATETIME or INTERVAL operand computes as
+//       the 4GL operators do (ixdatearith.h); dec_mod takes a DATE as its
+//       day number.
+//   dec_time(a, ta, '+', b, tb, ...)
+//       dec_calc over operands of the types their type words ta, tb ...
+//       name (a DATETIME or INTERVAL column's; -1: as the value tells);
+//       dec_time(v, t) is v as a value of that type
+//   dec_neg(a [, t])
+//       a DATE, DATETIME or INTERVAL has no negative: -5010
 //   dec_num(v)
 //       a REAL v as the decimal of its 15 significant digits (what SQLite
 //       keeps of a decimal stored into a column without TEXT); other
@@ -23,7 +31,9 @@
 //       fit (an infinite REAL too) fails the statement with the conversion
 //       error. With a column name: the column holds its values as floating
 //       point, and a value with more digits than SQLite keeps fails with
-//       IX_ERR_FLOATING_COLUMN.
+//       IX_ERR_FLOATING_COLUMN. An INTERVAL column's value is brought to
+//       the column's qualifier; a type word in place of the column name
+//       names the qualifier the value is read in (else the column's).
 //   sum(x), avg(x), total(x)
 //       SQLite's own aggregates, exact over decimal texts
 //   round(x [, n]), trunc(x [, n]), abs(x), mod(x, y)
@@ -31,15 +41,13 @@
 //       take a negative n (tens, hundreds ...); mod is dec_mod
 //
 // The dialect carries arithmetic and long or fractional number literals
-// into these (ixarith.h).
+// into these (ixarith.h). They stand in one table (ixfunctions.h), which
+// the registration and the dialect both read.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <string>
-
-// Registers the functions and aggregates on a connection.
-int ixExactRegister(sqlite3* db);
 
 // The error of a value that a function refused, from SQLite's error text
 // of the statement: the conversion error (with its detail, when it has

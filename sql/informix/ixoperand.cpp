@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "sql/informix/ixdates.h"
 #include "sql/informix/ixvalues.h"
+#include "values/datetime.h"
 #include "values/mydec.h"
 
 // The text of a refused value's error: this prefix, the error number and
@@ -16,6 +18,32 @@ void ixInt64Decimal(sqlite3_int64 x, decimal* out) {
     // The digits of a 64-bit integer always make a decimal.
     static_cast<void>(ascToDecimal(out, buf, n, 0, 0));
 }
+
+namespace {
+
+// A text in the stored form of a DATE, or a DATETIME from its year on:
+// the operand it is.
+bool timeText(const char* p, int n, IxOperand& o) {
+    int32_t day = NULL_DATE;
+    if (ixDateParse(p, n, &day)) {
+        o.kind = IxOperand::Date;
+        o.i = day;
+        return true;
+    }
+    int32_t q = ixTextQualifier(p, n);
+    if (q == 0 || qualDtStart(q) != DU_YEAR || qualDtEnd(q) == DU_YEAR)
+        return false;
+    Datetime dt;
+    dt.qual = static_cast<uint16_t>(q);
+    if (datetimeCvAsc(p, static_cast<unsigned>(n), &dt) != 0 || datetimeIsNull(&dt))
+        return false;
+    o.kind = IxOperand::Time;
+    o.qual = dt.qual;
+    o.d = dt.dec;
+    return true;
+}
+
+}  // namespace
 
 IxOperand ixOperand(sqlite3_value* v) {
     IxOperand o;
@@ -37,8 +65,12 @@ IxOperand ixOperand(sqlite3_value* v) {
                 o.kind = IxOperand::Dec;
                 return o;
             }
-            o.kind = IxOperand::Other;
             o.r = sqlite3_value_double(v);
+            if (timeText(p, n, o))
+                return o;
+            o.kind = IxOperand::Other;
+            o.text = p;
+            o.bytes = n;
             return o;
         }
         default:
@@ -99,7 +131,27 @@ void ixResultOperand(sqlite3_context* ctx, const IxOperand& o) {
         case IxOperand::Other:
             sqlite3_result_double(ctx, o.r);
             return;
+        case IxOperand::Date:
+        case IxOperand::Time:
+        case IxOperand::Span: {
+            std::string text = ixTemporalText(o);
+            sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            return;
+        }
     }
+}
+
+std::string ixTemporalText(const IxOperand& o) {
+    if (o.kind == IxOperand::Date)
+        return ixDateText(static_cast<int32_t>(o.i));
+    Datetime dt;
+    dt.qual = o.qual;
+    dt.dec = o.d;
+    char buf[64];
+    int n = o.kind == IxOperand::Time
+                ? datetimeToChar(buf, sizeof buf - 1, &dt)
+                : intervalToChar(buf, sizeof buf - 1, reinterpret_cast<Interval*>(&dt));
+    return std::string(buf, static_cast<size_t>(n > 0 ? n : 0));
 }
 
 void ixResultError(sqlite3_context* ctx, int code, const std::string& detail) {

@@ -9,14 +9,25 @@
 #include "values/decimal.h"
 
 // An operand as the arithmetic sees it: a text that is a number is a
-// decimal; another text or a blob goes the way SQLite takes it (its
-// numeric prefix, as floating point).
+// decimal, a text in the stored form of a DATE ("2024-03-07") a DATE, and
+// a DATETIME text that begins with its year ("2024-03-07 10:30") a
+// DATETIME of the units it shows; another text or a blob goes the way
+// SQLite takes it (its numeric prefix, as floating point).
 struct IxOperand {
-    enum Kind { Null, Int, Real, Dec, Other } kind = Null;
-    sqlite3_int64 i = 0;
-    double r = 0;
-    decimal d{};
+    enum Kind { Null, Int, Real, Dec, Date, Time, Span, Other } kind = Null;
+    sqlite3_int64 i = 0;  // Int; Date: the day number
+    double r = 0;         // Real; Date, Time, Span and Other: the numeric prefix
+    decimal d{};          // Dec; Time (DATETIME) and Span (INTERVAL): the fields
+    uint16_t qual = 0;    // Time and Span: the qualifier
+    // Other: the text, while the function that read it runs.
+    const char* text = nullptr;
+    int bytes = 0;
 };
+
+// A DATE, DATETIME or INTERVAL operand.
+inline bool ixTemporal(const IxOperand& o) {
+    return o.kind == IxOperand::Date || o.kind == IxOperand::Time || o.kind == IxOperand::Span;
+}
 
 IxOperand ixOperand(sqlite3_value* v);
 double ixOperandDouble(const IxOperand& o);
@@ -26,9 +37,12 @@ decimal ixOperandDecimal(const IxOperand& o);
 IxOperand ixDecimalOperand(const decimal& d);
 void ixInt64Decimal(sqlite3_int64 x, decimal* out);
 
-// The result of a function: the operand (a decimal as its stored text).
+// The result of a function: the operand (a decimal, a DATE, DATETIME or
+// INTERVAL as its stored text).
 void ixResultOperand(sqlite3_context* ctx, const IxOperand& o);
 void ixResultDecimal(sqlite3_context* ctx, const decimal& d);
+// The stored text of a DATE, DATETIME or INTERVAL operand.
+std::string ixTemporalText(const IxOperand& o);
 // Fails the statement with an error number (and a detail for its text),
 // read back by ixExactErrorCode.
 void ixResultError(sqlite3_context* ctx, int code, const std::string& detail = std::string());

@@ -718,7 +718,9 @@ std::unique_ptr<Prepared> prepareText(std::string source) {
         IxColumn c;
         const char* name = sqlite3_column_name(p->st, i);
         SqlColType t;
-        if (sqlParseDeclType(sqlite3_column_decltype(p->st, i), t)) {
+        if (sqlParseDeclType(sqlite3_column_decltype(p->st, i), t) ||
+            (static_cast<size_t>(n) == p->stmt.resultTypes.size() &&
+             (t = p->stmt.resultTypes[static_cast<size_t>(i)]).type >= 0)) {
             c.type = t.type;
             c.length = t.length;
         }

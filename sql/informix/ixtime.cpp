@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "sql/informix/esql.h"
+#include "sql/informix/ixdatearith.h"
 #include "sql/informix/ixdates.h"
 #include "sql/informix/ixrewrite.h"
 #include "sql/sqltypes.h"
@@ -29,6 +30,28 @@ size_t timeUnit(const IxTok& t) {
         if (ixIsWord(t, TIME_UNITS[u].name))
             return u;
     return SIZE_MAX;
+}
+
+// The unit codes (values/field.h) of the units of TIME_UNITS but FRACTION.
+constexpr int UNIT_CODES[] = {DU_YEAR, DU_MONTH, DU_DAY, DU_HOUR, DU_MINUTE, DU_SECOND};
+static_assert(std::size(UNIT_CODES) == UNIT_FRACTION);
+
+// A value written next to an arithmetic operator, outside a schema
+// statement: it goes to the arithmetic with its type, as dec_time(value,
+// type word) (ixarith.h).
+bool arithmeticOperand(const IxToks& toks, const IxSig& sig, size_t from, size_t to) {
+    if (!sig.empty() && ixIsAnyWord(toks[sig[0]], {"CREATE", "ALTER"}))
+        return false;
+    auto op = [&](size_t k) {
+        const IxTok& t = toks[sig[k]];
+        return t.kind == IxToken::Punct &&
+               (t.text == "+" || t.text == "-" || t.text == "*" || t.text == "/" || t.text == "%");
+    };
+    return (from > 0 && op(from - 1)) || (to < sig.size() && op(to));
+}
+
+std::string typedValue(const std::string& value, const SqlColType& type) {
+    return "dec_time(" + value + ", " + std::to_string(ixTimeWord(type)) + ")";
 }
 
 // CURRENT [first TO last]: the local time now in the stored text of that
@@ -82,6 +105,13 @@ bool currentTime(IxToks& toks, const IxSig& sig, size_t& k) {
     } else {
         expr = "strftime('" + format + "','now','localtime')";
     }
+    if (arithmeticOperand(toks, sig, k, end)) {
+        int firstCode = UNIT_CODES[first];
+        int lastCode =
+            last == UNIT_FRACTION ? DU_SECOND + static_cast<int>(digits) : UNIT_CODES[last];
+        int32_t qual = qualDtMake((first == 0 ? 4 : 2) + lastCode - firstCode, firstCode, lastCode);
+        expr = typedValue(expr, {SQLDTIME, qual});
+    }
     ixClear(toks, sig, k, end);
     toks[sig[k]].out = expr;
     k = end - 1;
@@ -93,12 +123,10 @@ bool currentTime(IxToks& toks, const IxSig& sig, size_t& k) {
 // The unit code (values/field.h) of a unit word at k, FRACTION with its
 // digits (3 without); end moves past the unit.
 int unitCode(const IxToks& toks, const IxSig& sig, size_t k, size_t& end) {
-    static const int codes[] = {DU_YEAR, DU_MONTH, DU_DAY, DU_HOUR, DU_MINUTE, DU_SECOND};
-    static_assert(std::size(codes) == UNIT_FRACTION);
     size_t u = timeUnit(toks[sig[k]]);
     end = k + 1;
     if (u < UNIT_FRACTION)
-        return codes[u];
+        return UNIT_CODES[u];
     long digits = 3;
     if (end + 2 < sig.size() && ixIsPunct(toks[sig[end]], "(") &&
         ixIsPunct(toks[sig[end + 2]], ")")) {
@@ -236,16 +264,18 @@ struct TimeArithmetic {
 };
 
 // CURRENT at k with its qualifier; alone, only where a value stands or
-// when something is added to it (elsewhere it may be a column's name, or
-// WHERE CURRENT OF).
+// next to + or - (elsewhere it may be a column's name, or WHERE CURRENT
+// OF).
 bool currentWord(const IxToks& toks, const IxSig& sig, size_t k) {
     if (!ixIsWord(toks[sig[k]], "CURRENT") || (k > 0 && ixIsPunct(toks[sig[k - 1]], ".")))
         return false;
     if (k + 1 < sig.size() && timeUnit(toks[sig[k + 1]]) != SIZE_MAX)
         return true;
     const IxTok* next = k + 1 < sig.size() ? &toks[sig[k + 1]] : nullptr;
-    if (next && (ixIsPunct(*next, "+") || ixIsPunct(*next, "-")))
-        return true;  // the time, added to
+    const IxTok* before = k > 0 ? &toks[sig[k - 1]] : nullptr;
+    if ((next && (ixIsPunct(*next, "+") || ixIsPunct(*next, "-"))) ||
+        (before && (ixIsPunct(*before, "+") || ixIsPunct(*before, "-"))))
+        return true;  // the time, added to or taken from, or taken from something
     return !(next && (ixIsWord(*next, "OF") || ixIsPunct(*next, "."))) && ixInValue(toks, sig, k);
 }
 
@@ -297,12 +327,15 @@ bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCa
         }
         if (rc != 0)
             continue;
+        bool typed = text != "NULL" && arithmeticOperand(toks, sig, k, stop);
         for (size_t i = sig[k]; i < sig[stop - 1] + 1; i++) {
             toks[i].kind = IxTok::Space;
             toks[i].word = 0;
             toks[i].out.clear();
         }
         toks[sig[k]] = ixToken(text == "NULL" ? IxTok::Word : IxTok::String, text);
+        if (typed)
+            toks[sig[k]].out = typedValue(text, type);
         replaced = true;
         k = stop - 1;
     }

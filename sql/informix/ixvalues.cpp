@@ -15,6 +15,7 @@
 #include "foundation/file.h"
 #include "sql/informix/ixdates.h"
 #include "sql/informix/ixexact.h"
+#include "sql/informix/ixfunctions.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixoperand.h"
 #include "values/date.h"
@@ -691,9 +692,9 @@ int ixDecimalCompare(const char* a, int na, const char* b, int nb) {
 int ixRegister(sqlite3* db) {
     int rc = sqlite3_create_collation(db, "decimal", SQLITE_UTF8, nullptr, decimalCollation);
     if (rc == SQLITE_OK)
-        rc = ixExactRegister(db);
+        rc = ixRegisterFunctions(db, ixExactFunctions());
     if (rc == SQLITE_OK)
-        rc = ixDatesRegister(db);
+        rc = ixRegisterFunctions(db, ixDateFunctions());
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(db, "match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                      matchFunction, nullptr, nullptr);
@@ -705,11 +706,7 @@ int ixRegister(sqlite3* db) {
 
 // --- values stored into columns ---------------------------------------------------------
 
-namespace {
-
-// The run-time type a column's values take; TY_List for BYTE, TEXT and
-// unknown columns (values go in as they are).
-FieldType columnFieldType(const SqlColType& c) {
+FieldType ixColumnFieldType(const SqlColType& c) {
     switch (c.type) {
         case SQLCHAR:
         case SQLNCHAR:
@@ -740,6 +737,8 @@ FieldType columnFieldType(const SqlColType& c) {
             return {TY_List, 0, 0, nullptr, nullptr};
     }
 }
+
+namespace {
 
 // The host description of a value of run-time type ft over data.
 sqlvar_struct hostOf(const FieldType& ft, char* data) {
@@ -999,7 +998,7 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
     int room = charColumnRoom(column, &clip);
     if (room >= 0 && ixIsLocator(v) && isTextLocator(v))
         return bindLocator(st, i, reinterpret_cast<const loc_t*>(v.sqldata), true, room, clip);
-    FieldType cft = columnFieldType(column);
+    FieldType cft = ixColumnFieldType(column);
     if (column.type < 0 || cft.type == TY_List || natural(v, column))
         return ixBind(st, i, v, serial);
     FieldType hft = hostType(v);
@@ -1048,7 +1047,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
     if (isQuoted)
         quotedText = unquoted(literal);
     const std::string& text = isQuoted ? quotedText : literal;
-    FieldType cft = columnFieldType(column);
+    FieldType cft = ixColumnFieldType(column);
     // The value converted to a column's type that is not a text's (a text
     // is cut to the column as it stands).
     static_assert(DECIMAL_SIZE <= DATETIME_SIZE && sizeof(double) <= DATETIME_SIZE);

@@ -20,6 +20,7 @@
 
 #include "sql/informix/esql.h"
 #include "values/decimal.h"
+#include "values/field.h"
 
 // A described result column: its SQL type and length word, type -1 when the
 // column has no declared type (an expression).
@@ -28,6 +29,10 @@ struct IxColumn {
     int32_t length = 0;
     std::string name;
 };
+
+// The run-time type a column's values take; TY_List for BYTE, TEXT and
+// unknown columns (values go in as they are).
+FieldType ixColumnFieldType(const SqlColType& c);
 
 // The stored text of a decimal: every digit, no exponent, no trailing zeros
 // after the point, "0" for zero.

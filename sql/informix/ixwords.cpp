@@ -1,6 +1,7 @@
 // The server's words inside expressions that SQLite does not know.
 #include <cstdlib>
 
+#include "sql/informix/ixdates.h"
 #include "sql/informix/ixrewrite.h"
 
 namespace {
@@ -64,7 +65,7 @@ void ixExpressionWords(IxToks& toks, const IxSig& sig) {
         if (ixIsWord(t, "MATCHES"))
             t.out = "MATCH";
         else if (ixIsWord(t, "TODAY") && bare(toks, sig, k))
-            t.out = "date('now','localtime')";
+            t.out = IX_TODAY_SQL;
         else if (ixIsWord(t, "USER") && bare(toks, sig, k) && ixInValue(toks, sig, k))
             t.out = "user()";
         else if (ixIsWord(t, "NVL") && call)

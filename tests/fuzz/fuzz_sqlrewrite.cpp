@@ -17,8 +17,9 @@
 namespace {
 
 // One table of every kind of column: t (id serial, d decimal(10,2),
-// f decimal(30,2) held as floating point, n char(5), w date) and u, whose
-// serial SQLite does not number.
+// f decimal(30,2) held as floating point, n char(5), w date, dt datetime
+// year to second, iv interval day(3) to hour) and u, whose serial SQLite
+// does not number.
 IxCatalog catalog() {
     IxCatalog c;
     c.table = [](const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
@@ -34,7 +35,9 @@ IxCatalog catalog() {
                    {"d", {SQLDECIMAL, 10 << 8 | 2}},
                    {"f", {SQLDECIMAL, 30 << 8 | 2}, true, 0},
                    {"n", {SQLCHAR, 5}},
-                   {"w", {SQLDATE, 4}}};
+                   {"w", {SQLDATE, 4}},
+                   {"dt", {SQLDTIME, 0x0E0A}},
+                   {"iv", {SQLINTERVAL, 0x0546}}};
         serial = 0;
         return true;
     };
@@ -72,7 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ixParseTable(text, def);
     IxView view;
     ixParseView(text, tables, view);
-    IxArith a = ixExactArith(text, {"f"});
+    static const IxColumnTypes columns = {{"f", {{SQLDECIMAL, 0x1002}, true}},
+                                          {"d", {{SQLDATE, 4}, false}},
+                                          {"t", {{SQLDTIME, 0x0E0A}, false}},
+                                          {"i", {{SQLINTERVAL, 0x0E4A}, false}}};
+    IxArith a = ixExactArith(text, columns);
     if (a.tooDeep && a.sql != text)
         abort();  // too deep: as written
     return 0;

@@ -6,7 +6,7 @@ back with the sqlite3 shell and checked against Python's decimal.
 usage: sql_numbers.py TOVASM STAGE [CASE...]
 
 Covered: integer quotients (a decimal; a zero divisor is -1202 and changes
-nothing, UNLOAD keeps its file), an infinite or NaN FLOAT into a DECIMAL
+nothing, UNLOAD keeps its file; after LIMIT and OFFSET an integer), an infinite or NaN FLOAT into a DECIMAL
 column (-1226), tables made with the sqlite3 shell (DECIMAL and MONEY
 columns held as floating point: exact or refused with -6380; SERIAL
 columns numbered, SQLERRD[2], also after another process's rows), a
@@ -103,6 +103,36 @@ def integer_division():
         if not near(Decimal(quo), Decimal(a) / Decimal(b)) or int(rem) != want_rem:
             bad.append((a, b, quo, rem))
     check("quotients and remainders against decimal", bad, [])
+
+
+# --- quotients where SQLite takes an integer: LIMIT and OFFSET -------------------------------
+@case
+def limit_quotients():
+    p = Program("limits")
+    c = p.local("c", "CHAR(40)")
+    dv = p.local("dv", "DECIMAL(8,2)")
+    k = p.local("k", "INTEGER")
+    p.local("cu", "ObjectP")
+    p.execute("create database limits")
+    p.execute("create table t (k integer)")
+    for n in range(1, 11):
+        p.execute("insert into t values (%d)" % n)
+    p.whenever("ERROR", "CONTINUE")
+    selects(p, c, "select group_concat(k) from (select k from t order by k limit 10/3)",
+            "select group_concat(k) from (select k from t order by k limit 7 / 2 offset 5 / 2)",
+            # LIMIT m, n: m rows skipped, n taken
+            "select group_concat(k) from (select k from t order by k limit 2 * 1.5, 0.5 + 1)")
+    p.let(dv, Dec("2.75"))
+    p.using(dv)
+    p.into(c)
+    p.select("select group_concat(k) from (select k from t order by k limit ?)", use=1)
+    p.out(G("status"), c)
+    p.declare("cu", "cu", "select k from t order by k desc limit 10 / 4")
+    p.foreach("cu", [k], lambda q: q.out(k))
+    code, out, err = run(p)
+    check("limit quotients run", (code, err), (0, ""))
+    check("limit quotients", [line.rstrip() for line in out.split("\n")[:-1]],
+          ["0|1,2,3|", "0|3,4,5|", "0|4|", "0|1,2|", "10|", "9|"])
 
 
 # --- an infinite or NaN REAL into a DECIMAL column ------------------------------------------

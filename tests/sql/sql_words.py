@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The server's words inside statements, run by the database runner on a
 SQLite file: MDY, DAY, MONTH, YEAR and WEEKDAY over generated dates,
-n UNITS q added to and taken from dates, CURRENT and USER where a value
+n UNITS q added to and taken from dates, + and - of DATE, DATETIME and
+INTERVAL values (stored, compared, ordered, described and fetched),
+CURRENT and USER where a value
 stands, EXTEND, substrings, NVL and DECODE, RAW and STANDARD tables,
 IF [NOT] EXISTS, TRUNCATE, and INSERT, UPDATE and DELETE through views.
 What the program stored is read back with the sqlite3 shell, and the dates
@@ -10,6 +12,7 @@ are checked against Python's own calendar.
 usage: sql_words.py TOVASM STAGE [CASE...]
 """
 import datetime
+import decimal
 import os
 import pwd
 import random
@@ -123,7 +126,8 @@ def units():
     check("units statuses", out.split("\n")[:-1], want)
     check("units against Python", shell("units.db", "select day, plus, minus from u order by k"),
           "".join(stored))
-    # Alone, after TODAY and CURRENT, one after the other, in a condition.
+    # Alone, after TODAY and CURRENT, one after the other, in a condition. A
+    # DATE is fetched into CHAR in the format of DBDATE, as a DATE column is.
     p = Program("units2")
     p.local("c", "CHAR(40)")
     p.local("n", "INTEGER")
@@ -141,10 +145,126 @@ def units():
     code, out, err = run(p)
     check("units alone run", (code, err), (0, ""))
     check("units alone", out.split("\n")[:-1],
-          ["         5|", "%s|" % (before + datetime.timedelta(days=1)),
+          ["         5|", "%s|" % (before + datetime.timedelta(days=1)).strftime("%m/%d/%Y"),
            "%s|" % (datetime.datetime.combine(rows[0][0], datetime.time(2)) +
                     datetime.timedelta(days=1)).strftime("%Y-%m-%d %H"),
            "%d|" % sum(1 for day, _, _ in rows if day <= before - datetime.timedelta(days=1))])
+
+
+# --- arithmetic on DATE, DATETIME and INTERVAL values --------------------------------------------
+def day_number(day):
+    """The 4GL day number of a date: 1 January 1900 is day 1."""
+    return day.toordinal() - 693595
+
+
+def interval_text(delta):
+    """A timedelta as the text of an INTERVAL DAY(5) TO SECOND."""
+    sign = "-" if delta < datetime.timedelta(0) else ""
+    whole = abs(delta)
+    hours, rest = divmod(whole.seconds, 3600)
+    return "%s%d %02d:%02d:%02d" % (sign, whole.days, hours, rest // 60, rest % 60)
+
+
+@case
+def date_arithmetic():
+    first = datetime.date(1900, 1, 1)
+    days = [datetime.date(2000, 2, 29), datetime.date(1900, 1, 1), datetime.date(2099, 12, 31)]
+    days += [first + datetime.timedelta(days=DATES.randrange(73000)) for _ in range(37)]
+    rows = []
+    for k, d in enumerate(days):
+        e = first + datetime.timedelta(days=DATES.randrange(73000))
+        n = DATES.randrange(-5000, 5001)
+        f = decimal.Decimal(DATES.randrange(-99999, 100000)).scaleb(-2)
+        dt = datetime.datetime.combine(first + datetime.timedelta(days=DATES.randrange(1000, 72000)),
+                                       datetime.time(DATES.randrange(24), DATES.randrange(60),
+                                                     DATES.randrange(60)))
+        iv = datetime.timedelta(seconds=DATES.randrange(-10 ** 9, 10 ** 9))
+        rows.append((k, d, e, n, f, dt, iv))
+    p = program("darith", ["create table d (k integer, d date, e date, n integer, f decimal(8,2),"
+                           " dt datetime year to second, iv interval day(5) to second, plus date,"
+                           " minus date, days integer, moved datetime year to second,"
+                           " back interval day(5) to second)"])
+    p.local("m", "INTEGER")
+    p.local("j", "INTEGER")
+    p.local("x", "CHAR(10)")
+    p.local("cd", "ObjectP")
+    p.local("cu", "ObjectP")
+    for k, d, e, n, f, dt, iv in rows:
+        p.execute("insert into d (k, d, e, n, f, dt, iv) values (%d, '%s', '%s', %d, %s, '%s',"
+                  " interval (%s) day(5) to second)" % (k, d, e, n, f, dt, interval_text(iv)))
+    # Computed inside SQL and stored; a pair the operators refuse changes nothing.
+    p.execute("update d set plus = d + n, minus = d - f, days = d - e, moved = dt + iv,"
+              " back = moved - dt")
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.execute("update d set back = dt - datetime (1900-01-01 00:00:00) year to second - iv")
+    p.out(G("status"))
+    for text in ("update d set dt = dt + n", "update d set plus = -d",
+                 "update d set dt = dt + moved where k = 1"):
+        p.execute(text)
+        p.out(G("status"), G("sqlca.sqlerrm"))
+    # Read back by a condition and an order on such expressions, into CHAR
+    # (the DBDATE format) and INTEGER (the day number of a DATE).
+    p.declare("cu", "cu", "select k, d - e, d + 1, d + 1 from d where d - 30 > e"
+                          " order by d - e desc, k")
+    p.foreach("cu", [V("n"), V("m"), V("x"), V("j")], lambda q: q.out(V("n"), V("m"), V("x"), V("j")))
+    p.declare("cd", "cd", "select k from d order by d + n, k")
+    p.foreach("cd", [V("n")], lambda q: q.out(V("n")))
+    # Described by what they are (a DATETIME plus an INTERVAL keeps its own
+    # qualifier: YEAR TO HOUR).
+    p.declare_dynamic("cx", "cx", "select d + 1, d - e, dt + iv, moved - dt, extend(d, year to hour)"
+                                  " + 30 units minute from d where k = 0")
+    p.local("cx", "ObjectP")
+    p.open("cx")
+    p.fetch("cx", into=0)
+    for k in range(1, 6):
+        p.statement('pushCon "out"', "pushInt %d" % k, "call1 sql_F_getsqltype", "pushInt %d" % k,
+                    "call1 sql_F_getsqlvalue", "genList 2", "call0 channel_F_write")
+    # TODAY, MDY, EXTEND and UNITS with them.
+    p.into(V("n"), V("m"), V("x"), V("c"))
+    p.select("select today - d, d + 1 units day - e, mdy(1, 1, year(d)) - 1,"
+             " extend(d, year to day) - extend(e, year to day) from d where k = 3")
+    p.out(V("n"), V("m"), V("x"), V("c"))
+    before = datetime.date.today()
+    code, out, err = run(p, DBDATE="DMY4.")
+    after = datetime.date.today()
+    check("date arithmetic run", (code, err), (0, ""))
+    lines = out.split("\n")[:-1]
+    dbdate = lambda day: day.strftime("%d.%m.%Y")  # noqa: E731
+    check("date arithmetic statuses", lines[:5],
+          ["0|%d|" % len(rows), "0|",
+           "-1260|DATETIME YEAR TO SECOND + INTEGER|", "-5010|- DATE|",
+           "-1260|DATETIME YEAR TO SECOND + DATETIME YEAR TO SECOND|"])
+    stored = []
+    for k, d, e, n, f, dt, iv in rows:
+        stored.append("%d|%s|%s|%d|%s|%s|%s\n" % (
+            k, d + datetime.timedelta(days=n), d - datetime.timedelta(days=int(f)), (d - e).days,
+            (dt + iv).strftime("%Y-%m-%d %H:%M:%S"), dt,
+            interval_text(dt - datetime.datetime(1900, 1, 1) - iv)))
+    check("date arithmetic against Python",
+          shell("darith.db", "select k, plus, minus, days, moved, dt, trim(back) from d order by k"),
+          "".join(stored))
+    late = sorted((r for r in rows if r[1] - datetime.timedelta(days=30) > r[2]),
+                  key=lambda r: (-(r[1] - r[2]).days, r[0]))
+    want = ["%d|%d|%s|%s|" % (k, (d - e).days, dbdate(d + datetime.timedelta(days=1)),
+                              day_number(d + datetime.timedelta(days=1)))
+            for k, d, e, n, f, dt, iv in late]
+    at = 5 + len(want)
+    check("date arithmetic where and order", [line.rstrip() for line in lines[5:at]], want)
+    order = sorted(rows, key=lambda r: (r[1] + datetime.timedelta(days=r[3]), r[0]))
+    check("date arithmetic order by a date", lines[at:at + len(rows)], ["%d|" % r[0] for r in order])
+    at += len(rows)
+    k, d, e, n, f, dt, iv = rows[0]
+    check("date arithmetic described", lines[at:at + 5],
+          ["DATE|%s|" % dbdate(d + datetime.timedelta(days=1)), "INTEGER|%d|" % (d - e).days,
+           "DATETIME|%s|" % (dt + iv).strftime("%Y-%m-%d %H:%M:%S"),
+           "INTERVAL|%s|" % interval_text(iv).rjust(18),
+           "DATETIME|%s 00|" % d])
+    k, d, e, n, f, dt, iv = rows[3]
+    today = lines[at + 5].split("|")
+    check("date arithmetic with TODAY, MDY, EXTEND and UNITS",
+          (int(today[0]) in ((before - d).days, (after - d).days), today[1:]),
+          (True, ["%d" % ((d - e).days + 1), dbdate(datetime.date(d.year - 1, 12, 31)),
+                  "%s" % ("%d" % (d - e).days).rjust(9), ""]))
 
 
 # --- CURRENT and USER where a value stands, EXTEND --------------------------------------------

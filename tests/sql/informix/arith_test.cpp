@@ -137,7 +137,7 @@ TEST(ExactArith, Results) {
 // Columns that hold their decimals as floating point are read through
 // dec_num where they are computed with, and only there.
 TEST(ExactArith, FloatingColumns) {
-    IxFloatingColumns floating = {"d"};
+    IxColumnTypes floating = {{"d", {{SQLDECIMAL, 0x1002}, true}}};
     struct Case {
         const char* in;
         const char* out;
@@ -154,6 +154,105 @@ TEST(ExactArith, FloatingColumns) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ixExactArith(c.in, floating).sql, c.out) << c.in;
+}
+
+// DATE, DATETIME and INTERVAL operands of the statement's columns and
+// functions: a DATE computes through the exact functions (its text tells
+// what it is), a chain with a DATETIME or INTERVAL through dec_time with
+// each operand's type word (DATE 7, DATETIME YEAR TO SECOND 920074, INTERVAL
+// DAY(3) TO HOUR 345614, -1 where the value tells), and a result of these
+// types is neither cast nor collated as a decimal.
+TEST(ExactArith, DatesAndTimes) {
+    const IxColumnTypes columns = {{"d", {{SQLDATE, 4}, false}},
+                                   {"e", {{SQLDATE, 4}, false}},
+                                   {"n", {{SQLINT, 4}, false}},
+                                   {"dt", {{SQLDTIME, 0x0E0A}, false}},
+                                   {"iv", {{SQLINTERVAL, 0x0546}, false}}};
+    const std::string today = "date('now','localtime')";
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"select d - 30, e - d, mdy(1, 1, 2024) + n from t",
+         "select dec_sub(d, 30) AS \"d - 30\", (dec_sub(e, d) COLLATE decimal) AS \"e - d\", "
+         "dec_add(mdy(1, 1, 2024), n) AS \"mdy(1, 1, 2024) + n\" from t"},
+        // (DATETIME - 1 has no type: it fails when it runs)
+        {"select dt + iv - iv, t.dt - 1 from t",
+         "select dec_time(dt, 920074, '+', iv, 345614, '-', iv, 345614) AS \"dt + iv - iv\", "
+         "(dec_time(t.dt, 920074, '-', 1, -1) COLLATE decimal) AS \"t.dt - 1\" from t"},
+        {"select -dt, -d, -n from t",
+         "select (dec_neg(dt, 920074) COLLATE decimal) AS \"-dt\", (dec_neg(d, 7) COLLATE "
+         "decimal) AS \"-d\", (dec_neg(n) COLLATE decimal) AS \"-n\" from t"},
+        // Compared and ordered as what they are.
+        {"select * from t where d > " + today + " - 7 and d - e > 30 order by d + 1, dt - dt",
+         "select * from t where d > dec_sub(" + today +
+             ", 7) and CAST(dec_sub(d, e) AS TEXT) COLLATE decimal > 30 order by dec_add(d, 1), "
+             "dec_time(dt, 920074, '-', dt, 920074)"},
+        // A value brought to its column's type is read as the type it has.
+        {"update t set dt = extend(dt + iv, 3594, 0), iv = dec_fit(iv * 2, 14, 1350)",
+         "update t set dt = extend(dec_time(dt, 920074, '+', iv, 345614), 3594, 3594), iv = "
+         "dec_fit(dec_time(iv, 345614, '*', 2, -1), 14, 1350, 476686)"},
+        {"select units_add(d + 1, 30, 8, 0) from t",
+         "select units_add(dec_add(d, 1), 30, 8, -1) AS \"units_add(d + 1, 30, 8, 0)\" from t"},
+        // (also where nothing else is computed)
+        {"update t set w = dec_fit(iv, 14, 1640)",
+         "update t set w = dec_fit(iv, 14, 1640, 345614)"},
+        // A literal the rewrite typed.
+        {"select dec_time('1', 1294) * 2 from t",
+         "select dec_time(dec_time('1', 1294), 1294, '*', 2, -1) AS \"dec_time('1', 1294) * 2\" "
+         "from t"},
+        // LIMIT and OFFSET take integers.
+        {"select d from t limit 10 / 3 offset ?",
+         "select d from t limit dec_fit(dec_div(10, 3), 2, 4) offset dec_fit(?, 2, 4)"},
+        {"select d from t limit 2, 3", "select d from t limit 2, 3"},
+        {"delete from t where n in (select n from u limit ?)",
+         "delete from t where n in (select n from u limit dec_fit(?, 2, 4))"},
+        {"select d from (select d from t limit 1.5) limit -1",
+         "select d from (select d from t limit dec_fit('1.5', 2, 4)) limit dec_fit(-1, 2, 4)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ixExactArith(c.in, columns).sql, c.out) << c.in;
+    // A long chain is cut every 33 operands: each call takes the type of
+    // the one before.
+    std::string chain = "dt" + repeat(" + iv", 40);
+    EXPECT_EQ(ixExactArith("select " + chain + " from t", columns).sql,
+              "select dec_time(dec_time(dt, 920074" + repeat(", '+', iv, 345614", 32) +
+                  "), 920074" + repeat(", '+', iv, 345614", 8) + ") AS \"" + chain + "\" from t");
+}
+
+// The types DESCRIBE takes from the statement for such items.
+TEST(ExactArith, DateAndTimeResults) {
+    const IxColumnTypes columns = {{"d", {{SQLDATE, 4}, false}},
+                                   {"e", {{SQLDATE, 4}, false}},
+                                   {"dt", {{SQLDTIME, 0x0E0A}, false}},
+                                   {"iv", {{SQLINTERVAL, 0x0546}, false}},
+                                   {"hm", {{SQLDTIME, 0x0468}, false}}};
+    IxArith a = ixExactArith(
+        "select d + 1, d - e, dt - iv, dt - dt, iv * 2, date('now','localtime'), mdy(1, 2, 3), "
+        "extend(d, 1034, -1), units(5, 4), units_add(d, 1, 4, -1), d + ?, dt + 1, hm - '10:00' "
+        "from t",
+        columns);
+    using R = IxResult;
+    EXPECT_EQ(a.results,
+              (std::vector<IxResult>{R::Unknown, R::Integer, R::Unknown, R::Unknown, R::Unknown,
+                                     R::Unknown, R::Unknown, R::Unknown, R::Unknown, R::Unknown,
+                                     R::Unknown, R::Unknown, R::Unknown}));
+    std::vector<std::pair<int, int32_t>> types;
+    for (const SqlColType& t : a.types)
+        types.push_back({t.type, t.length});
+    EXPECT_EQ(types, (std::vector<std::pair<int, int32_t>>{{SQLDATE, 4},
+                                                           {-1, 0},
+                                                           {SQLDTIME, 0x0E0A},
+                                                           {SQLINTERVAL, 0x0E4A},
+                                                           {SQLINTERVAL, 0x0746},
+                                                           {SQLDATE, 4},
+                                                           {SQLDATE, 4},
+                                                           {SQLDTIME, 1034},
+                                                           {SQLINTERVAL, 0x0944},
+                                                           {SQLDATE, 4},
+                                                           {-1, 0},
+                                                           {-1, 0},
+                                                           {SQLINTERVAL, 0x0468}}));
 }
 
 // Statements other than SELECT without arithmetic are given back as they

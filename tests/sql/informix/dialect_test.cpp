@@ -113,7 +113,8 @@ TEST(Dialect, EveryStepOnItsOwnWords) {
         {"insert into orders values (0, 'abcdefghijklmn', -12.300, '2024-03-07')",
          "insert into orders values (NULL, 'abcdefghij', '-12.3', '2024-03-07')", 0},
         {"insert into orders values (0, 'it''s   ', 007, today)",
-         "insert into orders values (NULL, 'it''s', '7', extend(date('now','localtime'), 2052, 0))",
+         "insert into orders values (NULL, 'it''s', '7', extend(date('now','localtime'), 2052, "
+         "-1))",
          0},
         {"insert into orders (name, amount) values ({ a.note } \"x\", 1e3)",
          "insert into orders (name, amount) values (  'x', '1000')", 0},
@@ -126,7 +127,7 @@ TEST(Dialect, EveryStepOnItsOwnWords) {
          "name = '(case)'",
          0},
         {"update orders set name = user, day = today where name matches 'a*'",
-         "update orders set name = user(), day = extend(date('now','localtime'), 2052, 0) where "
+         "update orders set name = user(), day = extend(date('now','localtime'), 2052, -1) where "
          "name MATCH 'a*'",
          0},
         {"update statistics for table orders", "", 0},
@@ -347,7 +348,8 @@ TEST(Dialect, Names) {
 // The server's words inside statements, written as SQLite's expressions
 // and the adapter's functions (units and qualifiers by their codes:
 // DAY 4, MINUTE 8; YEAR TO DAY 2052, YEAR TO MINUTE 3080, YEAR TO
-// FRACTION(3) 4365, HOUR TO MINUTE 1128).
+// FRACTION(3) 4365, HOUR TO MINUTE 1128; a DATETIME next to an operator
+// goes with its type word, YEAR TO FRACTION(3) 1117450).
 TEST(Dialect, ServerWords) {
     const std::string now = "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
     const std::string today = "date('now','localtime')";
@@ -364,7 +366,7 @@ TEST(Dialect, ServerWords) {
          "select current, a from t where current of = 1"},
         {"delete from t where current of c1", "delete from t WHERE rowid = ?"},
         {"select current + 5 units minute from t",
-         "select units_add(" + now + " , 5 , 8, 4365) from t"},
+         "select units_add(dec_time(" + now + ", 1117450) , 5 , 8, 4365) from t"},
         // USER where a value stands, and as a DEFAULT
         {"select user from t where who = user", "select user from t where who = user()"},
         {"create table t (who char(8) default user)",
@@ -381,8 +383,12 @@ TEST(Dialect, ServerWords) {
         {"select 5 units day, ? units minute from t", "select units(5 , 4), units(? , 8) from t"},
         {"select day + 1 units day, day - (n) units month from orders",
          "select units_add(day , 1 , 4, -1), units_sub(day , (n) , 2, -1) from orders"},
+        // (the second step reads what the first gives as the DATE it is, -1;
+        // the column keeps the name of the step's text)
         {"select today + 1 units day + 2 units minute from t",
-         "select units_add(units_add(" + today + " , 1 , 4, -1) , 2 , 8, 0) from t"},
+         "select units_add(units_add(" + today +
+             " , 1 , 4, -1) , 2 , 8, -1) AS \"units_add(units_add(" + today +
+             " , 1 , 4, -1) , 2 , 8, 0)\" from t"},
         {"select a from t where t.b > today - 7 units day",
          "select a from t where t.b > units_sub(" + today + " , 7 , 4, -1)"},
         // substrings, NVL, DECODE
@@ -395,12 +401,14 @@ TEST(Dialect, ServerWords) {
          "select CASE (?) WHEN ( 1) THEN ( 'one') WHEN ( 2) THEN ( 'two') ELSE ( 'many') END "
          "from t"},
         {"select decode(a, 1) from t", "select decode(a, 1) from t"},
-        // DATE and DATETIME columns take values as a 4GL assignment does
+        // DATE and DATETIME columns take values as a 4GL assignment does,
+        // from the type the value has where the statement tells it (TODAY
+        // a DATE, -1), else from its text (0)
         {"insert into visits (at, who) values (current, user)",
          "insert into visits (at, who) values (extend(" + now + ", 1128, 0), user())"},
         {"update orders set day = today, name = user where day < mdy(1, 2, 2024)",
          "update orders set day = extend(" + today +
-             ", 2052, 0), name = user() where day < "
+             ", 2052, -1), name = user() where day < "
              "mdy(1, 2, 2024)"},
         {"update orders set day = NULL", "update orders set day = NULL"},
     };
@@ -786,4 +794,31 @@ TEST(Dialect, ThroughViews) {
             EXPECT_EQ(s.sql, k.out) << k.in;
         }
     }
+}
+
+// A DATETIME or INTERVAL literal, or CURRENT, next to an operator goes to
+// the arithmetic with its type word (HOUR TO MINUTE 288778, YEAR TO DAY
+// 525322, DAY(2) TO DAY 148494); elsewhere, and in a schema statement, it
+// stays its stored text.
+TEST(Dialect, TimeValuesNextToOperators) {
+    const std::string day = "strftime('%Y-%m-%d','now','localtime')";
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"select at - datetime (10:00) hour to minute from visits",
+         "select dec_time(at, 288778, '-', dec_time('10:00', 288778), 288778) AS \"at - "
+         "dec_time('10:00', 288778)\" from visits"},
+        {"select id from orders where day > current year to day - interval (7) day to day",
+         "select id from orders where day > dec_time(dec_time(" + day +
+             ", 525322), 525322, '-', dec_time('  7', 148494), 148494)"},
+        {"select id from orders where day > datetime (2024-03-07) year to day",
+         "select id from orders where day > '2024-03-07'"},
+        {"create table u (a datetime year to day default current year to day, "
+         "b date check (b > 1 - 2))",
+         "create table u (a \"DATETIME YEAR TO DAY\" default (" + day +
+             "), b date check (b > 1 - 2))"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rewrite(c.in).sql, c.out) << c.in;
 }
