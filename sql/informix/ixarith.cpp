@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -841,9 +842,11 @@ size_t selectList(Pass& pass, const IxLevel& top, size_t k, IxArith& out) {
 // The words after which the pass may have something to do: LIMIT and
 // OFFSET take integers, and the calls that bring a value to a type read it
 // in its own type (Pass::conversion).
+constexpr std::string_view WORDS_TO_LOOK_AT[] = {"LIMIT",     "OFFSET",    "EXTEND",
+                                                 "UNITS_ADD", "UNITS_SUB", "DEC_FIT"};
 bool wordToLookAt(const char* p, size_t n) {
-    for (const char* w : {"LIMIT", "OFFSET", "EXTEND", "UNITS_ADD", "UNITS_SUB", "DEC_FIT"})
-        if (n == std::strlen(w) && strncasecmp(p, w, n) == 0)
+    for (std::string_view w : WORDS_TO_LOOK_AT)
+        if (n == w.size() && strncasecmp(p, w.data(), n) == 0)
             return true;
     return false;
 }
@@ -856,16 +859,30 @@ bool wordByte(char c) {
 }
 
 // The bytes plainBytes looks at: signs, quotes, braces, "(", digits, the
-// first letters of CASE and of the words of wordToLookAt, and the zero byte
-// that ends a text.
+// first letters of CASE and of the words of wordToLookAt in either case,
+// and the zero byte that ends a text.
 constexpr std::array<bool, 256> notedBytes() {
     std::array<bool, 256> noted{};
-    for (unsigned char c : std::string_view("+-*/%~.'\"`[{(0123456789cClLoOeEuUdD"))
+    for (unsigned char c : std::string_view("+-*/%~.'\"`[{(0123456789cC"))
         noted[c] = true;
+    for (std::string_view w : WORDS_TO_LOOK_AT) {
+        noted[static_cast<unsigned char>(w[0])] = true;
+        noted[static_cast<unsigned char>(w[0] | 0x20)] = true;
+    }
     noted[0] = true;
     return noted;
 }
 constexpr std::array<bool, 256> NOTED = notedBytes();
+
+// The lengths of the words of wordToLookAt, a bit each.
+constexpr uint64_t lookAtLengths() {
+    uint64_t lengths = 0;
+    for (std::string_view w : WORDS_TO_LOOK_AT)
+        lengths |= uint64_t{1} << w.size();
+    return lengths;
+}
+constexpr uint64_t LOOK_AT_LENGTHS = lookAtLengths();
+static_assert(std::size(WORDS_TO_LOOK_AT) > 0);
 
 // True when the bytes of a text alone show that ixMayCompute finds
 // nothing: outside strings, quoted names and { } comments no byte of a
@@ -939,10 +956,12 @@ bool plainBytes(const std::string& sql) {
             if (end - i > 18 ||
                 !std::all_of(d + i, d + end, [](char x) { return x >= '0' && x <= '9'; }))
                 return false;
-        } else if (wordToLookAt(d + i, end - i)) {
-            return false;
         } else {
-            opens += end - i == 4 && strncasecmp(d + i, "CASE", 4) == 0;
+            // Most words have none of the lengths of those looked for.
+            size_t n = end - i;
+            if (n < 64 && ((LOOK_AT_LENGTHS >> n) & 1) && wordToLookAt(d + i, n))
+                return false;
+            opens += n == 4 && strncasecmp(d + i, "CASE", 4) == 0;
         }
         i = end - 1;
     }
