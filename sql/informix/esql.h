@@ -31,7 +31,7 @@ enum HostTypeCode {
 };
 
 // One entry of a descriptor. The program sets sqltype, sqllen and sqldata
-// and reads sqlname after DESCRIBE; the rest stays zero.
+// and reads sqlname after DESCRIBE; the rest stays zero but sqlqual.
 struct sqlvar_struct {
     int16_t sqltype;
     int32_t sqllen;
@@ -42,6 +42,10 @@ struct sqlvar_struct {
     int16_t sqlitype;
     int16_t sqlilen;
     char* sqlidata;
+    // A DECIMAL or MONEY variable's precision and scale (its qualifier, 0
+    // when not known): its value stored as text is written to that scale,
+    // as the 4GL assignment of the variable writes it.
+    int32_t sqlqual;
 };
 
 // A descriptor: sqld entries in use of the array sqlvar. A described one

@@ -86,3 +86,10 @@ struct IxColumnInfo {
 using IxColumnTypes = std::unordered_map<std::string, IxColumnInfo>;
 
 IxArith ixExactArith(const std::string& sql, const IxColumnTypes& columns = {});
+// False when the pass has nothing to do with a text and no floating
+// columns (it gives the text back as it is): not a SELECT (whose select
+// list it describes), no sign of an operator, no number literal that may
+// be inexact (a point, an e, more than 18 characters), none of the words
+// it looks at (LIMIT, OFFSET, the conversion calls), fewer parentheses and
+// CASEs than the depth it follows.
+bool ixMayCompute(const std::string& sql);

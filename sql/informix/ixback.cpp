@@ -131,15 +131,22 @@ int SqlBack::select(const char* text, SqlVars* use, SqlVars* into) {
 }
 
 int SqlBack::execute(const char* text, SqlVars* use) {
-    std::string patched = patchCmd(text);
+    // Most texts come back as they are; a rewritten one lives in patchCmd's
+    // buffer, copied before anything else may use it.
+    const char* patched = patchCmd(text);
+    std::string rewritten;
+    if (patched != text) {
+        rewritten = patched;
+        patched = rewritten.c_str();
+    }
     if (use && use->count() >= 1) {
-        ixgenPrepare(STMT_EXECUTE, patched.c_str());
+        ixgenPrepare(STMT_EXECUTE, patched);
         if (sqlca.sqlcode >= 0)
             ixgenExecute(STMT_EXECUTE, use->use(), nullptr);
     } else {
-        ixgenExecuteImmediate(patched.c_str());
+        ixgenExecuteImmediate(patched);
     }
-    dbDebug("EXECUTE", patched.c_str());
+    dbDebug("EXECUTE", patched);
     return sqlca.sqlcode;
 }
 

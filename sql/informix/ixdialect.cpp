@@ -135,8 +135,8 @@ namespace {
 using Tok = IxTok;
 
 // A double-quoted text as a single-quoted SQL string.
-std::string asString(const std::string& quoted) {
-    std::string body = quoted.substr(1, quoted.size() >= 2 ? quoted.size() - 2 : 0);
+std::string asString(std::string_view quoted) {
+    std::string_view body = quoted.substr(1, quoted.size() >= 2 ? quoted.size() - 2 : 0);
     std::string out = "'";
     for (size_t i = 0; i < body.size(); i++) {
         if (body[i] == '"' && i + 1 < body.size() && body[i + 1] == '"')
@@ -198,7 +198,7 @@ bool columnType(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k
         stop = end;
     std::string phrase;
     for (size_t j = k; j < stop; j++)
-        phrase += (j > k ? " " : "") + toks[sig[j]].text;
+        phrase.append(j > k ? " " : "").append(toks[sig[j]].text);
     std::string text;
     if (serial) {
         std::vector<Tok> sub = ixTokens(phrase);
@@ -251,7 +251,7 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     // CREATE [TEMP] TABLE [IF NOT EXISTS] name ( elements ) [WITH NO LOG]
     if (k >= sig.size())
         return;
-    std::string table = toks[sig[k]].text;
+    std::string table(toks[sig[k]].text);
     size_t open = k + 1;
     if (open >= sig.size() || toks[sig[open]].text != "(")
         return;
@@ -368,17 +368,20 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             out.paramTypes[static_cast<size_t>(ordinal - 1)] = column.type;
     } else if ((v.kind == Tok::String || v.kind == Tok::Quoted || v.kind == Tok::Number) &&
                catalog.literal) {
-        std::string text;
-        std::string literal = v.text;
-        if (sign) {
-            // The sign belongs to the number: -25.555 is rounded as 25.555 is.
-            if (toks[sig[from - 1]].text == "-")
-                literal = "-" + literal;
-            ixClear(toks, sig, from - 1, from);
+        // The literal as written: what is written for it still, most often.
+        // The sign belongs to the number: -25.555 is rounded as 25.555 is.
+        std::string text, written;
+        bool negative = sign && toks[sig[from - 1]].text == "-";
+        const std::string* literal = &v.out;
+        if (negative || v.out != v.text) {
+            written.assign(negative ? "-" : "").append(v.text);
+            literal = &written;
         }
-        int rc = catalog.literal(literal, v.kind != Tok::Number, column.type, text);
+        if (sign)
+            ixClear(toks, sig, from - 1, from);
+        int rc = catalog.literal(*literal, v.kind != Tok::Number, column.type, text);
         if (rc == 0)
-            v.out = text;
+            v.out = std::move(text);
         else if (rc < 0 && out.error == 0)
             out.error = rc;
     }
@@ -396,8 +399,8 @@ std::vector<IxTableColumn> tableColumns(const std::string& table, const IxCatalo
     return columns;
 }
 
-int columnIndex(const std::vector<IxTableColumn>& columns, const std::string& name) {
-    std::string n = ixLower(name);
+int columnIndex(const std::vector<IxTableColumn>& columns, std::string_view name) {
+    std::string n = ixLower(std::string(name));
     if (n.size() >= 2 && n[0] == '"')
         n = n.substr(1, n.size() - 2);
     for (size_t i = 0; i < columns.size(); i++)
@@ -408,8 +411,8 @@ int columnIndex(const std::vector<IxTableColumn>& columns, const std::string& na
 
 // A table name at sig[k] (owner.table too); k moves past it.
 std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t& k) {
-    std::string table = toks[sig[k]].text;
-    if (k + 2 < sig.size() && toks[sig[k + 1]].text == ".") {
+    std::string table(toks[sig[k]].text);
+    if (k + 2 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".")) {
         table = toks[sig[k + 2]].text;
         k += 2;
     }
@@ -449,7 +452,7 @@ void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
                      ixIsWord(toks[sig[k]], "WHERE") || ixIsWord(toks[sig[k]], "ORDER") ||
                      ixIsWord(toks[sig[k]], "GROUP") || ixIsWord(toks[sig[k]], "LIMIT")));
         if (end || (depth == 0 && ixIsPunct(toks[sig[k]], ","))) {
-            if (from == k || (k == from + 1 && toks[sig[from]].text == "*"))
+            if (from == k || (k == from + 1 && ixIsPunct(toks[sig[from]], "*")))
                 return;  // an empty item, or columns of their own
             items.push_back({from, k});
             from = k + 1;
@@ -489,8 +492,9 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
         numberSerial(table, columns[static_cast<size_t>(numbered)], out);
     // The column of each value.
     std::vector<int> target;
+    target.reserve(columns.size());  // (a list may name more, or fewer)
     size_t listClose = SIZE_MAX;
-    if (k < sig.size() && toks[sig[k]].text == "(") {
+    if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
         for (auto [from, to] : ixElements(toks, sig, k, listClose))
             target.push_back(columnIndex(columns, rawText(toks, sig, from, to)));
         k = listClose + 1;
@@ -502,7 +506,8 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
         selectedValues(toks, sig, k, target, columns);
         return;
     }
-    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "VALUES") || toks[sig[k + 1]].text != "(")
+    if (k + 1 >= sig.size() || !ixIsWord(toks[sig[k]], "VALUES") ||
+        !ixIsPunct(toks[sig[k + 1]], "("))
         return;
     size_t close = 0;
     auto values = ixElements(toks, sig, k + 1, close);
@@ -514,7 +519,7 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             continue;
         if (c == serial && to == from + 1) {
             Tok& v = toks[sig[from]];
-            if (v.kind == Tok::Number && std::strtod(v.text.c_str(), nullptr) == 0) {
+            if (v.kind == Tok::Number && std::strtod(std::string(v.text).c_str(), nullptr) == 0) {
                 v.out = "NULL";
                 continue;
             }
@@ -561,9 +566,9 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     int depth = 0;
     for (size_t j = k + 1; j < sig.size(); j++) {
         const Tok& t = toks[sig[j]];
-        if (t.text == "(")
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t.text == ")")
+        else if (ixIsPunct(t, ")"))
             depth--;
         else if (depth == 0 && ixIsWord(t, "WHERE")) {
             end = j;
@@ -572,12 +577,13 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     }
     size_t j = k + 1;
     while (j < end) {
-        if (toks[sig[j]].text == "(") {
+        if (ixIsPunct(toks[sig[j]], "(")) {
             // (columns) = (values)
             size_t closeNames = 0;
             auto names = ixElements(toks, sig, j, closeNames);
             size_t eq = closeNames + 1;
-            if (eq + 1 >= end || toks[sig[eq]].text != "=" || toks[sig[eq + 1]].text != "(")
+            if (eq + 1 >= end || !ixIsPunct(toks[sig[eq]], "=") ||
+                !ixIsPunct(toks[sig[eq + 1]], "("))
                 return;
             size_t closeValues = 0;
             auto values = ixElements(toks, sig, eq + 1, closeValues);
@@ -590,17 +596,17 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             j = closeValues + 1;
         } else {
             // column = value
-            if (j + 1 >= end || toks[sig[j + 1]].text != "=")
+            if (j + 1 >= end || !ixIsPunct(toks[sig[j + 1]], "="))
                 return;
             size_t from = j + 2, to = from;
             int d = 0;
             while (to < end) {
-                const std::string& t = toks[sig[to]].text;
-                if (t == "(")
+                const Tok& t = toks[sig[to]];
+                if (ixIsPunct(t, "("))
                     d++;
-                else if (t == ")")
+                else if (ixIsPunct(t, ")"))
                     d--;
-                else if (t == "," && d == 0)
+                else if (ixIsPunct(t, ",") && d == 0)
                     break;
                 to++;
             }
@@ -609,7 +615,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
                 columnValue(toks, sig, from, to, columns[static_cast<size_t>(c)], out, catalog);
             j = to;
         }
-        if (j < end && toks[sig[j]].text == ",")
+        if (j < end && ixIsPunct(toks[sig[j]], ","))
             j++;
         else
             break;
@@ -703,7 +709,7 @@ SqlColType declaredType(const std::vector<Tok>& toks, const std::vector<size_t>&
     SqlColType t{-1, 0};
     std::string phrase;
     for (size_t k = from + 1; k < end && k < to; k++)
-        phrase += (k > from + 1 ? " " : "") + toks[sig[k]].text;
+        phrase.append(k > from + 1 ? " " : "").append(toks[sig[k]].text);
     if (!sqlParseDeclType(phrase.c_str(), t))
         t = {-1, 0};
     return t;
@@ -756,9 +762,7 @@ std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
 // ALTER TABLE t clause, ...: false when a clause is not one the adapter
 // carries out (SQLite gets the text as written).
 bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     size_t k = 2;
     if (k >= sig.size())
         return false;
@@ -833,9 +837,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
 // the index under its stored name, the words SQLite does not know dropped.
 bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
     size_t k = 1;
-    auto word = [&](size_t j, const char* w) {
-        return j < sig.size() && ixIsWord(toks[sig[j]], w);
-    };
+    auto word = [&](size_t j, IxWord w) { return j < sig.size() && ixIsWord(toks[sig[j]], w); };
     if (word(k, "UNIQUE") || word(k, "DISTINCT"))
         toks[sig[k++]].out = "UNIQUE";
     if (word(k, "CLUSTER")) {
@@ -875,9 +877,7 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
 // The schema statements of the adapter's own or rewritten for SQLite;
 // false for the others.
 bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     if (word(0, "ALTER") && word(1, "TABLE"))
         return alterTable(toks, sig, out);
     if (word(0, "ALTER") && word(1, "INDEX") && sig.size() >= 4 &&
@@ -933,9 +933,7 @@ std::string databaseName(const IxToks& toks, const IxSig& sig, size_t& k) {
 // database and its logging, which mean nothing to a SQLite file. True
 // when the words from position k are those.
 bool databaseOptions(const IxToks& toks, const IxSig& sig, size_t k) {
-    auto word = [&](size_t j, const char* w) {
-        return j < sig.size() && ixIsWord(toks[sig[j]], w);
-    };
+    auto word = [&](size_t j, IxWord w) { return j < sig.size() && ixIsWord(toks[sig[j]], w); };
     if (word(k, "IN") && k + 1 < sig.size() && toks[sig[k + 1]].kind == Tok::Word)
         k += 2;
     if (word(k, "WITH")) {
@@ -961,11 +959,11 @@ bool accessStatement(const IxToks& toks, const IxSig& sig) {
     size_t n = sig.size();
     while (n > 0 && ixIsPunct(toks[sig[n - 1]], ";"))
         n--;
-    auto word = [&](size_t k, const char* w) { return k < n && ixIsWord(toks[sig[k]], w); };
+    auto word = [&](size_t k, IxWord w) { return k < n && ixIsWord(toks[sig[k]], w); };
     if (word(0, "GRANT") || word(0, "REVOKE")) {
         // GRANT privileges [ON object] TO grantees ...;
         // REVOKE privileges [ON object] FROM grantees ...
-        const char* to = word(0, "GRANT") ? "TO" : "FROM";
+        IxWord to = word(0, "GRANT") ? IxWord("TO") : IxWord("FROM");
         int depth = 0;
         for (size_t k = 2; k + 1 < n; k++) {
             const Tok& t = toks[sig[k]];
@@ -982,11 +980,15 @@ bool accessStatement(const IxToks& toks, const IxSig& sig) {
 }
 
 bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
-    if (sig.empty())
+    // The first words of the statements below (most statements begin otherwise).
+    static constexpr IxWordSet heads = {"DATABASE", "CREATE", "CLOSE",   "DROP",  "SET",
+                                        "LOCK",     "UNLOCK", "UPDATE",  "GRANT", "REVOKE",
+                                        "BEGIN",    "COMMIT", "ROLLBACK"};
+    if (sig.empty() || !ixIsAnyWord(toks[sig[0]], heads) ||
+        (ixIsWord(toks[sig[0]], "UPDATE") &&
+         !(sig.size() > 1 && ixIsWord(toks[sig[1]], "STATISTICS"))))
         return false;
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     size_t k = 0;
     if (word(0, "DATABASE")) {
         out.special = IxSpecial::Database;
@@ -1017,8 +1019,8 @@ bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
         } else {
             out.lockWait = -1;
             if (at + 1 < sig.size() && toks[sig[at + 1]].kind == Tok::Number)
-                out.lockWait =
-                    static_cast<int>(std::strtol(toks[sig[at + 1]].text.c_str(), nullptr, 10));
+                out.lockWait = static_cast<int>(
+                    std::strtol(std::string(toks[sig[at + 1]].text).c_str(), nullptr, 10));
         }
         k = sig.size();
     } else if ((word(0, "SET") && (word(1, "ISOLATION") || word(1, "EXPLAIN"))) ||
@@ -1070,9 +1072,7 @@ void countParams(const IxToks& toks, IxStatement& out) {
 // SELECT ... FOR UPDATE [OF columns] (the rowid a hidden last column) and
 // FOR READ ONLY.
 void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = SQ_SELECT;
     for (size_t k = 1; k + 1 < sig.size(); k++) {
         if (!word(k, "FOR"))
@@ -1093,9 +1093,9 @@ void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
     int depth = 0;
     for (size_t k = 1; k < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
-        if (t.text == "(")
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t.text == ")")
+        else if (ixIsPunct(t, ")"))
             depth--;
         else if (depth == 0 && ixIsWord(t, "FROM")) {
             toks[sig[k]].out = ", rowid " + toks[sig[k]].out;
@@ -1113,16 +1113,14 @@ void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxC
 // UPDATE and DELETE: the values of UPDATE, and WHERE CURRENT OF a cursor
 // as the rowid of its row.
 void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
     out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
     if (out.kind == SQ_UPDATE)
         updateValues(toks, sig, out, catalog);
     size_t n = sig.size();
     if (n >= 5 && word(n - 4, "WHERE") && word(n - 3, "CURRENT") && word(n - 2, "OF")) {
-        out.currentOf = toks[sig[n - 1]].text;
+        out.currentOf = std::string(toks[sig[n - 1]].text);
         ixClear(toks, sig, n - 4, n);
         toks[sig[n - 4]].out = "WHERE rowid = ?";
     }
@@ -1147,9 +1145,7 @@ void truncateTable(IxToks& toks, const IxSig& sig) {
 
 // The schema statements and whatever else passes to SQLite.
 void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = SQ_OTHER;
     out.ddl = word(0, "CREATE") || word(0, "DROP") || word(0, "ALTER") || word(0, "RENAME");
     if (schemaStatement(toks, sig, out))
@@ -1176,7 +1172,7 @@ void otherStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
 
 // The first word of a text, after its blanks and comments ("" when it
 // begins otherwise).
-std::string firstWord(const std::string& text) {
+std::string_view firstWord(const std::string& text) {
     size_t i = 0, n = text.size();
     while (i < n) {
         if (std::isspace(static_cast<unsigned char>(text[i]))) {
@@ -1197,30 +1193,25 @@ std::string firstWord(const std::string& text) {
     size_t start = i;
     while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_'))
         i++;
-    return text.substr(start, i - start);
+    return std::string_view(text).substr(start, i - start);
 }
 
 // The words that end a list of tables (FROM a x, b y).
 bool tableListEnd(const Tok& t) {
-    static const char* const words[] = {
-        "WHERE", "GROUP",   "ORDER",  "HAVING",    "LIMIT",   "UNION",  "EXCEPT", "INTERSECT",
-        "JOIN",  "LEFT",    "RIGHT",  "INNER",     "OUTER",   "CROSS",  "FULL",   "NATURAL",
-        "ON",    "USING",   "WINDOW", "SET",       "VALUES",  "SELECT", "INTO",   "FOR",
-        "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT",
-    };
-    for (const char* w : words)
-        if (ixIsWord(t, w))
-            return true;
-    return false;
+    return ixIsAnyWord(
+        t, {"WHERE", "GROUP",   "ORDER",  "HAVING",    "LIMIT",  "UNION",  "EXCEPT", "INTERSECT",
+            "JOIN",  "LEFT",    "RIGHT",  "INNER",     "OUTER",  "CROSS",  "FULL",   "NATURAL",
+            "ON",    "USING",   "WINDOW", "SET",       "VALUES", "SELECT", "INTO",   "FOR",
+            "AS",    "INDEXED", "NOT",    "RETURNING", "DEFAULT"});
 }
 
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
-// by name: a name that two tables give with other types has none, and
-// holds its decimals as floating point only where every table holds them
-// so.
-IxColumnTypes statementColumns(const IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
-    IxColumnTypes columns;
+// in order (each table once), for the arithmetic pass: statementTypes
+// gives what it reads of them.
+std::vector<IxTableColumn> statementColumns(const IxToks& toks, const IxSig& sig,
+                                            const IxCatalog& catalog) {
     std::vector<std::string> seen;
+    std::vector<IxTableColumn> columns;  // of every table, in turn
     auto table = [&](size_t k) {
         const Tok& t = toks[sig[k]];
         if (t.kind != Tok::Word && t.kind != Tok::Quoted)
@@ -1231,15 +1222,11 @@ IxColumnTypes statementColumns(const IxToks& toks, const IxSig& sig, const IxCat
                 return;
         seen.push_back(name);
         int serial = -1;
-        for (const IxTableColumn& c : tableColumns(name, catalog, serial)) {
-            auto [at, added] = columns.try_emplace(c.name, IxColumnInfo{c.type, c.floating});
-            IxColumnInfo& known = at->second;
-            if (added)
-                continue;
-            if (known.type.type != c.type.type || known.type.length != c.type.length)
-                known.type = {-1, 0};
-            known.floating = known.floating && c.floating;
-        }
+        std::vector<IxTableColumn> more = tableColumns(name, catalog, serial);
+        if (columns.empty())
+            columns = std::move(more);
+        else
+            columns.insert(columns.end(), more.begin(), more.end());
     };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
@@ -1262,22 +1249,61 @@ IxColumnTypes statementColumns(const IxToks& toks, const IxSig& sig, const IxCat
     return columns;
 }
 
+// The columns by name: a name that two tables give with other types has
+// none, and holds its decimals as floating point only where every table
+// holds them so.
+IxColumnTypes statementTypes(const std::vector<IxTableColumn>& columns) {
+    IxColumnTypes types;
+    for (const IxTableColumn& c : columns) {
+        auto [at, added] = types.try_emplace(c.name, IxColumnInfo{c.type, c.floating});
+        IxColumnInfo& known = at->second;
+        if (added)
+            continue;
+        if (known.type.type != c.type.type || known.type.length != c.type.length)
+            known.type = {-1, 0};
+        known.floating = known.floating && c.floating;
+    }
+    return types;
+}
+
 }  // namespace
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
     out = IxStatement();
+    // The statement is read into tokens once; every step works on them. The
+    // positions of the significant tokens and of the tables' names are
+    // found again only when a step drops or replaces tokens.
     IxToks toks = ixTokens(text);
+    // What the statement holds: a step without the words or signs it acts
+    // on has nothing to do (steps only ever take words away).
+    IxWordSet held;
+    bool qualified = false, bracketed = false;
+    for (const Tok& t : toks) {
+        held.add(t.word);
+        qualified = qualified || ixIsPunct(t, ".") || ixIsPunct(t, ":");
+        bracketed = bracketed || t.kind == Tok::Name;
+    }
     quotedTexts(toks);
-    ixQualifiedNames(toks, out, catalog);
-    ixTimeLiterals(toks, out, catalog);
     IxSig sig = ixSignificant(toks);
+    IxTablePositions tables = ixTablePositions(toks, sig);
+    bool changed = qualified && ixQualifiedNames(toks, sig, tables, out, catalog);
+    if (changed)
+        sig = ixSignificant(toks);
+    if ((held.meets({"CURRENT", "DATETIME", "INTERVAL"}) &&
+         ixTimeLiterals(toks, sig, out, catalog)) ||
+        changed) {
+        sig = ixSignificant(toks);
+        tables = ixTablePositions(toks, sig);
+    }
     if (specialStatement(toks, sig, out))
         return;
-    ixKeywordNames(toks, sig);
-    ixExpressionWords(toks, sig);
-    ixTimeArithmetic(toks, sig, catalog);
+    ixKeywordNames(toks, sig, tables);
+    if (bracketed || held.meets({"MATCHES", "TODAY", "USER", "NVL", "DECODE"}))
+        ixExpressionWords(toks, sig);
+    if (held.meets({"EXTEND", "UNITS"}))
+        ixTimeArithmetic(toks, sig, tables, catalog);
     countParams(toks, out);
-    auto first = [&](const char* w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
+    auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);
     else if (first("INSERT"))
@@ -1291,7 +1317,14 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         ixThroughView(out, catalog);
     if (out.ddl)
         return;
-    IxArith arith = ixExactArith(out.sql, statementColumns(toks, sig, catalog));
+    // The arithmetic pass is asked whether it has anything to do before the
+    // columns are told it by name (a column of floating point makes it run).
+    std::vector<IxTableColumn> columns = statementColumns(toks, sig, catalog);
+    if (std::none_of(columns.begin(), columns.end(),
+                     [](const IxTableColumn& c) { return c.floating; }) &&
+        !ixMayCompute(out.sql))
+        return;  // as it is
+    IxArith arith = ixExactArith(out.sql, statementTypes(columns));
     if (arith.tooDeep) {
         out.error = IX_ERR_SYNTAX;
         out.errorText = "expressions nested more than " + std::to_string(IX_ARITH_DEPTH) + " deep";
@@ -1319,10 +1352,10 @@ bool ixSingle(const std::string& text, std::string& statement) {
 }
 
 bool ixRefused(const std::string& text, std::string& why) {
-    static const char* const spl = "SPL routines are not available";
-    static const char* const types = "server extensions are not available";
-    static const struct {
-        const char* object;
+    static constexpr const char* spl = "SPL routines are not available";
+    static constexpr const char* types = "server extensions are not available";
+    static constexpr struct {
+        IxWord object;
         const char* reason;
     } refused[] = {
         {"PROCEDURE", spl},
@@ -1337,27 +1370,32 @@ bool ixRefused(const std::string& text, std::string& why) {
         {"ACCESS_METHOD", types},
     };
     // Only these statements are read whole (the others are most of them).
-    static const char* const heads[] = {"CREATE", "DROP", "ALTER", "EXECUTE"};
-    std::string head = firstWord(text);
-    if (std::none_of(std::begin(heads), std::end(heads),
-                     [&](const char* w) { return strcasecmp(head.c_str(), w) == 0; }))
+    static constexpr IxWordSet heads = {"CREATE", "DROP", "ALTER", "EXECUTE"};
+    std::string_view head = firstWord(text);
+    if (!heads.has(ixWordNumber(head.data(), head.size())))
         return false;
     IxToks toks = ixTokens(text);
     IxSig sig = ixSignificant(toks);
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
-    auto after = [&](const char* first, const char* second) {
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
+    // A word, or two words in a row, before the statement's last word.
+    auto after = [&](IxWord first, IxWord second) {
         for (size_t k = 0; k + 1 < sig.size(); k++)
-            if (word(k, first) && (second == nullptr || word(k + 1, second)))
+            if (word(k, first) && word(k + 1, second))
+                return true;
+        return false;
+    };
+    auto before = [&](IxWord w) {
+        for (size_t k = 0; k + 1 < sig.size(); k++)
+            if (word(k, w))
                 return true;
         return false;
     };
     bool create = word(0, "CREATE");
     // CREATE DBA PROCEDURE, CREATE PUBLIC SYNONYM, CREATE DISTINCT TYPE ...
     size_t k = 1;
-    for (const char* modifier : {"DBA", "PUBLIC", "PRIVATE", "IMPLICIT", "EXPLICIT", "DISTINCT",
-                                 "ROW", "OPAQUE", "SECONDARY", "PRIMARY"})
+    static constexpr IxWord modifiers[] = {"DBA",      "PUBLIC", "PRIVATE", "IMPLICIT",  "EXPLICIT",
+                                           "DISTINCT", "ROW",    "OPAQUE",  "SECONDARY", "PRIMARY"};
+    for (IxWord modifier : modifiers)
         if (word(1, modifier))
             k = 2;
     for (const auto& r : refused) {
@@ -1367,7 +1405,7 @@ bool ixRefused(const std::string& text, std::string& why) {
         if (ixIsWord(toks[sig[k]], "TRIGGER") &&
             !(create && (after("EXECUTE", "PROCEDURE") || after("EXECUTE", "FUNCTION"))))
             return false;  // a trigger of SQL statements goes to SQLite
-        const char* reason = routine && create && after("EXTERNAL", nullptr)
+        const char* reason = routine && create && before("EXTERNAL")
                                  ? "external routines are not available"
                                  : r.reason;
         why = std::string(reason) + " (" + spanText(toks, sig, 0, k + 1, false) + ")";

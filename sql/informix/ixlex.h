@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct IxToken {
@@ -32,8 +33,21 @@ struct IxSpan {
 };
 std::vector<IxSpan> ixTokenSpans(const std::string& text);
 
+// Reads the tokens of a text one at a time, where they stand (for a reader
+// that wants the first few only, or builds tokens of its own).
+class IxScanner {
+public:
+    explicit IxScanner(const std::string& text) : s_(text) {}
+    // The next token; false at the end of the text.
+    bool next(IxSpan& t);
+
+private:
+    const std::string& s_;
+    size_t i_ = 0;
+};
+
 // name as a double-quoted name (its own double quotes doubled).
-std::string ixQuoteName(const std::string& name);
+std::string ixQuoteName(std::string_view name);
 // n bytes at p as a single-quoted string (its own single quotes doubled).
 std::string ixQuoteString(const char* p, size_t n);
 

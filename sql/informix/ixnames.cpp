@@ -2,6 +2,9 @@
 // names, and SQLite's keywords where the server takes them as names.
 #include <sqlite3.h>
 
+#include <array>
+#include <iterator>
+
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixrewrite.h"
 
@@ -15,66 +18,12 @@ bool endsFromList(const IxTok& t) {
 
 // A "(" after position k opens a list of column names or definitions:
 // after KEY, UNIQUE, DISTINCT, and ALTER TABLE's ADD, MODIFY and DROP (after
-// the name of a table, too: tablePositions knows those).
+// the name of a table, too: ixTablePositions knows those).
 bool nameListAfter(const IxToks& toks, const IxSig& sig, size_t k) {
     bool alter =
         sig.size() > 1 && ixIsWord(toks[sig[0]], "ALTER") && ixIsWord(toks[sig[1]], "TABLE");
     return ixIsAnyWord(toks[sig[k]], {"KEY", "UNIQUE", "DISTINCT"}) ||
            (alter && ixIsAnyWord(toks[sig[k]], {"ADD", "MODIFY", "DROP"}));
-}
-
-// The positions where the name of a table begins (with its owner or
-// database, when written): after TABLE [IF [NOT] EXISTS], INTO, FROM and
-// the commas of a FROM list, JOIN, REFERENCES, VIEW, TRUNCATE, the ON of
-// CREATE INDEX, and the UPDATE that begins a statement.
-std::vector<bool> tablePositions(const IxToks& toks, const IxSig& sig) {
-    std::vector<bool> at(sig.size(), false);
-    bool index = false;
-    // By depth of parentheses: a FROM list is open; the list holds names
-    // (of columns: a FROM there is a column's name).
-    std::vector<bool> fromList{false}, names{false};
-    for (size_t k = 0; k < sig.size(); k++) {
-        const IxTok& t = toks[sig[k]];
-        if (ixIsPunct(t, "(")) {
-            fromList.push_back(false);
-            names.push_back(k > 0 && (at[k - 1] || nameListAfter(toks, sig, k - 1)));
-            continue;
-        }
-        if (ixIsPunct(t, ")")) {
-            if (fromList.size() > 1) {
-                fromList.pop_back();
-                names.pop_back();
-            }
-            continue;
-        }
-        if (names.back() || (k > 0 && ixIsPunct(toks[sig[k - 1]], ".")))
-            continue;  // a name, not a clause
-        index = index || (k <= 3 && ixIsWord(t, "INDEX"));
-        if (endsFromList(t))
-            fromList.back() = false;
-        if (k + 1 >= sig.size() ||
-            !(ixIsName(toks[sig[k + 1]]) || toks[sig[k + 1]].kind == IxToken::String))
-            continue;
-        bool table = false;
-        if (ixIsWord(t, "TABLE"))  // not BYTE IN TABLE, nor TABLE IF [NOT] EXISTS
-            table =
-                !(k > 0 && ixIsWord(toks[sig[k - 1]], "IN")) && !ixIsWord(toks[sig[k + 1]], "IF");
-        else if (ixIsWord(t, "EXISTS"))
-            table = k >= 2 && (ixIsWord(toks[sig[k - 2]], "TABLE") ||
-                               (k >= 3 && ixIsWord(toks[sig[k - 3]], "TABLE")));
-        else if (ixIsWord(t, "FROM"))
-            table = fromList.back() = true;
-        else if (ixIsPunct(t, ","))
-            table = fromList.back();
-        else if (ixIsAnyWord(t, {"INTO", "JOIN", "REFERENCES", "VIEW", "TRUNCATE"}))
-            table = !ixIsWord(toks[sig[k + 1]], "TABLE") && !ixIsWord(toks[sig[k + 1]], "TEMP");
-        else if (ixIsWord(t, "UPDATE"))
-            table = k == 0;
-        else if (ixIsWord(t, "ON"))
-            table = index;
-        at[k + 1] = table;
-    }
-    return at;
 }
 
 // The name of the current database as the server's prefixes give it: no
@@ -113,8 +62,20 @@ bool ownerPrefix(const IxToks& toks, const IxSig& sig, size_t k) {
 // SQLite's keywords and the words that begin an expression or a part of
 // one, which are never taken as a name where an operand stands.
 bool sqliteKeyword(const IxTok& t) {
-    return t.kind == IxToken::Word &&
-           sqlite3_keyword_check(t.text.data(), static_cast<int>(t.text.size())) != 0;
+    if (t.kind != IxToken::Word)
+        return false;
+    if (t.word != 0) {
+        // The words of IX_WORDS asked of SQLite once (it reads them in any case).
+        static const std::array<bool, std::size(IX_WORDS)> keywords = [] {
+            std::array<bool, std::size(IX_WORDS)> k{};
+            for (size_t i = 1; i < k.size(); i++)
+                k[i] = sqlite3_keyword_check(IX_WORDS[i].data(),
+                                             static_cast<int>(IX_WORDS[i].size())) != 0;
+            return k;
+        }();
+        return keywords[t.word];
+    }
+    return sqlite3_keyword_check(t.text.data(), static_cast<int>(t.text.size())) != 0;
 }
 bool beginsOperand(const IxTok& t) {
     return ixIsAnyWord(t, {"NOT",     "NULL",         "CASE",         "WHEN",
@@ -125,6 +86,8 @@ bool beginsOperand(const IxTok& t) {
                            "FAIL",    "ROLLBACK",     "VALUES"});
 }
 bool operators(const IxTok& t) {
+    if (t.kind != IxToken::Punct)
+        return false;
     static const char* const ops[] = {
         "=", "<", ">", "<=", ">=", "<>", "!=", "==", "+", "-", "*", "/", "%", "||"};
     for (const char* op : ops)
@@ -157,7 +120,7 @@ bool afterOperand(const IxToks& toks, const IxSig& sig, size_t k) {
 // DISTINCT, REFERENCES' table and a view's name, and the columns SET
 // assigns.
 std::vector<bool> columnPositions(const IxToks& toks, const IxSig& sig,
-                                  const std::vector<bool>& tables) {
+                                  const IxTablePositions& tables) {
     std::vector<bool> at(sig.size(), false);
     bool alter =
         sig.size() > 1 && ixIsWord(toks[sig[0]], "ALTER") && ixIsWord(toks[sig[1]], "TABLE");
@@ -196,9 +159,58 @@ std::vector<bool> columnPositions(const IxToks& toks, const IxSig& sig,
 
 }  // namespace
 
-void ixQualifiedNames(IxToks& toks, IxStatement& out, const IxCatalog& catalog) {
-    IxSig sig = ixSignificant(toks);
-    std::vector<bool> tables = tablePositions(toks, sig);
+IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig) {
+    IxTablePositions at(sig.size(), false);
+    bool index = false;
+    // By depth of parentheses: a FROM list is open; the list holds names
+    // (of columns: a FROM there is a column's name). A byte per depth, in a
+    // string: the depths of most statements take no allocation.
+    constexpr char FROM_LIST = 1, NAMES = 2;
+    std::string levels(1, '\0');
+    for (size_t k = 0; k < sig.size(); k++) {
+        const IxTok& t = toks[sig[k]];
+        if (ixIsPunct(t, "(")) {
+            levels += k > 0 && (at[k - 1] || nameListAfter(toks, sig, k - 1)) ? NAMES : '\0';
+            continue;
+        }
+        if (ixIsPunct(t, ")")) {
+            if (levels.size() > 1)
+                levels.pop_back();
+            continue;
+        }
+        if ((levels.back() & NAMES) || (k > 0 && ixIsPunct(toks[sig[k - 1]], ".")))
+            continue;  // a name, not a clause
+        index = index || (k <= 3 && ixIsWord(t, "INDEX"));
+        if (endsFromList(t))
+            levels.back() = static_cast<char>(levels.back() & ~FROM_LIST);
+        if (k + 1 >= sig.size() ||
+            !(ixIsName(toks[sig[k + 1]]) || toks[sig[k + 1]].kind == IxToken::String))
+            continue;
+        bool table = false;
+        if (ixIsWord(t, "TABLE"))  // not BYTE IN TABLE, nor TABLE IF [NOT] EXISTS
+            table =
+                !(k > 0 && ixIsWord(toks[sig[k - 1]], "IN")) && !ixIsWord(toks[sig[k + 1]], "IF");
+        else if (ixIsWord(t, "EXISTS"))
+            table = k >= 2 && (ixIsWord(toks[sig[k - 2]], "TABLE") ||
+                               (k >= 3 && ixIsWord(toks[sig[k - 3]], "TABLE")));
+        else if (ixIsWord(t, "FROM"))
+            table = (levels.back() |= FROM_LIST) != 0;
+        else if (ixIsPunct(t, ","))
+            table = (levels.back() & FROM_LIST) != 0;
+        else if (ixIsAnyWord(t, {"INTO", "JOIN", "REFERENCES", "VIEW", "TRUNCATE"}))
+            table = !ixIsWord(toks[sig[k + 1]], "TABLE") && !ixIsWord(toks[sig[k + 1]], "TEMP");
+        else if (ixIsWord(t, "UPDATE"))
+            table = k == 0;
+        else if (ixIsWord(t, "ON"))
+            table = index;
+        at[k + 1] = table;
+    }
+    return at;
+}
+
+bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
+                      IxStatement& out, const IxCatalog& catalog) {
+    bool dropped = false;
     for (size_t k = 0; k < sig.size(); k++) {
         // A quoted owner goes wherever it stands (elsewhere a.b is a
         // column): SQLite has no owners, and would read one as the name
@@ -207,8 +219,10 @@ void ixQualifiedNames(IxToks& toks, IxStatement& out, const IxCatalog& catalog) 
         bool quoted = t.kind == IxToken::String || t.kind == IxToken::Quoted;
         bool constraint = k > 0 && ixIsWord(toks[sig[k - 1]], "CONSTRAINT");
         if (!tables[k]) {
-            if ((quoted || constraint) && ownerPrefix(toks, sig, k))
+            if ((quoted || constraint) && ownerPrefix(toks, sig, k)) {
                 ixDrop(toks, sig[k], sig[k + 1]);
+                dropped = true;
+            }
             continue;
         }
         std::string db;
@@ -218,21 +232,24 @@ void ixQualifiedNames(IxToks& toks, IxStatement& out, const IxCatalog& catalog) 
             if (!current.empty() && ixLower(db) != baseName(current) && out.error == 0) {
                 out.error = IX_ERR_SYNTAX;
                 out.errorText = "tables of other databases are not available (" + db + ":" +
-                                toks[sig[name]].text + ")";
+                                std::string(toks[sig[name]].text) + ")";
             }
             ixDrop(toks, sig[k], sig[name - 1]);
+            dropped = true;
         }
-        if (ownerPrefix(toks, sig, name))
+        if (ownerPrefix(toks, sig, name)) {
             ixDrop(toks, sig[name], sig[name + 1]);
+            dropped = true;
+        }
     }
+    return dropped;
 }
 
-void ixKeywordNames(IxToks& toks, const IxSig& sig) {
-    std::vector<bool> tables = tablePositions(toks, sig);
+void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tables) {
     std::vector<bool> columns = columnPositions(toks, sig, tables);
     for (size_t k = 0; k < sig.size(); k++) {
         IxTok& t = toks[sig[k]];
-        if (!sqliteKeyword(t) || t.out != t.text)
+        if (t.kind != IxToken::Word || t.out != t.text || !sqliteKeyword(t))
             continue;
         // A table or column position; a name before or after a dot, or
         // after AS; a word where an operand stands that no operand begins.
@@ -248,8 +265,8 @@ void ixKeywordNames(IxToks& toks, const IxSig& sig) {
     }
 }
 
-bool ixColumnType(const IxToks& toks, const IxSig& sig, size_t k, const IxCatalog& catalog,
-                  SqlColType& type) {
+bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& tables, size_t k,
+                  const IxCatalog& catalog, SqlColType& type) {
     if (!catalog.table || k >= sig.size() || !ixIsName(toks[sig[k]]))
         return false;
     std::string column = ixPlainName(toks[sig[k]]);
@@ -257,7 +274,6 @@ bool ixColumnType(const IxToks& toks, const IxSig& sig, size_t k, const IxCatalo
     if (k >= 2 && ixIsPunct(toks[sig[k - 1]], "."))
         qualifier = ixPlainName(toks[sig[k - 2]]);
     // The tables the statement names, each with its alias.
-    std::vector<bool> tables = tablePositions(toks, sig);
     for (size_t j = 0; j < sig.size(); j++) {
         if (!tables[j])
             continue;

@@ -2,30 +2,43 @@
 
 #include <strings.h>
 #include <cctype>
+#include <cstring>
+
+IxTok::IxTok(Kind k, const char* p, size_t n)
+    : kind(k == Comment ? Space : k),
+      text(p, n),
+      out(k == Comment ? std::string(" ") : std::string(p, n)),
+      word(k == Word ? ixWordNumber(p, n) : 0) {}
 
 IxToks ixTokens(const std::string& text) {
-    // Built from the tokenizer's spans: every statement is rewritten here.
-    std::vector<IxSpan> spans = ixTokenSpans(text);
+    // Read straight into tokens: every statement is rewritten here. (A
+    // token per two characters is room enough for almost any statement.)
     IxToks toks;
-    toks.reserve(spans.size());
-    for (const IxSpan& t : spans) {
-        std::string written(text, t.start, t.length);
-        if (t.kind == IxToken::Comment)
-            toks.push_back({{IxToken::Space, std::move(written)}, " "});
-        else
-            toks.push_back({{t.kind, written}, std::move(written)});
-    }
+    toks.reserve(text.size() / 2 + 2);
+    IxScanner scan(text);
+    IxSpan t;
+    while (scan.next(t))
+        toks.emplace_back(t.kind, text.data() + t.start, t.length);
     return toks;
+}
+
+IxTok ixToken(IxToken::Kind kind, const std::string& text) {
+    auto own = std::make_unique<const std::string>(text);
+    IxTok t(kind, own->data(), own->size());
+    t.own = std::move(own);
+    return t;
 }
 
 std::string ixWritten(const IxToks& toks) {
     size_t size = 0;
     for (const IxTok& t : toks)
         size += t.out.size();
-    std::string s;
-    s.reserve(size);
-    for (const IxTok& t : toks)
-        s += t.out;
+    std::string s(size, '\0');
+    char* p = s.data();
+    for (const IxTok& t : toks) {
+        std::memcpy(p, t.out.data(), t.out.size());
+        p += t.out.size();
+    }
     return s;
 }
 
@@ -38,44 +51,21 @@ IxSig ixSignificant(const IxToks& toks) {
     return sig;
 }
 
-bool ixIsWord(const IxTok& t, const char* word) {
-    // Most words differ in their first letter already.
-    return t.kind == IxToken::Word && (t.text[0] | 0x20) == (word[0] | 0x20) &&
-           strcasecmp(t.text.c_str(), word) == 0;
+std::string ixPlainName(IxToken::Kind kind, std::string_view text) {
+    if (kind == IxToken::Quoted && text.size() >= 2)
+        text = text.substr(1, text.size() - 2);
+    return ixLower(std::string(text));
 }
 
-bool ixIsAnyWord(const IxTok& t, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (ixIsWord(t, w))
-            return true;
-    return false;
-}
-
-bool ixIsName(const IxTok& t) {
-    return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
-}
-
-bool ixIsPunct(const IxTok& t, const char* text) {
-    // A sign's first character tells most apart.
-    return t.kind == IxToken::Punct && t.text[0] == text[0] && t.text == text;
-}
-
-std::string ixPlainName(const IxTok& t) {
-    std::string n = t.text;
-    if (t.kind == IxToken::Quoted && n.size() >= 2)
-        n = n.substr(1, n.size() - 2);
-    return ixLower(n);
-}
+std::string ixPlainName(const IxTok& t) { return ixPlainName(t.kind, t.text); }
 
 size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k) {
     int depth = 0;
     for (; k < sig.size(); k++) {
-        const std::string& t = toks[sig[k]].text;
-        if (toks[sig[k]].kind != IxToken::Punct)
-            continue;
-        if (t == "(")
+        const IxTok& t = toks[sig[k]];
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t == ")" && --depth == 0)
+        else if (ixIsPunct(t, ")") && --depth == 0)
             return k;
     }
     return sig.size();
@@ -84,18 +74,17 @@ size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k) {
 std::vector<std::pair<size_t, size_t>> ixElements(const IxToks& toks, const IxSig& sig, size_t k,
                                                   size_t& close) {
     std::vector<std::pair<size_t, size_t>> out;
+    out.reserve(8);  // one allocation for the lists most statements write
     close = ixClosing(toks, sig, k);
     int depth = 0;
     size_t from = k + 1;
     for (size_t j = k + 1; j < close; j++) {
         const IxTok& t = toks[sig[j]];
-        if (t.kind != IxToken::Punct)
-            continue;
-        if (t.text == "(")
+        if (ixIsPunct(t, "("))
             depth++;
-        else if (t.text == ")")
+        else if (ixIsPunct(t, ")"))
             depth--;
-        else if (t.text == "," && depth == 0) {
+        else if (ixIsPunct(t, ",") && depth == 0) {
             out.push_back({from, j});
             from = j + 1;
         }
@@ -116,6 +105,7 @@ void ixClear(IxToks& toks, const IxSig& sig, size_t from, size_t to) {
 void ixDrop(IxToks& toks, size_t from, size_t to) {
     for (size_t i = from; i <= to && i < toks.size(); i++) {
         toks[i].kind = IxToken::Space;
+        toks[i].word = 0;
         toks[i].out.clear();
     }
 }
@@ -123,17 +113,15 @@ void ixDrop(IxToks& toks, size_t from, size_t to) {
 bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k) {
     if (k > 0 && ixIsWord(toks[sig[k - 1]], "DEFAULT"))
         return true;
-    static const char* const clauses[] = {"SELECT", "FROM",   "WHERE", "GROUP", "HAVING",
+    static constexpr IxWordSet clauses = {"SELECT", "FROM",   "WHERE", "GROUP", "HAVING",
                                           "ORDER",  "VALUES", "SET",   "INTO",  "UNION"};
     for (size_t j = k; j-- > 0;) {
         const IxTok& t = toks[sig[j]];
-        for (const char* c : clauses) {
-            if (!ixIsWord(t, c))
-                continue;
-            if (ixIsWord(t, "SET"))  // the column before "=" is no value
-                return !(k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "="));
-            return ixIsWord(t, "VALUES") || ixIsWord(t, "WHERE") || ixIsWord(t, "HAVING");
-        }
+        if (!ixIsAnyWord(t, clauses))
+            continue;
+        if (ixIsWord(t, "SET"))  // the column before "=" is no value
+            return !(k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "="));
+        return ixIsWord(t, "VALUES") || ixIsWord(t, "WHERE") || ixIsWord(t, "HAVING");
     }
     return false;
 }

@@ -11,34 +11,60 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "sql/informix/ixdialect.h"
 #include "sql/informix/ixitems.h"  // ixLower
+#include "sql/informix/ixkeywords.h"
 #include "sql/informix/ixlex.h"
 
 // A token and what is written for it (a comment is written as a blank).
-struct IxTok : IxToken {
+// Its text is a view of the statement read, which outlives the tokens, or
+// of a text of its own (a token a step makes).
+struct IxTok {
+    using Kind = IxToken::Kind;
+    using enum IxToken::Kind;
+    Kind kind = Space;
+    std::string_view text;  // as written
     std::string out;
+    uint16_t word = 0;  // a word's number in IX_WORDS, 0 for none (and for other tokens)
+    std::unique_ptr<const std::string> own;
+
+    IxTok() = default;
+    // The n characters at p, written as they stand (a comment as a blank).
+    IxTok(Kind k, const char* p, size_t n);
 };
 using IxToks = std::vector<IxTok>;
 using IxSig = std::vector<size_t>;
+// By position: true where the name of a table begins.
+using IxTablePositions = std::vector<bool>;
 
 IxToks ixTokens(const std::string& text);
+// A token of a kind with a text of its own, written as it stands.
+IxTok ixToken(IxToken::Kind kind, const std::string& text);
 // The text SQLite gets: what is written for every token.
 std::string ixWritten(const IxToks& toks);
 // The positions of the significant tokens.
 IxSig ixSignificant(const IxToks& toks);
 
-bool ixIsWord(const IxTok& t, const char* word);  // any case
-bool ixIsAnyWord(const IxTok& t, std::initializer_list<const char*> words);
-bool ixIsPunct(const IxTok& t, const char* text);
+inline bool ixIsWord(const IxTok& t, IxWord word) { return t.word == word.number; }  // any case
+inline bool ixIsAnyWord(const IxTok& t, const IxWordSet& words) { return words.has(t.word); }
+// A sign (one or two characters, as the tokenizer reads them).
+inline bool ixIsPunct(const IxTok& t, const char* text) {
+    return t.kind == IxToken::Punct && t.text[0] == text[0] &&
+           (text[1] == '\0' ? t.text.size() == 1 : t.text.size() == 2 && t.text[1] == text[1]);
+}
 // A word, a double-quoted or a bracketed name: what SQLite reads as a name.
-bool ixIsName(const IxTok& t);
+inline bool ixIsName(const IxTok& t) {
+    return t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
+}
 // A name as written, without its double quotes, in lower case.
 std::string ixPlainName(const IxTok& t);
+std::string ixPlainName(IxToken::Kind kind, std::string_view text);
 
 // The position of the parenthesis closing the one at k, or sig.size().
 size_t ixClosing(const IxToks& toks, const IxSig& sig, size_t k);
@@ -53,6 +79,13 @@ void ixClear(IxToks& toks, const IxSig& sig, size_t from, size_t to);
 // were blanks (the positions change: sig is made again).
 void ixDrop(IxToks& toks, size_t from, size_t to);
 
+// The positions where the name of a table begins (with its owner or
+// database, when written): after TABLE [IF [NOT] EXISTS], INTO, FROM and
+// the commas of a FROM list, JOIN, REFERENCES, VIEW, TRUNCATE, the ON of
+// CREATE INDEX, and the UPDATE that begins a statement. They change only
+// where tokens are dropped or replaced.
+IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig);
+
 // True when position k stands in a value of the statement: in VALUES, on
 // the right of an "=" of SET, in WHERE or HAVING (a subquery's own clauses
 // count for its words), or right after DEFAULT.
@@ -62,21 +95,25 @@ bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k);
 
 // Owners and databases before names ('owner'.t, "owner".t, owner.t where a
 // table is named, db:t and db@server:t of the current database); a table
-// of another database is an error of the statement.
-void ixQualifiedNames(IxToks& toks, IxStatement& out, const IxCatalog& catalog);
+// of another database is an error of the statement. True when tokens were
+// dropped (the positions change).
+bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
+                      IxStatement& out, const IxCatalog& catalog);
 // SQLite's keywords where the server takes them as names (CREATE TABLE
 // group, a column order or from), written as quoted names.
-void ixKeywordNames(IxToks& toks, const IxSig& sig);
+void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tables);
 // The type of the column named at position k (a name, or the name after
 // "table." or "alias."), from the tables the statement names; false when
 // it is not a column of theirs.
-bool ixColumnType(const IxToks& toks, const IxSig& sig, size_t k, const IxCatalog& catalog,
-                  SqlColType& type);
+bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& tables, size_t k,
+                  const IxCatalog& catalog, SqlColType& type);
 // DATETIME and INTERVAL literals and CURRENT: the stored text of the value
-// (a literal that does not convert is an error of the statement).
-void ixTimeLiterals(IxToks& toks, IxStatement& out, const IxCatalog& catalog);
+// (a literal that does not convert is an error of the statement). True
+// when a literal's tokens were replaced by one (the positions change).
+bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog);
 // EXTEND(value, qualifier) and n UNITS qualifier (alone, or added to or
 // taken from a DATE or DATETIME), through the adapter's functions.
-void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxCatalog& catalog);
+void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
+                      const IxCatalog& catalog);
 // MATCHES, TODAY, USER, NVL, DECODE and substrings (column[m,n]).
 void ixExpressionWords(IxToks& toks, const IxSig& sig);

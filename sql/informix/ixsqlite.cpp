@@ -732,9 +732,13 @@ std::unique_ptr<Prepared> prepareText(std::string source) {
 
 // The statement of a text: the one kept for it, else a new one.
 std::unique_ptr<Prepared> obtain(std::string_view source) {
-    if (std::unique_ptr<Prepared> p = conn.cache.take(source))
+    size_t hash = IxStatementCache::hashOf(source);
+    if (std::unique_ptr<Prepared> p = conn.cache.take(source, hash))
         return p;
-    return prepareText(std::string(source));
+    std::unique_ptr<Prepared> p = prepareText(std::string(source));
+    if (p)
+        p->hash = hash;
+    return p;
 }
 
 // --- the statements of the adapter's own -------------------------------------------

@@ -79,6 +79,11 @@ void SqlVars::bindField(Field* field) {
             v.sqldata = reinterpret_cast<char*>(&body);
             break;
         }
+        case TY_DECIMAL:
+        case TY_MONEY:
+            v.sqllen = field->type->len;
+            v.sqlqual = field->type->qual != 0 ? field->type->qual : qualDecMake(16, 2);
+            break;
         default:
             v.sqllen = field->type->len;
             break;

@@ -1,34 +1,53 @@
 #include "sql/informix/ixstmtcache.h"
 
+#include <functional>
 #include <utility>
 
-std::unique_ptr<IxPrepared> IxStatementCache::take(std::string_view source) {
-    auto it = byText_.find(source);
+size_t IxStatementCache::hashOf(std::string_view source) {
+    size_t h = std::hash<std::string_view>()(source);
+    return h != 0 ? h : 1;  // 0 marks a statement not yet hashed
+}
+
+void IxStatementCache::unlink(IxPrepared* p) {
+    (p->newer ? p->newer->older : newest_) = p->older;
+    (p->older ? p->older->newer : oldest_) = p->newer;
+    p->newer = p->older = nullptr;
+}
+
+std::unique_ptr<IxPrepared> IxStatementCache::take(std::string_view source, size_t hash) {
+    auto it = byText_.find(Key{source, hash});
     if (it == byText_.end())
         return nullptr;
-    Entries::iterator entry = it->second;
+    std::unique_ptr<IxPrepared> p = std::move(it->second);
     byText_.erase(it);
-    std::unique_ptr<IxPrepared> p = std::move(*entry);
-    entries_.erase(entry);
+    unlink(p.get());
     return p;
 }
 
 void IxStatementCache::keep(std::unique_ptr<IxPrepared> p) {
-    if (!p || !p->st || p->stmt.special != IxSpecial::None || p->stmt.ddl || capacity_ == 0 ||
-        byText_.count(p->source) != 0)
+    if (!p || !p->st || p->stmt.special != IxSpecial::None || p->stmt.ddl || capacity_ == 0)
+        return;
+    if (p->hash == 0)
+        p->hash = hashOf(p->source);
+    Key key{p->source, p->hash};
+    if (byText_.count(key) != 0)
         return;
     // A cursor may hand its statement back in the middle of its rows.
     sqlite3_reset(p->st);
     sqlite3_clear_bindings(p->st);
     if (byText_.size() >= capacity_) {
-        byText_.erase(entries_.back()->source);
-        entries_.pop_back();
+        IxPrepared* oldest = oldest_;
+        unlink(oldest);
+        byText_.erase(byText_.find(Key{oldest->source, oldest->hash}));
     }
-    entries_.push_front(std::move(p));
-    byText_.emplace(entries_.front()->source, entries_.begin());
+    IxPrepared* kept = p.get();
+    kept->older = newest_;
+    (newest_ ? newest_->newer : oldest_) = kept;
+    newest_ = kept;
+    byText_.emplace(key, std::move(p));
 }
 
 void IxStatementCache::clear() {
     byText_.clear();
-    entries_.clear();
+    newest_ = oldest_ = nullptr;
 }

@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +27,11 @@ struct IxPrepared {
     // temporary tables (a report's sort table): it takes the database's
     // snapshot.
     bool usesMain = false;
+    // The cache's own: the hash of the source (0 when not yet known), and
+    // the statements kept just after and before this one.
+    size_t hash = 0;
+    IxPrepared* newer = nullptr;
+    IxPrepared* older = nullptr;
 
     IxPrepared() = default;
     IxPrepared(const IxPrepared&) = delete;
@@ -44,10 +48,17 @@ public:
     IxStatementCache(const IxStatementCache&) = delete;
     IxStatementCache& operator=(const IxStatementCache&) = delete;
 
+    // The hash under which a text is kept: a caller that prepares the
+    // statement of a text not kept gives it the hash the look-up took
+    // (IxPrepared::hash), so that keeping it does not read the text again.
+    static size_t hashOf(std::string_view source);
     // The statement kept for source, taken out of the cache: the caller
     // has it to itself (a cursor steps it undisturbed) until it hands it
     // back. Null when none is kept.
-    std::unique_ptr<IxPrepared> take(std::string_view source);
+    std::unique_ptr<IxPrepared> take(std::string_view source) {
+        return take(source, hashOf(source));
+    }
+    std::unique_ptr<IxPrepared> take(std::string_view source, size_t hash);
     // Keeps p as the newest, reset and without bindings. Statements the
     // adapter carries out itself and statements that change the schema are
     // not kept, nor a second statement of a text already kept.
@@ -57,9 +68,19 @@ public:
     size_t size() const { return byText_.size(); }
 
 private:
-    using Entries = std::list<std::unique_ptr<IxPrepared>>;  // the newest first
+    // A kept statement's text with its hash, pointing at its source.
+    struct Key {
+        std::string_view text;
+        size_t hash;
+        bool operator==(const Key& other) const { return text == other.text; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return k.hash; }
+    };
+    void unlink(IxPrepared* p);
+
     size_t capacity_;
-    Entries entries_;
-    // Keys point at the source texts of the statements kept.
-    std::unordered_map<std::string_view, Entries::iterator> byText_;
+    std::unordered_map<Key, std::unique_ptr<IxPrepared>, KeyHash> byText_;
+    IxPrepared* newest_ = nullptr;
+    IxPrepared* oldest_ = nullptr;
 };

@@ -15,7 +15,7 @@ namespace {
 // The units of a DATETIME qualifier, in order, with the text before each
 // unit's digits and its strftime() field.
 struct TimeUnit {
-    const char* name;
+    IxWord name;
     const char* separator;
     const char* field;
 };
@@ -68,7 +68,8 @@ bool currentTime(IxToks& toks, const IxSig& sig, size_t& k) {
             end += 2;
         }
         if (last == UNIT_FRACTION && end + 2 < sig.size() && ixIsPunct(toks[sig[end]], "(")) {
-            digits = static_cast<size_t>(std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10));
+            digits = static_cast<size_t>(
+                std::strtol(std::string(toks[sig[end + 1]].text).c_str(), nullptr, 10));
             end = ixClosing(toks, sig, end) + 1;
         }
     }
@@ -129,7 +130,7 @@ int unitCode(const IxToks& toks, const IxSig& sig, size_t k, size_t& end) {
     long digits = 3;
     if (end + 2 < sig.size() && ixIsPunct(toks[sig[end]], "(") &&
         ixIsPunct(toks[sig[end + 2]], ")")) {
-        digits = std::strtol(toks[sig[end + 1]].text.c_str(), nullptr, 10);
+        digits = std::strtol(std::string(toks[sig[end + 1]].text).c_str(), nullptr, 10);
         end += 3;
     }
     return digits >= 1 && digits <= 5 ? DU_SECOND + static_cast<int>(digits) : -1;
@@ -148,6 +149,7 @@ bool clauseWord(const IxTok& t) {
 struct TimeArithmetic {
     IxToks& toks;
     const IxSig& sig;
+    const IxTablePositions& tables;
     const IxCatalog& catalog;
     std::vector<size_t> spanStart;  // by last position: the first, SIZE_MAX for none
 
@@ -192,13 +194,13 @@ struct TimeArithmetic {
         if (ixIsWord(t, "CURRENT")) {
             std::string phrase;
             for (size_t j = from + 1; j <= to; j++)
-                phrase += toks[sig[j]].text + " ";
+                phrase.append(toks[sig[j]].text).append(" ");
             int32_t q = sqlParseQualifier(phrase.c_str(), false);
             return q != 0 ? q : QUAL_DT_CURRENT;
         }
         SqlColType type;
         if ((to == from || (to == from + 2 && ixIsPunct(toks[sig[from + 1]], "."))) &&
-            ixColumnType(toks, sig, to, catalog, type)) {
+            ixColumnType(toks, sig, tables, to, catalog, type)) {
             if (type.type == SQLDATE)
                 return IX_FROM_DATE;
             if (type.type == SQLDTIME)
@@ -217,7 +219,7 @@ struct TimeArithmetic {
         if (args.size() == 2) {
             std::string phrase;
             for (size_t j = args[1].first; j < args[1].second; j++)
-                phrase += toks[sig[j]].text + " ";
+                phrase.append(toks[sig[j]].text).append(" ");
             int used = 0;
             to = sqlParseQualifier(phrase.c_str(), false, &used);
             if (to == 0 ||
@@ -279,8 +281,8 @@ bool currentWord(const IxToks& toks, const IxSig& sig, size_t k) {
 
 }  // namespace
 
-void ixTimeLiterals(IxToks& toks, IxStatement& out, const IxCatalog& catalog) {
-    IxSig sig = ixSignificant(toks);
+bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+    bool replaced = false;
     for (size_t k = 0; k < sig.size(); k++) {
         if (currentWord(toks, sig, k)) {
             currentTime(toks, sig, k);
@@ -294,11 +296,11 @@ void ixTimeLiterals(IxToks& toks, IxStatement& out, const IxCatalog& catalog) {
             continue;
         size_t close = ixClosing(toks, sig, k + 1);
         size_t stop = close + 1;
-        std::string phrase = head.text;
+        std::string phrase(head.text);
         while (stop < sig.size()) {
             const IxTok& t = toks[sig[stop]];
             if (timeUnit(t) != SIZE_MAX || ixIsWord(t, "TO")) {
-                phrase += " " + t.text;
+                phrase.append(" ").append(t.text);
                 stop++;
             } else if (ixIsPunct(t, "(") && stop > close + 1) {
                 size_t end = ixClosing(toks, sig, stop);
@@ -328,16 +330,21 @@ void ixTimeLiterals(IxToks& toks, IxStatement& out, const IxCatalog& catalog) {
         bool typed = text != "NULL" && arithmeticOperand(toks, sig, k, stop);
         for (size_t i = sig[k]; i < sig[stop - 1] + 1; i++) {
             toks[i].kind = IxTok::Space;
+            toks[i].word = 0;
             toks[i].out.clear();
         }
-        toks[sig[k]] = {{text == "NULL" ? IxTok::Word : IxTok::String, text},
-                        typed ? typedValue(text, type) : text};
+        toks[sig[k]] = ixToken(text == "NULL" ? IxTok::Word : IxTok::String, text);
+        if (typed)
+            toks[sig[k]].out = typedValue(text, type);
+        replaced = true;
         k = stop - 1;
     }
+    return replaced;
 }
 
-void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxCatalog& catalog) {
-    TimeArithmetic rewrite{toks, sig, catalog, std::vector<size_t>(sig.size(), SIZE_MAX)};
+void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
+                      const IxCatalog& catalog) {
+    TimeArithmetic rewrite{toks, sig, tables, catalog, std::vector<size_t>(sig.size(), SIZE_MAX)};
     for (size_t k = 0; k < sig.size(); k++) {
         const IxTok& t = toks[sig[k]];
         if (ixIsWord(t, "EXTEND") && k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "("))

@@ -847,10 +847,19 @@ std::string unquoted(const std::string& literal) {
     if (literal.size() < 2)
         return out;
     char q = literal[0];
-    for (size_t i = 1; i + 1 < literal.size(); i++) {
-        if (literal[i] == q && i + 2 < literal.size() && literal[i + 1] == q)
+    out.reserve(literal.size() - 2);
+    // The runs between doubled quotes at once, each doubled quote as one.
+    size_t i = 1, end = literal.size() - 1;
+    while (i < end) {
+        size_t quote = literal.find(q, i);
+        if (quote >= end) {
+            out.append(literal, i, end - i);
+            break;
+        }
+        out.append(literal, i, quote + 1 - i);
+        i = quote + 1;
+        if (i + 1 < literal.size() && literal[i] == q)
             i++;
-        out += literal[i];
     }
     return out;
 }
@@ -906,6 +915,79 @@ int numberLiteral(const std::string& text, Field& target, std::string& out) {
     return 0;
 }
 
+// The literals most statements hold, written without the decimal road:
+// digits, with a sign before them and a point among them; a literal of
+// another form goes that road.
+bool digitsAt(const std::string& text, size_t& i) {
+    size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        i++;
+    return i > from;
+}
+
+// [-]digits of at most nine digits (limit at most 999999999), whose value
+// the column holds: its number, as numberLiteral writes it.
+constexpr int32_t PLAIN_INTEGER_MAX = 999999999;
+bool plainInteger(const std::string& text, int32_t limit, std::string& out) {
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t from = i;
+    if (!digitsAt(text, i) || i != text.size() || i - from > 9)
+        return false;
+    int32_t value = 0;
+    for (size_t k = from; k < i; k++)
+        value = value * 10 + (text[k] - '0');
+    if (value > limit)
+        return false;
+    out = std::to_string(from == 1 ? -value : value);
+    return true;
+}
+
+// [-]digits[.digits] that a DECIMAL or MONEY column of qualifier qual
+// holds as they are (at most its scale of places, the integer digits
+// within its precision): the quoted text of its value, as ixDecimalText
+// writes it (no leading zeros, no trailing zeros of the fraction, "0" for
+// zero).
+bool plainDecimal(const std::string& text, int32_t qual, std::string& out) {
+    int precision = qualDecPrecision(qual), scale = qualDecScale(qual);
+    if (scale == DEC_FLOATING || scale > precision || precision > 2 * DEC_PAIRS)
+        return false;
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    bool negative = i == 1;
+    size_t intFrom = i;
+    if (!digitsAt(text, i))
+        return false;
+    size_t intTo = i, fracFrom = i, fracTo = i;
+    if (i < text.size() && text[i] == '.') {
+        fracFrom = ++i;
+        if (!digitsAt(text, i))
+            return false;
+        fracTo = i;
+    }
+    if (i != text.size())
+        return false;
+    while (intFrom < intTo && text[intFrom] == '0')
+        intFrom++;
+    while (fracTo > fracFrom && text[fracTo - 1] == '0')
+        fracTo--;
+    if (intTo - intFrom > static_cast<size_t>(precision - scale) ||
+        fracTo - fracFrom > static_cast<size_t>(scale))
+        return false;
+    if (intFrom == intTo && fracFrom == fracTo) {
+        out = "'0'";
+        return true;
+    }
+    out = negative ? "'-" : "'";
+    if (intFrom == intTo)
+        out += '0';
+    out.append(text, intFrom, intTo - intFrom);
+    if (fracTo > fracFrom) {
+        out += '.';
+        out.append(text, fracFrom, fracTo - fracFrom);
+    }
+    out += '\'';
+    return true;
+}
+
 }  // namespace
 
 int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
@@ -922,6 +1004,10 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
     FieldType hft = hostType(v);
     if (hft.type == TY_List)
         return ixBind(st, i, v, serial);
+    // A DECIMAL or MONEY variable converts with its own scale (1.125 of a
+    // DECIMAL(8,3) is the text 1.125, 1.5 of a DECIMAL(16,4) 1.5000).
+    if ((hft.type == TY_DECIMAL || hft.type == TY_MONEY) && v.sqlqual != 0)
+        hft.qual = v.sqlqual;
     Field source = {v.sqldata, &hft};
     if (source.isNull())
         return sqlite3_bind_null(st, i);
@@ -943,11 +1029,30 @@ int ixBindColumn(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial,
 
 int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& column,
               std::string& out) {
-    std::string text = isQuoted ? unquoted(literal) : literal;
+    // A text cut to a character column's length (a CHAR column's without
+    // trailing blanks), as a host variable's text is. Most are quoted
+    // without quotes inside: their characters as they stand.
+    bool clip = false;
+    int room = charColumnRoom(column, &clip);
+    if (room >= 0 && isQuoted && literal.size() >= 2 && literal[0] == '\'' &&
+        literal.find('\'', 1) == literal.size() - 1) {
+        const char* body = literal.data() + 1;
+        size_t size = literal.size() - 2, n = std::min(size, static_cast<size_t>(room));
+        if (clip)
+            n = static_cast<size_t>(ixClippedLength(body, static_cast<int>(n)));
+        out = n == size ? literal : ixQuoteString(body, n);
+        return 0;
+    }
+    std::string quotedText;
+    if (isQuoted)
+        quotedText = unquoted(literal);
+    const std::string& text = isQuoted ? quotedText : literal;
     FieldType cft = ixColumnFieldType(column);
-    std::vector<char> store(
-        static_cast<size_t>(cft.len > DATETIME_SIZE ? cft.len : DATETIME_SIZE) + 1, '\0');
-    Field target = {store.data(), &cft};
+    // The value converted to a column's type that is not a text's (a text
+    // is cut to the column as it stands).
+    static_assert(DECIMAL_SIZE <= DATETIME_SIZE && sizeof(double) <= DATETIME_SIZE);
+    alignas(8) char store[DATETIME_SIZE + 1] = {};
+    Field target = {store, &cft};
     switch (column.type) {
         case SQLDATE: {
             int32_t day;
@@ -955,13 +1060,15 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
                 int rc = target.assignChar(text.c_str());
                 if (rc != 0)
                     return rc;
-                day = fieldLoad<int32_t>(store.data());
+                day = fieldLoad<int32_t>(store);
             }
             out = day == NULL_DATE ? "NULL" : "'" + ixDateText(day) + "'";
             return 0;
         }
         case SQLDECIMAL:
         case SQLMONEY: {
+            if (plainDecimal(text, column.length, out))
+                return 0;
             decimal d;
             int rc = ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0);
             if (rc != 0)
@@ -975,7 +1082,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             if (rc != 0)
                 return rc;
             decimal r;
-            std::memcpy(&r, store.data(), sizeof r);
+            std::memcpy(&r, store, sizeof r);
             out = decIsNull(&r) ? "NULL" : "'" + ixDecimalText(r) + "'";
             return 0;
         }
@@ -987,7 +1094,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             if (rc != 0)
                 return rc;
             Datetime dt;
-            std::memcpy(&dt, store.data(), sizeof dt);
+            std::memcpy(&dt, store, sizeof dt);
             if (decIsNull(&dt.dec)) {
                 out = "NULL";
                 return 0;
@@ -1003,20 +1110,23 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
         case SQLNCHAR:
         case SQLVCHAR:
         case SQLNVCHAR: {
-            // Cut to the column's length (a CHAR column without trailing
-            // blanks), as a host variable's text is.
             if (!isQuoted)
                 return 1;
-            bool clip = false;
-            size_t n = std::min(text.size(), static_cast<size_t>(charColumnRoom(column, &clip)));
+            size_t n = std::min(text.size(), static_cast<size_t>(room));
             if (clip)
                 n = static_cast<size_t>(ixClippedLength(text.data(), static_cast<int>(n)));
             out = ixQuoteString(text.data(), n);
             return 0;
         }
         case SQLSMINT:
+            if (plainInteger(text, INT16_MAX, out))
+                return 0;
+            return numberLiteral(text, target, out);
         case SQLINT:
         case SQLSERIAL:
+            if (plainInteger(text, PLAIN_INTEGER_MAX, out))
+                return 0;
+            return numberLiteral(text, target, out);
         case SQLFLOAT:
         case SQLSMFLOAT:
             return numberLiteral(text, target, out);

@@ -87,9 +87,7 @@ bool ixParseView(const std::string& sql, const IxCatalog& catalog, IxView& view)
     view = IxView();
     IxToks toks = ixTokens(sql);
     IxSig sig = ixSignificant(toks);
-    auto word = [&](size_t k, const char* w) {
-        return k < sig.size() && ixIsWord(toks[sig[k]], w);
-    };
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const IxTok& t = toks[sig[k]];
         if ((ixIsAnyWord(t, {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT"}) &&
@@ -194,16 +192,27 @@ std::string ixViewColumn(const IxView& view, const std::string& column) {
 void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
     if (!catalog.view || out.error != 0)
         return;
-    IxToks toks = ixTokens(out.sql);
-    IxSig sig = ixSignificant(toks);
     size_t target = out.kind == SQ_UPDATE ? 1 : 2;  // UPDATE v, INSERT INTO v, DELETE FROM v
-    if (target >= sig.size() || !ixIsName(toks[sig[target]]))
-        return;
-    std::string name = ixPlainName(toks[sig[target]]);
+    // The name the statement changes, read first: most name a table, and
+    // the rest of the statement is read only for a view.
+    std::string name;
+    bool named = false;
+    size_t seen = 0;
+    IxScanner scan(out.sql);
+    IxSpan t;
+    while (seen <= target && scan.next(t)) {
+        if (t.kind == IxToken::Space || t.kind == IxToken::Comment || seen++ < target)
+            continue;
+        named = t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
+        if (named)
+            name = ixPlainName(t.kind, std::string_view(out.sql).substr(t.start, t.length));
+    }
     std::string sql;
     IxView view;
-    if (!catalog.view(name, sql) || !ixParseView(sql, catalog, view))
+    if (!named || !catalog.view(name, sql) || !ixParseView(sql, catalog, view))
         return;
+    IxToks toks = ixTokens(out.sql);
+    IxSig sig = ixSignificant(toks);
     std::string table = ixQuoteName(view.table);
     std::string column;
     if (out.kind == SQ_INSERT) {

@@ -37,8 +37,9 @@ void substring(IxToks& toks, const IxSig& sig, size_t k) {
     if (t.kind != IxToken::Name || t.text.front() != '[' || k == 0 ||
         toks[sig[k - 1]].kind != IxToken::Word)
         return;
+    std::string text(t.text);  // read up to its end
     char* end = nullptr;
-    long m = std::strtol(t.text.c_str() + 1, &end, 10);
+    long m = std::strtol(text.c_str() + 1, &end, 10);
     long n = m;
     while (*end == ' ')
         end++;

@@ -11,7 +11,9 @@ column (-1226), tables made with the sqlite3 shell (DECIMAL and MONEY
 columns held as floating point: exact or refused with -6380; SERIAL
 columns numbered, SQLERRD[2], also after another process's rows), a
 fetched DECIMAL keeping its column's
-scale, dynamic cursors over text expressions, round/trunc/abs/mod/% on
+scale, host variables of every kind stored into text columns as their 4GL
+assignment writes them (a DECIMAL and a MONEY at their own scale),
+dynamic cursors over text expressions, round/trunc/abs/mod/% on
 generated decimals, long sums and products and deep nesting.
 """
 import decimal
@@ -285,6 +287,66 @@ def fetch_scale():
     code, out, err = run(p)
     check("fetch scale", (code, out, err),
           (0, "-68344978.6907|-68344978.6907|\n1|\n$12.125|5.00|\n", ""))
+
+
+# --- host variables stored into text columns ------------------------------------------------
+YEAR_TO_SECOND = 14 << 8 | 0 << 4 | 10
+DAY3_TO_HOUR = 5 << 8 | 4 << 4 | 6
+# Each host variable's type and value, and what it gives as text where the
+# 4GL assignment's text is known by heart (a DECIMAL and a MONEY keep their
+# scale).
+HOST_TEXTS = [
+    ("DECIMAL(8,3)", Dec("1.125"), "1.125"),
+    ("DECIMAL(16,4)", Dec("1.5"), "1.5000"),
+    ("DECIMAL(8,3)", Dec("-12345.678"), "-12345.678"),
+    ("DECIMAL(8)", Dec("1.125"), None),
+    ("MONEY(8,3)", Dec("12.125"), "$12.125"),
+    ("MONEY", Dec("-3.5"), "$-3.50"),
+    ("FLOAT", Dec("1.125"), None),
+    ("SMALLFLOAT", Dec("2.5"), None),
+    ("DATETIME(%d)" % YEAR_TO_SECOND, "2024-03-07 10:30:15", "2024-03-07 10:30:15"),
+    ("INTERVAL(%d)" % DAY3_TO_HOUR, "5 03", "   5 03"),
+]
+
+
+@case
+def host_variables_into_text():
+    """Every host variable stored into a CHAR, a VARCHAR and a narrow CHAR
+    column, by INSERT and by UPDATE, is the text the 4GL assignment of the
+    variable to a variable of the column's type gives (read back with the
+    sqlite3 shell); the program prints the assignments."""
+    p = Program("hosttext")
+    c, v, n = p.local("c", "CHAR(20)"), p.local("v", "VARCHAR(20)"), p.local("n", "CHAR(4)")
+    key = p.local("key", "INTEGER")
+    p.execute("create database hosttext")
+    p.execute("create table t (k integer, c char(20), v varchar(20), n char(4))")
+    p.execute("create table u (k integer, c char(20), v varchar(20), n char(4))")
+    for k, (type_, value, _) in enumerate(HOST_TEXTS):
+        x = p.local("x%d" % k, type_)
+        p.let(x, value)
+        p.let(c, x)
+        p.let(v, x)
+        p.let(n, x)
+        p.out(c, v, n)
+        p.let(key, k)
+        p.using(key, x, x, x)
+        p.insert("insert into t values (?, ?, ?, ?)")
+        p.execute("insert into u (k) values (%d)" % k)
+        p.using(x, x, x, key)
+        p.update("update u set c = ?, v = ?, n = ? where k = ?")
+        p.out(G("status"))
+    code, out, err = run(p)
+    lines = out.split("\n")
+    check("host texts run", (code, err, lines[1::2]), (0, "", ["0|"] * len(HOST_TEXTS)))
+    # What the program assigned: CHAR stored without its trailing blanks.
+    assigned = [line.split("|")[:3] for line in lines[0::2][:len(HOST_TEXTS)]]
+    want = [[a.rstrip(" "), b, d.rstrip(" ")] for a, b, d in assigned]
+    for table in ("t", "u"):
+        stored = [row[1:] for row in rows("hosttext.db", "select k, c, v, n from %s order by k" % table)]
+        check("stored as assigned (%s)" % table, stored, want)
+    check("texts known by heart", [a[0].rstrip(" ") for a, (_, _, text) in zip(assigned, HOST_TEXTS)
+                                   if text is not None],
+          [text.rstrip(" ") for _, _, text in HOST_TEXTS if text is not None])
 
 
 # --- dynamic cursors over expressions that give text -----------------------------------------

@@ -97,6 +97,74 @@ TEST(Dialect, Rewrites) {
     }
 }
 
+// Statements that each step of the rewrite acts on, beside ones that look
+// alike but hold none of its words or signs: a point, an e or a long
+// number inside or outside a string, an owner or a database, the server's
+// words, time literals, the adapter's own UPDATE STATISTICS, a keyword as a
+// name, a literal cut or refused by its column.
+TEST(Dialect, EveryStepOnItsOwnWords) {
+    struct Case {
+        const char* in;
+        const char* out;
+        int error;
+    } cases[] = {
+        {"insert into orders values (0, 'a.b', 2, '03/07/2024')",
+         "insert into orders values (NULL, 'a.b', '2', '2024-03-07')", 0},
+        {"insert into orders values (0, 'abcdefghijklmn', -12.300, '2024-03-07')",
+         "insert into orders values (NULL, 'abcdefghij', '-12.3', '2024-03-07')", 0},
+        {"insert into orders values (0, 'it''s   ', 007, today)",
+         "insert into orders values (NULL, 'it''s', '7', extend(date('now','localtime'), 2052, "
+         "-1))",
+         0},
+        {"insert into orders (name, amount) values ({ a.note } \"x\", 1e3)",
+         "insert into orders (name, amount) values (  'x', '1000')", 0},
+        {"update orders set name = 'x' where id = 12345678901234567890",
+         "update orders set name = 'x' where id = CAST('12345678901234567890' AS TEXT) COLLATE "
+         "decimal",
+         0},
+        {"update orders set amount = amount + 1 where name = '(case)'",
+         "update orders set amount = dec_fit((dec_add(amount, 1) COLLATE decimal), 5, 2562) where "
+         "name = '(case)'",
+         0},
+        {"update orders set name = user, day = today where name matches 'a*'",
+         "update orders set name = user(), day = extend(date('now','localtime'), 2052, -1) where "
+         "name MATCH 'a*'",
+         0},
+        {"update statistics for table orders", "", 0},
+        {"update orders set amount = 99999999.99 where id = 1",
+         "update orders set amount = '99999999.99' where id = 1", 0},
+        {"update orders set amount = 100000000 where id = 1",
+         "update orders set amount = 100000000 where id = 1", -1226},
+        {"delete from shop:informix.orders where \"owner\".orders.id = 1",
+         "delete from orders where orders.id = 1", 0},
+        {"insert into 'informix'.orders (name) values (nvl(?, 'n'))",
+         "insert into orders (name) values (ifnull(?, 'n'))", 0},
+        {"select name[1,3], decode(id, 1, 'a', 'b') from orders where day < today",
+         "select substr(name, 1, 3), CASE (id) WHEN ( 1) THEN ( 'a') ELSE ( 'b') END from orders "
+         "where day < date('now','localtime')",
+         0},
+        {"select extend(day, year to minute) from orders",
+         "select extend(day, 3080, -1) from orders", 0},
+        {"insert into visits values (current hour to minute, 'w')",
+         "insert into visits values (extend(strftime('%H:%M','now','localtime'), 1128, 0), 'w')",
+         0},
+        {"insert into visits values (datetime (10:30) hour to minute, user)",
+         "insert into visits values ('10:30', user())", 0},
+        {"select * from orders where amount > 1.5",
+         "select * from orders where amount > CAST('1.5' AS TEXT) COLLATE decimal", 0},
+        {"select count(*) from orders", "select count(*) from orders", 0},
+        {"create table group (order integer, from date)",
+         "create table \"group\" (\"order\" integer, \"from\" date)", 0},
+        {"insert into legacy values (0, 2.5, 'n')",
+         "insert into legacy values (coalesce(0, 0), dec_fit('2.5', 5, 7682, 'amount'), 'n')", 0},
+    };
+    for (const Case& c : cases) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.sql, c.out) << c.in;
+        EXPECT_EQ(s.error, c.error) << c.in;
+    }
+}
+
 TEST(Dialect, Notes) {
     IxStatement s = rewrite("create table orders (id serial(100), name char(10))");
     ASSERT_EQ(s.after.size(), 1u);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sql/informix/ixkeywords.h"
 #include "sql/informix/ixlex.h"
 
 namespace {
@@ -51,7 +52,9 @@ TEST(StatementTokens, Boundaries) {
         {"t.$x_1 caf\xc3\xa9", "word:t punct:. word:$x_1 word:caf\xc3\xa9"},
         // Blanks of every kind are one token; other signs beside letters
         // are signs of their own.
-        {"a \t\n\v\f\rb\x01" "c", "word:a word:b punct:\x01 word:c"},
+        {"a \t\n\v\f\rb\x01"
+         "c",
+         "word:a word:b punct:\x01 word:c"},
         {"A@Z^a~z`", "word:A punct:@ word:Z punct:^ word:a punct:~ word:z name:`"},
     };
     for (const Case& c : cases) {
@@ -67,6 +70,42 @@ TEST(StatementTokens, Boundaries) {
         for (const IxToken& t : ixTokenize(c.in))
             joined += t.text;
         EXPECT_EQ(joined, c.in);
+    }
+}
+
+// The words the rewrite reads are known in any case, and only as whole
+// words; every other word is 0.
+TEST(StatementTokens, WordNumbers) {
+    const uint16_t where = IxWord("WHERE").number;
+    EXPECT_NE(where, 0);
+    EXPECT_EQ(IxWord("where").number, where);
+    struct Case {
+        const char* word;
+        uint16_t number;
+    } cases[] = {
+        {"WHERE", where},
+        {"where", where},
+        {"wHeRe", where},
+        {"wher", 0},
+        {"wheres", 0},
+        {"where_", 0},
+        {"", 0},
+        {"w\310ere", 0},         // a letter of ISO 8859-1 is no ASCII one
+        {"group\177concat", 0},  // nor is DEL an underscore (they differ by case's bit)
+        {"current_timestamp", IxWord("CURRENT_TIMESTAMP").number},
+        {"serial8", IxWord("SERIAL8").number},
+        {"customer", 0},
+        {"current_timestampx", 0},  // longer than any word
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ixWordNumber(c.word, std::string(c.word).size()), c.number) << c.word;
+    // Every word of the list is found as itself, in lower case too.
+    for (size_t i = 1; i < std::size(IX_WORDS); i++) {
+        std::string lower(IX_WORDS[i]);
+        for (char& ch : lower)
+            ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+        EXPECT_EQ(ixWordNumber(IX_WORDS[i].data(), IX_WORDS[i].size()), i) << IX_WORDS[i];
+        EXPECT_EQ(ixWordNumber(lower.data(), lower.size()), i) << lower;
     }
 }
 

@@ -2,7 +2,11 @@
 // clean, bounded by the one used longest ago.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "sql/informix/ixstmtcache.h"
@@ -71,6 +75,41 @@ TEST_F(StatementCache, TheOneUsedLongestAgoGoes) {
     EXPECT_EQ(cache.take("select 2"), nullptr);
     EXPECT_NE(cache.take("select 1"), nullptr);
     EXPECT_NE(cache.take("select 3"), nullptr);
+}
+
+// Statements taken, handed back and kept in any order: the cache holds
+// the ones a list of the texts by last use says it holds.
+TEST_F(StatementCache, KeepsTheNewestAgainstAModel) {
+    const size_t capacity = 3;
+    IxStatementCache cache(capacity);
+    std::deque<std::string> model;  // kept, the newest first
+    std::map<std::string, std::unique_ptr<IxPrepared>> taken;
+    std::mt19937 rng(11);
+    for (int step = 0; step < 2000; step++) {
+        std::string text = "select " + std::to_string(rng() % 6);
+        auto in = std::find(model.begin(), model.end(), text);
+        if (rng() % 2) {
+            std::unique_ptr<IxPrepared> p = cache.take(text);
+            ASSERT_EQ(p != nullptr, in != model.end()) << step;
+            if (p) {
+                model.erase(in);
+                taken[text] = std::move(p);
+            }
+            continue;
+        }
+        // Hand back the one taken, else keep a new one.
+        std::unique_ptr<IxPrepared> p = taken.count(text) ? std::move(taken[text]) : nullptr;
+        taken.erase(text);
+        if (!p)
+            p = prepared(text);
+        cache.keep(std::move(p));
+        if (in == model.end()) {
+            model.push_front(text);
+            if (model.size() > capacity)
+                model.pop_back();
+        }
+        ASSERT_EQ(cache.size(), model.size()) << step;
+    }
 }
 
 TEST_F(StatementCache, NotKept) {

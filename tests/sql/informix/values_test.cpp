@@ -107,3 +107,57 @@ TEST(IxValues, Dates) {
     for (const char* bad : {"2024-02-30", "2024-13-01", "24-01-01", "2024-1-01", "2024-01-01x", ""})
         EXPECT_FALSE(ixDateParse(bad, static_cast<int>(std::strlen(bad)), &day)) << bad;
 }
+
+// Number literals stored into number columns: digits alone take a short
+// road, anything else (rounding, a range, an exponent, blanks) the
+// conversion of an assignment; both give what the column keeps.
+TEST(IxValues, NumberLiterals) {
+    const SqlColType smallint{SQLSMINT, 2}, integer{SQLINT, 4}, dec102{SQLDECIMAL, 10 << 8 | 2},
+        dec22{SQLDECIMAL, 2 << 8 | 2}, dec8{SQLDECIMAL, 8 << 8 | 255}, money{SQLMONEY, 0},
+        real{SQLFLOAT, 8};
+    struct Case {
+        const char* literal;
+        SqlColType column;
+        int rc;
+        const char* out;
+    } cases[] = {
+        {"0", integer, 0, "0"},
+        {"-0", integer, 0, "0"},
+        {"007", integer, 0, "7"},
+        {"-123456789", integer, 0, "-123456789"},
+        {"2147483647", integer, 0, "2147483647"},
+        {"2147483648", integer, -1215, ""},
+        {"1.5", integer, 0, "1"},
+        {"1e3", integer, 0, "1000"},
+        {"32767", smallint, 0, "32767"},
+        {"-32767", smallint, 0, "-32767"},
+        {"32768", smallint, -1214, ""},
+        {"12.345", dec102, 0, "'12.35'"},
+        {"12.300", dec102, 0, "'12.3'"},
+        {"-0012.50", dec102, 0, "'-12.5'"},
+        {"-0.00", dec102, 0, "'0'"},
+        {"100", dec102, 0, "'100'"},
+        {"99999999.99", dec102, 0, "'99999999.99'"},
+        {"100000000", dec102, -1226, ""},
+        {"99999999.995", dec102, -1226, ""},
+        {".5", dec102, 0, "'0.5'"},
+        {"0.25", dec22, 0, "'0.25'"},
+        {"1.25", dec22, -1226, ""},
+        {"123.456789", dec8, 0, "'123.45679'"},
+        {"1234.5", money, 0, "'1234.5'"},
+        {"1.125", money, 0, "'1.13'"},
+        {"12", real, 0, "12"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(ixLiteral(c.literal, false, c.column, out), c.rc) << c.literal;
+        if (c.rc == 0) {
+            EXPECT_EQ(out, c.out) << c.literal;
+        }
+        // A quoted literal is read the same.
+        std::string quoted;
+        EXPECT_EQ(ixLiteral("'" + std::string(c.literal) + "'", true, c.column, quoted), c.rc)
+            << c.literal;
+        EXPECT_EQ(quoted, out) << c.literal;
+    }
+}
