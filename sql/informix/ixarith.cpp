@@ -943,6 +943,8 @@ bool plainBytes(const std::string& sql) {
             case '(':
                 opens++;
                 continue;
+            case '\0':
+                continue;  // a zero byte inside the text: neither word nor sign
             default:
                 break;
         }

@@ -305,6 +305,12 @@ TEST(ExactArith, TextsWithoutArithmetic) {
         EXPECT_EQ(a.results.size(), c.results) << c.in;
         EXPECT_FALSE(a.tooDeep) << c.in;
     }
+    // Zero bytes inside a text (the runner refuses such statements, the
+    // pass must still end on them) hide no sign after them.
+    using namespace std::string_literals;
+    EXPECT_EQ(ixExactArith("\0\0delete from t where x-1 = 0"s).sql,
+              "\0\0delete from t where CAST(dec_sub(x, 1) AS TEXT) COLLATE decimal = 0"s);
+    EXPECT_EQ(ixExactArith("delete\0 from t\0where k = 1"s).sql, "delete\0 from t\0where k = 1"s);
     // Nesting beyond the pass's depth is seen without arithmetic too.
     for (const std::string& deep :
          {repeat("(", IX_ARITH_DEPTH + 1) + "1" + repeat(")", IX_ARITH_DEPTH + 1),
