@@ -390,14 +390,34 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         fitExpression(toks, sig, from, from + 1, column);
 }
 
-std::vector<IxTableColumn> tableColumns(const std::string& table, const IxCatalog& catalog,
-                                        int& serial) {
-    std::vector<IxTableColumn> columns;
-    serial = -1;
-    if (!catalog.table || !catalog.table(table, columns, serial))
-        columns.clear();
-    return columns;
-}
+// The columns of the tables a statement names: the values and the
+// arithmetic pass read the same table, which the catalog is asked for
+// once. The columns given stay as they are until the next question.
+class Tables {
+public:
+    explicit Tables(const IxCatalog& catalog) : catalog_(catalog) {}
+    // The columns of a table (none for an unknown one), and the position
+    // of its serial column (-1 for none).
+    const std::vector<IxTableColumn>& columns(const std::string& table, int& serial) {
+        if (!asked_ || table != name_) {
+            asked_ = true;
+            name_ = table;
+            columns_.clear();
+            serial_ = -1;
+            if (!catalog_.table || !catalog_.table(table, columns_, serial_))
+                columns_.clear();
+        }
+        serial = serial_;
+        return columns_;
+    }
+
+private:
+    const IxCatalog& catalog_;
+    bool asked_ = false;
+    std::string name_;
+    std::vector<IxTableColumn> columns_;
+    int serial_ = -1;
+};
 
 int columnIndex(const std::vector<IxTableColumn>& columns, std::string_view name) {
     std::string n = ixLower(std::string(name));
@@ -475,13 +495,13 @@ void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
 // columns' stored forms. A serial that the adapter numbers gets 0 for
 // NULL, and 0 when the column list leaves it out.
 void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
-                  const IxCatalog& catalog) {
+                  const IxCatalog& catalog, Tables& tables) {
     if (sig.size() < 4 || !ixIsWord(toks[sig[1]], "INTO"))
         return;
     size_t k = 2;
     std::string table = tableName(toks, sig, k);
     int serial = -1;
-    std::vector<IxTableColumn> columns = tableColumns(table, catalog, serial);
+    const std::vector<IxTableColumn>& columns = tables.columns(table, serial);
     if (columns.empty())
         return;
     int numbered = -1;  // the serial the adapter numbers
@@ -550,7 +570,7 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 // UPDATE table SET column = value, ... | (columns) = (values): the values
 // go to their columns' stored forms.
 void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
-                  const IxCatalog& catalog) {
+                  const IxCatalog& catalog, Tables& tables) {
     size_t k = 1;
     if (k >= sig.size())
         return;
@@ -558,7 +578,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     if (k >= sig.size() || !ixIsWord(toks[sig[k]], "SET"))
         return;
     int serial = -1;
-    std::vector<IxTableColumn> columns = tableColumns(table, catalog, serial);
+    const std::vector<IxTableColumn>& columns = tables.columns(table, serial);
     if (columns.empty())
         return;
     // The assignments end at the WHERE of depth 0.
@@ -1104,20 +1124,22 @@ void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
     }
 }
 
-void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog,
+                     Tables& tables) {
     out.kind = SQ_INSERT;
     out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
-    insertValues(toks, sig, out, catalog);
+    insertValues(toks, sig, out, catalog, tables);
 }
 
 // UPDATE and DELETE: the values of UPDATE, and WHERE CURRENT OF a cursor
 // as the rowid of its row.
-void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog,
+                     Tables& tables) {
     auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
     out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
     if (out.kind == SQ_UPDATE)
-        updateValues(toks, sig, out, catalog);
+        updateValues(toks, sig, out, catalog, tables);
     size_t n = sig.size();
     if (n >= 5 && word(n - 4, "WHERE") && word(n - 3, "CURRENT") && word(n - 2, "OF")) {
         out.currentOf = std::string(toks[sig[n - 1]].text);
@@ -1206,27 +1228,27 @@ bool tableListEnd(const Tok& t) {
 }
 
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
-// in order (each table once), for the arithmetic pass: statementTypes
-// gives what it reads of them.
-std::vector<IxTableColumn> statementColumns(const IxToks& toks, const IxSig& sig,
-                                            const IxCatalog& catalog) {
-    std::vector<std::string> seen;
-    std::vector<IxTableColumn> columns;  // of every table, in turn
+// in order (each table once), handed to each a table at a time, for the
+// arithmetic pass: statementTypes gives what it reads of them.
+void statementColumns(const IxToks& toks, const IxSig& sig, Tables& tables,
+                      const std::function<void(const std::vector<IxTableColumn>&)>& each) {
+    std::string first;              // the first table's name, when there is one
+    std::vector<std::string> seen;  // the others'
+    bool any = false;
     auto table = [&](size_t k) {
         const Tok& t = toks[sig[k]];
         if (t.kind != Tok::Word && t.kind != Tok::Quoted)
             return;
         std::string name = ixPlainName(t);
+        if (any && name == first)
+            return;
         for (const std::string& s : seen)
             if (s == name)
                 return;
-        seen.push_back(name);
+        (any ? seen.emplace_back() : first) = name;
+        any = true;
         int serial = -1;
-        std::vector<IxTableColumn> more = tableColumns(name, catalog, serial);
-        if (columns.empty())
-            columns = std::move(more);
-        else
-            columns.insert(columns.end(), more.begin(), more.end());
+        each(tables.columns(name, serial));
     };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
@@ -1246,7 +1268,6 @@ std::vector<IxTableColumn> statementColumns(const IxToks& toks, const IxSig& sig
             }
         }
     }
-    return columns;
 }
 
 // The columns by name: a name that two tables give with other types has
@@ -1303,13 +1324,14 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     if (held.meets({"EXTEND", "UNITS"}))
         ixTimeArithmetic(toks, sig, tables, catalog);
     countParams(toks, out);
+    Tables columnsOf(catalog);
     auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);
     else if (first("INSERT"))
-        insertStatement(toks, sig, out, catalog);
+        insertStatement(toks, sig, out, catalog, columnsOf);
     else if (first("UPDATE") || first("DELETE"))
-        changeStatement(toks, sig, out, catalog);
+        changeStatement(toks, sig, out, catalog, columnsOf);
     else
         otherStatement(toks, sig, out);
     out.sql = ixWritten(toks);
@@ -1319,11 +1341,17 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         return;
     // The arithmetic pass is asked whether it has anything to do before the
     // columns are told it by name (a column of floating point makes it run).
-    std::vector<IxTableColumn> columns = statementColumns(toks, sig, catalog);
-    if (std::none_of(columns.begin(), columns.end(),
-                     [](const IxTableColumn& c) { return c.floating; }) &&
-        !ixMayCompute(out.sql))
-        return;  // as it is
+    bool floating = false;
+    statementColumns(toks, sig, columnsOf, [&](const std::vector<IxTableColumn>& columns) {
+        floating = floating || std::any_of(columns.begin(), columns.end(),
+                                           [](const IxTableColumn& c) { return c.floating; });
+    });
+    if (!floating && !ixMayCompute(out.sql))
+        return;                          // as it is
+    std::vector<IxTableColumn> columns;  // of every table, in turn
+    statementColumns(toks, sig, columnsOf, [&](const std::vector<IxTableColumn>& more) {
+        columns.insert(columns.end(), more.begin(), more.end());
+    });
     IxArith arith = ixExactArith(out.sql, statementTypes(columns));
     if (arith.tooDeep) {
         out.error = IX_ERR_SYNTAX;

@@ -246,9 +246,22 @@ bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& ta
 }
 
 void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tables) {
-    std::vector<bool> columns = columnPositions(toks, sig, tables);
+    // A column's name stands only after a "(", or in UPDATE and ALTER
+    // TABLE: the positions are found when a keyword may stand at one.
+    bool anywhere =
+        !sig.empty() && (ixIsWord(toks[sig[0]], "UPDATE") || ixIsWord(toks[sig[0]], "ALTER"));
+    bool opened = false;  // a "(" before k
+    std::vector<bool> columns;
+    auto column = [&](size_t k) {
+        if (!anywhere && !opened)
+            return false;
+        if (columns.empty())
+            columns = columnPositions(toks, sig, tables);
+        return static_cast<bool>(columns[k]);
+    };
     for (size_t k = 0; k < sig.size(); k++) {
         IxTok& t = toks[sig[k]];
+        opened = opened || (k > 0 && ixIsPunct(toks[sig[k - 1]], "("));
         if (t.kind != IxToken::Word || t.out != t.text || !sqliteKeyword(t))
             continue;
         // A table or column position; a name before or after a dot, or
@@ -256,7 +269,7 @@ void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tabl
         const IxTok* before = k > 0 ? &toks[sig[k - 1]] : nullptr;
         bool dotAfter = k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], ".");
         bool name =
-            tables[k] || columns[k] || dotAfter ||
+            tables[k] || column(k) || dotAfter ||
             (before && (ixIsPunct(*before, ".") || ixIsWord(*before, "AS")) && !beginsOperand(t)) ||
             (before && beforeOperand(*before) && !beginsOperand(t) &&
              afterOperand(toks, sig, k + 1));

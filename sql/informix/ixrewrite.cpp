@@ -7,7 +7,7 @@
 IxTok::IxTok(Kind k, const char* p, size_t n)
     : kind(k == Comment ? Space : k),
       text(p, n),
-      out(k == Comment ? std::string(" ") : std::string(p, n)),
+      out(k == Comment ? std::string_view(" ") : std::string_view(p, n)),
       word(k == Word ? ixWordNumber(p, n) : 0) {}
 
 IxToks ixTokens(const std::string& text) {

@@ -101,6 +101,10 @@ struct Connection {
     // The statements of the texts run lately, none of them in use.
     IxStatementCache cache;
     std::unordered_map<std::string, TableInfo> tables;
+    // The name of the table described last, as asked, and what it is: the
+    // rewrite of a statement asks for its table more than once.
+    std::string lastTable;
+    const TableInfo* lastInfo = nullptr;
     // What the authorizer does: while a statement is prepared, note whether
     // it uses the database itself (in *notingMain); while a statement that
     // may be rewritten anew is stepped (stepping), refuse SQLite's preparing
@@ -182,6 +186,7 @@ int authorize(void*, int action, const char*, const char*, const char* database,
 // statements rewritten with them.
 void forgetSchema() {
     conn.tables.clear();
+    conn.lastInfo = nullptr;
     conn.cache.clear();
 }
 
@@ -468,6 +473,7 @@ void closeConnection() {
     conn.statements.clear();
     conn.cache.clear();
     conn.tables.clear();
+    conn.lastInfo = nullptr;
     conn.name.clear();
     sqlite3_finalize(conn.dataVersion);
     conn.dataVersion = nullptr;
@@ -546,10 +552,14 @@ void viewSerial(TableInfo& info) {
 const TableInfo* describeTable(const std::string& table) {
     if (!conn.db)
         return nullptr;
+    if (conn.lastInfo && table == conn.lastTable)
+        return conn.lastInfo;
     std::string key = lower(table);
     auto it = conn.tables.find(key);
-    if (it != conn.tables.end())
-        return &it->second;
+    if (it != conn.tables.end()) {
+        conn.lastTable = table;
+        return conn.lastInfo = &it->second;
+    }
     TableInfo info;
     sqlite3_stmt* st = nullptr;
     std::string sql =
