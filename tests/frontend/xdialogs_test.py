@@ -88,8 +88,9 @@ class Picture:
 class Case(XCase):
     def shot(self, name):
         """A screenshot kept as an artefact, and its pixels."""
-        data = subprocess.run(["xwd", "-root", "-display", self.x.name, "-silent"],
-                              capture_output=True, check=True).stdout
+        got = subprocess.run(["xwd", "-root", "-display", self.x.name, "-silent"], capture_output=True)
+        self.assertEqual(got.returncode, 0, "xwd on %s: %s" % (self.x.name, got.stderr.decode(errors="replace")))
+        data = got.stdout
         picture = Picture(*decode_xwd(data))
         path = os.path.join(wt.ARTEFACTS, "frontend-xdialogs-%s.png" % name)
         write_png(path + ".part", picture.width, picture.height, picture.rows)
