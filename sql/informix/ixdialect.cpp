@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "sql/informix/esql.h"
 #include "sql/informix/ixdates.h"
@@ -1287,6 +1288,31 @@ IxColumnTypes statementTypes(const std::vector<IxTableColumn>& columns) {
     return types;
 }
 
+// The tokens of the statement rewritten last in this thread, taken by the
+// next rewrite for its own: a program's stream of statements then takes no
+// allocation for its tokens. A rewrite inside another finds none and makes
+// its own; the tokens of a long statement are not kept.
+class SpareTokens {
+public:
+    explicit SpareTokens(const std::string& text) : toks(std::exchange(spare(), {})), text_(text) {}
+    ~SpareTokens() {
+        if (text_.size() <= KEPT_TEXT && toks.capacity() <= KEPT_TOKENS)
+            spare() = std::move(toks);
+    }
+    SpareTokens(const SpareTokens&) = delete;
+    SpareTokens& operator=(const SpareTokens&) = delete;
+
+    IxToks toks;
+
+private:
+    static constexpr size_t KEPT_TEXT = 16384, KEPT_TOKENS = 1024;
+    static IxToks& spare() {
+        thread_local IxToks kept;
+        return kept;
+    }
+    const std::string& text_;
+};
+
 }  // namespace
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
@@ -1294,7 +1320,9 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     // The statement is read into tokens once; every step works on them. The
     // positions of the significant tokens and of the tables' names are
     // found again only when a step drops or replaces tokens.
-    IxToks toks = ixTokens(text);
+    SpareTokens spare(text);
+    IxToks& toks = spare.toks;
+    ixTokensInto(text, toks);
     // What the statement holds: a step without the words or signs it acts
     // on has nothing to do (steps only ever take words away).
     IxWordSet held;

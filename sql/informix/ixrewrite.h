@@ -37,6 +37,8 @@ struct IxTok {
     IxTok() = default;
     // The n characters at p, written as they stand (a comment as a blank).
     IxTok(Kind k, const char* p, size_t n);
+    // The same, in a token that was another: what it wrote keeps its room.
+    void assign(Kind k, const char* p, size_t n);
 };
 using IxToks = std::vector<IxTok>;
 using IxSig = std::vector<size_t>;
@@ -44,6 +46,9 @@ using IxSig = std::vector<size_t>;
 using IxTablePositions = std::vector<bool>;
 
 IxToks ixTokens(const std::string& text);
+// The tokens of text in toks, whose tokens and room are used again (a
+// statement after another takes no allocation for the tokens it shares).
+void ixTokensInto(const std::string& text, IxToks& toks);
 // A token of a kind with a text of its own, written as it stands.
 IxTok ixToken(IxToken::Kind kind, const std::string& text);
 // The text SQLite gets: what is written for every token.
