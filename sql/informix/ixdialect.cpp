@@ -1288,6 +1288,31 @@ IxColumnTypes statementTypes(const std::vector<IxTableColumn>& columns) {
     return types;
 }
 
+// The name at position k as the written text gives it to a reader of its
+// tokens (in lower case, without quotes), when what is written up to it is
+// the statement as read (blanks aside) and what follows it begins as it
+// did: such a reader finds the same tokens there. False when that is not
+// so (the text is to be read).
+bool writtenName(const IxToks& toks, const IxSig& sig, size_t k, std::string& name) {
+    if (k >= sig.size() || !ixIsName(toks[sig[k]]))
+        return false;
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (size_t i = 0; i <= sig[k]; i++) {
+        const Tok& t = toks[i];
+        if (t.kind != Tok::Space ? t.out != t.text
+                                 : t.out.empty() || !std::all_of(t.out.begin(), t.out.end(), blank))
+            return false;
+    }
+    if (sig[k] + 1 < toks.size()) {
+        const Tok& next = toks[sig[k] + 1];
+        if (next.out.empty() ||
+            (next.kind == Tok::Space ? !blank(next.out[0]) : next.out[0] != next.text[0]))
+            return false;
+    }
+    name = ixPlainName(toks[sig[k]]);
+    return true;
+}
+
 // The tokens of the statement rewritten last in this thread, taken by the
 // next rewrite for its own: a program's stream of statements then takes no
 // allocation for its tokens. A rewrite inside another finds none and makes
@@ -1363,8 +1388,11 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     else
         otherStatement(toks, sig, out);
     out.sql = ixWritten(toks);
-    if (out.kind == SQ_INSERT || out.kind == SQ_UPDATE || out.kind == SQ_DELETE)
-        ixThroughView(out, catalog);
+    if (out.kind == SQ_INSERT || out.kind == SQ_UPDATE || out.kind == SQ_DELETE) {
+        std::string name;  // UPDATE v, INSERT INTO v, DELETE FROM v
+        bool known = writtenName(toks, sig, out.kind == SQ_UPDATE ? 1 : 2, name);
+        ixThroughView(out, catalog, known ? &name : nullptr);
+    }
     if (out.ddl)
         return;
     // The arithmetic pass is asked whether it has anything to do before the
