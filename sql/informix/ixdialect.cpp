@@ -1313,26 +1313,31 @@ bool writtenName(const IxToks& toks, const IxSig& sig, size_t k, std::string& na
     return true;
 }
 
-// The tokens of the statement rewritten last in this thread, taken by the
-// next rewrite for its own: a program's stream of statements then takes no
-// allocation for its tokens. A rewrite inside another finds none and makes
-// its own; the tokens of a long statement are not kept.
+// The tokens of the statement rewritten last in this thread, and their
+// positions, taken by the next rewrite for its own: a program's stream of
+// statements then takes no allocation for them. A rewrite inside another
+// finds none and makes its own; those of a long statement are not kept.
 class SpareTokens {
 public:
-    explicit SpareTokens(const std::string& text) : toks(std::exchange(spare(), {})), text_(text) {}
+    struct Room {
+        IxToks toks;
+        IxSig sig;
+        IxTablePositions tables;
+    };
+    explicit SpareTokens(const std::string& text) : room(std::exchange(spare(), {})), text_(text) {}
     ~SpareTokens() {
-        if (text_.size() <= KEPT_TEXT && toks.capacity() <= KEPT_TOKENS)
-            spare() = std::move(toks);
+        if (text_.size() <= KEPT_TEXT && room.toks.capacity() <= KEPT_TOKENS)
+            spare() = std::move(room);
     }
     SpareTokens(const SpareTokens&) = delete;
     SpareTokens& operator=(const SpareTokens&) = delete;
 
-    IxToks toks;
+    Room room;
 
 private:
     static constexpr size_t KEPT_TEXT = 16384, KEPT_TOKENS = 1024;
-    static IxToks& spare() {
-        thread_local IxToks kept;
+    static Room& spare() {
+        thread_local Room kept;
         return kept;
     }
     const std::string& text_;
@@ -1346,7 +1351,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     // positions of the significant tokens and of the tables' names are
     // found again only when a step drops or replaces tokens.
     SpareTokens spare(text);
-    IxToks& toks = spare.toks;
+    IxToks& toks = spare.room.toks;
     ixTokensInto(text, toks);
     // What the statement holds: a step without the words or signs it acts
     // on has nothing to do (steps only ever take words away).
@@ -1358,16 +1363,18 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         bracketed = bracketed || t.kind == Tok::Name;
     }
     quotedTexts(toks);
-    IxSig sig = ixSignificant(toks);
-    IxTablePositions tables = ixTablePositions(toks, sig);
+    IxSig& sig = spare.room.sig;
+    ixSignificant(toks, sig);
+    IxTablePositions& tables = spare.room.tables;
+    ixTablePositions(toks, sig, tables);
     bool changed = qualified && ixQualifiedNames(toks, sig, tables, out, catalog);
     if (changed)
-        sig = ixSignificant(toks);
+        ixSignificant(toks, sig);
     if ((held.meets({"CURRENT", "DATETIME", "INTERVAL"}) &&
          ixTimeLiterals(toks, sig, out, catalog)) ||
         changed) {
-        sig = ixSignificant(toks);
-        tables = ixTablePositions(toks, sig);
+        ixSignificant(toks, sig);
+        ixTablePositions(toks, sig, tables);
     }
     if (specialStatement(toks, sig, out))
         return;

@@ -70,11 +70,16 @@ std::string ixWritten(const IxToks& toks) {
 
 IxSig ixSignificant(const IxToks& toks) {
     IxSig sig;
+    ixSignificant(toks, sig);
+    return sig;
+}
+
+void ixSignificant(const IxToks& toks, IxSig& sig) {
+    sig.clear();
     sig.reserve(toks.size());
     for (size_t i = 0; i < toks.size(); i++)
         if (toks[i].kind != IxToken::Space)
             sig.push_back(i);
-    return sig;
 }
 
 std::string ixPlainName(IxToken::Kind kind, std::string_view text) {

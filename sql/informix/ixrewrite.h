@@ -53,8 +53,9 @@ void ixTokensInto(const std::string& text, IxToks& toks);
 IxTok ixToken(IxToken::Kind kind, const std::string& text);
 // The text SQLite gets: what is written for every token.
 std::string ixWritten(const IxToks& toks);
-// The positions of the significant tokens.
+// The positions of the significant tokens (in sig, whose room is used again).
 IxSig ixSignificant(const IxToks& toks);
+void ixSignificant(const IxToks& toks, IxSig& sig);
 
 inline bool ixIsWord(const IxTok& t, IxWord word) { return t.word == word.number; }  // any case
 inline bool ixIsAnyWord(const IxTok& t, const IxWordSet& words) { return words.has(t.word); }
@@ -89,7 +90,8 @@ void ixDrop(IxToks& toks, size_t from, size_t to);
 // the commas of a FROM list, JOIN, REFERENCES, VIEW, TRUNCATE, the ON of
 // CREATE INDEX, and the UPDATE that begins a statement. They change only
 // where tokens are dropped or replaced.
-IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig);
+// (In at, whose room is used again.)
+void ixTablePositions(const IxToks& toks, const IxSig& sig, IxTablePositions& at);
 
 // True when position k stands in a value of the statement: in VALUES, on
 // the right of an "=" of SET, in WHERE or HAVING (a subquery's own clauses
