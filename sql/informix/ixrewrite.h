@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -42,8 +43,9 @@ struct IxTok {
 };
 using IxToks = std::vector<IxTok>;
 using IxSig = std::vector<size_t>;
-// By position: true where the name of a table begins.
-using IxTablePositions = std::vector<bool>;
+// By position: true where the name of a table begins (a byte each: read
+// and set for every token, which packed bits make slow).
+using IxTablePositions = std::vector<uint8_t>;
 
 IxToks ixTokens(const std::string& text);
 // The tokens of text in toks, whose tokens and room are used again (a
