@@ -396,14 +396,16 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
 // once. The columns given stay as they are until the next question.
 class Tables {
 public:
-    explicit Tables(const IxCatalog& catalog) : catalog_(catalog) {}
+    // The columns are kept in room (whose columns are those of another
+    // statement's tables, or none: the catalog's replace them).
+    Tables(const IxCatalog& catalog, std::vector<IxTableColumn>& room)
+        : catalog_(catalog), columns_(room) {}
     // The columns of a table (none for an unknown one), and the position
     // of its serial column (-1 for none).
     const std::vector<IxTableColumn>& columns(const std::string& table, int& serial) {
         if (!asked_ || table != name_) {
             asked_ = true;
             name_ = table;
-            columns_.clear();
             serial_ = -1;
             if (!catalog_.table || !catalog_.table(table, columns_, serial_))
                 columns_.clear();
@@ -416,7 +418,7 @@ private:
     const IxCatalog& catalog_;
     bool asked_ = false;
     std::string name_;
-    std::vector<IxTableColumn> columns_;
+    std::vector<IxTableColumn>& columns_;
     int serial_ = -1;
 };
 
@@ -1323,6 +1325,7 @@ public:
         IxToks toks;
         IxSig sig;
         IxTablePositions tables;
+        std::vector<IxTableColumn> columns;  // of the tables the statement names
     };
     explicit SpareTokens(const std::string& text) : room(std::exchange(spare(), {})), text_(text) {}
     ~SpareTokens() {
@@ -1355,16 +1358,20 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     ixTokensInto(text, toks);
     // What the statement holds: a step without the words or signs it acts
     // on has nothing to do (steps only ever take words away).
+    // (The positions of the significant tokens are found on the way.)
     IxWordSet held;
     bool qualified = false, bracketed = false;
-    for (const Tok& t : toks) {
+    IxSig& sig = spare.room.sig;
+    sig.clear();
+    for (size_t i = 0; i < toks.size(); i++) {
+        const Tok& t = toks[i];
         held.add(t.word);
         qualified = qualified || ixIsPunct(t, ".") || ixIsPunct(t, ":");
         bracketed = bracketed || t.kind == Tok::Name;
+        if (t.kind != Tok::Space)
+            sig.push_back(i);
     }
     quotedTexts(toks);
-    IxSig& sig = spare.room.sig;
-    ixSignificant(toks, sig);
     IxTablePositions& tables = spare.room.tables;
     ixTablePositions(toks, sig, tables);
     bool changed = qualified && ixQualifiedNames(toks, sig, tables, out, catalog);
@@ -1384,7 +1391,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     if (held.meets({"EXTEND", "UNITS"}))
         ixTimeArithmetic(toks, sig, tables, catalog);
     countParams(toks, out);
-    Tables columnsOf(catalog);
+    Tables columnsOf(catalog, spare.room.columns);
     auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);
