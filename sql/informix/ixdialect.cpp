@@ -1316,9 +1316,9 @@ bool writtenName(const IxToks& toks, const IxSig& sig, size_t k, std::string& na
 }
 
 // The tokens of the statement rewritten last in this thread, and their
-// positions, taken by the next rewrite for its own: a program's stream of
+// positions, used again by the next rewrite: a program's stream of
 // statements then takes no allocation for them. A rewrite inside another
-// finds none and makes its own; those of a long statement are not kept.
+// has room of its own; a long statement's room is let go.
 class SpareTokens {
 public:
     struct Room {
@@ -1327,22 +1327,35 @@ public:
         IxTablePositions tables;
         std::vector<IxTableColumn> columns;  // of the tables the statement names
     };
-    explicit SpareTokens(const std::string& text) : room(std::exchange(spare(), {})), text_(text) {}
+    explicit SpareTokens(const std::string& text)
+        : nested_(inUse()), room_(nested_ ? own_ : kept()), text_(text) {
+        inUse() = true;
+    }
     ~SpareTokens() {
-        if (text_.size() <= KEPT_TEXT && room.toks.capacity() <= KEPT_TOKENS)
-            spare() = std::move(room);
+        if (nested_)
+            return;
+        inUse() = false;
+        if (text_.size() > KEPT_TEXT || room_.toks.capacity() > KEPT_TOKENS)
+            room_ = Room();
     }
     SpareTokens(const SpareTokens&) = delete;
     SpareTokens& operator=(const SpareTokens&) = delete;
 
-    Room room;
+    Room& room() { return room_; }
 
 private:
     static constexpr size_t KEPT_TEXT = 16384, KEPT_TOKENS = 1024;
-    static Room& spare() {
-        thread_local Room kept;
-        return kept;
+    static Room& kept() {
+        thread_local Room room;
+        return room;
     }
+    static bool& inUse() {
+        thread_local bool used = false;
+        return used;
+    }
+    bool nested_;  // (before room_, which it chooses)
+    Room own_;
+    Room& room_;
     const std::string& text_;
 };
 
@@ -1354,14 +1367,14 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     // positions of the significant tokens and of the tables' names are
     // found again only when a step drops or replaces tokens.
     SpareTokens spare(text);
-    IxToks& toks = spare.room.toks;
+    IxToks& toks = spare.room().toks;
     ixTokensInto(text, toks);
     // What the statement holds: a step without the words or signs it acts
     // on has nothing to do (steps only ever take words away).
     // (The positions of the significant tokens are found on the way.)
     IxWordSet held;
     bool qualified = false, bracketed = false;
-    IxSig& sig = spare.room.sig;
+    IxSig& sig = spare.room().sig;
     sig.clear();
     for (size_t i = 0; i < toks.size(); i++) {
         const Tok& t = toks[i];
@@ -1372,7 +1385,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
             sig.push_back(i);
     }
     quotedTexts(toks);
-    IxTablePositions& tables = spare.room.tables;
+    IxTablePositions& tables = spare.room().tables;
     ixTablePositions(toks, sig, tables);
     bool changed = qualified && ixQualifiedNames(toks, sig, tables, out, catalog);
     if (changed)
@@ -1391,7 +1404,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     if (held.meets({"EXTEND", "UNITS"}))
         ixTimeArithmetic(toks, sig, tables, catalog);
     countParams(toks, out);
-    Tables columnsOf(catalog, spare.room.columns);
+    Tables columnsOf(catalog, spare.room().columns);
     auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);
