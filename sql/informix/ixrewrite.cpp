@@ -85,7 +85,12 @@ void ixSignificant(const IxToks& toks, IxSig& sig) {
 std::string ixPlainName(IxToken::Kind kind, std::string_view text) {
     if (kind == IxToken::Quoted && text.size() >= 2)
         text = text.substr(1, text.size() - 2);
-    return ixLower(std::string(text));
+    // (Lowered where it is made, as ixLower does: a name per statement at
+    // least comes here.)
+    std::string name(text);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 std::string ixPlainName(const IxTok& t) { return ixPlainName(t.kind, t.text); }
