@@ -926,8 +926,12 @@ bool plainBytes(const std::string& sql) {
                 // Closed by the same mark, doubled inside; [...] by "]".
                 char close = c == '[' ? ']' : c;
                 for (i++; i < n; i++) {
-                    if (d[i] != close)
-                        continue;
+                    const void* mark = std::memchr(d + i, close, n - i);
+                    if (!mark) {
+                        i = n;
+                        break;
+                    }
+                    i = static_cast<size_t>(static_cast<const char*>(mark) - d);
                     if (close != ']' && i + 1 < n && d[i + 1] == close) {
                         i++;
                         continue;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "sql/informix/esql.h"
 #include "sql/informix/ixdates.h"
@@ -395,14 +396,16 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
 // once. The columns given stay as they are until the next question.
 class Tables {
 public:
-    explicit Tables(const IxCatalog& catalog) : catalog_(catalog) {}
+    // The columns are kept in room (whose columns are those of another
+    // statement's tables, or none: the catalog's replace them).
+    Tables(const IxCatalog& catalog, std::vector<IxTableColumn>& room)
+        : catalog_(catalog), columns_(room) {}
     // The columns of a table (none for an unknown one), and the position
     // of its serial column (-1 for none).
     const std::vector<IxTableColumn>& columns(const std::string& table, int& serial) {
         if (!asked_ || table != name_) {
             asked_ = true;
             name_ = table;
-            columns_.clear();
             serial_ = -1;
             if (!catalog_.table || !catalog_.table(table, columns_, serial_))
                 columns_.clear();
@@ -415,7 +418,7 @@ private:
     const IxCatalog& catalog_;
     bool asked_ = false;
     std::string name_;
-    std::vector<IxTableColumn> columns_;
+    std::vector<IxTableColumn>& columns_;
     int serial_ = -1;
 };
 
@@ -1287,6 +1290,75 @@ IxColumnTypes statementTypes(const std::vector<IxTableColumn>& columns) {
     return types;
 }
 
+// The name at position k as the written text gives it to a reader of its
+// tokens (in lower case, without quotes), when what is written up to it is
+// the statement as read (blanks aside) and what follows it begins as it
+// did: such a reader finds the same tokens there. False when that is not
+// so (the text is to be read).
+bool writtenName(const IxToks& toks, const IxSig& sig, size_t k, std::string& name) {
+    if (k >= sig.size() || !ixIsName(toks[sig[k]]))
+        return false;
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (size_t i = 0; i <= sig[k]; i++) {
+        const Tok& t = toks[i];
+        if (t.kind != Tok::Space ? t.out != t.text
+                                 : t.out.empty() || !std::all_of(t.out.begin(), t.out.end(), blank))
+            return false;
+    }
+    if (sig[k] + 1 < toks.size()) {
+        const Tok& next = toks[sig[k] + 1];
+        if (next.out.empty() ||
+            (next.kind == Tok::Space ? !blank(next.out[0]) : next.out[0] != next.text[0]))
+            return false;
+    }
+    name = ixPlainName(toks[sig[k]]);
+    return true;
+}
+
+// The tokens of the statement rewritten last in this thread, and their
+// positions, used again by the next rewrite: a program's stream of
+// statements then takes no allocation for them. A rewrite inside another
+// has room of its own; a long statement's room is let go.
+class SpareTokens {
+public:
+    struct Room {
+        IxToks toks;
+        IxSig sig;
+        IxTablePositions tables;
+        std::vector<IxTableColumn> columns;  // of the tables the statement names
+    };
+    explicit SpareTokens(const std::string& text)
+        : nested_(inUse()), room_(nested_ ? own_ : kept()), text_(text) {
+        inUse() = true;
+    }
+    ~SpareTokens() {
+        if (nested_)
+            return;
+        inUse() = false;
+        if (text_.size() > KEPT_TEXT || room_.toks.capacity() > KEPT_TOKENS)
+            room_ = Room();
+    }
+    SpareTokens(const SpareTokens&) = delete;
+    SpareTokens& operator=(const SpareTokens&) = delete;
+
+    Room& room() { return room_; }
+
+private:
+    static constexpr size_t KEPT_TEXT = 16384, KEPT_TOKENS = 1024;
+    static Room& kept() {
+        thread_local Room room;
+        return room;
+    }
+    static bool& inUse() {
+        thread_local bool used = false;
+        return used;
+    }
+    bool nested_;  // (before room_, which it chooses)
+    Room own_;
+    Room& room_;
+    const std::string& text_;
+};
+
 }  // namespace
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
@@ -1294,27 +1366,35 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     // The statement is read into tokens once; every step works on them. The
     // positions of the significant tokens and of the tables' names are
     // found again only when a step drops or replaces tokens.
-    IxToks toks = ixTokens(text);
+    SpareTokens spare(text);
+    IxToks& toks = spare.room().toks;
+    ixTokensInto(text, toks);
     // What the statement holds: a step without the words or signs it acts
     // on has nothing to do (steps only ever take words away).
+    // (The positions of the significant tokens are found on the way.)
     IxWordSet held;
     bool qualified = false, bracketed = false;
-    for (const Tok& t : toks) {
+    IxSig& sig = spare.room().sig;
+    sig.clear();
+    for (size_t i = 0; i < toks.size(); i++) {
+        const Tok& t = toks[i];
         held.add(t.word);
         qualified = qualified || ixIsPunct(t, ".") || ixIsPunct(t, ":");
         bracketed = bracketed || t.kind == Tok::Name;
+        if (t.kind != Tok::Space)
+            sig.push_back(i);
     }
     quotedTexts(toks);
-    IxSig sig = ixSignificant(toks);
-    IxTablePositions tables = ixTablePositions(toks, sig);
+    IxTablePositions& tables = spare.room().tables;
+    ixTablePositions(toks, sig, tables);
     bool changed = qualified && ixQualifiedNames(toks, sig, tables, out, catalog);
     if (changed)
-        sig = ixSignificant(toks);
+        ixSignificant(toks, sig);
     if ((held.meets({"CURRENT", "DATETIME", "INTERVAL"}) &&
          ixTimeLiterals(toks, sig, out, catalog)) ||
         changed) {
-        sig = ixSignificant(toks);
-        tables = ixTablePositions(toks, sig);
+        ixSignificant(toks, sig);
+        ixTablePositions(toks, sig, tables);
     }
     if (specialStatement(toks, sig, out))
         return;
@@ -1324,7 +1404,7 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     if (held.meets({"EXTEND", "UNITS"}))
         ixTimeArithmetic(toks, sig, tables, catalog);
     countParams(toks, out);
-    Tables columnsOf(catalog);
+    Tables columnsOf(catalog, spare.room().columns);
     auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);
@@ -1335,8 +1415,11 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     else
         otherStatement(toks, sig, out);
     out.sql = ixWritten(toks);
-    if (out.kind == SQ_INSERT || out.kind == SQ_UPDATE || out.kind == SQ_DELETE)
-        ixThroughView(out, catalog);
+    if (out.kind == SQ_INSERT || out.kind == SQ_UPDATE || out.kind == SQ_DELETE) {
+        std::string name;  // UPDATE v, INSERT INTO v, DELETE FROM v
+        bool known = writtenName(toks, sig, out.kind == SQ_UPDATE ? 1 : 2, name);
+        ixThroughView(out, catalog, known ? &name : nullptr);
+    }
     if (out.ddl)
         return;
     // The arithmetic pass is asked whether it has anything to do before the

@@ -91,12 +91,11 @@ struct IxTableColumn {
 };
 
 // What the rewriting asks of the database: the columns of a table (or a
-// view) and the position of its serial column (-1 when it has none), false
-// for an unknown table; the stored form of a literal (a quoted string or a
-// number as written) for a column of type t: 0 with out set, 1 to leave it,
-// or a negative conversion error; the name of the current database as the
-// program gave it ("" when none is open); the CREATE VIEW text of a view,
-// false when the name is not a view's.
+// view; they replace what the vector given holds) and the position of its
+// serial column (-1 when it has none), false for an unknown table; the stored form of a literal (a
+// quoted string or a number as written) for a column of type t: 0 with out set, 1 to leave it, or a
+// negative conversion error; the name of the current database as the program gave it ("" when none
+// is open); the CREATE VIEW text of a view, false when the name is not a view's.
 struct IxCatalog {
     std::function<bool(const std::string& table, std::vector<IxTableColumn>& columns, int& serial)>
         table;

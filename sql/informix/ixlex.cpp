@@ -83,8 +83,12 @@ bool IxScanner::next(IxSpan& t) {
         char close = c == '[' ? ']' : c;
         i++;
         while (i < n) {
-            if (s[i++] != close)
-                continue;
+            const void* mark = std::memchr(d + i, close, n - i);
+            if (!mark) {
+                i = n;
+                break;
+            }
+            i = static_cast<size_t>(static_cast<const char*>(mark) - d) + 1;
             if (close != ']' && i < n && s[i] == close) {
                 i++;
                 continue;

@@ -159,8 +159,8 @@ std::vector<bool> columnPositions(const IxToks& toks, const IxSig& sig,
 
 }  // namespace
 
-IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig) {
-    IxTablePositions at(sig.size(), false);
+void ixTablePositions(const IxToks& toks, const IxSig& sig, IxTablePositions& at) {
+    at.assign(sig.size(), false);
     bool index = false;
     // By depth of parentheses: a FROM list is open; the list holds names
     // (of columns: a FROM there is a column's name). A byte per depth, in a
@@ -205,7 +205,6 @@ IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig) {
             table = index;
         at[k + 1] = table;
     }
-    return at;
 }
 
 bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,

@@ -10,6 +10,17 @@ IxTok::IxTok(Kind k, const char* p, size_t n)
       out(k == Comment ? std::string_view(" ") : std::string_view(p, n)),
       word(k == Word ? ixWordNumber(p, n) : 0) {}
 
+void IxTok::assign(Kind k, const char* p, size_t n) {
+    kind = k == Comment ? Space : k;
+    text = std::string_view(p, n);
+    if (k == Comment)
+        out.assign(1, ' ');
+    else
+        out.assign(p, n);
+    word = k == Word ? ixWordNumber(p, n) : 0;
+    own.reset();
+}
+
 IxToks ixTokens(const std::string& text) {
     // Read straight into tokens: every statement is rewritten here. (A
     // token per two characters is room enough for almost any statement.)
@@ -20,6 +31,21 @@ IxToks ixTokens(const std::string& text) {
     while (scan.next(t))
         toks.emplace_back(t.kind, text.data() + t.start, t.length);
     return toks;
+}
+
+void ixTokensInto(const std::string& text, IxToks& toks) {
+    if (toks.capacity() == 0)
+        toks.reserve(text.size() / 4 + 8);  // grows as the statement needs
+    size_t used = 0;
+    IxScanner scan(text);
+    IxSpan t;
+    for (; scan.next(t); used++) {
+        if (used < toks.size())
+            toks[used].assign(t.kind, text.data() + t.start, t.length);
+        else
+            toks.emplace_back(t.kind, text.data() + t.start, t.length);
+    }
+    toks.erase(toks.begin() + static_cast<std::ptrdiff_t>(used), toks.end());
 }
 
 IxTok ixToken(IxToken::Kind kind, const std::string& text) {
@@ -44,17 +70,27 @@ std::string ixWritten(const IxToks& toks) {
 
 IxSig ixSignificant(const IxToks& toks) {
     IxSig sig;
+    ixSignificant(toks, sig);
+    return sig;
+}
+
+void ixSignificant(const IxToks& toks, IxSig& sig) {
+    sig.clear();
     sig.reserve(toks.size());
     for (size_t i = 0; i < toks.size(); i++)
         if (toks[i].kind != IxToken::Space)
             sig.push_back(i);
-    return sig;
 }
 
 std::string ixPlainName(IxToken::Kind kind, std::string_view text) {
     if (kind == IxToken::Quoted && text.size() >= 2)
         text = text.substr(1, text.size() - 2);
-    return ixLower(std::string(text));
+    // (Lowered where it is made, as ixLower does: a name per statement at
+    // least comes here.)
+    std::string name(text);
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 std::string ixPlainName(const IxTok& t) { return ixPlainName(t.kind, t.text); }

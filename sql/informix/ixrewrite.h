@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -37,19 +38,26 @@ struct IxTok {
     IxTok() = default;
     // The n characters at p, written as they stand (a comment as a blank).
     IxTok(Kind k, const char* p, size_t n);
+    // The same, in a token that was another: what it wrote keeps its room.
+    void assign(Kind k, const char* p, size_t n);
 };
 using IxToks = std::vector<IxTok>;
 using IxSig = std::vector<size_t>;
-// By position: true where the name of a table begins.
-using IxTablePositions = std::vector<bool>;
+// By position: true where the name of a table begins (a byte each: read
+// and set for every token, which packed bits make slow).
+using IxTablePositions = std::vector<uint8_t>;
 
 IxToks ixTokens(const std::string& text);
+// The tokens of text in toks, whose tokens and room are used again (a
+// statement after another takes no allocation for the tokens it shares).
+void ixTokensInto(const std::string& text, IxToks& toks);
 // A token of a kind with a text of its own, written as it stands.
 IxTok ixToken(IxToken::Kind kind, const std::string& text);
 // The text SQLite gets: what is written for every token.
 std::string ixWritten(const IxToks& toks);
-// The positions of the significant tokens.
+// The positions of the significant tokens (in sig, whose room is used again).
 IxSig ixSignificant(const IxToks& toks);
+void ixSignificant(const IxToks& toks, IxSig& sig);
 
 inline bool ixIsWord(const IxTok& t, IxWord word) { return t.word == word.number; }  // any case
 inline bool ixIsAnyWord(const IxTok& t, const IxWordSet& words) { return words.has(t.word); }
@@ -84,7 +92,8 @@ void ixDrop(IxToks& toks, size_t from, size_t to);
 // the commas of a FROM list, JOIN, REFERENCES, VIEW, TRUNCATE, the ON of
 // CREATE INDEX, and the UPDATE that begins a statement. They change only
 // where tokens are dropped or replaced.
-IxTablePositions ixTablePositions(const IxToks& toks, const IxSig& sig);
+// (In at, whose room is used again.)
+void ixTablePositions(const IxToks& toks, const IxSig& sig, IxTablePositions& at);
 
 // True when position k stands in a value of the statement: in VALUES, on
 // the right of an "=" of SET, in WHERE or HAVING (a subquery's own clauses

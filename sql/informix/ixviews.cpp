@@ -189,28 +189,31 @@ std::string ixViewColumn(const IxView& view, const std::string& column) {
     return expr ? columnOf(view, *expr) : std::string();
 }
 
-void ixThroughView(IxStatement& out, const IxCatalog& catalog) {
+void ixThroughView(IxStatement& out, const IxCatalog& catalog, const std::string* named) {
     if (!catalog.view || out.error != 0)
         return;
     size_t target = out.kind == SQ_UPDATE ? 1 : 2;  // UPDATE v, INSERT INTO v, DELETE FROM v
     // The name the statement changes, read first: most name a table, and
     // the rest of the statement is read only for a view.
-    std::string name;
-    bool named = false;
-    size_t seen = 0;
-    IxScanner scan(out.sql);
-    IxSpan t;
-    while (seen <= target && scan.next(t)) {
-        if (t.kind == IxToken::Space || t.kind == IxToken::Comment || seen++ < target)
-            continue;
-        named = t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name;
-        if (named)
-            name = ixPlainName(t.kind, std::string_view(out.sql).substr(t.start, t.length));
+    std::string read;
+    if (!named) {
+        size_t seen = 0;
+        IxScanner scan(out.sql);
+        IxSpan t;
+        while (seen <= target && scan.next(t)) {
+            if (t.kind == IxToken::Space || t.kind == IxToken::Comment || seen++ < target)
+                continue;
+            if (t.kind == IxToken::Word || t.kind == IxToken::Quoted || t.kind == IxToken::Name) {
+                read = ixPlainName(t.kind, std::string_view(out.sql).substr(t.start, t.length));
+                named = &read;
+            }
+        }
     }
     std::string sql;
     IxView view;
-    if (!named || !catalog.view(name, sql) || !ixParseView(sql, catalog, view))
+    if (!named || !catalog.view(*named, sql) || !ixParseView(sql, catalog, view))
         return;
+    const std::string& name = *named;
     IxToks toks = ixTokens(out.sql);
     IxSig sig = ixSignificant(toks);
     std::string table = ixQuoteName(view.table);

@@ -38,4 +38,6 @@ std::string ixViewColumn(const IxView& view, const std::string& column);
 // the view's table; out.error and out.errorText when a value would go into
 // an expression of the view. A statement on a table, or on a view of
 // another kind, is left as it is (SQLite refuses to change such a view).
-void ixThroughView(IxStatement& out, const IxCatalog& catalog);
+// named, when given, is the name the statement changes as out.sql gives
+// it (in lower case, without quotes): it is not read from out.sql again.
+void ixThroughView(IxStatement& out, const IxCatalog& catalog, const std::string* named = nullptr);

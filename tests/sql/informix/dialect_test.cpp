@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/res.h"
 #include "sql/informix/ixback.h"
@@ -784,6 +786,14 @@ TEST(Dialect, ThroughViews) {
         {"insert into everything (name) values ('z')",
          "insert into \"orders\" (\"name\") values ('z')", 0},
         {"delete from sums where name = 'x'", "delete from sums where name = 'x'", 0},
+        // The view's name after a comment, after an owner, in capitals; a
+        // double-quoted text is a string, no name.
+        {"delete from \"big\"", "delete from 'big'", 0},
+        {"delete {all} from big", "delete   from \"orders\" AS \"o\" WHERE amount > 100", 0},
+        {"delete from informix.big", "delete from \"orders\" AS \"o\" WHERE amount > 100", 0},
+        {"delete from 'informix'.big", "delete from \"orders\" AS \"o\" WHERE amount > 100", 0},
+        {"update BIG set who = 'y'",
+         "update \"orders\" AS \"o\" set \"name\" = 'y' WHERE amount > 100", 0},
         {"delete from pairs", "delete from pairs", 0},
     };
     for (const Case& k : cases) {
@@ -794,6 +804,71 @@ TEST(Dialect, ThroughViews) {
             EXPECT_EQ(s.sql, k.out) << k.in;
         }
     }
+}
+
+// What a program sees of a rewrite: the text SQLite gets and the notes
+// the adapter acts on.
+std::string seen(const IxStatement& s) {
+    std::string notes = s.sql + " | kind " + std::to_string(s.kind) + " error " +
+                        std::to_string(s.error) + " " + s.errorText + " params " +
+                        std::to_string(s.params) + " serial " + s.serialOf;
+    for (const std::string& b : s.before)
+        notes += " | " + b;
+    return notes;
+}
+
+// Statements rewritten one after another (each reads into the room the one
+// before left) come out as each does rewritten alone, in a thread of its
+// own: longer and shorter ones, long strings, comments, steps that drop or
+// replace tokens, and a statement too long for its room to be kept.
+TEST(Dialect, EachStatementAsIfAlone) {
+    std::string many = "select a from t where b in (0";
+    for (int i = 1; i < 1500; i++)
+        many += ", " + std::to_string(i);
+    many += ")";
+    const std::string texts[] = {
+        many,
+        "insert into orders values (0, 'a name longer than the column', 1.5, '01/02/2024')",
+        "select a {c} from t -- the end",
+        "insert into orders (name) values ('x')",
+        "update orders set name = \"it's\" where id = 1",
+        "select a from t where d < today",
+        "delete from informix.orders where id = ?",
+        "select a from t where at > datetime (10:30) hour to minute",
+        "insert into legacy (amount) values (2.555)",
+        many,
+        "select 1 from t",
+    };
+    auto alone = [](const std::string& text) {
+        std::string notes;
+        std::thread([&] { notes = seen(rewrite(text)); }).join();
+        return notes;
+    };
+    for (bool backwards : {false, true})
+        for (size_t i = 0; i < std::size(texts); i++) {
+            const std::string& text = texts[backwards ? std::size(texts) - 1 - i : i];
+            EXPECT_EQ(seen(rewrite(text)), alone(text)) << text;
+        }
+}
+
+// A catalog may rewrite a statement of its own while a rewrite asks it:
+// neither changes the other.
+TEST(Dialect, ACatalogThatRewritesWhileAsked) {
+    const std::string inner = "update orders set name = 'x', amount = 2.5 where id = 1";
+    const std::string outer = "insert into orders values (0, 'a name', 1.5, '01/02/2024')";
+    IxCatalog c = fakeCatalog();
+    std::string innerSeen;
+    c.table = [&](const std::string& name, std::vector<IxTableColumn>& columns, int& serial) {
+        IxStatement s;
+        ixRewrite(inner, s, fakeCatalog());
+        innerSeen = seen(s);
+        return fakeCatalog().table(name, columns, serial);
+    };
+    setDbdate("MDY4/", nullptr);
+    IxStatement s;
+    ixRewrite(outer, s, c);
+    EXPECT_EQ(seen(s), seen(rewrite(outer)));
+    EXPECT_EQ(innerSeen, seen(rewrite(inner)));
 }
 
 // A DATETIME or INTERVAL literal, or CURRENT, next to an operator goes to
