@@ -923,12 +923,39 @@ int attachDatabase(const std::string& db, std::string& schema) {
         rc = ixWaitExec(conn.db,
                         ("SELECT count(*) FROM " + ixQuoteName(as) + ".sqlite_master").c_str());
     if (rc != SQLITE_OK) {
-        schema = notOpenedText(conn.db, rc, path, db);
+        schema = lockedOut(rc) ? db : notOpenedText(conn.db, rc, path, db);
         sqlite3_exec(conn.db, ("DETACH " + ixQuoteName(as)).c_str(), nullptr, nullptr, nullptr);
         return lockedOut(rc) ? IX_ERR_LOCKED : IX_ERR_NO_DATABASE;
     }
     conn.attached.emplace(key, as);
     schema = as;
+    return 0;
+}
+
+bool sameFile(const char* file, const std::string& path) {
+    char* a = file ? realpath(file, nullptr) : nullptr;
+    char* b = realpath(path.c_str(), nullptr);
+    bool same = a && b && std::strcmp(a, b) == 0;
+    std::free(a);
+    std::free(b);
+    return same;
+}
+
+// Detaches the other database whose file is path, if one is attached (its
+// file is about to go): what was read of it is forgotten. A statement that
+// still uses it keeps it, and the error says so.
+int detachFile(const std::string& path) {
+    for (auto it = conn.attached.begin(); it != conn.attached.end(); ++it) {
+        if (!sameFile(sqlite3_db_filename(conn.db, it->second.c_str()), path))
+            continue;
+        forgetSchema();
+        int rc = sqlite3_exec(conn.db, ("DETACH " + ixQuoteName(it->second)).c_str(), nullptr,
+                              nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return ixSqliteError(conn.db, rc);
+        conn.attached.erase(it);
+        return 0;
+    }
     return 0;
 }
 
@@ -1030,16 +1057,10 @@ int runSpecial(const IxStatement& s) {
             std::string path = sqlDatabaseFile(name);
             if (!exists(path))
                 return ixError(IX_ERR_NO_DATABASE, name.c_str());
-            if (conn.db) {
-                const char* current = sqlite3_db_filename(conn.db, "main");
-                char* a = current ? realpath(current, nullptr) : nullptr;
-                char* b = realpath(path.c_str(), nullptr);
-                bool same = a && b && std::strcmp(a, b) == 0;
-                std::free(a);
-                std::free(b);
-                if (same)
-                    closeConnection();
-            }
+            if (conn.db && sameFile(sqlite3_db_filename(conn.db, "main"), path))
+                closeConnection();
+            if (detachFile(path) != 0)
+                return sqlca.sqlcode;
             if (unlink(path.c_str()) != 0)
                 return ixError(IX_ERR_NO_DATABASE, name.c_str());
             // The journals beside it go too: a database made later under

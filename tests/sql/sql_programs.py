@@ -360,6 +360,7 @@ def other_databases():
     sqlite3.connect(os.path.join(WORK, "dbs", "depot.db")).executescript(
         "create table t (a integer); insert into t values (42);"
         "create table legacy (id serial(10), name char(10));")
+    sqlite3.connect(os.path.join(WORK, "spare.db")).executescript("create table t (a integer);")
     p = Program("other")
     n = p.local("n", "INTEGER")
     name = p.local("name", "CHAR(10)")
@@ -427,17 +428,24 @@ def other_databases():
     p.into(n)
     p.select("select count(*) from stock:item")
     p.out(G("status"), n)
+    # An attached database dropped: detached first, then gone.
+    p.insert("insert into spare:t values (1)", use=0)
+    p.execute("drop database spare")
+    p.out(G("status"))
+    p.insert("insert into spare:t values (2)", use=0)
+    p.out(G("status"), G("sqlca.sqlerrm"))
     code, out, err = run(p, DBPATH=os.path.join(WORK, "dbs"))
     check("other databases", (code, out, err),
           (0, "0|1|1|\n0|1|1|\n0|2|\n0|2|\n0|1|\n0|1|\n1|\n1|\nnail|3.00|\nbolt|2.25|\n0|1|\n42|\n10|\n11|\n20|\n21|\n"
               "-329|nowhere|\n-201|this statement is not available on other databases (stock:item)|\n"
-              "0|1|\n0|1|\n", ""))
+              "0|1|\n0|1|\n0|\n-329|spare|\n", ""))
     rows = "select id, name, price, sold from item order by id"
     check("other databases: stock's rows", shell("stock.db", rows), "1|nail|3|2026-01-01\n")
     check("other databases: as shop's own", shell("shop.db", rows), shell("stock.db", rows))
     check("other databases: the serials", shell("dbs/depot.db", "select id, name from legacy order by id"),
           "10|a\n11|b\n20|c\n21|d\n")
-    check("other databases: nothing made", sorted(os.listdir(WORK)).count("nowhere.db"), 0)
+    check("other databases: nothing made, the dropped one gone",
+          [n for n in os.listdir(WORK) if n.startswith(("nowhere", "spare"))], [])
 
 
 # --- WITH HOLD across COMMIT; a cursor without it is closed -----------------------------
