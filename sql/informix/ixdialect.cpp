@@ -541,6 +541,14 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             target.push_back(static_cast<int>(i));
     }
     if (k < sig.size() && ixIsWord(toks[sig[k]], "SELECT")) {
+        // The rows of a SELECT have no value of their own to number: such
+        // rows would keep a serial of 0, so none is inserted.
+        if (!numbering.empty() && out.error == 0) {
+            std::string named = inStatement.substr(IX_ATTACHED.size());
+            named[named.find('.')] = ':';
+            out.error = IX_ERR_SYNTAX;
+            out.errorText = "INSERT ... SELECT cannot number the serial of " + named;
+        }
         selectedValues(toks, sig, k, target, columns);
         return;
     }

@@ -411,6 +411,10 @@ def other_databases():
                  "insert into depot:legacy values (20, 'c')", "insert into depot:legacy values (null, 'd')"):
         p.insert(text, use=0)
         p.out(G("sqlca.sqlerrd[2]"))
+    # (Rows of a SELECT have no value there to number: refused, none inserted.)
+    p.whenever("ERROR", "CONTINUE")
+    p.insert("insert into depot:legacy select 0, name from stock:item", use=0)
+    p.out(G("status"), G("sqlca.sqlerrm"))
     # A database that does not exist: DATABASE's error, nothing run.
     p.whenever("ERROR", "CONTINUE")
     p.insert("insert into nowhere:item values (0, 'x', 1, null)", use=0)
@@ -437,6 +441,7 @@ def other_databases():
     code, out, err = run(p, DBPATH=os.path.join(WORK, "dbs"))
     check("other databases", (code, out, err),
           (0, "0|1|1|\n0|1|1|\n0|2|\n0|2|\n0|1|\n0|1|\n1|\n1|\nnail|3.00|\nbolt|2.25|\n0|1|\n42|\n10|\n11|\n20|\n21|\n"
+              "-201|INSERT ... SELECT cannot number the serial of depot:legacy|\n"
               "-329|nowhere|\n-201|this statement is not available on other databases (stock:item)|\n"
               "0|1|\n0|1|\n0|\n-329|spare|\n", ""))
     rows = "select id, name, price, sold from item order by id"
