@@ -286,8 +286,13 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             std::string name = table;
             if (name.size() >= 2 && name[0] == '"')
                 name = name.substr(1, name.size() - 2);
-            // (IF NOT EXISTS: a table that was there keeps its counter)
+            // (IF NOT EXISTS: a table that was there keeps its counter; another
+            // database's table has its counter in that database)
             std::string sequence = std::string(temp ? "temp." : "") + "sqlite_sequence";
+            if (std::string_view schema = ixAttachedSchema(name); !schema.empty()) {
+                sequence = ixQuoteName(schema) + "." + sequence;
+                name.erase(0, schema.size() + 1);
+            }
             out.after.push_back("INSERT INTO " + sequence + "(name, seq) SELECT " +
                                 ixQuoteString(name.data(), name.size()) + ", " +
                                 std::to_string(start - 1) + " WHERE NOT EXISTS (SELECT 1 FROM " +
@@ -910,6 +915,14 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
     k++;
     tableName(toks, sig, k);
     out.table = ixPlainName(toks[sig[k - 1]]);
+    if (std::string_view schema = ixAttachedSchema(out.table); !schema.empty()) {
+        // Another database's table: SQLite takes the schema on the index's
+        // name, the table's alone.
+        out.schema = schema;
+        out.table.erase(0, schema.size() + 1);
+        toks[sig[nameAt]].out = ixQuoteName(out.schema) + "." + toks[sig[nameAt]].out;
+        toks[sig[k - 1]].out = ixQuoteName(out.table);
+    }
     if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
         size_t close = ixClosing(toks, sig, k);
         // USING, IN dbspace, FILLFACTOR ...: the server's storage.
@@ -939,6 +952,10 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
         while (k > 2 && ixIsPunct(toks[sig[k]], ";"))
             k--;
         out.index = ixPlainName(toks[sig[k]]);
+        if (std::string_view schema = ixAttachedSchema(out.index); !schema.empty()) {
+            out.schema = schema;  // another database's index
+            out.index.erase(0, schema.size() + 1);
+        }
         out.special = IxSpecial::DropIndex;
         return true;
     }

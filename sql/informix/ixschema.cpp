@@ -47,12 +47,16 @@ int exec(sqlite3* db, const std::string& sql) {
     return rc == SQLITE_OK ? 0 : ixSqliteError(db, rc);
 }
 
-// The schema ("temp" first: a temporary table hides a permanent one) and
+// The schema, as SQL names it ("temp" first: a temporary table hides a
+// permanent one; an attached database's when the statement names one), and
 // the name and CREATE text of an object of a type; false when none.
-bool findObject(sqlite3* db, const char* type, const std::string& name, std::string& schema,
-                std::string& stored, std::string* sql) {
-    for (const char* s : {"temp", "main"}) {
-        Query q(db, std::string("SELECT name, sql FROM ") + s +
+bool findObject(sqlite3* db, const char* type, const std::string& name, const std::string& in,
+                std::string& schema, std::string& stored, std::string* sql) {
+    std::vector<std::string> schemas{"temp", "main"};
+    if (!in.empty())
+        schemas = {ixQuoteName(in)};
+    for (const std::string& s : schemas) {
+        Query q(db, "SELECT name, sql FROM " + s +
                         ".sqlite_master WHERE type = ?1 AND name = ?2 COLLATE NOCASE");
         sqlite3_bind_text(q.st, 1, type, -1, SQLITE_STATIC);
         sqlite3_bind_text(q.st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -69,20 +73,21 @@ bool findObject(sqlite3* db, const char* type, const std::string& name, std::str
 
 int createIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
-    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
-        findObject(db, "index", s.index, schema, stored, nullptr))
+    if (findObject(db, "index", ixIndexName(s.index), s.schema, schema, stored, nullptr) ||
+        findObject(db, "index", s.index, s.schema, schema, stored, nullptr))
         return s.ifExists ? 0 : ixError(IX_ERR_INDEX_EXISTS, s.index.c_str());
     return exec(db, s.sql);
 }
 
 int dropIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
-    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
-        findObject(db, "index", s.index, schema, stored, nullptr))
+    if (findObject(db, "index", ixIndexName(s.index), s.schema, schema, stored, nullptr) ||
+        findObject(db, "index", s.index, s.schema, schema, stored, nullptr))
         return exec(db, "DROP INDEX " + schema + "." + ixQuoteName(stored));
     if (s.ifExists)
         return 0;
-    return exec(db, "DROP INDEX " + ixQuoteName(s.index));
+    return exec(db, "DROP INDEX " + (s.schema.empty() ? "" : ixQuoteName(s.schema) + ".") +
+                        ixQuoteName(s.index));
 }
 
 // --- ALTER TABLE -------------------------------------------------------------------
@@ -350,7 +355,7 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
 
 int alterTable(sqlite3* db, const IxStatement& s) {
     std::string schema, stored, sql;
-    if (!findObject(db, "table", s.table, schema, stored, &sql))
+    if (!findObject(db, "table", s.table, s.schema, schema, stored, &sql))
         return ixError(IX_ERR_NO_TABLE, s.table.c_str());
     IxTableDef def;
     if (!ixParseTable(sql, def))
