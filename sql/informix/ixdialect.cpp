@@ -820,6 +820,10 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
     out.table = tableName(toks, sig, k);
     if (out.table.size() >= 2 && out.table[0] == '"')
         out.table = out.table.substr(1, out.table.size() - 2);
+    if (std::string_view schema = ixAttachedSchema(out.table); !schema.empty()) {
+        out.schema = schema;  // another database's table
+        out.table.erase(0, schema.size() + 1);
+    }
     size_t end = sig.size();
     while (end > k && ixIsPunct(toks[sig[end - 1]], ";"))
         end--;

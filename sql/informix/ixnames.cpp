@@ -51,17 +51,17 @@ size_t databasePrefix(const IxToks& toks, const IxSig& sig, size_t k, std::strin
 
 // Whether the statement may name another database's table at position k
 // (the first table it names when first): SELECT, INSERT, UPDATE and DELETE
-// anywhere; the table that CREATE TABLE makes, DROP TABLE drops and CREATE
-// INDEX indexes. A temporary table belongs to the connection, and the
-// other statements' tables (a view's, REFERENCES', ALTER's) stay in the
-// current database.
+// anywhere; the table that CREATE TABLE makes, DROP TABLE drops, ALTER
+// TABLE changes and CREATE INDEX indexes. A temporary table belongs to the
+// connection, and the other statements' tables (a view's, REFERENCES')
+// stay in the current database.
 bool reachesOtherDatabase(const IxToks& toks, const IxSig& sig, size_t k, bool first) {
     auto word = [&](size_t j, IxWord w) { return j < sig.size() && ixIsWord(toks[sig[j]], w); };
     if (ixIsAnyWord(toks[sig[0]], {"SELECT", "INSERT", "UPDATE", "DELETE"}))
         return true;
     if (!first || k == 0)
         return false;
-    if (word(0, "DROP") && word(1, "TABLE"))
+    if ((word(0, "DROP") || word(0, "ALTER")) && word(1, "TABLE"))
         return true;
     if (!word(0, "CREATE"))
         return false;

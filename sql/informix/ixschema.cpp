@@ -215,6 +215,30 @@ int convertColumn(sqlite3* db, const std::string& table, const IxAlter& a) {
 // The new table's name while it is built.
 std::string rebuildName(const std::string& table) { return "tov_rebuild_" + table; }
 
+// An attached database's schema as SQL names it ("db#name" in quotes);
+// "main" and "temp" as they stand.
+bool attachedName(const std::string& schema) { return !schema.empty() && schema[0] == '"'; }
+
+// A stored CREATE INDEX or CREATE TRIGGER text to make the object again in
+// its schema: SQLite stores it without the schema, and would make an
+// attached database's in the current one.
+std::string inSchema(const std::string& sql, const std::string& schema) {
+    if (!attachedName(schema))
+        return sql;
+    IxToks toks = ixTokens(sql);
+    IxSig sig = ixSignificant(toks);
+    size_t k = 1;
+    while (k < sig.size() && !ixIsAnyWord(toks[sig[k]], {"INDEX", "TRIGGER"}))
+        k++;
+    k++;
+    if (k + 2 < sig.size() && ixIsWord(toks[sig[k]], "IF") && ixIsWord(toks[sig[k + 1]], "NOT"))
+        k += 3;
+    if (k >= sig.size())
+        return sql;
+    toks[sig[k]].out = schema + "." + toks[sig[k]].out;
+    return ixWritten(toks);
+}
+
 // True when the index names one of the columns: among its key columns, or
 // (an index on expressions, or of some rows) anywhere in its text.
 int indexUses(sqlite3* db, const std::string& schema, const std::string& index,
@@ -222,8 +246,9 @@ int indexUses(sqlite3* db, const std::string& schema, const std::string& index,
     uses = false;
     bool expressions = false;
     Query q(db, "SELECT cid, name FROM pragma_index_xinfo(?1, ?2) WHERE key = 1");
+    std::string name = attachedName(schema) ? ixPlainName(IxToken::Quoted, schema) : schema;
     sqlite3_bind_text(q.st, 1, index.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(q.st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q.st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
     while (q.row()) {
         expressions = expressions || sqlite3_column_int(q.st, 0) == -2;
         std::string name = ixLower(q.text(1));
@@ -265,7 +290,7 @@ int dependents(sqlite3* db, const std::string& schema, const std::string& stored
             if (int rc = indexUses(db, schema, q.text(1), sql, dropped, uses))
                 return rc;
         if (!uses)
-            out.push_back(sql);
+            out.push_back(inSchema(sql, schema));
     }
     return q.error(db);
 }

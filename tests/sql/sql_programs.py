@@ -435,8 +435,16 @@ def other_databases():
     p.out(G("status"))
     p.execute("drop table stock:gone")
     p.out(G("status"))
-    # ALTER TABLE stays in the current database.
-    p.execute("alter table stock:item add (x integer)")
+    # ALTER TABLE rebuilds the other database's table there: its index and
+    # its serial counter go with it.
+    p.execute("alter table stock:made add (qty integer before price), modify (name char(20))")
+    p.out(G("status"))
+    p.insert("insert into stock:made (name, qty) values ('a long name of 20', 3)", use=0)
+    p.out(G("status"), G("sqlca.sqlerrd[2]"))
+    p.insert("insert into stock:made (name) values ('a')", use=0)
+    p.out(G("status"))
+    # A view stays in the current database.
+    p.execute("create view cheap as select * from stock:item")
     p.out(G("status"), G("sqlca.sqlerrm"))
     # The other database again after the current one closed and after it changed.
     p.execute("close database")
@@ -458,7 +466,7 @@ def other_databases():
     check("other databases", (code, out, err),
           (0, "0|1|1|\n0|1|1|\n0|2|\n0|2|\n0|1|\n0|1|\n1|\n1|\nnail|3.00|\nbolt|2.25|\n0|1|\n42|\n10|\n11|\n20|\n21|\n"
               "-201|INSERT ... SELECT cannot number the serial of depot:legacy|\n"
-              "-329|nowhere|\n0|5|\n-239|0|\n-316|made_name|\n0|\n0|\n"
+              "-329|nowhere|\n0|5|\n-239|0|\n-316|made_name|\n0|\n0|\n0|\n0|6|\n-239|\n"
               "-201|this statement is not available on other databases (stock:item)|\n"
               "0|1|\n0|1|\n0|\n-329|spare|\n", ""))
     rows = "select id, name, price, sold from item order by id"
@@ -469,8 +477,10 @@ def other_databases():
           "table|made|made\nindex|idx#made_name|made\n")
     check("other databases: nothing in shop", shell("shop.db", objects), "")
     types = "select name, type, pk from pragma_table_info('%s')"
-    check("other databases: the types", shell("stock.db", types % "made"), shell("shop.db", types % "item"))
-    check("other databases: the rows made", shell("stock.db", "select * from made"), "5|a|1.25|2026-01-02\n")
+    check("other databases: the types, as shop's item has them, after ALTER", shell("stock.db", types % "made"),
+          shell("shop.db", types % "item").replace("char(10)|0", "char(20)|0\nqty|INTEGER|0"))
+    check("other databases: the rows made", shell("stock.db", "select * from made order by id"),
+          "5|a||1.25|2026-01-02\n6|a long name of 20|3||\n")
     check("other databases: the serials", shell("dbs/depot.db", "select id, name from legacy order by id"),
           "10|a\n11|b\n20|c\n21|d\n")
     check("other databases: nothing made, the dropped one gone",

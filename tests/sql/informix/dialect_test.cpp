@@ -394,7 +394,7 @@ TEST(Dialect, OtherDatabases) {
     struct Schema {
         const char* in;
         const char* sql;
-        const char* table;  // CREATE INDEX's, DROP INDEX's index
+        const char* table;  // CREATE INDEX's and ALTER's, DROP INDEX's index
         const char* schema;
     };
     const Schema schemas[] = {
@@ -405,6 +405,8 @@ TEST(Dialect, OtherDatabases) {
         {"create cluster index i on stock:informix.t (a, b)",
          "create  index \"db#stock\".\"idx#i\" on \"t\" (a, b)", "t", "db#stock"},
         {"create index i on shop:t (a)", "create index \"idx#i\" on t (a)", "t", ""},
+        {"alter table stock:informix.t add (b int), modify (a char(4))", "", "t", "db#stock"},
+        {"alter table shop:t add (b int)", "", "t", ""},
         {"drop index stock:i", "", "i", "db#stock"},
         {"drop index if exists stock@srv:informix.i", "", "i", "db#stock"},
         {"drop index shop:i", "", "i", ""},
@@ -416,7 +418,7 @@ TEST(Dialect, OtherDatabases) {
             EXPECT_EQ(s.sql, c.sql) << c.in;
         }
         EXPECT_EQ(s.schema, c.schema) << c.in;
-        if (s.special == IxSpecial::CreateIndex) {
+        if (s.special == IxSpecial::CreateIndex || s.special == IxSpecial::AlterTable) {
             EXPECT_EQ(s.table, c.table) << c.in;
         } else if (s.special == IxSpecial::DropIndex) {
             EXPECT_EQ(s.index, c.table) << c.in;
@@ -447,8 +449,6 @@ TEST(Dialect, OtherDatabases) {
         {"insert into nowhere@srv:t values (1)", -329, "nowhere"},
         {"create table nowhere:t (a int)", -329, "nowhere"},
         {"drop index nowhere:i", -329, "nowhere"},
-        {"alter table stock:t add (b int)", -201,
-         "this statement is not available on other databases (stock:t)"},
         {"create temp table stock:t (a int)", -201,
          "this statement is not available on other databases (stock:t)"},
         {"create view v as select * from stock:t", -201,
