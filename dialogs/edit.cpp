@@ -264,8 +264,10 @@ int Edit::lfEdit(int key) {
             break;
         }
     }
-    if (!changed)
-        return ED_USED;
+    return changed ? lfChanged() : ED_USED;
+}
+
+int Edit::lfChanged() {
     lfRedraw();
     lfSetTouched(1);
     DialogF::glbBufferTouched = 1;
@@ -279,10 +281,7 @@ int Edit::lfTakeText(const char* text, int cursor) {
     std::memcpy(eBuff, text, static_cast<size_t>(n));
     eBuff[n] = '\0';
     eCol = std::clamp(cursor, 0, n);
-    lfRedraw();
-    lfSetTouched(1);
-    DialogF::glbBufferTouched = 1;
-    return ED_CHANGED;
+    return lfChanged();
 }
 
 void Edit::lfDisplayCursor() {

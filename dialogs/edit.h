@@ -111,6 +111,8 @@ public:
     // far as the field holds it, with the cursor at cursor (at most the
     // text's end): as if typed, ED_CHANGED.
     int lfTakeText(const char* text, int cursor);
+    // After the buffer changed: redrawn, marked touched; ED_CHANGED.
+    int lfChanged();
     // The terminal or front-end cursor at eCol in the field.
     void lfDisplayCursor();
     // The status text: the first two characters of text, then "D", "U"

@@ -452,11 +452,19 @@ std::vector<std::string> tcConvertLines(const std::string& termcap, const std::s
     return entryLines(names, kept);
 }
 
-std::string tcConvertText(const std::string& termcap, const std::string& terminfo) {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
     std::string entry;
-    for (const std::string& line : tcConvertLines(termcap, terminfo))
+    for (const std::string& line : lines)
         entry += line;
     return entry;
+}
+
+}  // namespace
+
+std::string tcConvertText(const std::string& termcap, const std::string& terminfo) {
+    return joined(tcConvertLines(termcap, terminfo));
 }
 
 std::vector<std::string> tcConvertEntry(const char* name) {
@@ -471,9 +479,4 @@ std::vector<std::string> tcConvertEntry(const char* name) {
     return tcConvertLines(termcap, terminfo);
 }
 
-std::string tcConvert(const char* name) {
-    std::string entry;
-    for (const std::string& line : tcConvertEntry(name))
-        entry += line;
-    return entry;
-}
+std::string tcConvert(const char* name) { return joined(tcConvertEntry(name)); }

@@ -98,12 +98,15 @@ int timeValue(sqlite3_value* v, int from, Datetime* out) {
         out->qual = static_cast<uint16_t>(from);
         return datetimeCvAsc(p, static_cast<unsigned>(n), out);
     }
-    if (ixDateParse(p, n, &day) || (from == IX_FROM_TEXT && ixTextQualifier(p, n) == 0 &&
-                                    charToDate(&day, p, n, nullptr) == 0 && day != NULL_DATE)) {
+    auto ofDay = [&] {
         out->qual = QUAL_DT_YEAR_TO_DAY;
         return datetimeCvDate(day, out);
-    }
+    };
+    if (ixDateParse(p, n, &day))
+        return ofDay();
     int32_t q = from == IX_FROM_TEXT ? ixTextQualifier(p, n) : 0;
+    if (from == IX_FROM_TEXT && q == 0 && charToDate(&day, p, n, nullptr) == 0 && day != NULL_DATE)
+        return ofDay();
     if (q == 0)
         return DATE_ERR_NOT_DATE;
     out->qual = static_cast<uint16_t>(q);

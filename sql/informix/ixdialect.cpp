@@ -1400,12 +1400,12 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     bool changed = qualified && ixQualifiedNames(toks, sig, tables, out, catalog);
     if (changed)
         ixSignificant(toks, sig);
-    if ((held.meets({"CURRENT", "DATETIME", "INTERVAL"}) &&
-         ixTimeLiterals(toks, sig, out, catalog)) ||
-        changed) {
+    bool times =
+        held.meets({"CURRENT", "DATETIME", "INTERVAL"}) && ixTimeLiterals(toks, sig, out, catalog);
+    if (times)
         ixSignificant(toks, sig);
+    if (changed || times)
         ixTablePositions(toks, sig, tables);
-    }
     if (specialStatement(toks, sig, out))
         return;
     ixKeywordNames(toks, sig, tables);

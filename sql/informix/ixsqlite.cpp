@@ -22,6 +22,7 @@
 #include "sql/informix/esql.h"
 #include "sql/informix/ixdialect.h"
 #include "sql/informix/ixerrors.h"
+#include "sql/informix/ixitems.h"
 #include "sql/informix/ixlex.h"
 #include "sql/informix/ixschema.h"
 #include "sql/informix/ixserial.h"
@@ -213,8 +214,14 @@ bool renew(Prepared& p, bool keepBindings) {
     std::unique_ptr<Prepared> fresh = prepareText(p.source);
     if (!fresh)
         return false;
-    if (keepBindings)
-        sqlite3_transfer_bindings(p.st, fresh->st);
+    // The text is the program's, so its parameters stay the same; should
+    // the count ever differ, the statement fails rather than run on NULLs.
+    if (keepBindings && sqlite3_transfer_bindings(p.st, fresh->st) != SQLITE_OK) {
+        std::string detail = std::to_string(sqlite3_bind_parameter_count(p.st)) + " for " +
+                             std::to_string(sqlite3_bind_parameter_count(fresh->st));
+        ixError(IX_ERR_HOST_COUNT, detail.c_str());
+        return false;
+    }
     std::swap(p.stmt, fresh->stmt);
     std::swap(p.st, fresh->st);
     std::swap(p.columns, fresh->columns);
@@ -411,12 +418,6 @@ void warn(int which) {
     sqlca.sqlwarn[which] = 'W';
 }
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 bool moved(sqlite3* db) {
     int moved = 0;
     return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
@@ -554,7 +555,7 @@ const TableInfo* describeTable(const std::string& table) {
         return nullptr;
     if (conn.lastInfo && table == conn.lastTable)
         return conn.lastInfo;
-    std::string key = lower(table);
+    std::string key = ixLower(table);
     auto it = conn.tables.find(key);
     if (it != conn.tables.end()) {
         conn.lastTable = table;
@@ -584,7 +585,7 @@ const TableInfo* describeTable(const std::string& table) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            IxTableColumn column{lower(name ? name : ""), {-1, 0}};
+            IxTableColumn column{ixLower(name ? name : ""), {-1, 0}};
             if (!sqlParseDeclType(type, column.type))
                 column.type = {-1, 0};
             if (autoincrement && sqlite3_column_int(st, 5) == 1 && type &&
@@ -602,7 +603,8 @@ const TableInfo* describeTable(const std::string& table) {
         return nullptr;
     if (!info.view.empty())
         viewSerial(info);
-    return &conn.tables.emplace(key, std::move(info)).first->second;
+    conn.lastTable = table;
+    return conn.lastInfo = &conn.tables.emplace(key, std::move(info)).first->second;
 }
 
 bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {

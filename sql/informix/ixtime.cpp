@@ -328,11 +328,7 @@ bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCa
         if (rc != 0)
             continue;
         bool typed = text != "NULL" && arithmeticOperand(toks, sig, k, stop);
-        for (size_t i = sig[k]; i < sig[stop - 1] + 1; i++) {
-            toks[i].kind = IxTok::Space;
-            toks[i].word = 0;
-            toks[i].out.clear();
-        }
+        ixDrop(toks, sig[k], sig[stop - 1]);
         toks[sig[k]] = ixToken(text == "NULL" ? IxTok::Word : IxTok::String, text);
         if (typed)
             toks[sig[k]].out = typedValue(text, type);

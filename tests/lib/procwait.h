@@ -49,6 +49,8 @@ inline bool waitUntil(const std::function<bool()>& cond, int boundMs = 10000) {
     while (!cond()) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
+        // Only the pause between two looks at the state: what the test
+        // waits for is cond, never this millisecond.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
