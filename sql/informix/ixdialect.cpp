@@ -1475,16 +1475,23 @@ bool ixSingle(const std::string& text, std::string& statement) {
 bool ixRefused(const std::string& text, std::string& why) {
     static constexpr const char* spl = "SPL routines are not available";
     static constexpr const char* types = "server extensions are not available";
+    // (Synonyms are not refused: they are made as views, by ixSynonym.)
+    // clang-format off
     static constexpr struct {
         IxWord object;
         const char* reason;
     } refused[] = {
-        {"PROCEDURE", spl},       {"FUNCTION", spl},
-        {"ROUTINE", spl},         {"TRIGGER", "triggers that execute procedures are not available"},
-        {"CAST", types},          {"TYPE", types},
-        {"OPCLASS", types},       {"AGGREGATE", types},
+        {"PROCEDURE", spl},
+        {"FUNCTION", spl},
+        {"ROUTINE", spl},
+        {"TRIGGER", "triggers that execute procedures are not available"},
+        {"CAST", types},
+        {"TYPE", types},
+        {"OPCLASS", types},
+        {"AGGREGATE", types},
         {"ACCESS_METHOD", types},
     };
+    // clang-format on
     // Only these statements are read whole (the others are most of them).
     static constexpr IxWordSet heads = {"CREATE", "DROP", "ALTER", "EXECUTE"};
     std::string_view head = firstWord(text);
