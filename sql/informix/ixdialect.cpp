@@ -453,14 +453,21 @@ std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& s
 // A SERIAL column that SQLite does not number (a table made outside the
 // program): a trigger of the connection's own gives a row inserted with 0
 // or NULL there the next number, as the server does, and the statement
-// asks for the number it gave.
-void numberSerial(const std::string& written, const IxTableColumn& column, IxStatement& out) {
+// asks for the number it gave. A trigger cannot change a table of an
+// attached database (its UPDATE would name the current database's): there
+// the value is numbered in the statement itself, through the same function;
+// the table returned holds it, "" for the others.
+std::string numberSerial(const std::string& written, const IxTableColumn& column,
+                         IxStatement& out) {
     std::string table = ixLower(written);
     if (table.size() >= 2 && table[0] == '"')
         table = table.substr(1, table.size() - 2);
-    out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
-    out.serialOf = "SELECT " + ixQuoteName(column.name) + " FROM " + ixQuoteName(table) +
+    bool attached = !ixAttachedSchema(table).empty();
+    if (!attached)
+        out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
+    out.serialOf = "SELECT " + ixQuoteName(column.name) + " FROM " + ixQuoteTable(table) +
                    " WHERE rowid = last_insert_rowid()";
+    return attached ? table : std::string();
 }
 
 // INSERT INTO table [(columns)] SELECT items FROM ...: an item stored into
@@ -518,8 +525,16 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     for (size_t i = 0; i < columns.size(); i++)
         if (columns[i].serialFrom > 0 && numbered < 0)
             numbered = static_cast<int>(i);
+    std::string inStatement;  // the attached table whose serial the statement numbers
     if (numbered >= 0)
-        numberSerial(table, columns[static_cast<size_t>(numbered)], out);
+        inStatement = numberSerial(table, columns[static_cast<size_t>(numbered)], out);
+    // The call that numbers that serial's value (before the value and ")").
+    std::string numbering;
+    if (!inStatement.empty()) {
+        const IxTableColumn& c = columns[static_cast<size_t>(numbered)];
+        numbering = ixSerialCall(inStatement, c.name, c.serialFrom);
+    }
+    const char* numberingEnd = numbering.empty() ? "" : ")";
     // The column of each value.
     std::vector<int> target;
     target.reserve(columns.size());  // (a list may name more, or fewer)
@@ -533,6 +548,14 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
             target.push_back(static_cast<int>(i));
     }
     if (k < sig.size() && ixIsWord(toks[sig[k]], "SELECT")) {
+        // The rows of a SELECT have no value of their own to number: such
+        // rows would keep a serial of 0, so none is inserted.
+        if (!numbering.empty() && out.error == 0) {
+            std::string named = inStatement.substr(IX_ATTACHED.size());
+            named[named.find('.')] = ':';
+            out.error = IX_ERR_SYNTAX;
+            out.errorText = "INSERT ... SELECT cannot number the serial of " + named;
+        }
         selectedValues(toks, sig, k, target, columns);
         return;
     }
@@ -565,15 +588,15 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
         columnValue(toks, sig, from, to, columns[static_cast<size_t>(c)], out, catalog);
         if (c == numbered) {
             numberedGiven = true;
-            toks[sig[from]].out = "coalesce(" + toks[sig[from]].out;
-            toks[sig[to - 1]].out += ", 0)";
+            toks[sig[from]].out = numbering + "coalesce(" + toks[sig[from]].out;
+            toks[sig[to - 1]].out += std::string(", 0)") + numberingEnd;
         }
     }
     if (numbered >= 0 && !numberedGiven && listClose != SIZE_MAX && close < sig.size() &&
         values.size() == target.size()) {
         const std::string& name = columns[static_cast<size_t>(numbered)].name;
         toks[sig[listClose]].out = ", " + ixQuoteName(name) + toks[sig[listClose]].out;
-        toks[sig[close]].out = ", 0" + toks[sig[close]].out;
+        toks[sig[close]].out = ", " + numbering + "0" + numberingEnd + toks[sig[close]].out;
     }
 }
 

@@ -95,7 +95,10 @@ struct IxTableColumn {
 // serial column (-1 when it has none), false for an unknown table; the stored form of a literal (a
 // quoted string or a number as written) for a column of type t: 0 with out set, 1 to leave it, or a
 // negative conversion error; the name of the current database as the program gave it ("" when none
-// is open); the CREATE VIEW text of a view, false when the name is not a view's.
+// is open); the CREATE VIEW text of a view, false when the name is not a view's; the schema under
+// which another database (db of db:table) is attached, attached now when it is not yet: 0 with
+// schema set, or the error of the database that does not open, with its parameter in schema. The
+// tables of an attached database are asked for as "schema.table".
 struct IxCatalog {
     std::function<bool(const std::string& table, std::vector<IxTableColumn>& columns, int& serial)>
         table;
@@ -104,6 +107,7 @@ struct IxCatalog {
         literal;
     std::function<std::string()> database;
     std::function<bool(const std::string& name, std::string& sql)> view;
+    std::function<int(const std::string& db, std::string& schema)> attach;
 };
 
 // Rewrites one statement.

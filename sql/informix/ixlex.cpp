@@ -155,6 +155,20 @@ std::string ixQuoteName(std::string_view name) {
     return q + "\"";
 }
 
+std::string_view ixAttachedSchema(std::string_view table) {
+    size_t dot = table.find('.');
+    if (dot == std::string_view::npos || table.substr(0, IX_ATTACHED.size()) != IX_ATTACHED)
+        return {};
+    return table.substr(0, dot);
+}
+
+std::string ixQuoteTable(std::string_view table) {
+    std::string_view schema = ixAttachedSchema(table);
+    if (schema.empty())
+        return ixQuoteName(table);
+    return ixQuoteName(schema) + "." + ixQuoteName(table.substr(schema.size() + 1));
+}
+
 std::string ixQuoteString(const char* p, size_t n) {
     std::string out;
     out.reserve(n + 2);

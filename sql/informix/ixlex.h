@@ -48,6 +48,14 @@ private:
 
 // name as a double-quoted name (its own double quotes doubled).
 std::string ixQuoteName(std::string_view name);
+// The tables of another database (db:table) are named schema.table, the
+// schema the attached database's: IX_ATTACHED and the database's name.
+inline constexpr std::string_view IX_ATTACHED = "db#";
+// The schema of such a name ("" for a name of the current database's).
+std::string_view ixAttachedSchema(std::string_view table);
+// A table's name as SQLite reads it: an attached database's table quoted
+// as the schema's, any other quoted whole.
+std::string ixQuoteTable(std::string_view table);
 // n bytes at p as a single-quoted string (its own single quotes doubled).
 std::string ixQuoteString(const char* p, size_t n);
 

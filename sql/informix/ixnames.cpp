@@ -49,6 +49,27 @@ size_t databasePrefix(const IxToks& toks, const IxSig& sig, size_t k, std::strin
     return colon + 1;
 }
 
+// A table of another database than the current one (db:table, the table's
+// name at position name): the schema the catalog attaches that database under. SELECT,
+// INSERT, UPDATE and DELETE reach such tables; other statements, and a
+// database that does not open, are errors of the statement.
+void attachedSchema(const IxToks& toks, const IxSig& sig, size_t name, const std::string& db,
+                    IxStatement& out, const IxCatalog& catalog, std::string& schema) {
+    bool dml = ixIsAnyWord(toks[sig[0]], {"SELECT", "INSERT", "UPDATE", "DELETE"});
+    if (!dml || !catalog.attach) {
+        out.error = IX_ERR_SYNTAX;
+        out.errorText = "this statement is not available on other databases (" + db + ":" +
+                        std::string(toks[sig[name]].text) + ")";
+        return;
+    }
+    int rc = catalog.attach(db, schema);
+    if (rc != 0) {
+        out.error = rc;
+        out.errorText = schema;
+        schema.clear();
+    }
+}
+
 // owner.name, 'owner'.name or "owner".name from position k: true when the
 // tokens at k and k + 1 are an owner and its dot.
 bool ownerPrefix(const IxToks& toks, const IxSig& sig, size_t k) {
@@ -226,19 +247,25 @@ bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& ta
         }
         std::string db;
         size_t name = databasePrefix(toks, sig, k, db);
+        std::string schema;  // another database's, attached
+        bool owner = ownerPrefix(toks, sig, name);
+        size_t table = owner ? name + 2 : name;
         if (name != k) {
             std::string current = catalog.database ? catalog.database() : std::string();
-            if (!current.empty() && ixLower(db) != baseName(current) && out.error == 0) {
-                out.error = IX_ERR_SYNTAX;
-                out.errorText = "tables of other databases are not available (" + db + ":" +
-                                std::string(toks[sig[name]].text) + ")";
-            }
+            if (!current.empty() && ixLower(db) != baseName(current) && out.error == 0)
+                attachedSchema(toks, sig, table, db, out, catalog, schema);
             ixDrop(toks, sig[k], sig[name - 1]);
             dropped = true;
         }
-        if (ownerPrefix(toks, sig, name)) {
+        if (owner) {
             ixDrop(toks, sig[name], sig[name + 1]);
             dropped = true;
+        }
+        if (!schema.empty()) {
+            // One token for the attached table: the catalog knows it as
+            // schema.table, SQLite reads it as the schema's table.
+            toks[sig[table]] = ixToken(IxToken::Word, schema + "." + ixPlainName(toks[sig[table]]));
+            toks[sig[table]].out = ixQuoteTable(toks[sig[table]].text);
         }
     }
     return dropped;
@@ -290,12 +317,15 @@ bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& 
         if (!tables[j])
             continue;
         std::string table = ixPlainName(toks[sig[j]]);
+        // (an attached database's table: "schema.table", qualified as table)
+        std::string bare =
+            toks[sig[j]].out == toks[sig[j]].text ? table : table.substr(table.find('.') + 1);
         size_t a = j + 1 < sig.size() && ixIsWord(toks[sig[j + 1]], "AS") ? j + 2 : j + 1;
         std::string alias =
             a < sig.size() && toks[sig[a]].kind == IxToken::Word && !sqliteKeyword(toks[sig[a]])
                 ? ixPlainName(toks[sig[a]])
-                : table;
-        if (!qualifier.empty() && qualifier != alias && qualifier != table)
+                : bare;
+        if (!qualifier.empty() && qualifier != alias && qualifier != bare)
             continue;
         std::vector<IxTableColumn> columns;
         int serial = -1;

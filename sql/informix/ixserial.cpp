@@ -41,12 +41,17 @@ void serial(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     std::string name = reinterpret_cast<const char*>(table);
     Counter& c = (*counters)[name];
-    sqlite3_int64 version = single(db, "PRAGMA data_version", -2);
+    // (An attached database's table: that database's version.)
+    std::string_view schema = ixAttachedSchema(name);
+    sqlite3_int64 version = single(
+        db,
+        schema.empty() ? "PRAGMA data_version" : "PRAGMA " + ixQuoteName(schema) + ".data_version",
+        -2);
     if (c.version != version) {
         sqlite3_int64 largest =
             single(db,
                    "SELECT max(" + ixQuoteName(reinterpret_cast<const char*>(column)) + ") FROM " +
-                       ixQuoteName(name),
+                       ixQuoteTable(name),
                    0);
         sqlite3_int64 from = sqlite3_value_int64(argv[2]);
         c.last = largest > from - 1 ? largest : from - 1;
@@ -71,11 +76,14 @@ int ixSerialRegister(sqlite3* db) {
                                       [](void* p) { delete static_cast<Counters*>(p); });
 }
 
+std::string ixSerialCall(const std::string& table, const std::string& column, int32_t from) {
+    return "ix_serial(" + ixQuoteString(table.data(), table.size()) + ", " +
+           ixQuoteString(column.data(), column.size()) + ", " + std::to_string(from) + ", ";
+}
+
 std::string ixSerialTrigger(const std::string& table, const std::string& column, int32_t from) {
     std::string t = ixQuoteName(table), c = ixQuoteName(column);
-    std::string call = "ix_serial(" + ixQuoteString(table.data(), table.size()) + ", " +
-                       ixQuoteString(column.data(), column.size()) + ", " + std::to_string(from) +
-                       ", new." + c + ")";
+    std::string call = ixSerialCall(table, column, from) + "new." + c + ")";
     return "CREATE TEMP TRIGGER IF NOT EXISTS " + ixQuoteName("serial#" + table) +
            " AFTER INSERT ON " + t + " FOR EACH ROW BEGIN UPDATE " + t + " SET " + c + " = " +
            call + " WHERE rowid = new.rowid AND (new." + c + " IS NULL OR new." + c +

@@ -13,6 +13,11 @@
 // its counters live and die with the connection.
 int ixSerialRegister(sqlite3* db);
 
+// The call of ix_serial for a value of the serial column of table (both
+// lower case, the table an attached database's as ixQuoteTable reads it),
+// up to the value: the value and ")" follow.
+std::string ixSerialCall(const std::string& table, const std::string& column, int32_t from);
+
 // The statement that makes the trigger numbering column of table (both
 // lower case), from `from` on, unless the connection has it already.
 std::string ixSerialTrigger(const std::string& table, const std::string& column, int32_t from);

@@ -129,6 +129,10 @@ struct Connection {
     // program's ROLLBACK WORK or COMMIT WORK ends it); lostBy is that error.
     enum class Work { None, Open, Lost } work = Work::None;
     int lostBy = 0;
+    // The other databases that statements named (db:table), attached to
+    // the connection: the schema of each, by the database's name in lower
+    // case. They go with the connection.
+    std::unordered_map<std::string, std::string> attached;
 };
 
 Connection conn;
@@ -476,6 +480,7 @@ void closeConnection() {
     conn.tables.clear();
     conn.lastInfo = nullptr;
     conn.name.clear();
+    conn.attached.clear();
     sqlite3_finalize(conn.dataVersion);
     conn.dataVersion = nullptr;
     sqlite3_close_v2(conn.probe);
@@ -529,6 +534,13 @@ void outsideType(const std::string& declared, IxTableColumn& column) {
 bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial);
 const TableInfo* describeTable(const std::string& table);
 
+bool attachedSchema(const std::string& schema) {
+    for (const auto& [db, name] : conn.attached)
+        if (name == schema)
+            return true;
+    return false;
+}
+
 // A view's column that is its table's serial column is the view's serial
 // (an INSERT through the view numbers the row).
 void viewSerial(TableInfo& info) {
@@ -563,13 +575,22 @@ const TableInfo* describeTable(const std::string& table) {
     }
     TableInfo info;
     sqlite3_stmt* st = nullptr;
+    // A table of an attached database is asked for as "schema.table".
+    std::string schema, name = table;
+    if (std::string_view s = ixAttachedSchema(key); !s.empty() && attachedSchema(std::string(s))) {
+        schema = ixQuoteName(s) + ".";
+        name = key.substr(s.size() + 1);
+    }
     std::string sql =
-        "SELECT type, sql FROM (SELECT sql, name, type FROM sqlite_temp_master UNION ALL "
-        "SELECT sql, name, type FROM sqlite_master) WHERE type IN ('table', 'view') AND "
-        "name = ?1 COLLATE NOCASE";
+        schema.empty()
+            ? "SELECT type, sql FROM (SELECT sql, name, type FROM sqlite_temp_master UNION ALL "
+              "SELECT sql, name, type FROM sqlite_master) WHERE type IN ('table', 'view') AND "
+              "name = ?1 COLLATE NOCASE"
+            : "SELECT type, sql FROM " + schema +
+                  "sqlite_master WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE";
     bool autoincrement = false;
     if (sqlite3_prepare_v2(conn.db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(st) == SQLITE_ROW) {
             const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -580,7 +601,7 @@ const TableInfo* describeTable(const std::string& table) {
     }
     sqlite3_finalize(st);
     st = nullptr;
-    std::string pragma = "PRAGMA table_info(" + ixQuoteName(table) + ")";
+    std::string pragma = "PRAGMA " + schema + "table_info(" + ixQuoteName(name) + ")";
     if (sqlite3_prepare_v2(conn.db, pragma.c_str(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -628,7 +649,9 @@ std::string currentDatabase() { return conn.db ? conn.name : std::string(); }
 
 // --- preparing --------------------------------------------------------------------
 
-const IxCatalog catalog = {tableInfo, ixLiteral, currentDatabase, viewText};
+int attachDatabase(const std::string& db, std::string& schema);
+
+const IxCatalog catalog = {tableInfo, ixLiteral, currentDatabase, viewText, attachDatabase};
 
 bool onlyBlanks(const char* p) {
     for (; p && *p; p++)
@@ -764,12 +787,16 @@ bool lockedOut(int rc) { return (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQL
 
 // A database that does not open: -329 naming the database, with the reason
 // beside the name when the file is there (not a database, unreadable).
-int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& name) {
+std::string notOpenedText(sqlite3* db, int rc, const std::string& path, const std::string& name) {
     std::string detail = name;
     if (exists(path))
         detail += (rc & 0xFF) == SQLITE_NOTADB
                       ? " (the file " + path + " is not a database)"
                       : " (" + path + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ")";
+    return detail;
+}
+int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& name) {
+    std::string detail = notOpenedText(db, rc, path, name);
     sqlite3_close_v2(db);
     return ixError(IX_ERR_NO_DATABASE, detail.c_str());
 }
@@ -865,6 +892,72 @@ int openDatabase(const std::string& path, std::string name, int flags, bool excl
     conn.db = db;
     conn.name = name;
     breakTarget = db;
+    return 0;
+}
+
+// Another database than the current one, for its tables (db:table): its
+// file, found as DATABASE finds it, attached to the connection under a
+// schema of its own, which the statements name (quoted) and the program
+// never sees. The transaction of the connection covers it. A database
+// that does not open is DATABASE's error for it, and stays unattached.
+int attachDatabase(const std::string& db, std::string& schema) {
+    std::string key = ixLower(db);
+    if (auto it = conn.attached.find(key); it != conn.attached.end()) {
+        schema = it->second;
+        return 0;
+    }
+    schema = db;  // the error's parameter
+    std::string path = sqlDatabaseFile(db);
+    if (!conn.db || !exists(path))  // (ATTACH would make the file)
+        return IX_ERR_NO_DATABASE;
+    std::string as = std::string(IX_ATTACHED) + key;
+    std::string attach = "ATTACH ?1 AS " + ixQuoteName(as);
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(conn.db, attach.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+        rc = ixWaitStep(conn.db, st);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(st);
+    // The file opens lazily: its schema read now tells whether it is a database.
+    if (rc == SQLITE_OK)
+        rc = ixWaitExec(conn.db,
+                        ("SELECT count(*) FROM " + ixQuoteName(as) + ".sqlite_master").c_str());
+    if (rc != SQLITE_OK) {
+        schema = lockedOut(rc) ? db : notOpenedText(conn.db, rc, path, db);
+        sqlite3_exec(conn.db, ("DETACH " + ixQuoteName(as)).c_str(), nullptr, nullptr, nullptr);
+        return lockedOut(rc) ? IX_ERR_LOCKED : IX_ERR_NO_DATABASE;
+    }
+    conn.attached.emplace(key, as);
+    schema = as;
+    return 0;
+}
+
+bool sameFile(const char* file, const std::string& path) {
+    char* a = file ? realpath(file, nullptr) : nullptr;
+    char* b = realpath(path.c_str(), nullptr);
+    bool same = a && b && std::strcmp(a, b) == 0;
+    std::free(a);
+    std::free(b);
+    return same;
+}
+
+// Detaches the other database whose file is path, if one is attached (its
+// file is about to go): what was read of it is forgotten. A statement that
+// still uses it keeps it, and the error says so.
+int detachFile(const std::string& path) {
+    for (auto it = conn.attached.begin(); it != conn.attached.end(); ++it) {
+        if (!sameFile(sqlite3_db_filename(conn.db, it->second.c_str()), path))
+            continue;
+        forgetSchema();
+        int rc = sqlite3_exec(conn.db, ("DETACH " + ixQuoteName(it->second)).c_str(), nullptr,
+                              nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return ixSqliteError(conn.db, rc);
+        conn.attached.erase(it);
+        return 0;
+    }
     return 0;
 }
 
@@ -966,16 +1059,10 @@ int runSpecial(const IxStatement& s) {
             std::string path = sqlDatabaseFile(name);
             if (!exists(path))
                 return ixError(IX_ERR_NO_DATABASE, name.c_str());
-            if (conn.db) {
-                const char* current = sqlite3_db_filename(conn.db, "main");
-                char* a = current ? realpath(current, nullptr) : nullptr;
-                char* b = realpath(path.c_str(), nullptr);
-                bool same = a && b && std::strcmp(a, b) == 0;
-                std::free(a);
-                std::free(b);
-                if (same)
-                    closeConnection();
-            }
+            if (conn.db && sameFile(sqlite3_db_filename(conn.db, "main"), path))
+                closeConnection();
+            if (detachFile(path) != 0)
+                return sqlca.sqlcode;
             if (unlink(path.c_str()) != 0)
                 return ixError(IX_ERR_NO_DATABASE, name.c_str());
             // The journals beside it go too: a database made later under

@@ -349,6 +349,110 @@ def dbpath():
     check("dbpath", (code, out, err), (0, "42|\n-329|nowhere|\n0|\n", ""))
 
 
+# --- tables of other databases (db:table, db@server:table, db:owner.table) ------------------
+@case
+def other_databases():
+    """The statements act on the other database's table, as they do on the
+    current one's: the same rows land in stock:item as in shop's own item,
+    which the shell reads back from both files."""
+    os.makedirs(os.path.join(WORK, "dbs"), exist_ok=True)
+    # A table made outside the program: its serial numbered by the adapter.
+    sqlite3.connect(os.path.join(WORK, "dbs", "depot.db")).executescript(
+        "create table t (a integer); insert into t values (42);"
+        "create table legacy (id serial(10), name char(10));")
+    sqlite3.connect(os.path.join(WORK, "spare.db")).executescript("create table t (a integer);")
+    p = Program("other")
+    n = p.local("n", "INTEGER")
+    name = p.local("name", "CHAR(10)")
+    price = p.local("price", "DECIMAL(8,2)")
+    sold = p.local("sold", "DATE")
+    cu = p.local("cu", "ObjectP")
+    table = "create table item (id serial, name char(10), price decimal(8,2), sold date)"
+    for db in ("stock", "shop"):
+        p.execute("create database " + db)
+        p.execute(table)
+    # shop is current; each statement runs on both tables.
+    p.let(name, "bolt")
+    p.let(price, Dec("2.25"))
+    p.let(sold, "12/30/2025")
+    for item in ("stock:item", "item"):
+        p.insert("insert into %s (name, price, sold) values ('nail', 1.5, '12/31/2025')" % item, use=0)
+        p.out(G("status"), G("sqlca.sqlerrd[2]"), G("sqlca.sqlerrd[3]"))
+    for item in ("stock@srv:item", "item"):
+        p.using(name, price, sold)
+        p.insert("insert into %s values (0, ?, ?, ?)" % item)
+        p.out(G("status"), G("sqlca.sqlerrd[2]"))
+    for item in ("stock:informix.item", "item"):
+        p.update("update %s set price = price * 2, sold = sold + 1 where name = 'nail'" % item, use=0)
+        p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    for item in ("stock:item", "item"):
+        p.using(sold)
+        p.into(n)
+        p.select("select count(*) from %s where price > 2 and sold > ?" % item, use=1)
+        p.out(n)
+    # A join of both databases' tables, through a cursor.
+    p.declare("cu", "cu", "select s.name, i.price from stock:item s, item i where s.id = i.id "
+              "order by s.id", into=0)
+    p.foreach("cu", [name, price], lambda q: q.out(name, price))
+    # A transaction covers the other database's table too.
+    p.begin()
+    p.insert("insert into stock:item values (0, 'lost', 1, null)", use=0)
+    p.rollback()
+    p.begin()
+    p.delete("delete from stock@srv:item where name = 'bolt'", use=0)
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    p.delete("delete from item where name = 'bolt'", use=0)
+    p.commit()
+    # Found along DBPATH, as DATABASE finds it.
+    p.into(n)
+    p.select("select a from depot:t")
+    p.out(n)
+    for text in ("insert into depot:legacy values (0, 'a')", "insert into depot:legacy (name) values ('b')",
+                 "insert into depot:legacy values (20, 'c')", "insert into depot:legacy values (null, 'd')"):
+        p.insert(text, use=0)
+        p.out(G("sqlca.sqlerrd[2]"))
+    # (Rows of a SELECT have no value there to number: refused, none inserted.)
+    p.whenever("ERROR", "CONTINUE")
+    p.insert("insert into depot:legacy select 0, name from stock:item", use=0)
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    # A database that does not exist: DATABASE's error, nothing run.
+    p.whenever("ERROR", "CONTINUE")
+    p.insert("insert into nowhere:item values (0, 'x', 1, null)", use=0)
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    # Only SELECT, INSERT, UPDATE and DELETE reach other databases.
+    p.execute("drop table stock:item")
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    # The other database again after the current one closed and after it changed.
+    p.execute("close database")
+    p.database("shop")
+    p.into(n)
+    p.select("select count(*) from stock:item")
+    p.out(G("status"), n)
+    p.database("depot")
+    p.into(n)
+    p.select("select count(*) from stock:item")
+    p.out(G("status"), n)
+    # An attached database dropped: detached first, then gone.
+    p.insert("insert into spare:t values (1)", use=0)
+    p.execute("drop database spare")
+    p.out(G("status"))
+    p.insert("insert into spare:t values (2)", use=0)
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    code, out, err = run(p, DBPATH=os.path.join(WORK, "dbs"))
+    check("other databases", (code, out, err),
+          (0, "0|1|1|\n0|1|1|\n0|2|\n0|2|\n0|1|\n0|1|\n1|\n1|\nnail|3.00|\nbolt|2.25|\n0|1|\n42|\n10|\n11|\n20|\n21|\n"
+              "-201|INSERT ... SELECT cannot number the serial of depot:legacy|\n"
+              "-329|nowhere|\n-201|this statement is not available on other databases (stock:item)|\n"
+              "0|1|\n0|1|\n0|\n-329|spare|\n", ""))
+    rows = "select id, name, price, sold from item order by id"
+    check("other databases: stock's rows", shell("stock.db", rows), "1|nail|3|2026-01-01\n")
+    check("other databases: as shop's own", shell("shop.db", rows), shell("stock.db", rows))
+    check("other databases: the serials", shell("dbs/depot.db", "select id, name from legacy order by id"),
+          "10|a\n11|b\n20|c\n21|d\n")
+    check("other databases: nothing made, the dropped one gone",
+          [n for n in os.listdir(WORK) if n.startswith(("nowhere", "spare"))], [])
+
+
 # --- WITH HOLD across COMMIT; a cursor without it is closed -----------------------------
 @case
 def with_hold():

@@ -5,7 +5,8 @@ with host variables, SELECT INTO, cursors, PREPARE, transactions, DATABASE),
 is -201 and runs nothing; so is a text that holds a NUL byte (a constant, a
 CHAR variable, a line read from a channel, PREPARE, LOAD), and a statement
 of the server that SQLite cannot carry out (SPL and external routines,
-triggers that execute procedures, casts and types, tables of other
+triggers that execute procedures, casts and types, statements other
+than SELECT, INSERT, UPDATE and DELETE on tables of other
 databases), with SQLCA.SQLERRM saying which; a file that is not a
 database gives -329 as a missing one does, with SQLCA.SQLERRM saying which.
 The table is read back with the sqlite3 shell.
@@ -101,8 +102,7 @@ SERVER_ONLY = [
     ("create aggregate agg with (init = i, iter = x)", TYPES + " (create aggregate)"),
     ("create secondary access_method am (am_getnext = g)",
      TYPES + " (create secondary access_method)"),
-    ("insert into stock:t values (8)", "tables of other databases are not available (stock:t)"),
-    ("delete from stock@srv:t", "tables of other databases are not available (stock:t)"),
+    ("create table stock:t (a integer)", "this statement is not available on other databases (stock:t)"),
 ]
 
 

@@ -37,7 +37,7 @@ IxCatalog fakeCatalog() {
                        {"note", {SQLCHAR, 5}, false, 0}};
             return true;
         }
-        if (table != "orders")
+        if (table != "orders" && table != "db#stock.orders")  // (the other database's, attached)
             return false;
         columns = {{"id", {SQLSERIAL, 4}},
                    {"name", {SQLCHAR, 10}},
@@ -48,6 +48,10 @@ IxCatalog fakeCatalog() {
     };
     c.literal = ixLiteral;
     c.database = [] { return std::string("/data/Shop@srv"); };
+    c.attach = [](const std::string& db, std::string& schema) {
+        schema = db == "stock" ? "db#stock" : db;
+        return db == "stock" ? 0 : -329;
+    };
     return c;
 }
 
@@ -335,16 +339,68 @@ TEST(Dialect, Names) {
     s = rewrite("alter table t add constraint unique (a) constraint own.u_a");
     ASSERT_EQ(s.alter.size(), 1u);
     EXPECT_EQ(s.alter[0].definition, "CONSTRAINT u_a unique (a) ");
-    // A table of another database is refused, naming it.
-    s = rewrite("select * from stock:t");
-    EXPECT_EQ(s.error, -201);
-    EXPECT_EQ(s.errorText, "tables of other databases are not available (stock:t)");
     s = rewrite("create index if not exists i on t (a)");
     EXPECT_TRUE(s.ifExists);
     EXPECT_EQ(s.special, IxSpecial::CreateIndex);
     s = rewrite("drop index if exists i");
     EXPECT_TRUE(s.ifExists);
     EXPECT_EQ(s.index, "i");
+}
+
+// A table of another database is that database's, attached under a schema
+// of its own: its columns give the values their stored forms as the
+// current database's do. A database that does not open, and statements
+// other than SELECT, INSERT, UPDATE and DELETE, are errors that name it.
+TEST(Dialect, OtherDatabases) {
+    // Each statement as it is written on the current database's table, and
+    // on the other database's under each way of naming it.
+    const char* const statements[] = {
+        "select * from %s",
+        "select a from %s o, t where o.id = t.id",
+        "insert into %s values (0, 'x', 1.5, '12/31/2025')",
+        "insert into %s (name, day) values (?, ?)",
+        "update %s set day = '01/02/2025', amount = ? where orders.day < '12/31/2025'",
+        "delete from %s where id = 1",
+    };
+    const char* const names[] = {"stock:orders", "stock@srv:orders", "stock:informix.orders",
+                                 "stock:\"informix\".orders"};
+    auto with = [](const char* statement, const std::string& table) {
+        std::string text = statement;
+        return text.replace(text.find("%s"), 2, table);
+    };
+    for (const char* statement : statements)
+        for (const char* name : names) {
+            IxStatement plain = rewrite(with(statement, "orders"));
+            IxStatement other = rewrite(with(statement, name));
+            std::string want = plain.sql;
+            want.replace(want.find("orders"), 6, "\"db#stock\".\"orders\"");
+            EXPECT_EQ(other.error, 0) << other.errorText;
+            EXPECT_EQ(other.sql, want);
+            EXPECT_EQ(other.serialParam, plain.serialParam) << other.sql;
+            ASSERT_EQ(other.paramTypes.size(), plain.paramTypes.size()) << other.sql;
+            for (size_t i = 0; i < plain.paramTypes.size(); i++)
+                EXPECT_EQ(other.paramTypes[i].type, plain.paramTypes[i].type) << other.sql;
+        }
+    // The current database's name goes, whatever the case.
+    EXPECT_EQ(rewrite("select a from SHOP:t, stock:u").sql, "select a from t, \"db#stock\".\"u\"");
+    struct Refused {
+        const char* in;
+        int error;
+        const char* text;
+    };
+    const Refused refused[] = {
+        {"select * from nowhere:t", -329, "nowhere"},
+        {"insert into nowhere@srv:t values (1)", -329, "nowhere"},
+        {"drop table stock:t", -201,
+         "this statement is not available on other databases (stock:t)"},
+        {"create index i on stock:t (a)", -201,
+         "this statement is not available on other databases (stock:t)"},
+    };
+    for (const Refused& r : refused) {
+        IxStatement s = rewrite(r.in);
+        EXPECT_EQ(s.error, r.error) << r.in;
+        EXPECT_EQ(s.errorText, r.text) << r.in;
+    }
 }
 
 // The server's words inside statements, written as SQLite's expressions
@@ -843,7 +899,7 @@ TEST(Dialect, Synonyms) {
         {"create synonym group for big", "CREATE VIEW \"group\" AS /* synonym */ SELECT * FROM big",
          0},
         {"create synonym s for stock:orders",
-         "tables of other databases are not available (stock:orders)", -201},
+         "this statement is not available on other databases (stock:orders)", -201},
         {"create synonym s for nosuch", "nosuch", -206},
         {"create synonym s for orders where id = 1",
          "a synonym is written CREATE SYNONYM name FOR table", -201},
