@@ -24,8 +24,15 @@
 //   "text"                               'text' (a string, not a name)
 //   { comment }                          a blank
 //   CREATE/DROP/ALTER/EXECUTE PROCEDURE, FUNCTION, ROUTINE; triggers that
-//   EXECUTE PROCEDURE; SYNONYM; CAST, TYPE, OPCLASS, AGGREGATE,
-//   ACCESS_METHOD                        refused (-201), nothing runs
+//   EXECUTE PROCEDURE; CAST, TYPE, OPCLASS, AGGREGATE, ACCESS_METHOD
+//                                        refused (-201), nothing runs
+// Synonyms (ixSynonym, ixviews.cpp; the rest of the rewrite runs on the view)
+//   CREATE [PUBLIC|PRIVATE] SYNONYM s FOR t
+//                                        CREATE VIEW s AS /* synonym */
+//                                        SELECT * FROM t (-206 when t is
+//                                        none)
+//   DROP SYNONYM s                       DROP VIEW s, when s was made so;
+//                                        else refused (-201), or -206
 // Names (ixQualifiedNames, ixnames.cpp)
 //   'owner'.t, "owner".t; owner.t where a table is named (after TABLE,
 //   INTO, UPDATE, FROM and its commas, JOIN, REFERENCES, VIEW, TRUNCATE,
@@ -1407,6 +1414,9 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         if (t.kind != Tok::Space)
             sig.push_back(i);
     }
+    // A synonym's statements are rewritten as those of the view it is.
+    if (held.meets({"SYNONYM"}) && ixSynonym(text, out, catalog))
+        return;
     quotedTexts(toks);
     IxTablePositions& tables = spare.room().tables;
     ixTablePositions(toks, sig, tables);
@@ -1488,6 +1498,8 @@ bool ixSingle(const std::string& text, std::string& statement) {
 bool ixRefused(const std::string& text, std::string& why) {
     static constexpr const char* spl = "SPL routines are not available";
     static constexpr const char* types = "server extensions are not available";
+    // (Synonyms are not refused: they are made as views, by ixSynonym.)
+    // clang-format off
     static constexpr struct {
         IxWord object;
         const char* reason;
@@ -1496,13 +1508,13 @@ bool ixRefused(const std::string& text, std::string& why) {
         {"FUNCTION", spl},
         {"ROUTINE", spl},
         {"TRIGGER", "triggers that execute procedures are not available"},
-        {"SYNONYM", "synonyms are not available"},
         {"CAST", types},
         {"TYPE", types},
         {"OPCLASS", types},
         {"AGGREGATE", types},
         {"ACCESS_METHOD", types},
     };
+    // clang-format on
     // Only these statements are read whole (the others are most of them).
     static constexpr IxWordSet heads = {"CREATE", "DROP", "ALTER", "EXECUTE"};
     std::string_view head = firstWord(text);
@@ -1525,7 +1537,7 @@ bool ixRefused(const std::string& text, std::string& why) {
         return false;
     };
     bool create = word(0, "CREATE");
-    // CREATE DBA PROCEDURE, CREATE PUBLIC SYNONYM, CREATE DISTINCT TYPE ...
+    // CREATE DBA PROCEDURE, CREATE DISTINCT TYPE ...
     size_t k = 1;
     static constexpr IxWord modifiers[] = {"DBA",      "PUBLIC", "PRIVATE", "IMPLICIT",  "EXPLICIT",
                                            "DISTINCT", "ROW",    "OPAQUE",  "SECONDARY", "PRIMARY"};
