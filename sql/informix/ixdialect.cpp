@@ -429,10 +429,13 @@ private:
     int serial_ = -1;
 };
 
+// A name as written, in double quotes or not: lower case, without them.
+std::string plainWritten(std::string_view name) {
+    return ixPlainName(!name.empty() && name[0] == '"' ? IxToken::Quoted : IxToken::Word, name);
+}
+
 int columnIndex(const std::vector<IxTableColumn>& columns, std::string_view name) {
-    std::string n = ixLower(std::string(name));
-    if (n.size() >= 2 && n[0] == '"')
-        n = n.substr(1, n.size() - 2);
+    std::string n = plainWritten(name);
     for (size_t i = 0; i < columns.size(); i++)
         if (columns[i].name == n)
             return static_cast<int>(i);
@@ -459,9 +462,7 @@ std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& s
 // the table returned holds it, "" for the others.
 std::string numberSerial(const std::string& written, const IxTableColumn& column,
                          IxStatement& out) {
-    std::string table = ixLower(written);
-    if (table.size() >= 2 && table[0] == '"')
-        table = table.substr(1, table.size() - 2);
+    std::string table = plainWritten(written);
     bool attached = !ixAttachedSchema(table).empty();
     if (!attached)
         out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
@@ -679,18 +680,6 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 
 constexpr const char* INDEX_PREFIX = "idx#";
 
-// The text of the tokens sig[from] .. sig[to - 1] with the blanks between
-// them: as rewritten (out) or as written.
-std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
-                     size_t to, bool rewritten) {
-    std::string s;
-    if (from >= to || to > sig.size())
-        return s;
-    for (size_t i = sig[from]; i <= sig[to - 1]; i++)
-        s += rewritten ? toks[i].out : toks[i].text;
-    return s;
-}
-
 // The words that begin a constraint of a column or table definition.
 bool constraintStart(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
     const Tok& t = toks[sig[k]];
@@ -782,7 +771,7 @@ bool alterColumn(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     std::string serialStart;
     columnType(toks, sig, from + 1, to, true, serialStart);
     constraints(toks, sig, from + 1, to);
-    a.definition = spanText(toks, sig, from, to, true);
+    a.definition = ixSpanText(toks, sig, from, to, true);
     out.alter.push_back(std::move(a));
     return true;
 }
@@ -794,7 +783,7 @@ bool alterConstraint(std::vector<Tok>& toks, const std::vector<size_t>& sig, siz
         return false;
     constraints(toks, sig, from, to);
     out.alter.push_back(
-        {IxAlter::AddConstraint, "", spanText(toks, sig, from, to, true), "", {-1, 0}});
+        {IxAlter::AddConstraint, "", ixSpanText(toks, sig, from, to, true), "", {-1, 0}});
     return true;
 }
 
@@ -1104,7 +1093,7 @@ bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
     // names the words up to the first one not taken.
     if (k < sig.size() && !ixIsPunct(toks[sig[k]], ";") && out.error == 0) {
         out.error = IX_ERR_SYNTAX;
-        out.errorText = spanText(toks, sig, 0, k + 1, false);
+        out.errorText = ixSpanText(toks, sig, 0, k + 1);
     }
     return true;
 }
@@ -1554,7 +1543,7 @@ bool ixRefused(const std::string& text, std::string& why) {
         const char* reason = routine && create && before("EXTERNAL")
                                  ? "external routines are not available"
                                  : r.reason;
-        why = std::string(reason) + " (" + spanText(toks, sig, 0, k + 1, false) + ")";
+        why = std::string(reason) + " (" + ixSpanText(toks, sig, 0, k + 1) + ")";
         return true;
     }
     return false;
@@ -1585,7 +1574,7 @@ bool ixParseTable(const std::string& sql, IxTableDef& def) {
         e.column =
             !(ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "PRIMARY") ||
               ixIsWord(head, "UNIQUE") || ixIsWord(head, "CHECK") || ixIsWord(head, "FOREIGN"));
-        e.text = spanText(toks, sig, from, to, false);
+        e.text = ixSpanText(toks, sig, from, to);
         if (e.column) {
             e.name = ixPlainName(head);
         } else {
@@ -1607,10 +1596,7 @@ std::string ixPrimaryAsUnique(const std::string& constraint) {
         return constraint;
     toks[sig[k]].out = "UNIQUE";
     ixClear(toks, sig, k + 1, k + 2);
-    std::string out;
-    for (const Tok& t : toks)
-        out += t.out;
-    return out;
+    return ixWritten(toks);
 }
 
 bool ixDropColumnConstraint(std::string& column, const std::string& name) {

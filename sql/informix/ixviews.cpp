@@ -6,14 +6,6 @@
 
 namespace {
 
-// The text of positions [from, to) as written, blanks between included.
-std::string textOf(const IxToks& toks, const IxSig& sig, size_t from, size_t to) {
-    std::string s;
-    for (size_t i = from < to ? sig[from] : 0; from < to && i <= sig[to - 1]; i++)
-        s += toks[i].text;
-    return s;
-}
-
 // A select item [from, to): its name and what it is.
 bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
                 std::pair<std::string, std::string>& item) {
@@ -35,9 +27,9 @@ bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
     }
     if (name.empty()) {
         // A column keeps its name; SQLite names an expression by its text.
-        name = ixIsName(last) ? ixPlainName(last) : ixLower(textOf(toks, sig, from, to));
+        name = ixIsName(last) ? ixPlainName(last) : ixLower(ixSpanText(toks, sig, from, to));
     }
-    item = {name, textOf(toks, sig, from, end)};
+    item = {name, ixSpanText(toks, sig, from, end)};
     return true;
 }
 
@@ -133,8 +125,8 @@ bool createSynonym(const IxToks& toks, const IxSig& sig, size_t name, IxStatemen
         forAt++;
     if (forAt == name || forAt + 1 >= sig.size())
         return malformed(out, form);
-    ixRewrite("CREATE VIEW " + textOf(toks, sig, name, forAt) + " AS SELECT * FROM " +
-                  textOf(toks, sig, forAt + 1, sig.size()),
+    ixRewrite("CREATE VIEW " + ixSpanText(toks, sig, name, forAt) + " AS SELECT * FROM " +
+                  ixSpanText(toks, sig, forAt + 1, sig.size()),
               out, catalog);
     if (out.error != 0)
         return true;  // a table of another database, ...
@@ -174,7 +166,7 @@ bool dropSynonym(const IxToks& toks, const IxSig& sig, IxStatement& out, const I
     size_t name = ifExists ? 4 : 2;
     if (name >= sig.size())
         return malformed(out, "DROP SYNONYM name");
-    ixRewrite(std::string(drop) + textOf(toks, sig, name, sig.size()), out, catalog);
+    ixRewrite(std::string(drop) + ixSpanText(toks, sig, name, sig.size()), out, catalog);
     if (out.error != 0)
         return true;
     if (ifExists)
@@ -285,7 +277,7 @@ bool ixParseView(const std::string& sql, const IxCatalog& catalog, IxView& view)
             if (depth == 0 && ixIsWord(t, "ORDER"))
                 break;
         }
-        view.where = textOf(toks, sig, k + 1, order);
+        view.where = ixSpanText(toks, sig, k + 1, order);
         k = order;
     }
     if (k < end && !word(k, "ORDER"))
