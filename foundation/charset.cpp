@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 int utf8Encode(unsigned char c, char* out) {
@@ -168,4 +169,10 @@ CharsetSource charsetSourceToLatin1(std::string& text, int* line, uint32_t* cp) 
     }
     text.swap(latin);
     return CS_FROM_UTF8;
+}
+
+std::string charsetCodePointName(uint32_t cp) {
+    char name[16];
+    snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+    return name;
 }

@@ -53,3 +53,5 @@ enum CharsetSource {
 // again. A character beyond ISO 8859-1 leaves the text as it was and gives
 // CS_OUTSIDE with its 1-based line and its code point.
 CharsetSource charsetSourceToLatin1(std::string& text, int* line, uint32_t* cp);
+// A code point as the compilers name it in their errors: "U+20AC".
+std::string charsetCodePointName(uint32_t cp);

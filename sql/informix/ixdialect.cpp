@@ -24,8 +24,15 @@
 //   "text"                               'text' (a string, not a name)
 //   { comment }                          a blank
 //   CREATE/DROP/ALTER/EXECUTE PROCEDURE, FUNCTION, ROUTINE; triggers that
-//   EXECUTE PROCEDURE; SYNONYM; CAST, TYPE, OPCLASS, AGGREGATE,
-//   ACCESS_METHOD                        refused (-201), nothing runs
+//   EXECUTE PROCEDURE; CAST, TYPE, OPCLASS, AGGREGATE, ACCESS_METHOD
+//                                        refused (-201), nothing runs
+// Synonyms (ixSynonym, ixviews.cpp; the rest of the rewrite runs on the view)
+//   CREATE [PUBLIC|PRIVATE] SYNONYM s FOR t
+//                                        CREATE VIEW s AS /* synonym */
+//                                        SELECT * FROM t (-206 when t is
+//                                        none)
+//   DROP SYNONYM s                       DROP VIEW s, when s was made so;
+//                                        else refused (-201), or -206
 // Names (ixQualifiedNames, ixnames.cpp)
 //   'owner'.t, "owner".t; owner.t where a table is named (after TABLE,
 //   INTO, UPDATE, FROM and its commas, JOIN, REFERENCES, VIEW, TRUNCATE,
@@ -427,10 +434,13 @@ private:
     int serial_ = -1;
 };
 
+// A name as written, in double quotes or not: lower case, without them.
+std::string plainWritten(std::string_view name) {
+    return ixPlainName(!name.empty() && name[0] == '"' ? IxToken::Quoted : IxToken::Word, name);
+}
+
 int columnIndex(const std::vector<IxTableColumn>& columns, std::string_view name) {
-    std::string n = ixLower(std::string(name));
-    if (n.size() >= 2 && n[0] == '"')
-        n = n.substr(1, n.size() - 2);
+    std::string n = plainWritten(name);
     for (size_t i = 0; i < columns.size(); i++)
         if (columns[i].name == n)
             return static_cast<int>(i);
@@ -457,9 +467,7 @@ std::string tableName(const std::vector<Tok>& toks, const std::vector<size_t>& s
 // the table returned holds it, "" for the others.
 std::string numberSerial(const std::string& written, const IxTableColumn& column,
                          IxStatement& out) {
-    std::string table = ixLower(written);
-    if (table.size() >= 2 && table[0] == '"')
-        table = table.substr(1, table.size() - 2);
+    std::string table = plainWritten(written);
     bool attached = !ixAttachedSchema(table).empty();
     if (!attached)
         out.before.push_back(ixSerialTrigger(table, column.name, column.serialFrom));
@@ -677,18 +685,6 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 
 constexpr const char* INDEX_PREFIX = "idx#";
 
-// The text of the tokens sig[from] .. sig[to - 1] with the blanks between
-// them: as rewritten (out) or as written.
-std::string spanText(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from,
-                     size_t to, bool rewritten) {
-    std::string s;
-    if (from >= to || to > sig.size())
-        return s;
-    for (size_t i = sig[from]; i <= sig[to - 1]; i++)
-        s += rewritten ? toks[i].out : toks[i].text;
-    return s;
-}
-
 // The words that begin a constraint of a column or table definition.
 bool constraintStart(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {
     const Tok& t = toks[sig[k]];
@@ -780,7 +776,7 @@ bool alterColumn(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     std::string serialStart;
     columnType(toks, sig, from + 1, to, true, serialStart);
     constraints(toks, sig, from + 1, to);
-    a.definition = spanText(toks, sig, from, to, true);
+    a.definition = ixSpanText(toks, sig, from, to, true);
     out.alter.push_back(std::move(a));
     return true;
 }
@@ -792,7 +788,7 @@ bool alterConstraint(std::vector<Tok>& toks, const std::vector<size_t>& sig, siz
         return false;
     constraints(toks, sig, from, to);
     out.alter.push_back(
-        {IxAlter::AddConstraint, "", spanText(toks, sig, from, to, true), "", {-1, 0}});
+        {IxAlter::AddConstraint, "", ixSpanText(toks, sig, from, to, true), "", {-1, 0}});
     return true;
 }
 
@@ -1118,7 +1114,7 @@ bool specialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out) {
     // names the words up to the first one not taken.
     if (k < sig.size() && !ixIsPunct(toks[sig[k]], ";") && out.error == 0) {
         out.error = IX_ERR_SYNTAX;
-        out.errorText = spanText(toks, sig, 0, k + 1, false);
+        out.errorText = ixSpanText(toks, sig, 0, k + 1);
     }
     return true;
 }
@@ -1428,6 +1424,9 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
         if (t.kind != Tok::Space)
             sig.push_back(i);
     }
+    // A synonym's statements are rewritten as those of the view it is.
+    if (held.meets({"SYNONYM"}) && ixSynonym(text, out, catalog))
+        return;
     quotedTexts(toks);
     IxTablePositions& tables = spare.room().tables;
     ixTablePositions(toks, sig, tables);
@@ -1509,6 +1508,8 @@ bool ixSingle(const std::string& text, std::string& statement) {
 bool ixRefused(const std::string& text, std::string& why) {
     static constexpr const char* spl = "SPL routines are not available";
     static constexpr const char* types = "server extensions are not available";
+    // (Synonyms are not refused: they are made as views, by ixSynonym.)
+    // clang-format off
     static constexpr struct {
         IxWord object;
         const char* reason;
@@ -1517,13 +1518,13 @@ bool ixRefused(const std::string& text, std::string& why) {
         {"FUNCTION", spl},
         {"ROUTINE", spl},
         {"TRIGGER", "triggers that execute procedures are not available"},
-        {"SYNONYM", "synonyms are not available"},
         {"CAST", types},
         {"TYPE", types},
         {"OPCLASS", types},
         {"AGGREGATE", types},
         {"ACCESS_METHOD", types},
     };
+    // clang-format on
     // Only these statements are read whole (the others are most of them).
     static constexpr IxWordSet heads = {"CREATE", "DROP", "ALTER", "EXECUTE"};
     std::string_view head = firstWord(text);
@@ -1546,7 +1547,7 @@ bool ixRefused(const std::string& text, std::string& why) {
         return false;
     };
     bool create = word(0, "CREATE");
-    // CREATE DBA PROCEDURE, CREATE PUBLIC SYNONYM, CREATE DISTINCT TYPE ...
+    // CREATE DBA PROCEDURE, CREATE DISTINCT TYPE ...
     size_t k = 1;
     static constexpr IxWord modifiers[] = {"DBA",      "PUBLIC", "PRIVATE", "IMPLICIT",  "EXPLICIT",
                                            "DISTINCT", "ROW",    "OPAQUE",  "SECONDARY", "PRIMARY"};
@@ -1563,7 +1564,7 @@ bool ixRefused(const std::string& text, std::string& why) {
         const char* reason = routine && create && before("EXTERNAL")
                                  ? "external routines are not available"
                                  : r.reason;
-        why = std::string(reason) + " (" + spanText(toks, sig, 0, k + 1, false) + ")";
+        why = std::string(reason) + " (" + ixSpanText(toks, sig, 0, k + 1) + ")";
         return true;
     }
     return false;
@@ -1594,7 +1595,7 @@ bool ixParseTable(const std::string& sql, IxTableDef& def) {
         e.column =
             !(ixIsWord(head, "CONSTRAINT") || ixIsWord(head, "PRIMARY") ||
               ixIsWord(head, "UNIQUE") || ixIsWord(head, "CHECK") || ixIsWord(head, "FOREIGN"));
-        e.text = spanText(toks, sig, from, to, false);
+        e.text = ixSpanText(toks, sig, from, to);
         if (e.column) {
             e.name = ixPlainName(head);
         } else {
@@ -1616,10 +1617,7 @@ std::string ixPrimaryAsUnique(const std::string& constraint) {
         return constraint;
     toks[sig[k]].out = "UNIQUE";
     ixClear(toks, sig, k + 1, k + 2);
-    std::string out;
-    for (const Tok& t : toks)
-        out += t.out;
-    return out;
+    return ixWritten(toks);
 }
 
 bool ixDropColumnConstraint(std::string& column, const std::string& name) {

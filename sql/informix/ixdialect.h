@@ -147,7 +147,7 @@ bool ixSingle(const std::string& text, std::string& statement);
 
 // The statements of a server that SQLite cannot carry out in any form: SPL
 // and external routines (CREATE, ALTER, DROP, EXECUTE of a PROCEDURE,
-// FUNCTION or ROUTINE), triggers that execute procedures, synonyms, casts,
+// FUNCTION or ROUTINE), triggers that execute procedures, casts,
 // user-defined types, operator classes, aggregates and access methods.
 // True with the reason and the statement's first words in why.
 bool ixRefused(const std::string& text, std::string& why);

@@ -120,7 +120,9 @@ int ixSqliteError(sqlite3* db, int rc) {
             } else if (!(name = after(message, "no such column: ")).empty()) {
                 code = IX_ERR_NO_COLUMN;
                 parameter = name;
-            } else if (!(name = between(message, "table ", " already exists")).empty()) {
+            } else if (!(name = between(message, "table ", " already exists")).empty() ||
+                       !(name = between(message, "view ", " already exists")).empty()) {
+                // Tables and views (synonyms among them) share one namespace.
                 code = IX_ERR_TABLE_EXISTS;
                 parameter = name;
             } else if (!(name = between(message, "index ", " already exists")).empty()) {

@@ -161,3 +161,13 @@ bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k) {
     }
     return false;
 }
+
+std::string ixSpanText(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
+                       bool rewritten) {
+    std::string s;
+    if (from >= to || to > sig.size())
+        return s;
+    for (size_t i = sig[from]; i <= sig[to - 1]; i++)
+        s += rewritten ? toks[i].out : toks[i].text;
+    return s;
+}

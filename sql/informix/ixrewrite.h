@@ -55,6 +55,10 @@ void ixTokensInto(const std::string& text, IxToks& toks);
 IxTok ixToken(IxToken::Kind kind, const std::string& text);
 // The text SQLite gets: what is written for every token.
 std::string ixWritten(const IxToks& toks);
+// The text of positions [from, to) with the blanks between them: as the
+// program wrote it, or as it is written for SQLite when rewritten.
+std::string ixSpanText(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
+                       bool rewritten = false);
 // The positions of the significant tokens (in sig, whose room is used again).
 IxSig ixSignificant(const IxToks& toks);
 void ixSignificant(const IxToks& toks, IxSig& sig);

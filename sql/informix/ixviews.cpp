@@ -6,14 +6,6 @@
 
 namespace {
 
-// The text of positions [from, to) as written, blanks between included.
-std::string textOf(const IxToks& toks, const IxSig& sig, size_t from, size_t to) {
-    std::string s;
-    for (size_t i = from < to ? sig[from] : 0; from < to && i <= sig[to - 1]; i++)
-        s += toks[i].text;
-    return s;
-}
-
 // A select item [from, to): its name and what it is.
 bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
                 std::pair<std::string, std::string>& item) {
@@ -35,9 +27,9 @@ bool selectItem(const IxToks& toks, const IxSig& sig, size_t from, size_t to,
     }
     if (name.empty()) {
         // A column keeps its name; SQLite names an expression by its text.
-        name = ixIsName(last) ? ixPlainName(last) : ixLower(textOf(toks, sig, from, to));
+        name = ixIsName(last) ? ixPlainName(last) : ixLower(ixSpanText(toks, sig, from, to));
     }
-    item = {name, textOf(toks, sig, from, end)};
+    item = {name, ixSpanText(toks, sig, from, end)};
     return true;
 }
 
@@ -81,7 +73,139 @@ bool targetColumn(const IxView& view, const std::string& viewName, const std::st
     return true;
 }
 
+// What a synonym's view holds after its AS in the stored text. A comment
+// of a program's text is written as a blank, so no view that a program
+// creates bears it.
+constexpr const char* SYNONYM_MARK = "/* synonym */";
+
+// The stored text of a view made as a synonym: CREATE VIEW name AS, then
+// the mark.
+bool madeAsSynonym(const std::string& sql) {
+    IxScanner scan(sql);
+    IxSpan t;
+    bool as = false;
+    while (scan.next(t)) {
+        if (t.kind == IxToken::Space)
+            continue;
+        std::string_view text = std::string_view(sql).substr(t.start, t.length);
+        if (as)
+            return text == SYNONYM_MARK;
+        as = t.kind == IxToken::Word && ixPlainName(t.kind, text) == "as";
+    }
+    return false;
+}
+
+// The plain name that the last significant token of a text is ("" when it
+// is not a name).
+std::string lastName(const std::string& sql) {
+    IxToks toks = ixTokens(sql);
+    IxSig sig = ixSignificant(toks);
+    return !sig.empty() && ixIsName(toks[sig.back()]) ? ixPlainName(toks[sig.back()])
+                                                      : std::string();
+}
+
+// A database is open: what it holds can be asked.
+bool open(const IxCatalog& catalog) {
+    return catalog.database && catalog.table && !catalog.database().empty();
+}
+
+bool malformed(IxStatement& out, const char* form) {
+    out = IxStatement();
+    out.error = IX_ERR_SYNTAX;
+    out.errorText = std::string("a synonym is written ") + form;
+    return true;
+}
+
+// CREATE SYNONYM: the view of the whole table, the mark after its AS.
+bool createSynonym(const IxToks& toks, const IxSig& sig, size_t name, IxStatement& out,
+                   const IxCatalog& catalog) {
+    static constexpr const char* form = "CREATE SYNONYM name FOR table";
+    size_t forAt = name;
+    while (forAt < sig.size() && !ixIsWord(toks[sig[forAt]], "FOR"))
+        forAt++;
+    if (forAt == name || forAt + 1 >= sig.size())
+        return malformed(out, form);
+    ixRewrite("CREATE VIEW " + ixSpanText(toks, sig, name, forAt) + " AS SELECT * FROM " +
+                  ixSpanText(toks, sig, forAt + 1, sig.size()),
+              out, catalog);
+    if (out.error != 0)
+        return true;  // a table of another database, ...
+    // The table: one name (its owner and database gone) after FROM.
+    IxToks view = ixTokens(out.sql);
+    IxSig at = ixSignificant(view);
+    size_t from = 0;
+    while (from < at.size() && !ixIsWord(view[at[from]], "FROM"))
+        from++;
+    if (from + 2 != at.size() || !ixIsName(view[at[from + 1]]))
+        return malformed(out, form);
+    std::string table = ixPlainName(view[at[from + 1]]);
+    std::vector<IxTableColumn> columns;
+    int serial = -1;
+    if (open(catalog) && !catalog.table(table, columns, serial)) {
+        out = IxStatement();
+        out.error = IX_ERR_NO_TABLE;
+        out.errorText = table;
+        return true;
+    }
+    for (size_t k = 0; k < at.size(); k++)
+        if (ixIsWord(view[at[k]], "AS")) {
+            view[at[k]].out += std::string(" ") + SYNONYM_MARK;
+            break;
+        }
+    out.sql = ixWritten(view);
+    return true;
+}
+
+// DROP SYNONYM: the view, when it was made as a synonym.
+bool dropSynonym(const IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog) {
+    // DROP SYNONYM [IF EXISTS] name: the name is rewritten alone (as the
+    // name of a view it loses its owner and database).
+    static constexpr std::string_view drop = "DROP VIEW ";
+    bool ifExists =
+        sig.size() >= 4 && ixIsWord(toks[sig[2]], "IF") && ixIsWord(toks[sig[3]], "EXISTS");
+    size_t name = ifExists ? 4 : 2;
+    if (name >= sig.size())
+        return malformed(out, "DROP SYNONYM name");
+    ixRewrite(std::string(drop) + ixSpanText(toks, sig, name, sig.size()), out, catalog);
+    if (out.error != 0)
+        return true;
+    if (ifExists)
+        out.sql.insert(drop.size(), "IF EXISTS ");
+    std::string view = lastName(out.sql);
+    if (view.empty())
+        return malformed(out, "DROP SYNONYM name");
+    if (!open(catalog))
+        return true;  // the adapter says that no database is open
+    std::string sql;
+    std::vector<IxTableColumn> columns;
+    int serial = -1;
+    bool isView = catalog.view && catalog.view(view, sql);
+    if (isView && madeAsSynonym(sql))
+        return true;
+    bool isTable = !isView && catalog.table(view, columns, serial);
+    if (!isView && !isTable && ifExists)
+        return true;  // nothing of that name: nothing to do
+    out = IxStatement();
+    out.error = isView || isTable ? IX_ERR_SYNTAX : IX_ERR_NO_TABLE;
+    out.errorText = isView    ? view + " is a view, not a synonym"
+                    : isTable ? view + " is a table, not a synonym"
+                              : view;
+    return true;
+}
+
 }  // namespace
+
+bool ixSynonym(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
+    IxToks toks = ixTokens(text);
+    IxSig sig = ixSignificant(toks);
+    auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
+    if (word(0, "DROP") && word(1, "SYNONYM"))
+        return dropSynonym(toks, sig, out, catalog);
+    if (!word(0, "CREATE"))
+        return false;
+    size_t k = word(1, "PUBLIC") || word(1, "PRIVATE") ? 2 : 1;
+    return word(k, "SYNONYM") && createSynonym(toks, sig, k + 1, out, catalog);
+}
 
 bool ixParseView(const std::string& sql, const IxCatalog& catalog, IxView& view) {
     view = IxView();
@@ -153,7 +277,7 @@ bool ixParseView(const std::string& sql, const IxCatalog& catalog, IxView& view)
             if (depth == 0 && ixIsWord(t, "ORDER"))
                 break;
         }
-        view.where = textOf(toks, sig, k + 1, order);
+        view.where = ixSpanText(toks, sig, k + 1, order);
         k = order;
     }
     if (k < end && !word(k, "ORDER"))
@@ -189,7 +313,30 @@ std::string ixViewColumn(const IxView& view, const std::string& column) {
     return expr ? columnOf(view, *expr) : std::string();
 }
 
+namespace {
+
+// How many synonyms in a row a statement is carried through.
+constexpr int SYNONYM_CHAIN = 16;
+
+void throughView(IxStatement& out, const IxCatalog& catalog, const std::string* named, int chain);
+
+// A statement written on the target of a synonym: that target may be a
+// view (or another synonym) in turn.
+void throughSynonym(IxStatement& out, const IxCatalog& catalog, const std::string& sql,
+                    const IxView& view, int chain) {
+    if (out.error == 0 && madeAsSynonym(sql) && chain < SYNONYM_CHAIN)
+        throughView(out, catalog, &view.table, chain + 1);
+}
+
+}  // namespace
+
 void ixThroughView(IxStatement& out, const IxCatalog& catalog, const std::string* named) {
+    throughView(out, catalog, named, 0);
+}
+
+namespace {
+
+void throughView(IxStatement& out, const IxCatalog& catalog, const std::string* named, int chain) {
     if (!catalog.view || out.error != 0)
         return;
     size_t target = out.kind == SQ_UPDATE ? 1 : 2;  // UPDATE v, INSERT INTO v, DELETE FROM v
@@ -238,6 +385,7 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog, const std::string
             toks[sig[target]].out += list + ")";
         }
         out.sql = ixWritten(toks);
+        throughSynonym(out, catalog, sql, view, chain);
         return;
     }
     toks[sig[target]].out = table + (view.alias.empty() ? "" : " AS " + ixQuoteName(view.alias));
@@ -285,4 +433,7 @@ void ixThroughView(IxStatement& out, const IxCatalog& catalog, const std::string
         }
     }
     out.sql = ixWritten(toks);
+    throughSynonym(out, catalog, sql, view, chain);
 }
+
+}  // namespace

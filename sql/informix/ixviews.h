@@ -41,3 +41,11 @@ std::string ixViewColumn(const IxView& view, const std::string& column);
 // named, when given, is the name the statement changes as out.sql gives
 // it (in lower case, without quotes): it is not read from out.sql again.
 void ixThroughView(IxStatement& out, const IxCatalog& catalog, const std::string* named = nullptr);
+
+// The statement text when it is CREATE [PUBLIC | PRIVATE] SYNONYM s FOR t
+// or DROP SYNONYM s, rewritten into out. A synonym is a view of the whole
+// of its table (so INSERT, UPDATE and DELETE through it go to the table),
+// marked in its stored text so that DROP SYNONYM drops only a view made
+// so. Its names are rewritten as a view's (owners dropped, db: of the
+// current database). False, out untouched, for any other statement.
+bool ixSynonym(const std::string& text, IxStatement& out, const IxCatalog& catalog);

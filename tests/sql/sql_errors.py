@@ -30,6 +30,7 @@ setup.executescript("""
     create unique index t_b on t (b);
     create table parent (k integer primary key);
     create table child (k integer references parent (k));
+    create view v as select a from t;
     insert into t values (1, 'one', 1);
     insert into t values (2, 'two', 2);
 """)
@@ -43,6 +44,7 @@ CASES = [
     ("no column", lambda p: p.execute("select nosuch from t"), -217, "nosuch"),
     ("duplicate", lambda p: p.execute("insert into t values (3, 'one', 3)"), -239, "t.b"),
     ("table exists", lambda p: p.execute("create table t (x integer)"), -310, "t"),
+    ("view exists", lambda p: p.execute("create synonym v for t"), -310, "v"),
     ("not null", lambda p: p.execute("insert into t (b) values ('x')"), -391, "t.a"),
     ("no database", lambda p: p.database("nosuchdb"), -329, "nosuchdb"),
     ("locked", lambda p: (p.execute("set lock mode to not wait"),

@@ -5,8 +5,8 @@ with host variables, SELECT INTO, cursors, PREPARE, transactions, DATABASE),
 is -201 and runs nothing; so is a text that holds a NUL byte (a constant, a
 CHAR variable, a line read from a channel, PREPARE, LOAD), and a statement
 of the server that SQLite cannot carry out (SPL and external routines,
-triggers that execute procedures, synonyms, casts and types, statements
-other than SELECT, INSERT, UPDATE and DELETE on tables of other
+triggers that execute procedures, casts and types, statements other
+than SELECT, INSERT, UPDATE and DELETE on tables of other
 databases), with SQLCA.SQLERRM saying which; a file that is not a
 database gives -329 as a missing one does, with SQLCA.SQLERRM saying which.
 The table is read back with the sqlite3 shell.
@@ -92,8 +92,6 @@ SERVER_ONLY = [
     ("drop routine f", SPL + " (drop routine)"),
     ("create trigger tr delete on t for each row (execute procedure add_row(9))",
      "triggers that execute procedures are not available (create trigger)"),
-    ("create public synonym t2 for t", "synonyms are not available (create public synonym)"),
-    ("drop synonym t2", "synonyms are not available (drop synonym)"),
     ("create distinct type price as decimal(10,2)", TYPES + " (create distinct type)"),
     ("create row type point (x integer, y integer)", TYPES + " (create row type)"),
     ("create opaque type box (internallength = 16)", TYPES + " (create opaque type)"),

@@ -5,7 +5,8 @@ n UNITS q added to and taken from dates, + and - of DATE, DATETIME and
 INTERVAL values (stored, compared, ordered, described and fetched),
 CURRENT and USER where a value
 stands, EXTEND, substrings, NVL and DECODE, RAW and STANDARD tables,
-IF [NOT] EXISTS, TRUNCATE, and INSERT, UPDATE and DELETE through views.
+IF [NOT] EXISTS, TRUNCATE, INSERT, UPDATE and DELETE through views, and
+synonyms.
 What the program stored is read back with the sqlite3 shell, and the dates
 are checked against Python's own calendar.
 
@@ -410,6 +411,56 @@ def views():
         "0|0||", "0|1||"])
     check("views stored", shell("views.db", "select id, name, city, active, amount from cust order by id"),
           "1|Anna|Coimbra|Y|11.5\n2|Bruno|Porto|N|20\n3|Carla|Faro||\n")
+
+
+
+# --- synonyms: another name for a table, written and read through ----------------------------------
+@case
+def synonyms():
+    p = program("syn", [
+        "create table cust (id serial, name char(20), amount decimal(10,2))",
+        "create view big as select * from cust where amount > 100"])
+    p.execute("insert into cust (name, amount) values ('Ana', 10)")
+    # (the statement, status, rows, SQLCA.SQLERRM)
+    steps = [
+        ("create public synonym clients for informix.cust", "0|0||"),
+        ("create private synonym 'tov'.acct for syn:cust", "0|0||"),
+        ("create synonym bigones for syn@srv:informix.big", "0|0||"),
+        ("insert into clients (name, amount) values ('Bruno', 20)", "0|1||"),
+        ("insert into clients values (0, 'Carla', 300)", "0|1||"),
+        ("update acct set amount = amount * 2 where name = 'Ana'", "0|1||"),
+        ("delete from clients where name = 'Bruno'", "0|1||"),
+        ("update bigones set name = 'Carla B'", "0|1||"),
+        ("create synonym other for stock:cust",
+         "-201|0|this statement is not available on other databases (stock:cust)|"),
+        ("create synonym ghost for nosuch", "-206|0|nosuch|"),
+        ("create synonym for cust", "-201|0|a synonym is written CREATE SYNONYM name FOR table|"),
+        ("drop synonym cust", "-201|0|cust is a table, not a synonym|"),
+        ("drop synonym big", "-201|0|big is a view, not a synonym|"),
+        ("drop synonym ghost", "-206|0|ghost|"),
+        ("drop synonym if exists ghost", "0|0||"),
+        ("drop synonym tov.acct", "0|0||"),
+        ("drop synonym clients", "0|0||"),
+    ]
+    for text, _ in steps:
+        p.execute(text)
+        p.out(G("status"), G("sqlca.sqlerrd[3]"), G("sqlca.sqlerrm"))
+    # What remains reads the table: the synonym of the view, after the
+    # others have gone.
+    p.into(V("n"))
+    p.select("select count(*) from bigones")
+    p.out(G("status"), V("n"))
+    p.execute("select count(*) from clients")
+    p.out(G("status"))
+    code, out, err = run(p)
+    check("synonyms run", (code, err), (0, ""))
+    check("synonyms statuses", out.split("\n")[:-1],
+          [status for _, status in steps] + ["0|1|", "-206|"])
+    # The rows went into the table; DROP SYNONYM left the table and the view.
+    check("synonyms stored", shell("syn.db", "select id, name, amount from cust order by id;"
+                                             " select type, name from sqlite_master"
+                                             " where name not like 'sqlite%' order by name"),
+          "1|Ana|20\n3|Carla B|300\nview|big\nview|bigones\ntable|cust\n")
 
 
 run_cases("the server's words inside statements work as they should", cases())

@@ -587,7 +587,8 @@ void logRefusalsLeftOut() {
     refusalsLeftOut = 0;
 }
 
-void logRefusal(int n, MsgArg a = {}, MsgArg b = {}) {
+// Logs a refusal's text, at most refusalsLoggedPerSecond a second.
+void logRefusal(const std::string& text) {
     static std::chrono::steady_clock::time_point second;
     static int inSecond = 0;
     auto now = std::chrono::steady_clock::now();
@@ -601,7 +602,7 @@ void logRefusal(int n, MsgArg a = {}, MsgArg b = {}) {
     }
     inSecond++;
     logRefusalsLeftOut();
-    msgPrintf(stderr, msgGet(n), a, b);
+    fputs(text.c_str(), stderr);
 }
 
 // A connection that is not served is told why ("error" and the reason, an
@@ -660,7 +661,7 @@ bool acceptOne() {
     // serve or to tell: it ends at once, the cheapest refusal.
     char first;
     if (recv(fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
-        logRefusal(MSG_NO_OWNER);
+        logRefusal(formatted(MSG_NO_OWNER));
         close(fd);
         return true;
     }
@@ -669,13 +670,15 @@ bool acceptOne() {
     PeerOwner owner;
     if (!peerOwnerOf(reinterpret_cast<sockaddr*>(&peer), reinterpret_cast<sockaddr*>(&listenAddr),
                      owner)) {
-        logRefusal(MSG_NO_OWNER);
-        refuse(fd, withoutNewline(formatted(MSG_NO_OWNER)));
+        std::string why = formatted(MSG_NO_OWNER);
+        logRefusal(why);
+        refuse(fd, withoutNewline(why));
         return true;
     }
     if (owner.uid != geteuid()) {
-        logRefusal(MSG_OTHER_USER, owner.uid, geteuid());
-        refuse(fd, withoutNewline(formatted(MSG_OTHER_USER, owner.uid, geteuid())));
+        std::string why = formatted(MSG_OTHER_USER, owner.uid, geteuid());
+        logRefusal(why);
+        refuse(fd, withoutNewline(why));
         return true;
     }
     if (interpEnded) {

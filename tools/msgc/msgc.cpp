@@ -75,10 +75,9 @@ bool SourceReader::read(const char* path) {
     int badLine = 0;
     uint32_t badChar = 0;
     if (charsetSourceToLatin1(text, &badLine, &badChar) == CS_OUTSIDE) {
-        char name[16];
-        snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(badChar));
-        return fail(path, badLine,
-                    std::string("the character ") + name + " is not an ISO 8859-1 character");
+        return fail(
+            path, badLine,
+            "the character " + charsetCodePointName(badChar) + " is not an ISO 8859-1 character");
     }
     bool ok = true;
     bool open = false;  // a message is open: the last of source.messages

@@ -842,7 +842,6 @@ TEST(Dialect, Refused) {
         "execute procedure p()",
         "drop function f",
         "create trigger tr insert on t for each row (execute procedure p())",
-        "create private synonym s for t",
         "create explicit cast (int as money2)",
         "drop row type r restrict",
         "create primary access_method am ()",
@@ -858,6 +857,8 @@ TEST(Dialect, Refused) {
         "create table procedure (a integer)",
         "drop table type",
         "select execute from t",
+        "create private synonym s for t",
+        "drop synonym s",
         "",
     };
     for (const char* text : taken) {
@@ -919,6 +920,81 @@ TEST(Dialect, ThroughViews) {
         EXPECT_EQ(s.error, k.error) << k.in;
         if (k.error == 0) {
             EXPECT_EQ(s.sql, k.out) << k.in;
+        }
+    }
+}
+
+// A synonym is a view of its whole table, marked as one; DROP SYNONYM
+// drops only such a view; the names are written as a view's.
+TEST(Dialect, Synonyms) {
+    IxCatalog c = fakeCatalog();
+    // The views' columns are those of orders.
+    c.table = [orders = c.table](const std::string& table, std::vector<IxTableColumn>& columns,
+                                 int& serial) {
+        bool view = table == "big" || table == "clients" || table == "bigs";
+        return orders(view ? std::string("orders") : table, columns, serial);
+    };
+    c.view = [](const std::string& name, std::string& sql) {
+        if (name == "big")
+            sql = "create view big as select * from orders where amount > 100";
+        else if (name == "clients")
+            sql = "CREATE VIEW clients AS /* synonym */ SELECT * FROM orders";
+        else if (name == "bigs")  // a synonym of the view big
+            sql = "CREATE VIEW bigs AS /* synonym */ SELECT * FROM \"big\"";
+        else
+            return false;
+        return true;
+    };
+    struct Case {
+        const char* in;
+        const char* out;  // the text SQLite gets, or the error's parameter
+        int error;
+    };
+    const Case cases[] = {
+        {"create synonym clients for orders",
+         "CREATE VIEW clients AS /* synonym */ SELECT * FROM orders", 0},
+        {"CREATE PUBLIC SYNONYM informix.clients FOR 'informix'.orders",
+         "CREATE VIEW clients AS /* synonym */ SELECT * FROM orders", 0},
+        {"create private synonym \"tov\".c FOR shop@srv:informix.orders",
+         "CREATE VIEW c AS /* synonym */ SELECT * FROM orders", 0},
+        {"create synonym group for big", "CREATE VIEW \"group\" AS /* synonym */ SELECT * FROM big",
+         0},
+        {"create synonym s for stock:orders",
+         "this statement is not available on other databases (stock:orders)", -201},
+        {"create synonym s for nosuch", "nosuch", -206},
+        {"create synonym s for orders where id = 1",
+         "a synonym is written CREATE SYNONYM name FOR table", -201},
+        {"create synonym s", "a synonym is written CREATE SYNONYM name FOR table", -201},
+        // Statements through a synonym act on its table, through a view
+        // that it names too.
+        {"insert into clients (name) values ('x')",
+         "insert into \"orders\" (\"name\") values ('x')", 0},
+        {"delete from bigs where id = 1",
+         "delete from \"orders\" WHERE (amount > 100) AND ( ((\"id\")) = 1)", 0},
+        {"update bigs set name = 'y'", "update \"orders\" set \"name\" = 'y' WHERE amount > 100",
+         0},
+        {"insert into bigs values (0, 'z', 5, null)",
+         "insert into \"orders\" (\"id\", \"name\", \"amount\", \"day\") values (NULL, 'z', '5', "
+         "null)",
+         0},
+        {"drop synonym clients", "DROP VIEW clients", 0},
+        {"DROP SYNONYM 'informix'.Clients", "DROP VIEW Clients", 0},
+        {"drop synonym if exists nosuch", "DROP VIEW IF EXISTS nosuch", 0},
+        {"drop synonym if exists informix.clients", "DROP VIEW IF EXISTS clients", 0},
+        {"drop synonym if exists", "a synonym is written DROP SYNONYM name", -201},
+        {"drop synonym orders", "orders is a table, not a synonym", -201},
+        {"drop synonym big", "big is a view, not a synonym", -201},
+        {"drop synonym nosuch", "nosuch", -206},
+        {"drop synonym", "a synonym is written DROP SYNONYM name", -201},
+    };
+    for (const Case& k : cases) {
+        IxStatement s;
+        ixRewrite(k.in, s, c);
+        EXPECT_EQ(s.error, k.error) << k.in;
+        EXPECT_EQ(k.error == 0 ? s.sql : s.errorText, k.out) << k.in;
+        if (k.error == 0) {
+            std::string_view made(k.out);
+            EXPECT_EQ(s.ddl, made.starts_with("CREATE") || made.starts_with("DROP")) << k.in;
         }
     }
 }
