@@ -806,6 +806,17 @@ std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
     return {{k, end}};
 }
 
+// An attached database's table or index ("schema.name"): the schema apart,
+// into schema; false, name as it was, for the current database's.
+bool splitSchema(std::string& name, std::string& schema) {
+    std::string_view attached = ixAttachedSchema(name);
+    if (attached.empty())
+        return false;
+    schema = attached;
+    name.erase(0, schema.size() + 1);
+    return true;
+}
+
 // ALTER TABLE t clause, ...: false when a clause is not one the adapter
 // carries out (SQLite gets the text as written).
 bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
@@ -816,10 +827,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
     out.table = tableName(toks, sig, k);
     if (out.table.size() >= 2 && out.table[0] == '"')
         out.table = out.table.substr(1, out.table.size() - 2);
-    if (std::string_view schema = ixAttachedSchema(out.table); !schema.empty()) {
-        out.schema = schema;  // another database's table
-        out.table.erase(0, schema.size() + 1);
-    }
+    splitSchema(out.table, out.schema);  // another database's table
     size_t end = sig.size();
     while (end > k && ixIsPunct(toks[sig[end - 1]], ";"))
         end--;
@@ -915,11 +923,9 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
     k++;
     tableName(toks, sig, k);
     out.table = ixPlainName(toks[sig[k - 1]]);
-    if (std::string_view schema = ixAttachedSchema(out.table); !schema.empty()) {
+    if (splitSchema(out.table, out.schema)) {
         // Another database's table: SQLite takes the schema on the index's
         // name, the table's alone.
-        out.schema = schema;
-        out.table.erase(0, schema.size() + 1);
         toks[sig[nameAt]].out = ixQuoteName(out.schema) + "." + toks[sig[nameAt]].out;
         toks[sig[k - 1]].out = ixQuoteName(out.table);
     }
@@ -952,10 +958,7 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
         while (k > 2 && ixIsPunct(toks[sig[k]], ";"))
             k--;
         out.index = ixPlainName(toks[sig[k]]);
-        if (std::string_view schema = ixAttachedSchema(out.index); !schema.empty()) {
-            out.schema = schema;  // another database's index
-            out.index.erase(0, schema.size() + 1);
-        }
+        splitSchema(out.index, out.schema);  // another database's index
         out.special = IxSpecial::DropIndex;
         return true;
     }
