@@ -293,8 +293,13 @@ void createTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
             std::string name = table;
             if (name.size() >= 2 && name[0] == '"')
                 name = name.substr(1, name.size() - 2);
-            // (IF NOT EXISTS: a table that was there keeps its counter)
+            // (IF NOT EXISTS: a table that was there keeps its counter; another
+            // database's table has its counter in that database)
             std::string sequence = std::string(temp ? "temp." : "") + "sqlite_sequence";
+            if (std::string_view schema = ixAttachedSchema(name); !schema.empty()) {
+                sequence = ixQuoteName(schema) + "." + sequence;
+                name.erase(0, schema.size() + 1);
+            }
             out.after.push_back("INSERT INTO " + sequence + "(name, seq) SELECT " +
                                 ixQuoteString(name.data(), name.size()) + ", " +
                                 std::to_string(start - 1) + " WHERE NOT EXISTS (SELECT 1 FROM " +
@@ -801,6 +806,17 @@ std::vector<std::pair<size_t, size_t>> clauseParts(const std::vector<Tok>& toks,
     return {{k, end}};
 }
 
+// An attached database's table or index ("schema.name"): the schema apart,
+// into schema; false, name as it was, for the current database's.
+bool splitSchema(std::string& name, std::string& schema) {
+    std::string_view attached = ixAttachedSchema(name);
+    if (attached.empty())
+        return false;
+    schema = attached;
+    name.erase(0, schema.size() + 1);
+    return true;
+}
+
 // ALTER TABLE t clause, ...: false when a clause is not one the adapter
 // carries out (SQLite gets the text as written).
 bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out) {
@@ -811,6 +827,7 @@ bool alterTable(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatem
     out.table = tableName(toks, sig, k);
     if (out.table.size() >= 2 && out.table[0] == '"')
         out.table = out.table.substr(1, out.table.size() - 2);
+    splitSchema(out.table, out.schema);  // another database's table
     size_t end = sig.size();
     while (end > k && ixIsPunct(toks[sig[end - 1]], ";"))
         end--;
@@ -906,6 +923,12 @@ bool createIndex(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxState
     k++;
     tableName(toks, sig, k);
     out.table = ixPlainName(toks[sig[k - 1]]);
+    if (splitSchema(out.table, out.schema)) {
+        // Another database's table: SQLite takes the schema on the index's
+        // name, the table's alone.
+        toks[sig[nameAt]].out = ixQuoteName(out.schema) + "." + toks[sig[nameAt]].out;
+        toks[sig[k - 1]].out = ixQuoteName(out.table);
+    }
     if (k < sig.size() && ixIsPunct(toks[sig[k]], "(")) {
         size_t close = ixClosing(toks, sig, k);
         // USING, IN dbspace, FILLFACTOR ...: the server's storage.
@@ -935,6 +958,7 @@ bool schemaStatement(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxS
         while (k > 2 && ixIsPunct(toks[sig[k]], ";"))
             k--;
         out.index = ixPlainName(toks[sig[k]]);
+        splitSchema(out.index, out.schema);  // another database's index
         out.special = IxSpecial::DropIndex;
         return true;
     }

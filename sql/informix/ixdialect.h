@@ -74,6 +74,7 @@ struct IxStatement {
     // program names them, and the changes of the table.
     std::string table;
     std::string index;
+    std::string schema;  // the attached schema of another database's table or index, else ""
     std::vector<IxAlter> alter;
     bool ifExists = false;  // IF [NOT] EXISTS: CREATE INDEX of an index that is
                             // there, DROP INDEX of one that is not, do nothing

@@ -49,14 +49,41 @@ size_t databasePrefix(const IxToks& toks, const IxSig& sig, size_t k, std::strin
     return colon + 1;
 }
 
+// Whether the statement may name another database's table at position k
+// (the first table it names when first): SELECT, INSERT, UPDATE and DELETE
+// anywhere; the table that CREATE TABLE makes, DROP TABLE drops, ALTER
+// TABLE changes and CREATE INDEX indexes. A temporary table belongs to the
+// connection, and the other statements' tables (a view's, REFERENCES')
+// stay in the current database.
+bool reachesOtherDatabase(const IxToks& toks, const IxSig& sig, size_t k, bool first) {
+    auto word = [&](size_t j, IxWord w) { return j < sig.size() && ixIsWord(toks[sig[j]], w); };
+    if (ixIsAnyWord(toks[sig[0]], {"SELECT", "INSERT", "UPDATE", "DELETE"}))
+        return true;
+    if (!first || k == 0)
+        return false;
+    if ((word(0, "DROP") || word(0, "ALTER")) && word(1, "TABLE"))
+        return true;
+    if (!word(0, "CREATE"))
+        return false;
+    size_t j = 1;
+    if (word(j, "RAW") || word(j, "STANDARD"))
+        return word(j + 1, "TABLE");
+    if (word(j, "TABLE"))
+        return true;
+    if (word(j, "UNIQUE") || word(j, "DISTINCT"))
+        j++;
+    if (word(j, "CLUSTER"))
+        j++;
+    return word(j, "INDEX") && word(k - 1, "ON");
+}
+
 // A table of another database than the current one (db:table, the table's
-// name at position name): the schema the catalog attaches that database under. SELECT,
-// INSERT, UPDATE and DELETE reach such tables; other statements, and a
-// database that does not open, are errors of the statement.
+// name at position name): the schema the catalog attaches that database
+// under. A statement that does not reach such tables, and a database that
+// does not open, are errors of the statement.
 void attachedSchema(const IxToks& toks, const IxSig& sig, size_t name, const std::string& db,
-                    IxStatement& out, const IxCatalog& catalog, std::string& schema) {
-    bool dml = ixIsAnyWord(toks[sig[0]], {"SELECT", "INSERT", "UPDATE", "DELETE"});
-    if (!dml || !catalog.attach) {
+                    bool reaches, IxStatement& out, const IxCatalog& catalog, std::string& schema) {
+    if (!reaches || !catalog.attach) {
         out.error = IX_ERR_SYNTAX;
         out.errorText = "this statement is not available on other databases (" + db + ":" +
                         std::string(toks[sig[name]].text) + ")";
@@ -178,6 +205,37 @@ std::vector<bool> columnPositions(const IxToks& toks, const IxSig& sig,
     return at;
 }
 
+// db of db:name names another database than the current one.
+bool otherDatabase(const std::string& db, const IxCatalog& catalog) {
+    std::string current = catalog.database ? catalog.database() : std::string();
+    return !current.empty() && ixLower(db) != baseName(current);
+}
+
+// DROP INDEX [IF EXISTS] db[@server]:[owner.]i: the database's prefix goes;
+// an index of another database becomes one token "schema.i", attached as
+// its tables are. True when tokens were dropped.
+bool otherDatabaseIndex(IxToks& toks, const IxSig& sig, IxStatement& out,
+                        const IxCatalog& catalog) {
+    auto word = [&](size_t j, IxWord w) { return j < sig.size() && ixIsWord(toks[sig[j]], w); };
+    if (!word(0, "DROP") || !word(1, "INDEX"))
+        return false;
+    size_t k = word(2, "IF") && word(3, "EXISTS") ? 4 : 2;
+    std::string db;
+    if (k >= sig.size())
+        return false;
+    size_t name = databasePrefix(toks, sig, k, db);
+    if (name == k)
+        return false;
+    size_t index = ownerPrefix(toks, sig, name) ? name + 2 : name;
+    std::string schema;
+    if (otherDatabase(db, catalog) && out.error == 0)
+        attachedSchema(toks, sig, index, db, true, out, catalog, schema);
+    ixDrop(toks, sig[k], sig[name - 1]);
+    if (!schema.empty())
+        toks[sig[index]] = ixToken(IxToken::Word, schema + "." + ixPlainName(toks[sig[index]]));
+    return true;
+}
+
 }  // namespace
 
 void ixTablePositions(const IxToks& toks, const IxSig& sig, IxTablePositions& at) {
@@ -230,7 +288,8 @@ void ixTablePositions(const IxToks& toks, const IxSig& sig, IxTablePositions& at
 
 bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
                       IxStatement& out, const IxCatalog& catalog) {
-    bool dropped = false;
+    bool dropped = otherDatabaseIndex(toks, sig, out, catalog);
+    bool first = true;  // the statement's first table
     for (size_t k = 0; k < sig.size(); k++) {
         // A quoted owner goes wherever it stands (elsewhere a.b is a
         // column): SQLite has no owners, and would read one as the name
@@ -245,15 +304,17 @@ bool ixQualifiedNames(IxToks& toks, const IxSig& sig, const IxTablePositions& ta
             }
             continue;
         }
+        bool firstTable = first;
+        first = false;
         std::string db;
         size_t name = databasePrefix(toks, sig, k, db);
         std::string schema;  // another database's, attached
         bool owner = ownerPrefix(toks, sig, name);
         size_t table = owner ? name + 2 : name;
         if (name != k) {
-            std::string current = catalog.database ? catalog.database() : std::string();
-            if (!current.empty() && ixLower(db) != baseName(current) && out.error == 0)
-                attachedSchema(toks, sig, table, db, out, catalog, schema);
+            if (otherDatabase(db, catalog) && out.error == 0)
+                attachedSchema(toks, sig, table, db, reachesOtherDatabase(toks, sig, k, firstTable),
+                               out, catalog, schema);
             ixDrop(toks, sig[k], sig[name - 1]);
             dropped = true;
         }

@@ -47,12 +47,16 @@ int exec(sqlite3* db, const std::string& sql) {
     return rc == SQLITE_OK ? 0 : ixSqliteError(db, rc);
 }
 
-// The schema ("temp" first: a temporary table hides a permanent one) and
+// The schema, as SQL names it ("temp" first: a temporary table hides a
+// permanent one; an attached database's when the statement names one), and
 // the name and CREATE text of an object of a type; false when none.
-bool findObject(sqlite3* db, const char* type, const std::string& name, std::string& schema,
-                std::string& stored, std::string* sql) {
-    for (const char* s : {"temp", "main"}) {
-        Query q(db, std::string("SELECT name, sql FROM ") + s +
+bool findObject(sqlite3* db, const char* type, const std::string& name, const std::string& in,
+                std::string& schema, std::string& stored, std::string* sql) {
+    std::vector<std::string> schemas{"temp", "main"};
+    if (!in.empty())
+        schemas = {ixQuoteName(in)};
+    for (const std::string& s : schemas) {
+        Query q(db, "SELECT name, sql FROM " + s +
                         ".sqlite_master WHERE type = ?1 AND name = ?2 COLLATE NOCASE");
         sqlite3_bind_text(q.st, 1, type, -1, SQLITE_STATIC);
         sqlite3_bind_text(q.st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
@@ -69,20 +73,21 @@ bool findObject(sqlite3* db, const char* type, const std::string& name, std::str
 
 int createIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
-    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
-        findObject(db, "index", s.index, schema, stored, nullptr))
+    if (findObject(db, "index", ixIndexName(s.index), s.schema, schema, stored, nullptr) ||
+        findObject(db, "index", s.index, s.schema, schema, stored, nullptr))
         return s.ifExists ? 0 : ixError(IX_ERR_INDEX_EXISTS, s.index.c_str());
     return exec(db, s.sql);
 }
 
 int dropIndex(sqlite3* db, const IxStatement& s) {
     std::string schema, stored;
-    if (findObject(db, "index", ixIndexName(s.index), schema, stored, nullptr) ||
-        findObject(db, "index", s.index, schema, stored, nullptr))
+    if (findObject(db, "index", ixIndexName(s.index), s.schema, schema, stored, nullptr) ||
+        findObject(db, "index", s.index, s.schema, schema, stored, nullptr))
         return exec(db, "DROP INDEX " + schema + "." + ixQuoteName(stored));
     if (s.ifExists)
         return 0;
-    return exec(db, "DROP INDEX " + ixQuoteName(s.index));
+    return exec(db, "DROP INDEX " + (s.schema.empty() ? "" : ixQuoteName(s.schema) + ".") +
+                        ixQuoteName(s.index));
 }
 
 // --- ALTER TABLE -------------------------------------------------------------------
@@ -210,6 +215,30 @@ int convertColumn(sqlite3* db, const std::string& table, const IxAlter& a) {
 // The new table's name while it is built.
 std::string rebuildName(const std::string& table) { return "tov_rebuild_" + table; }
 
+// An attached database's schema as SQL names it ("db#name" in quotes);
+// "main" and "temp" as they stand.
+bool attachedName(const std::string& schema) { return !schema.empty() && schema[0] == '"'; }
+
+// A stored CREATE INDEX or CREATE TRIGGER text to make the object again in
+// its schema: SQLite stores it without the schema, and would make an
+// attached database's in the current one.
+std::string inSchema(const std::string& sql, const std::string& schema) {
+    if (!attachedName(schema))
+        return sql;
+    IxToks toks = ixTokens(sql);
+    IxSig sig = ixSignificant(toks);
+    size_t k = 1;
+    while (k < sig.size() && !ixIsAnyWord(toks[sig[k]], {"INDEX", "TRIGGER"}))
+        k++;
+    k++;
+    if (k + 2 < sig.size() && ixIsWord(toks[sig[k]], "IF") && ixIsWord(toks[sig[k + 1]], "NOT"))
+        k += 3;
+    if (k >= sig.size())
+        return sql;
+    toks[sig[k]].out = schema + "." + toks[sig[k]].out;
+    return ixWritten(toks);
+}
+
 // True when the index names one of the columns: among its key columns, or
 // (an index on expressions, or of some rows) anywhere in its text.
 int indexUses(sqlite3* db, const std::string& schema, const std::string& index,
@@ -217,8 +246,9 @@ int indexUses(sqlite3* db, const std::string& schema, const std::string& index,
     uses = false;
     bool expressions = false;
     Query q(db, "SELECT cid, name FROM pragma_index_xinfo(?1, ?2) WHERE key = 1");
+    std::string name = attachedName(schema) ? ixPlainName(IxToken::Quoted, schema) : schema;
     sqlite3_bind_text(q.st, 1, index.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(q.st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q.st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
     while (q.row()) {
         expressions = expressions || sqlite3_column_int(q.st, 0) == -2;
         std::string name = ixLower(q.text(1));
@@ -260,7 +290,7 @@ int dependents(sqlite3* db, const std::string& schema, const std::string& stored
             if (int rc = indexUses(db, schema, q.text(1), sql, dropped, uses))
                 return rc;
         if (!uses)
-            out.push_back(sql);
+            out.push_back(inSchema(sql, schema));
     }
     return q.error(db);
 }
@@ -350,7 +380,7 @@ int rebuild(sqlite3* db, const std::string& schema, const std::string& stored,
 
 int alterTable(sqlite3* db, const IxStatement& s) {
     std::string schema, stored, sql;
-    if (!findObject(db, "table", s.table, schema, stored, &sql))
+    if (!findObject(db, "table", s.table, s.schema, schema, stored, &sql))
         return ixError(IX_ERR_NO_TABLE, s.table.c_str());
     IxTableDef def;
     if (!ixParseTable(sql, def))

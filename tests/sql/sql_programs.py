@@ -419,8 +419,32 @@ def other_databases():
     p.whenever("ERROR", "CONTINUE")
     p.insert("insert into nowhere:item values (0, 'x', 1, null)", use=0)
     p.out(G("status"), G("sqlca.sqlerrm"))
-    # Only SELECT, INSERT, UPDATE and DELETE reach other databases.
-    p.execute("drop table stock:item")
+    # CREATE and DROP of tables and indexes reach them too: made there, not
+    # in shop; the unique index holds; an index of the same name refused.
+    p.execute("create table stock:made (id serial(5), name char(10), price decimal(8,2), sold date)")
+    p.execute("create unique index made_name on stock@srv:informix.made (name)")
+    for text in ("insert into stock:made values (0, 'a', 1.25, '01/02/2026')",
+                 "insert into stock:made values (0, 'a', 2, null)"):
+        p.insert(text, use=0)
+        p.out(G("status"), G("sqlca.sqlerrd[2]"))
+    p.execute("create index made_name on stock:made (price)")
+    p.out(G("status"), G("sqlca.sqlerrm"))
+    p.execute("create table stock:gone (a integer)")
+    p.execute("create index gone_a on stock:gone (a)")
+    p.execute("drop index stock:gone_a")
+    p.out(G("status"))
+    p.execute("drop table stock:gone")
+    p.out(G("status"))
+    # ALTER TABLE rebuilds the other database's table there: its index and
+    # its serial counter go with it.
+    p.execute("alter table stock:made add (qty integer before price), modify (name char(20))")
+    p.out(G("status"))
+    p.insert("insert into stock:made (name, qty) values ('a long name of 20', 3)", use=0)
+    p.out(G("status"), G("sqlca.sqlerrd[2]"))
+    p.insert("insert into stock:made (name) values ('a')", use=0)
+    p.out(G("status"))
+    # A view stays in the current database.
+    p.execute("create view cheap as select * from stock:item")
     p.out(G("status"), G("sqlca.sqlerrm"))
     # The other database again after the current one closed and after it changed.
     p.execute("close database")
@@ -442,11 +466,21 @@ def other_databases():
     check("other databases", (code, out, err),
           (0, "0|1|1|\n0|1|1|\n0|2|\n0|2|\n0|1|\n0|1|\n1|\n1|\nnail|3.00|\nbolt|2.25|\n0|1|\n42|\n10|\n11|\n20|\n21|\n"
               "-201|INSERT ... SELECT cannot number the serial of depot:legacy|\n"
-              "-329|nowhere|\n-201|this statement is not available on other databases (stock:item)|\n"
+              "-329|nowhere|\n0|5|\n-239|0|\n-316|made_name|\n0|\n0|\n0|\n0|6|\n-239|\n"
+              "-201|this statement is not available on other databases (stock:item)|\n"
               "0|1|\n0|1|\n0|\n-329|spare|\n", ""))
     rows = "select id, name, price, sold from item order by id"
     check("other databases: stock's rows", shell("stock.db", rows), "1|nail|3|2026-01-01\n")
     check("other databases: as shop's own", shell("shop.db", rows), shell("stock.db", rows))
+    objects = "select type, name, tbl_name from sqlite_master where name like '%made%' or name like '%gone%'"
+    check("other databases: made in stock", shell("stock.db", objects),
+          "table|made|made\nindex|idx#made_name|made\n")
+    check("other databases: nothing in shop", shell("shop.db", objects), "")
+    types = "select name, type, pk from pragma_table_info('%s')"
+    check("other databases: the types, as shop's item has them, after ALTER", shell("stock.db", types % "made"),
+          shell("shop.db", types % "item").replace("char(10)|0", "char(20)|0\nqty|INTEGER|0"))
+    check("other databases: the rows made", shell("stock.db", "select * from made order by id"),
+          "5|a||1.25|2026-01-02\n6|a long name of 20|3||\n")
     check("other databases: the serials", shell("dbs/depot.db", "select id, name from legacy order by id"),
           "10|a\n11|b\n20|c\n21|d\n")
     check("other databases: nothing made, the dropped one gone",

@@ -388,13 +388,74 @@ TEST(Dialect, OtherDatabases) {
         int error;
         const char* text;
     };
+    // The tables that CREATE TABLE, DROP TABLE and CREATE INDEX name, and
+    // DROP INDEX's index, in the other database: the columns' types as the
+    // current database's, the index under its stored name with the schema.
+    struct Schema {
+        const char* in;
+        const char* sql;
+        const char* table;  // CREATE INDEX's and ALTER's, DROP INDEX's index
+        const char* schema;
+    };
+    const Schema schemas[] = {
+        {"create table shop:t (a int)", "create table t (a int)", "", ""},
+        {"drop table stock:t", "drop table \"db#stock\".\"t\"", "", ""},
+        {"create unique index i on stock:t (a)",
+         "create UNIQUE index \"db#stock\".\"idx#i\" on \"t\" (a)", "t", "db#stock"},
+        {"create cluster index i on stock:informix.t (a, b)",
+         "create  index \"db#stock\".\"idx#i\" on \"t\" (a, b)", "t", "db#stock"},
+        {"create index i on shop:t (a)", "create index \"idx#i\" on t (a)", "t", ""},
+        {"alter table stock:informix.t add (b int), modify (a char(4))", "", "t", "db#stock"},
+        {"alter table shop:t add (b int)", "", "t", ""},
+        {"drop index stock:i", "", "i", "db#stock"},
+        {"drop index if exists stock@srv:informix.i", "", "i", "db#stock"},
+        {"drop index shop:i", "", "i", ""},
+    };
+    for (const Schema& c : schemas) {
+        IxStatement s = rewrite(c.in);
+        EXPECT_EQ(s.error, 0) << c.in << ": " << s.errorText;
+        if (*c.sql) {
+            EXPECT_EQ(s.sql, c.sql) << c.in;
+        }
+        EXPECT_EQ(s.schema, c.schema) << c.in;
+        if (s.special == IxSpecial::CreateIndex || s.special == IxSpecial::AlterTable) {
+            EXPECT_EQ(s.table, c.table) << c.in;
+        } else if (s.special == IxSpecial::DropIndex) {
+            EXPECT_EQ(s.index, c.table) << c.in;
+        }
+    }
+    // The columns' types as the current database's table has them.
+    for (const char* created : {"create table %s (id serial, a decimal(8,2), d date, m money)",
+                                "create raw table %s (id serial(10), a char(4), "
+                                "primary key (a), unique (id)) with no log"}) {
+        std::string want = rewrite(with(created, "made")).sql;
+        want.replace(want.find("made"), 4, "\"db#stock\".\"made\"");
+        for (const char* name : names) {
+            std::string table = name;
+            table.replace(table.find("orders"), 6, "made");
+            IxStatement s = rewrite(with(created, table));
+            EXPECT_EQ(s.error, 0) << s.errorText;
+            EXPECT_EQ(s.sql, want);
+        }
+    }
+    // A serial from 10 numbers on from there in the other database's counter.
+    IxStatement serial = rewrite("create table stock:t (id serial(10), a int)");
+    ASSERT_EQ(serial.after.size(), 1u);
+    EXPECT_EQ(serial.after[0],
+              "INSERT INTO \"db#stock\".sqlite_sequence(name, seq) SELECT 't', 9 WHERE NOT "
+              "EXISTS (SELECT 1 FROM \"db#stock\".sqlite_sequence WHERE name = 't')");
     const Refused refused[] = {
         {"select * from nowhere:t", -329, "nowhere"},
         {"insert into nowhere@srv:t values (1)", -329, "nowhere"},
-        {"drop table stock:t", -201,
+        {"create table nowhere:t (a int)", -329, "nowhere"},
+        {"drop index nowhere:i", -329, "nowhere"},
+        {"create temp table stock:t (a int)", -201,
          "this statement is not available on other databases (stock:t)"},
-        {"create index i on stock:t (a)", -201,
+        {"create view v as select * from stock:t", -201,
          "this statement is not available on other databases (stock:t)"},
+        {"create view stock:v as select * from t", -201,
+         "this statement is not available on other databases (stock:v)"},
+        {"drop view stock:v", -201, "this statement is not available on other databases (stock:v)"},
     };
     for (const Refused& r : refused) {
         IxStatement s = rewrite(r.in);

@@ -26,6 +26,33 @@ protected:
     }
 };
 
+// Another database's table (stock:t, its file found along DBPATH) is
+// rebuilt in its own file: its indexes and triggers made again there,
+// nothing in the current database.
+TEST_F(Rebuild, AnotherDatabasesTable) {
+    TOV_NEED("sqlite3");  // makes the other database, reads both files back
+    std::string current = db;
+    db = dir + "/stock";
+    shell(
+        "create table t (id integer primary key autoincrement, a text, b integer); create table "
+        "log (x integer); create index part on t (b) where b > 0; create trigger tr after insert "
+        "on t begin insert into log values (new.b); end");
+    setenv("DBPATH", dir.c_str(), 1);
+    ASSERT_EQ(exec("create index ia on stock:t (a)"), 0);
+    ASSERT_EQ(exec("insert into stock:t (a, b) values ('x', 1)"), 0);
+    EXPECT_EQ(exec("alter table stock:t add (c integer before b), modify (a char(4))"), 0);
+    EXPECT_EQ(schema(), "idx#ia\npart\ntr");
+    EXPECT_EQ(shell("select group_concat(name) from pragma_table_info('t')"), "id,a,c,b");
+    EXPECT_EQ(exec("insert into stock:t (a, b) values ('y', 2)"), 0);
+    EXPECT_EQ(shell("select id, a, c, b from t order by id; select x from log"),
+              "1|x||1\n2|y||2\n1\n2");
+    EXPECT_EQ(exec("alter table stock:t drop (a)"), 0);
+    EXPECT_EQ(schema(), "part\ntr");
+    unsetenv("DBPATH");
+    db = current;
+    EXPECT_EQ(shell("select count(*) from sqlite_master"), "0");
+}
+
 // The indexes that use a dropped column (as a key, in an expression, in the
 // condition of a partial index) go with it; the others and the triggers stay.
 TEST_F(Rebuild, DependentsFromTheSchema) {
