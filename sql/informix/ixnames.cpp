@@ -85,7 +85,10 @@ void attachedSchema(const IxToks& toks, const IxSig& sig, size_t name, const std
                     bool reaches, IxStatement& out, const IxCatalog& catalog, std::string& schema) {
     if (!reaches || !catalog.attach) {
         out.error = IX_ERR_SYNTAX;
-        out.errorText = "this statement is not available on other databases (" + db + ":" +
+        // A view or synonym kept in one database file cannot name another
+        // file's tables (SQLite keeps each file whole), and a temporary
+        // table is the connection's own, in no database.
+        out.errorText = "only tables and their indexes reach another database (" + db + ":" +
                         std::string(toks[sig[name]].text) + ")";
         return;
     }

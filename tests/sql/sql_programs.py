@@ -467,7 +467,7 @@ def other_databases():
           (0, "0|1|1|\n0|1|1|\n0|2|\n0|2|\n0|1|\n0|1|\n1|\n1|\nnail|3.00|\nbolt|2.25|\n0|1|\n42|\n10|\n11|\n20|\n21|\n"
               "-201|INSERT ... SELECT cannot number the serial of depot:legacy|\n"
               "-329|nowhere|\n0|5|\n-239|0|\n-316|made_name|\n0|\n0|\n0|\n0|6|\n-239|\n"
-              "-201|this statement is not available on other databases (stock:item)|\n"
+              "-201|only tables and their indexes reach another database (stock:item)|\n"
               "0|1|\n0|1|\n0|\n-329|spare|\n", ""))
     rows = "select id, name, price, sold from item order by id"
     check("other databases: stock's rows", shell("stock.db", rows), "1|nail|3|2026-01-01\n")

@@ -102,7 +102,7 @@ SERVER_ONLY = [
     ("create aggregate agg with (init = i, iter = x)", TYPES + " (create aggregate)"),
     ("create secondary access_method am (am_getnext = g)",
      TYPES + " (create secondary access_method)"),
-    ("create view v as select a from stock:t", "this statement is not available on other databases (stock:t)"),
+    ("create view v as select a from stock:t", "only tables and their indexes reach another database (stock:t)"),
 ]
 
 

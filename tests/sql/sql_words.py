@@ -432,7 +432,7 @@ def synonyms():
         ("delete from clients where name = 'Bruno'", "0|1||"),
         ("update bigones set name = 'Carla B'", "0|1||"),
         ("create synonym other for stock:cust",
-         "-201|0|this statement is not available on other databases (stock:cust)|"),
+         "-201|0|only tables and their indexes reach another database (stock:cust)|"),
         ("create synonym ghost for nosuch", "-206|0|nosuch|"),
         ("create synonym for cust", "-201|0|a synonym is written CREATE SYNONYM name FOR table|"),
         ("drop synonym cust", "-201|0|cust is a table, not a synonym|"),

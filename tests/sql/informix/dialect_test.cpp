@@ -450,12 +450,13 @@ TEST(Dialect, OtherDatabases) {
         {"create table nowhere:t (a int)", -329, "nowhere"},
         {"drop index nowhere:i", -329, "nowhere"},
         {"create temp table stock:t (a int)", -201,
-         "this statement is not available on other databases (stock:t)"},
+         "only tables and their indexes reach another database (stock:t)"},
         {"create view v as select * from stock:t", -201,
-         "this statement is not available on other databases (stock:t)"},
+         "only tables and their indexes reach another database (stock:t)"},
         {"create view stock:v as select * from t", -201,
-         "this statement is not available on other databases (stock:v)"},
-        {"drop view stock:v", -201, "this statement is not available on other databases (stock:v)"},
+         "only tables and their indexes reach another database (stock:v)"},
+        {"drop view stock:v", -201,
+         "only tables and their indexes reach another database (stock:v)"},
     };
     for (const Refused& r : refused) {
         IxStatement s = rewrite(r.in);
@@ -960,7 +961,7 @@ TEST(Dialect, Synonyms) {
         {"create synonym group for big", "CREATE VIEW \"group\" AS /* synonym */ SELECT * FROM big",
          0},
         {"create synonym s for stock:orders",
-         "this statement is not available on other databases (stock:orders)", -201},
+         "only tables and their indexes reach another database (stock:orders)", -201},
         {"create synonym s for nosuch", "nosuch", -206},
         {"create synonym s for orders where id = 1",
          "a synonym is written CREATE SYNONYM name FOR table", -201},
