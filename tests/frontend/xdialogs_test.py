@@ -14,7 +14,6 @@ Skipped (the rule of tests/lib/needtools.py) when xdotool, wish, Xvfb or
 xwd is missing."""
 import os
 import signal
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -88,10 +87,7 @@ class Picture:
 class Case(XCase):
     def shot(self, name):
         """A screenshot kept as an artefact, and its pixels."""
-        got = subprocess.run(["xwd", "-root", "-display", self.x.name, "-silent"], capture_output=True)
-        self.assertEqual(got.returncode, 0, "xwd on %s: %s" % (self.x.name, got.stderr.decode(errors="replace")))
-        data = got.stdout
-        picture = Picture(*decode_xwd(data))
+        picture = Picture(*decode_xwd(self.x.dump()))
         path = os.path.join(wt.ARTEFACTS, "frontend-xdialogs-%s.png" % name)
         write_png(path + ".part", picture.width, picture.height, picture.rows)
         os.replace(path + ".part", path)

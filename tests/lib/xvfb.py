@@ -21,6 +21,10 @@ import time
 import zlib
 
 # Where screenshots of the front-end tests are kept (under the build tree).
+# How often a screenshot is taken again when xwd met a window that was
+# being destroyed (each attempt is a fresh walk of the tree).
+XWD_ATTEMPTS = 20
+
 ARTEFACTS = os.path.join(os.environ.get("TOV_BINARY_DIR", tempfile.gettempdir()), "test-artefacts")
 
 
@@ -68,14 +72,30 @@ class Display:
         self.proc, self.name = start_xvfb()
         assert self.proc, "Xvfb did not start"
 
+    def dump(self):
+        """The whole screen as xwd's dump.
+
+        xwd walks the window tree to find the visuals in use and stops with
+        BadWindow when a window it just listed is destroyed before it asks
+        about it: a client closing a dialog at that moment, which is no
+        fault of the screen. Only that failure is taken again; any other is
+        reported with xwd's own words."""
+        for _ in range(XWD_ATTEMPTS):
+            got = subprocess.run(["xwd", "-root", "-display", self.name, "-silent"],
+                                 capture_output=True)
+            if got.returncode == 0:
+                return got.stdout
+            said = got.stderr.decode(errors="replace")
+            if "BadWindow" not in said:
+                break
+        raise AssertionError("xwd on %s failed (exit %d): %s" % (self.name, got.returncode, said))
+
     def screenshot(self, path):
         """The whole screen as a PNG file (xwd's dump, decoded here). The
         file is written under a name of its own and then renamed: a reader
         (or a test run beside this one) never sees it half written."""
-        data = subprocess.run(["xwd", "-root", "-display", self.name, "-silent"],
-                              capture_output=True, check=True).stdout
         part = "%s.%d.part" % (path, os.getpid())
-        write_png(part, *decode_xwd(data))
+        write_png(part, *decode_xwd(self.dump()))
         os.replace(part, path)
 
     def stop(self):
