@@ -114,17 +114,19 @@ class TmuxPane:
         """The process id of the program name (its file name) that the
         pane's shell runs now, or None."""
         shell = int(self.tmux("display", "-p", "#{pane_pid}").decode().strip())
+        # A process that ends while it is looked at is gone: its files in
+        # /proc are missing (ENOENT) or cannot be read any more (ESRCH).
         try:
             with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
                 children = [int(c) for c in f.read().split()]
-        except FileNotFoundError:
+        except OSError:
             children = []
         for child in children:
             try:
                 with open("/proc/%d/comm" % child) as f:
                     if f.read().strip() == name[:15]:
                         return child
-            except FileNotFoundError:
+            except OSError:
                 pass
         return None
 
