@@ -403,37 +403,6 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
         fitExpression(toks, sig, from, from + 1, column);
 }
 
-// The columns of the tables a statement names: the values and the
-// arithmetic pass read the same table, which the catalog is asked for
-// once. The columns given stay as they are until the next question.
-class Tables {
-public:
-    // The columns are kept in room (whose columns are those of another
-    // statement's tables, or none: the catalog's replace them).
-    Tables(const IxCatalog& catalog, std::vector<IxTableColumn>& room)
-        : catalog_(catalog), columns_(room) {}
-    // The columns of a table (none for an unknown one), and the position
-    // of its serial column (-1 for none).
-    const std::vector<IxTableColumn>& columns(const std::string& table, int& serial) {
-        if (!asked_ || table != name_) {
-            asked_ = true;
-            name_ = table;
-            serial_ = -1;
-            if (!catalog_.table || !catalog_.table(table, columns_, serial_))
-                columns_.clear();
-        }
-        serial = serial_;
-        return columns_;
-    }
-
-private:
-    const IxCatalog& catalog_;
-    bool asked_ = false;
-    std::string name_;
-    std::vector<IxTableColumn>& columns_;
-    int serial_ = -1;
-};
-
 // A name as written, in double quotes or not: lower case, without them.
 std::string plainWritten(std::string_view name) {
     return ixPlainName(!name.empty() && name[0] == '"' ? IxToken::Quoted : IxToken::Word, name);
@@ -518,7 +487,7 @@ void selectedValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, size
 // columns' stored forms. A serial that the adapter numbers gets 0 for
 // NULL, and 0 when the column list leaves it out.
 void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
-                  const IxCatalog& catalog, Tables& tables) {
+                  const IxCatalog& catalog, IxTables& tables) {
     if (sig.size() < 4 || !ixIsWord(toks[sig[1]], "INTO"))
         return;
     size_t k = 2;
@@ -609,7 +578,7 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
 // UPDATE table SET column = value, ... | (columns) = (values): the values
 // go to their columns' stored forms.
 void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStatement& out,
-                  const IxCatalog& catalog, Tables& tables) {
+                  const IxCatalog& catalog, IxTables& tables) {
     size_t k = 1;
     if (k >= sig.size())
         return;
@@ -1171,7 +1140,7 @@ void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
 }
 
 void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog,
-                     Tables& tables) {
+                     IxTables& tables) {
     out.kind = SQ_INSERT;
     out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
     insertValues(toks, sig, out, catalog, tables);
@@ -1180,7 +1149,7 @@ void insertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxC
 // UPDATE and DELETE: the values of UPDATE, and WHERE CURRENT OF a cursor
 // as the rowid of its row.
 void changeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog,
-                     Tables& tables) {
+                     IxTables& tables) {
     auto word = [&](size_t k, IxWord w) { return k < sig.size() && ixIsWord(toks[sig[k]], w); };
     out.kind = word(0, "UPDATE") ? SQ_UPDATE : SQ_DELETE;
     out.paramTypes.assign(static_cast<size_t>(out.params), SqlColType{-1, 0});
@@ -1276,7 +1245,7 @@ bool tableListEnd(const Tok& t) {
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
 // in order (each table once), handed to each a table at a time, for the
 // arithmetic pass: statementTypes gives what it reads of them.
-void statementColumns(const IxToks& toks, const IxSig& sig, Tables& tables,
+void statementColumns(const IxToks& toks, const IxSig& sig, IxTables& tables,
                       const std::function<void(const std::vector<IxTableColumn>&)>& each) {
     std::string first;              // the first table's name, when there is one
     std::vector<std::string> seen;  // the others'
@@ -1447,10 +1416,10 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     ixKeywordNames(toks, sig, tables);
     if (bracketed || held.meets({"MATCHES", "TODAY", "USER", "NVL", "DECODE"}))
         ixExpressionWords(toks, sig);
+    IxTables columnsOf(catalog, spare.room().columns);
     if (held.meets({"EXTEND", "UNITS"}))
-        ixTimeArithmetic(toks, sig, tables, catalog);
+        ixTimeArithmetic(toks, sig, tables, columnsOf);
     countParams(toks, out);
-    Tables columnsOf(catalog, spare.room().columns);
     auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);

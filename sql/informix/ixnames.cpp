@@ -369,8 +369,8 @@ void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tabl
 }
 
 bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& tables, size_t k,
-                  const IxCatalog& catalog, SqlColType& type) {
-    if (!catalog.table || k >= sig.size() || !ixIsName(toks[sig[k]]))
+                  IxTables& columns, SqlColType& type) {
+    if (k >= sig.size() || !ixIsName(toks[sig[k]]))
         return false;
     std::string column = ixPlainName(toks[sig[k]]);
     std::string qualifier;
@@ -391,11 +391,8 @@ bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& 
                 : bare;
         if (!qualifier.empty() && qualifier != alias && qualifier != bare)
             continue;
-        std::vector<IxTableColumn> columns;
         int serial = -1;
-        if (!catalog.table(table, columns, serial))
-            continue;
-        for (const IxTableColumn& c : columns)
+        for (const IxTableColumn& c : columns.columns(table, serial))
             if (c.name == column) {
                 type = c.type;
                 return type.type >= 0;
