@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -110,32 +111,27 @@ bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k);
 // next question.
 class IxTables {
 public:
-    // The columns are kept in room (whose columns are those of another
-    // statement's tables, or none: the catalog's replace them).
-    IxTables(const IxCatalog& catalog, std::vector<IxTableColumn>& room)
-        : catalog_(catalog), columns_(room) {}
+    struct Table {
+        std::string name;
+        std::vector<IxTableColumn> columns;
+        int serial = -1;
+    };
+    // The tables are kept in room (whose tables are those of another
+    // statement, or none: this statement's replace them, and their
+    // vectors are used again). A deque: a table stays where it is while
+    // another is added.
+    using Room = std::deque<Table>;
+    IxTables(const IxCatalog& catalog, Room& room) : catalog_(catalog), room_(room) {}
     IxTables(const IxTables&) = delete;
     IxTables& operator=(const IxTables&) = delete;
     // The columns of a table (none for an unknown one), and the position
     // of its serial column (-1 for none).
-    const std::vector<IxTableColumn>& columns(const std::string& table, int& serial) {
-        if (!asked_ || table != name_) {
-            asked_ = true;
-            name_ = table;
-            serial_ = -1;
-            if (!catalog_.table || !catalog_.table(table, columns_, serial_))
-                columns_.clear();
-        }
-        serial = serial_;
-        return columns_;
-    }
+    const std::vector<IxTableColumn>& columns(const std::string& table, int& serial);
 
 private:
     const IxCatalog& catalog_;
-    bool asked_ = false;
-    std::string name_;
-    std::vector<IxTableColumn>& columns_;
-    int serial_ = -1;
+    Room& room_;
+    size_t asked_ = 0;  // this statement's tables: the first ones of room_
 };
 
 // --- the steps kept in files of their own --------------------------------------
