@@ -92,6 +92,16 @@ int notOpened(sqlite3* db, int rc, const std::string& path, const std::string& n
     return ixError(IX_ERR_NO_DATABASE, detail.c_str());
 }
 
+// A database SQLite opened that fails its first lock or read: -263 when
+// another process holds it, else as notOpened.
+int failedOpen(sqlite3* db, int rc, const std::string& path, const std::string& name) {
+    if (lockedOut(rc)) {
+        sqlite3_close_v2(db);
+        return ixError(IX_ERR_LOCKED, name.c_str());
+    }
+    return notOpened(db, rc, path, name);
+}
+
 bool inWal(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
     bool wal = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
@@ -153,21 +163,13 @@ int openDatabase(const std::string& path, std::string name, int flags, bool excl
             rc = ixWaitExec(db, "BEGIN EXCLUSIVE");
             if (rc == SQLITE_OK)
                 rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            if (lockedOut(rc)) {
-                sqlite3_close_v2(db);
-                return ixError(IX_ERR_LOCKED, name.c_str());
-            }
             if (rc != SQLITE_OK)
-                return notOpened(db, rc, path, name);
+                return failedOpen(db, rc, path, name);
         }
     }
     rc = ixWaitExec(db, "SELECT count(*) FROM sqlite_master");
-    if (lockedOut(rc)) {
-        sqlite3_close_v2(db);
-        return ixError(IX_ERR_LOCKED, name.c_str());
-    }
     if (rc != SQLITE_OK)
-        return notOpened(db, rc, path, name);
+        return failedOpen(db, rc, path, name);
     ixRegister(db);
     ixSerialRegister(db);
     sqlite3_commit_hook(db, ixCommitHook, db);
