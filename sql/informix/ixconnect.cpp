@@ -38,10 +38,8 @@ void letGo(sqlite3* db) {
     if (ixMoved(db)) {
         ixEmptyJournal(db);
     } else if (sqlite3_db_readonly(db, "main") == 0) {
-        int wait = ixWaitGet();
-        ixWaitSet(0);
+        IxNoWait noWait;
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-        ixWaitSet(wait);
     }
 }
 
@@ -150,10 +148,8 @@ int openDatabase(const std::string& path, std::string name, int flags, bool excl
     ixWaitInstall(db);
     bool readOnly = sqlite3_db_readonly(db, "main") == 1;
     if (!readOnly) {
-        int wait = ixWaitGet();
-        ixWaitSet(0);
+        IxNoWait noWait;
         sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
-        ixWaitSet(wait);
     }
     if (exclusive) {
         sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);

@@ -25,6 +25,7 @@
 #include "sql/informix/ixerrors.h"
 #include "sql/informix/ixstmtcache.h"
 #include "sql/informix/ixvalues.h"
+#include "sql/informix/ixwait.h"
 
 using IxRow = std::vector<sqlite3_value*>;
 
@@ -123,6 +124,19 @@ struct IxConnection {
 };
 
 extern IxConnection ixConn;
+
+// While one lives, nothing waits for the locks of others: the steps it
+// covers (a change of journal, a checkpoint) are skipped rather than held up.
+class IxNoWait {
+public:
+    IxNoWait() : saved(ixWaitGet()) { ixWaitSet(0); }
+    IxNoWait(const IxNoWait&) = delete;
+    IxNoWait& operator=(const IxNoWait&) = delete;
+    ~IxNoWait() { ixWaitSet(saved); }
+
+private:
+    int saved;
+};
 
 // --- the connection (ixconnect.cpp) -------------------------------------------------
 

@@ -56,10 +56,8 @@ bool ixMoved(sqlite3* db) {
 // Copies what the WAL journal holds into the database file and empties the
 // journal, without waiting for others.
 void ixEmptyJournal(sqlite3* db) {
-    int wait = ixWaitGet();
-    ixWaitSet(0);
+    IxNoWait noWait;
     sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    ixWaitSet(wait);
 }
 
 // A statement that writes outside a transaction, BEGIN WORK or COMMIT WORK
