@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,23 +21,20 @@ Sqlca sqlca;
 
 namespace {
 
-IxPrepared* statement(const char* name) {
-    auto it = ixConn.statements.find(name ? name : "");
-    if (it == ixConn.statements.end()) {
+// The statement or cursor of a name; null with sqlca set when there is none.
+template <class T>
+T* named(const std::unordered_map<std::string, std::unique_ptr<T>>& names, const char* name) {
+    auto it = names.find(name ? name : "");
+    if (it == names.end()) {
         ixError(IX_ERR_UNKNOWN_NAME, name);
         return nullptr;
     }
     return it->second.get();
 }
 
-IxCursorState* cursor(const char* name) {
-    auto it = ixConn.cursors.find(name ? name : "");
-    if (it == ixConn.cursors.end()) {
-        ixError(IX_ERR_UNKNOWN_NAME, name);
-        return nullptr;
-    }
-    return it->second.get();
-}
+IxPrepared* statement(const char* name) { return named(ixConn.statements, name); }
+
+IxCursorState* cursor(const char* name) { return named(ixConn.cursors, name); }
 
 }  // namespace
 
