@@ -36,6 +36,25 @@ IxPrepared* statement(const char* name) { return named(ixConn.statements, name);
 
 IxCursorState* cursor(const char* name) { return named(ixConn.cursors, name); }
 
+// The open INSERT cursor of a name, for PUT and FLUSH; null with sqlca set
+// when there is none (or the program's transaction is lost).
+IxCursorState* openInsertCursor(const char* name) {
+    if (ixRefusedInLostWork())
+        return nullptr;
+    IxCursorState* c = cursor(name);
+    if (!c)
+        return nullptr;
+    if (!c->insert) {
+        ixError(IX_ERR_NOT_INSERT_CURSOR, name);
+        return nullptr;
+    }
+    if (!c->open) {
+        ixError(IX_ERR_CURSOR_NOT_OPEN, name);
+        return nullptr;
+    }
+    return c;
+}
+
 }  // namespace
 
 // --- the adapter ----------------------------------------------------------------------
@@ -194,19 +213,9 @@ void ixgenFetch(const char* name, sqlda* into, int direction, int value) {
 
 void ixgenPut(const char* name, sqlda* use) {
     IxCall call;
-    if (ixRefusedInLostWork())
-        return;
-    IxCursorState* c = cursor(name);
+    IxCursorState* c = openInsertCursor(name);
     if (!c)
         return;
-    if (!c->insert) {
-        ixError(IX_ERR_NOT_INSERT_CURSOR, name);
-        return;
-    }
-    if (!c->open) {
-        ixError(IX_ERR_CURSOR_NOT_OPEN, name);
-        return;
-    }
     if (ixRun(*c->p, use, nullptr) >= 0) {
         sqlca.sqlcode = 0;
         sqlca.sqlerrd[2] = 0;
@@ -216,19 +225,9 @@ void ixgenPut(const char* name, sqlda* use) {
 
 void ixgenFlush(const char* name) {
     IxCall call;
-    if (ixRefusedInLostWork())
-        return;
-    IxCursorState* c = cursor(name);
+    IxCursorState* c = openInsertCursor(name);
     if (!c)
         return;
-    if (!c->insert) {
-        ixError(IX_ERR_NOT_INSERT_CURSOR, name);
-        return;
-    }
-    if (!c->open) {
-        ixError(IX_ERR_CURSOR_NOT_OPEN, name);
-        return;
-    }
     sqlca.sqlerrd[2] = static_cast<int32_t>(c->pending);
     c->pending = 0;
 }
