@@ -47,9 +47,7 @@ void closeConnection() {
     ixConn.work = IxConnection::Work::None;
     ixConn.cursors.clear();
     ixConn.statements.clear();
-    ixConn.cache.clear();
-    ixConn.tables.clear();
-    ixConn.lastInfo = nullptr;
+    ixForgetSchema();
     ixConn.name.clear();
     ixConn.attached.clear();
     sqlite3_finalize(ixConn.dataVersion);
