@@ -36,12 +36,18 @@ IxPrepared* statement(const char* name) { return named(ixConn.statements, name);
 
 IxCursorState* cursor(const char* name) { return named(ixConn.cursors, name); }
 
+// The cursor of a name for OPEN, FETCH, PUT or FLUSH; null with sqlca set
+// when there is none or the program's transaction is lost.
+IxCursorState* cursorInWork(const char* name) {
+    if (ixRefusedInLostWork())
+        return nullptr;
+    return cursor(name);
+}
+
 // The open INSERT cursor of a name, for PUT and FLUSH; null with sqlca set
 // when there is none (or the program's transaction is lost).
 IxCursorState* openInsertCursor(const char* name) {
-    if (ixRefusedInLostWork())
-        return nullptr;
-    IxCursorState* c = cursor(name);
+    IxCursorState* c = cursorInWork(name);
     if (!c)
         return nullptr;
     if (!c->insert) {
@@ -168,9 +174,7 @@ void ixgenExecuteImmediate(const char* text) {
 
 void ixgenOpen(const char* name, sqlda* use, int) {
     IxCall call;
-    if (ixRefusedInLostWork())
-        return;
-    IxCursorState* c = cursor(name);
+    IxCursorState* c = cursorInWork(name);
     if (!c)
         return;
     c->reset();
@@ -185,9 +189,7 @@ void ixgenOpen(const char* name, sqlda* use, int) {
 
 void ixgenFetch(const char* name, sqlda* into, int direction, int value) {
     IxCall call;
-    if (ixRefusedInLostWork())
-        return;
-    IxCursorState* c = cursor(name);
+    IxCursorState* c = cursorInWork(name);
     if (!c)
         return;
     if (c->insert) {
