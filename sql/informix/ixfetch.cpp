@@ -26,9 +26,9 @@ void IxCursorState::reset() {
     pending = 0;
 }
 
-namespace {
-
 // --- reading cursors ------------------------------------------------------------------
+
+namespace {
 
 void stopReading(IxCursorState& c) {
     if (c.reading)

@@ -27,6 +27,7 @@
 #include "sql/informix/ixvalues.h"
 #include "sql/informix/ixwait.h"
 
+// A row read into memory: a copy of each column's value, owned.
 using IxRow = std::vector<sqlite3_value*>;
 
 inline void ixFreeRow(IxRow& r) {
@@ -123,6 +124,7 @@ struct IxConnection {
     std::unordered_map<std::string, std::string> attached;
 };
 
+// The adapter's one connection.
 extern IxConnection ixConn;
 
 // While one lives, nothing waits for the locks of others: the steps it
@@ -164,13 +166,19 @@ private:
     bool inWork;
 };
 
+// SQLite is inside a transaction of its own (not in autocommit).
 bool ixInSqliteTransaction();
+// True, with sqlca set, while the program's transaction is lost.
 bool ixRefusedInLostWork();
 // The database file was moved away, replaced or removed since it was opened.
 bool ixMoved(sqlite3* db);
+// Empties the WAL journal into the database file, without waiting.
 void ixEmptyJournal(sqlite3* db);
+// True, with sqlca set, when a write must not go into a moved file.
 bool ixRefusedMoved();
+// SQLite's commit hook: a commit into a moved file becomes a rollback.
 int ixCommitHook(void* db);
+// BEGIN WORK; COMMIT WORK (commit) or ROLLBACK WORK: 0 or the error.
 int ixBeginWork();
 int ixEndWork(bool commit);
 
@@ -188,15 +196,25 @@ constexpr int IX_SCHEMA_RETRIES = 3;
 // A statement that no longer prepares (sqlca set).
 constexpr int IX_STEP_NOT_PREPARED = -1;
 
+// The connection's authorizer (IxConnection::notingMain, stepping).
 int ixAuthorize(void*, int action, const char*, const char*, const char* database, const char*);
+// Forgets the table descriptions and the statements rewritten with them.
 void ixForgetSchema();
+// Steps st; moved tells whether the schema changed since it was prepared.
 int ixStepGuarded(sqlite3_stmt* st, bool wait, bool& moved);
+// Rewrites and prepares p anew from its text; false with sqlca set.
 bool ixRenew(IxPrepared& p, bool keepBindings);
+// The error of a step that gave neither a row nor the end.
 int ixStepError(int step);
+// Sets warning flag which of sqlca, and the flag that any is set.
 void ixWarn(int which);
+// The SQL type of a column without a declared type (an expression).
 IxColumn ixGuessColumn(sqlite3_stmt* st, int i, IxResult result);
+// The statement of a text, from the cache or prepared; null with sqlca set.
 std::unique_ptr<IxPrepared> ixObtain(std::string_view source);
+// Binds the USING descriptor (and a WHERE CURRENT OF row): 0 or the error.
 int ixBindUse(IxPrepared& p, sqlda* use);
+// Runs a prepared statement once: a SELECT fetches one row into into.
 int ixRun(IxPrepared& p, sqlda* use, sqlda* into);
 
 // Stores a row into the INTO descriptor; value(i) gives column i.
@@ -222,9 +240,15 @@ int ixFetchInto(const std::vector<IxColumn>& columns, sqlda* into, Values value)
 
 // --- cursors (ixfetch.cpp) ---------------------------------------------------------------
 
+// Before a statement of its own: cursors (but self) on a stale snapshot
+// read their rows into memory.
 void ixKeepOpenCursors(const IxCursorState* self);
+// The snapshot the cursors hold is the latest again.
 void ixSnapshotSeen();
+// A write that met the cursors' stale snapshot: true when they kept their
+// rows, so that it may run again.
 bool ixKeptForWrite(int rc);
+// FETCH on a scroll cursor (any direction) and on another (NEXT).
 int ixFetchScroll(IxCursorState& c, sqlda* into, int direction, long value);
 int ixFetchNext(IxCursorState& c, sqlda* into);
 

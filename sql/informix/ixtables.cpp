@@ -17,9 +17,9 @@
 #include "sql/informix/ixviews.h"
 #include "sql/sqltypes.h"
 
-namespace {
-
 // --- the table information the dialect needs -------------------------------------
+
+namespace {
 
 // The affinity SQLite gives a column of a declared type: 'i' INTEGER,
 // 't' TEXT, 'b' BLOB, 'r' REAL, 'n' NUMERIC.
