@@ -257,11 +257,10 @@ std::string daemonWithoutNewline(std::string text) {
                 ids.push_back(id);
             }
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (fds.empty() || left.count() <= 0)
+        int left = loopMsUntil(deadline);
+        if (fds.empty() || left <= 0)
             break;
-        if (poll(fds.data(), fds.size(), static_cast<int>(left.count())) < 0 && errno != EINTR)
+        if (poll(fds.data(), fds.size(), left) < 0 && errno != EINTR)
             break;
         for (size_t i = 0; i < fds.size(); i++)
             if (fds[i].revents && !connFlush(conns[ids[i]]))

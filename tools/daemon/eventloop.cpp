@@ -2,6 +2,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -18,6 +19,14 @@ void loopWatch(int op, int fd, uint64_t tag, uint32_t events) {
         daemonFatal(AT_POLL);
 }
 
+int loopMsUntil(std::chrono::steady_clock::time_point t) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return 0;
+    return left.count() < INT_MAX ? static_cast<int>(left.count()) : INT_MAX;
+}
+
 void loopUnwatch(int fd) {
     epoll_event ev{};
     epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, &ev);
@@ -31,11 +40,9 @@ void loopUnwatch(int fd) {
             daemonShutdown(-1, 0);
         int timeout = -1;
         if (interpEnded) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                failedUntil - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
+            timeout = loopMsUntil(failedUntil);
+            if (timeout <= 0)
                 daemonShutdown(-1, 1);
-            timeout = static_cast<int>(left.count());
         }
         int n = epoll_wait(epollFd, events, eventBatch, timeout);
         if (n < 0) {

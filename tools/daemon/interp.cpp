@@ -191,10 +191,9 @@ void interpreterEnded() {
     }
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(errorDrainMs);
     while (interpErrFd >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            until - std::chrono::steady_clock::now());
+        int left = loopMsUntil(until);
         pollfd p{interpErrFd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0)
+        if (left <= 0 || poll(&p, 1, left) == 0)
             break;
         interpReadErrors();
     }

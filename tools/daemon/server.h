@@ -114,6 +114,8 @@ extern int epollFd;
 
 void loopWatch(int op, int fd, uint64_t tag, uint32_t events);
 void loopUnwatch(int fd);
+// Whole milliseconds from now until t, as a wait's timeout; 0 once t has come.
+int loopMsUntil(std::chrono::steady_clock::time_point t);
 [[noreturn]] void loopServe();
 
 // --- admission.cpp ----------------------------------------------------------------
