@@ -81,6 +81,15 @@ void connMarkDead(int id, Conn& c) {
 
 namespace {
 
+// Writes what waits for a connection and watches it for the rest; a
+// connection that failed is closed (that runner alone).
+void writeOut(int id, Conn& c) {
+    if (connFlush(c))
+        connRewatch(id, c);
+    else
+        connMarkDead(id, c);
+}
+
 void closeConn(int id) {
     auto it = conns.find(id);
     if (it == conns.end())
@@ -192,10 +201,7 @@ void connTakeActions() {
         Conn& c = conns[id];
         if (c.dead)
             continue;
-        if (connFlush(c))
-            connRewatch(id, c);
-        else
-            connMarkDead(id, c);  // that runner alone is closed
+        writeOut(id, c);
     }
     if (held)
         endIfIdle();
@@ -229,12 +235,8 @@ void connEvent(int id, uint32_t events) {
     if (it == conns.end() || it->second.dead)
         return;
     Conn& c = it->second;
-    if (events & EPOLLOUT) {
-        if (connFlush(c))
-            connRewatch(id, c);
-        else
-            connMarkDead(id, c);
-    }
+    if (events & EPOLLOUT)
+        writeOut(id, c);
     if (c.dead)
         return;
     if (events & EPOLLIN)
