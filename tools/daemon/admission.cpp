@@ -65,6 +65,12 @@ void refuse(int fd, const std::string& reason) {
     close(fd);
 }
 
+// Refuses a connection for the reason why (a message line) and logs it.
+void refuseLogged(int fd, const std::string& why) {
+    logRefusal(why);
+    refuse(fd, daemonWithoutNewline(why));
+}
+
 // Takes one waiting connection: false when none waits.
 bool acceptOne() {
     sockaddr_storage peer;
@@ -103,15 +109,11 @@ bool acceptOne() {
     PeerOwner owner;
     if (!peerOwnerOf(reinterpret_cast<sockaddr*>(&peer), reinterpret_cast<sockaddr*>(&listenAddr),
                      owner)) {
-        std::string why = daemonFormatted(MSG_NO_OWNER);
-        logRefusal(why);
-        refuse(fd, daemonWithoutNewline(why));
+        refuseLogged(fd, daemonFormatted(MSG_NO_OWNER));
         return true;
     }
     if (owner.uid != geteuid()) {
-        std::string why = daemonFormatted(MSG_OTHER_USER, owner.uid, geteuid());
-        logRefusal(why);
-        refuse(fd, daemonWithoutNewline(why));
+        refuseLogged(fd, daemonFormatted(MSG_OTHER_USER, owner.uid, geteuid()));
         return true;
     }
     if (interpEnded) {
