@@ -56,7 +56,7 @@ void logRefusal(const std::string& text) {
 // a close with bytes unread would reset the connection, and the reason
 // with it.
 void refuse(int fd, const std::string& reason) {
-    std::string line = "error " + reason + "\n";
+    std::string line = daemonErrorLine(reason);
     ssize_t w = send(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     (void)w;
     char buf[4096];

@@ -228,6 +228,8 @@ std::string daemonFormatted(int n, MsgArg a, MsgArg b) {
     return text;
 }
 
+std::string daemonErrorLine(const std::string& reason) { return "error " + reason + "\n"; }
+
 std::string daemonWithoutNewline(std::string text) {
     while (!text.empty() && text.back() == '\n')
         text.pop_back();

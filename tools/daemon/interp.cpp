@@ -209,7 +209,7 @@ void interpreterEnded() {
     bool told = false;
     for (auto& [id, c] : conns) {
         if (!c.dead) {
-            connQueue(id, c, "error " + endReason + "\n", false);
+            connQueue(id, c, daemonErrorLine(endReason), false);
             told = true;
         }
     }

@@ -107,6 +107,9 @@ extern volatile sig_atomic_t stopRequested;
 // Message n with up to two arguments.
 std::string daemonFormatted(int n, MsgArg a = {}, MsgArg b = {});
 std::string daemonWithoutNewline(std::string text);
+// The answer that tells a runner why it is not served: "error", the
+// reason and a newline; the runner reports it.
+std::string daemonErrorLine(const std::string& reason);
 
 // --- eventloop.cpp ----------------------------------------------------------------
 
