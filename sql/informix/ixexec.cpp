@@ -78,6 +78,8 @@ bool ixRenew(IxPrepared& p, bool keepBindings) {
     std::swap(p.st, fresh->st);
     std::swap(p.columns, fresh->columns);
     std::swap(p.usesMain, fresh->usesMain);
+    std::swap(p.before, fresh->before);
+    std::swap(p.serialOf, fresh->serialOf);
     return true;
 }
 
@@ -150,6 +152,16 @@ IxColumn ixGuessColumn(sqlite3_stmt* st, int i, IxResult result) {
 
 namespace {
 
+// A statement run with another (stmt.before, stmt.serialOf), kept prepared
+// as long as that one; false with sqlca set on failure.
+bool prepareHelper(const std::string& text, sqlite3_stmt*& st) {
+    int rc =
+        sqlite3_prepare_v3(ixConn.db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK)
+        ixSqliteError(ixConn.db, rc);
+    return rc == SQLITE_OK;
+}
+
 // Prepares a text; null with sqlca set on failure. DATABASE and the other
 // statements of the adapter's own need no connection.
 std::unique_ptr<IxPrepared> prepareText(std::string source) {
@@ -194,6 +206,13 @@ std::unique_ptr<IxPrepared> prepareText(std::string source) {
         ixError(IX_ERR_SYNTAX, p->st ? "more than one statement in the text" : "empty statement");
         return nullptr;
     }
+    for (const std::string& text : p->stmt.before) {
+        p->before.push_back(nullptr);
+        if (!prepareHelper(text, p->before.back()))
+            return nullptr;
+    }
+    if (!p->stmt.serialOf.empty() && !prepareHelper(p->stmt.serialOf, p->serialOf))
+        return nullptr;
     int n = sqlite3_column_count(p->st) - (p->stmt.hiddenRowid ? 1 : 0);
     for (int i = 0; i < n; i++) {
         IxColumn c;
@@ -281,12 +300,10 @@ void changed(const IxPrepared& p, sqlite3_int64 total) {
     sqlca.sqlerrd[2] = rows > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rows);
     if (p.stmt.kind == SQ_INSERT && rows > 0)
         sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_last_insert_rowid(ixConn.db));
-    if (p.stmt.kind == SQ_INSERT && rows > 0 && !p.stmt.serialOf.empty()) {
-        sqlite3_stmt* q = nullptr;
-        if (sqlite3_prepare_v2(ixConn.db, p.stmt.serialOf.c_str(), -1, &q, nullptr) == SQLITE_OK &&
-            sqlite3_step(q) == SQLITE_ROW)
-            sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_column_int64(q, 0));
-        sqlite3_finalize(q);
+    if (p.stmt.kind == SQ_INSERT && rows > 0 && p.serialOf) {
+        if (sqlite3_step(p.serialOf) == SQLITE_ROW)
+            sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_column_int64(p.serialOf, 0));
+        sqlite3_reset(p.serialOf);
     }
     if ((p.stmt.kind == SQ_INSERT || p.stmt.kind == SQ_UPDATE || p.stmt.kind == SQ_DELETE) &&
         rows == 0)
@@ -314,10 +331,12 @@ int ixRun(IxPrepared& p, sqlda* use, sqlda* into) {
     sqlite3_int64 total = 0;
     for (int tries = 0;; tries++) {
         sqlite3_reset(p.st);
-        for (const std::string& before : p.stmt.before) {
-            rc = ixWaitExec(ixConn.db, before.c_str());
-            if (rc != SQLITE_OK)
-                return ixSqliteError(ixConn.db, rc);
+        for (sqlite3_stmt* before : p.before) {
+            rc = ixWaitStep(ixConn.db, before);
+            int code = rc == SQLITE_DONE ? 0 : ixSqliteError(ixConn.db, rc);
+            sqlite3_reset(before);
+            if (code != 0)
+                return code;
         }
         rc = ixBindUse(p, use);
         if (rc != 0)

@@ -23,6 +23,11 @@ struct IxPrepared {
     IxStatement stmt;
     sqlite3_stmt* st = nullptr;
     std::vector<IxColumn> columns;  // without a hidden rowid
+    // stmt.before, prepared once and stepped before each run: a statement
+    // that finds its work done (IF NOT EXISTS) prepares to nothing, and
+    // SQLite prepares it again by itself when the schema changed since.
+    std::vector<sqlite3_stmt*> before;
+    sqlite3_stmt* serialOf = nullptr;  // stmt.serialOf, prepared as before is
     // The statement reads or writes the database itself, not only
     // temporary tables (a report's sort table): it takes the database's
     // snapshot.
@@ -36,7 +41,12 @@ struct IxPrepared {
     IxPrepared() = default;
     IxPrepared(const IxPrepared&) = delete;
     IxPrepared& operator=(const IxPrepared&) = delete;
-    ~IxPrepared() { sqlite3_finalize(st); }
+    ~IxPrepared() {
+        sqlite3_finalize(st);
+        sqlite3_finalize(serialOf);
+        for (sqlite3_stmt* b : before)
+            sqlite3_finalize(b);
+    }
 };
 
 // The statements kept: Python's sqlite3 module keeps as many.

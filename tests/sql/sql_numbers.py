@@ -9,7 +9,9 @@ Covered: integer quotients (a decimal; a zero divisor is -1202 and changes
 nothing, UNLOAD keeps its file; after LIMIT and OFFSET an integer), an infinite or NaN FLOAT into a DECIMAL
 column (-1226), tables made with the sqlite3 shell (DECIMAL and MONEY
 columns held as floating point: exact or refused with -6380; SERIAL
-columns numbered, SQLERRD[2], also after another process's rows), a
+columns numbered, SQLERRD[2], also after another process's rows, after
+ROLLBACK, another database and schema changes, through LOAD, PREPARE and
+insert cursors), a
 fetched DECIMAL keeping its column's
 scale, host variables of every kind stored into text columns as their 4GL
 assignment writes them (a DECIMAL and a MONEY at their own scale),
@@ -261,6 +263,103 @@ def serials_of_two_processes():
     check("serials of two processes", (proc.returncode, first + out, err), (0, b"1|\n11|\n", b""))
     check("serials of two processes stored", shell("serials2.db", "select id, n from o order by rowid"),
           "1|r\n10|shell\n11|r\n")
+
+
+# The trigger that numbers such a serial is the connection's own and goes
+# with the transaction that made it: after a ROLLBACK the next INSERT (the
+# same text, kept or prepared) makes it again, as it does after another
+# database, CLOSE DATABASE, and a schema change of the program's or of
+# another process's. A number given in work rolled back is not given again.
+# Each line: the serial given (SQLERRD[2]).
+@case
+def serial_trigger_remade():
+    outside_db("remade")
+    outside_db("remade2")
+    with open(os.path.join(WORK, "remade.unl"), "w") as fh:
+        fh.write("0|l1|\n0|l2|\n0|l3|\n")
+    p = Program("remade")
+    n = p.local("n", "CHAR(5)")
+    p.local("st", "ObjectP")
+    p.local("c1", "ObjectP")
+    serial = G("sqlca.sqlerrd[2]")
+
+    def insert(table, name):
+        p.insert("insert into %s (n) values ('%s')" % (table, name), use=0)
+        p.out(serial)
+
+    def execute(name):
+        p.let(n, name)
+        p.using(n)
+        p.execute_stmt("st", use=1)
+        p.out(serial)
+
+    p.database("remade")
+    p.begin()
+    insert("o", "a")
+    p.rollback()
+    insert("o", "b")
+    p.prepare("st", "st", "insert into o (n) values (?)")
+    p.begin()
+    execute("c")
+    p.rollback()
+    for name in ("d", "e"):
+        execute(name)
+    # Two tables, one after the other in a transaction.
+    p.begin()
+    insert("h", "x")
+    insert("o", "f")
+    insert("h", "y")
+    p.rollback()
+    p.load("remade.unl", "|", "insert into h")
+    p.out(G("status"), G("sqlca.sqlerrd[3]"))
+    insert("h", "z")
+    # An insert cursor: its rows rolled back, then put again.
+    p.declare("c1", "c1", "insert into o (n) values (?)", use=0)
+    for work in ("rollback", "commit"):
+        p.begin()
+        p.open("c1")
+        for name in ("p1", "p2"):
+            p.let(n, name)
+            p.using(n)
+            p.put("c1")
+        p.flush("c1")
+        p.out(G("status"), G("sqlca.sqlerrd[3]"))
+        getattr(p, work)()
+    # Another file with tables of the same names numbers its own.
+    p.database("remade2")
+    insert("o", "g")
+    p.execute("close database")
+    p.database("remade")
+    insert("o", "h")
+    p.prepare("st", "st", "insert into o (n) values (?)")
+    execute("i")
+    p.execute("create index oi on o (n)")
+    insert("o", "j")
+    p.wait()
+    insert("o", "k")
+    execute("l")
+    proc = subprocess.Popen([sqlrun.RUNNER, assemble_text(p.name, p.listing())], cwd=WORK,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=tovtest.environment(), text=True)
+    first = [proc.stdout.readline() for _ in range(16)]
+    shell("remade.db", "alter table o add column extra integer; create index hn on h (n);")
+    out, err = proc.communicate("go\n", timeout=60)
+    check("serial trigger remade", (proc.returncode, "".join(first) + out, err), (0, (
+        "1|\n2|\n3|\n4|\n5|\n"           # ROLLBACK, then the same texts again
+        "100|\n6|\n101|\n0|3|\n105|\n"  # two tables, a LOAD
+        "0|2|\n0|2|\n"                   # an insert cursor
+        "1|\n11|\n12|\n13|\n"            # another database and back, an index
+        "14|\n15|\n"), ""))               # a column and an index of another process
+    check("serials remade stored", shell("remade.db", "select group_concat(id || n, ' ')"
+                                                      " from (select id, n from o order by rowid)"),
+          "2b 4d 5e 9p1 10p2 11h 12i 13j 14k 15l\n")
+    check("serials remade stored in h", shell("remade.db", "select group_concat(id || n, ' ')"
+                                                           " from (select id, n from h order by rowid)"),
+          "102l1 103l2 104l3 105z\n")
+    check("serials of the other file", shell("remade2.db", "select id, n from o"), "1|g\n")
+    check("no trigger kept in the files", [shell(db, "select count(*) from sqlite_master"
+                                                     " where type = 'trigger'")
+                                           for db in ("remade.db", "remade2.db")], ["0\n", "0\n"])
 
 
 # --- a fetched DECIMAL keeps its column's scale --------------------------------------------
