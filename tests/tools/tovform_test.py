@@ -195,6 +195,10 @@ ERRORS = [
     ("screen fields without attributes",
      HEAD + "ATTRIBUTES\nb = formonly.b;\n", 3,
      [(10000, -2975, ("a",)), (10000, -2975, ("c",))], True),
+    # In a longer source they follow its last line.
+    ("screen fields without attributes in a long source",
+     HEAD + "ATTRIBUTES\nb = formonly.b;\n" + "-- a comment\n" * 10000, 3,
+     [(10009, -2975, ("a",)), (10009, -2975, ("c",))], True),
     ("a tag on two screens, an occurrence left of the first, delimiters too long",
      "DATABASE FORMONLY\nSCREEN\n{\n    [a ]\n [a ]\n}\nSCREEN\n{\n[a ]\n}\nATTRIBUTES\n"
      "a = formonly.a;\nINSTRUCTIONS\nDELIMITERS \"" + "<" * 4080 + "\"\n", 2,

@@ -620,9 +620,12 @@ static void yyerror(const YYLTYPE*, ParseState*, const char*) {
     msgInternalError("bison.reco", 271);
 }
 
-Node* parseFormFile(const char* file, NodeArena& arena) {
+Node* parseFormFile(const char* file, NodeArena& arena, int* lines) {
     ParseState st;
-    if (!st.scanner.open(file))
+    bool opened = st.scanner.open(file);
+    if (lines != nullptr)
+        *lines = st.scanner.sourceLines;
+    if (!opened)
         return nullptr;
     st.file = CSymbol::uniqueStr(file);
     nodeArenaSet(&arena);

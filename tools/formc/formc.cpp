@@ -15,26 +15,6 @@
 #include "tools/formc/build.h"
 #include "tools/formc/parser.h"
 
-namespace {
-
-// The number of lines of the source (the last one without a newline
-// counts too).
-int sourceLines(const char* path) {
-    FILE* f = fopen(path, "r");
-    if (f == nullptr)
-        return 0;
-    int lines = 0, c, last = '\n';
-    while ((c = getc(f)) != EOF) {
-        if (c == '\n')
-            lines++;
-        last = c;
-    }
-    fclose(f);
-    return last == '\n' ? lines : lines + 1;
-}
-
-}  // namespace
-
 // All records are tested before any is numbered: numbering overwrites the
 // array counts that the test reads.
 void formcCompleteRecords(Form& form) {
@@ -63,7 +43,8 @@ namespace {
 
 int compile(const std::string& source, const std::string& output, const char* dbPath, bool silent) {
     NodeArena arena;
-    Node* root = parseFormFile(source.c_str(), arena);
+    int lines = 0;
+    Node* root = parseFormFile(source.c_str(), arena, &lines);
     if (root == nullptr || errCount() > 0) {
         errDump();
         return 1;
@@ -83,7 +64,7 @@ int compile(const std::string& source, const std::string& output, const char* db
         return 2;
     }
     formcCompleteRecords(form);
-    int after = std::max(FORMC_LINE_AFTER_SOURCE, sourceLines(source.c_str()) + 1);
+    int after = std::max(FORMC_LINE_AFTER_SOURCE, lines + 1);
     for (ScreenField* sf = form.screenFields; sf != nullptr; sf = sf->next)
         if (sf->used == 0)
             nodeErrorAt({after, source.c_str()}, FORMC_ERR_UNUSED_TAG, sf->name.get());

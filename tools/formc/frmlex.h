@@ -16,6 +16,7 @@ class FrmLex : public CLex {
 public:
     int tokenLine = 0;    // line on which the last token began
     int commentLine = 0;  // line of the "{" of the comment being skipped
+    int sourceLines = 0;  // lines of the file read (the last one without a newline counts too)
 
     FrmLex();
     ~FrmLex();

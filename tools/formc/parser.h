@@ -10,7 +10,8 @@
 // Parses the file into nodes of the arena: the root node, or null when
 // the parse failed. Syntax errors are stored in the error list; within
 // ATTRIBUTES the parse goes on at the next field, elsewhere it ends.
-Node* parseFormFile(const char* file, NodeArena& arena);
+// lines, when given, receives the number of lines of the file.
+Node* parseFormFile(const char* file, NodeArena& arena, int* lines = nullptr);
 
 // The 98 keywords, sorted, with their tokens; ends with a row of token 0.
 const CLex::Reserved* formKeywordTable();
