@@ -1,0 +1,84 @@
+// The statement steps of ixRewrite (ixdialect.h) and what their files
+// share. ixdialect.cpp runs the steps in their order and rewrites SELECT;
+// ixspecial.cpp takes the statements the adapter carries out itself;
+// ixchange.cpp INSERT, UPDATE and DELETE; ixcreate.cpp CREATE TABLE,
+// TRUNCATE and whatever else passes to SQLite; ixalter.cpp ALTER TABLE,
+// the INDEX statements and RENAME.
+//
+// A step changes only what is written for the tokens (IxTok::out): the
+// tokens and their positions (sig) stay as they were given.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "sql/informix/ixdialect.h"
+#include "sql/informix/ixrewrite.h"
+
+// The columns of the tables a statement names: the values and the
+// arithmetic pass read the same table, which the catalog is asked for
+// once. The columns given stay as they are until the next question.
+class IxTables {
+public:
+    // The columns are kept in room (whose columns are those of another
+    // statement's tables, or none: the catalog's replace them).
+    IxTables(const IxCatalog& catalog, std::vector<IxTableColumn>& room)
+        : catalog_(catalog), columns_(room) {}
+    // The columns of a table (none for an unknown one), and the position
+    // of its serial column (-1 for none).
+    const std::vector<IxTableColumn>& columns(const std::string& table, int& serial) {
+        if (!asked_ || table != name_) {
+            asked_ = true;
+            name_ = table;
+            serial_ = -1;
+            if (!catalog_.table || !catalog_.table(table, columns_, serial_))
+                columns_.clear();
+        }
+        serial = serial_;
+        return columns_;
+    }
+
+private:
+    const IxCatalog& catalog_;
+    bool asked_ = false;
+    std::string name_;
+    std::vector<IxTableColumn>& columns_;
+    int serial_ = -1;
+};
+
+// A table name at sig[k] (owner.table too); k moves past it.
+std::string ixTableName(const IxToks& toks, const IxSig& sig, size_t& k);
+
+// --- the steps -----------------------------------------------------------------------
+
+// DATABASE, CREATE/CLOSE/DROP DATABASE, SET LOCK MODE, BEGIN/COMMIT/
+// ROLLBACK WORK and the statements that change nothing in SQLite: out
+// says what the adapter does (anything after the statement's own words is
+// an error of the statement). False for the other statements.
+bool ixSpecialStatement(const IxToks& toks, const IxSig& sig, IxStatement& out);
+// INSERT: the values stored into typed columns and the serial.
+void ixInsertStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog,
+                       IxTables& tables);
+// UPDATE and DELETE: the values of UPDATE, and WHERE CURRENT OF a cursor
+// as the rowid of its row.
+void ixChangeStatement(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCatalog& catalog,
+                       IxTables& tables);
+// The schema statements and whatever else passes to SQLite.
+void ixOtherStatement(IxToks& toks, const IxSig& sig, IxStatement& out);
+// The schema statements of the adapter's own or rewritten for SQLite;
+// false for the others.
+bool ixSchemaStatement(IxToks& toks, const IxSig& sig, IxStatement& out);
+
+// --- column and table definitions (CREATE TABLE, ALTER TABLE) ------------------------
+
+// Rewrites the type phrase of a column definition starting at sig[k];
+// returns true for a SERIAL column (only the first of a table is one).
+bool ixTypePhrase(IxToks& toks, const IxSig& sig, size_t k, size_t end, bool allowSerial,
+                  std::string& serialStart);
+// The words that begin a constraint of a column or table definition.
+bool ixConstraintStart(const IxToks& toks, const IxSig& sig, size_t k);
+// The constraints of one element [from, to): a name written after its
+// constraint ("UNIQUE (a) CONSTRAINT u") goes before it, DISTINCT is
+// UNIQUE, and a DEFAULT of TODAY becomes an expression SQLite takes.
+void ixConstraints(IxToks& toks, const IxSig& sig, size_t from, size_t to);
