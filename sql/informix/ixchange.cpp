@@ -291,19 +291,7 @@ void updateValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
     if (columns.empty())
         return;
     // The assignments end at the WHERE of depth 0.
-    size_t end = sig.size();
-    int depth = 0;
-    for (size_t j = k + 1; j < sig.size(); j++) {
-        const Tok& t = toks[sig[j]];
-        if (ixIsPunct(t, "("))
-            depth++;
-        else if (ixIsPunct(t, ")"))
-            depth--;
-        else if (depth == 0 && ixIsWord(t, "WHERE")) {
-            end = j;
-            break;
-        }
-    }
+    size_t end = ixOuterWord(toks, sig, k + 1, "WHERE");
     size_t j = k + 1;
     while (j < end) {
         if (ixIsPunct(toks[sig[j]], "(")) {

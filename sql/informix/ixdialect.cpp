@@ -186,18 +186,9 @@ void selectStatement(IxToks& toks, const IxSig& sig, IxStatement& out) {
     if (!out.hiddenRowid)
         return;
     // ", rowid" before the FROM of the outer select.
-    int depth = 0;
-    for (size_t k = 1; k < sig.size(); k++) {
-        const Tok& t = toks[sig[k]];
-        if (ixIsPunct(t, "("))
-            depth++;
-        else if (ixIsPunct(t, ")"))
-            depth--;
-        else if (depth == 0 && ixIsWord(t, "FROM")) {
-            toks[sig[k]].out = ", rowid " + toks[sig[k]].out;
-            break;
-        }
-    }
+    size_t from = ixOuterWord(toks, sig, 1, "FROM");
+    if (from < sig.size())
+        toks[sig[from]].out = ", rowid " + toks[sig[from]].out;
 }
 
 // The words that end a list of tables (FROM a x, b y).
@@ -339,6 +330,20 @@ private:
 };
 
 }  // namespace
+
+size_t ixOuterWord(const IxToks& toks, const IxSig& sig, size_t k, IxWord w) {
+    int depth = 0;
+    for (; k < sig.size(); k++) {
+        const Tok& t = toks[sig[k]];
+        if (ixIsPunct(t, "("))
+            depth++;
+        else if (ixIsPunct(t, ")"))
+            depth--;
+        else if (depth == 0 && ixIsWord(t, w))
+            break;
+    }
+    return k;
+}
 
 void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catalog) {
     out = IxStatement();

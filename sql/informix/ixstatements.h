@@ -49,6 +49,9 @@ private:
 
 // A table name at sig[k] (owner.table too); k moves past it.
 std::string ixTableName(const IxToks& toks, const IxSig& sig, size_t& k);
+// The first position from k of word w outside the parentheses opened
+// after k, or sig.size().
+size_t ixOuterWord(const IxToks& toks, const IxSig& sig, size_t k, IxWord w);
 
 // --- the steps -----------------------------------------------------------------------
 
