@@ -68,6 +68,15 @@ void fitExpression(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_
     toks[sig[to - 1]].out += ", " + args + ")";
 }
 
+// The number (from 1) of the parameter at token index i: the "?" up to it.
+int paramOrdinal(const IxToks& toks, size_t i) {
+    int ordinal = 0;
+    for (size_t j = 0; j <= i; j++)
+        if (toks[j].kind == Tok::Param)
+            ordinal++;
+    return ordinal;
+}
+
 // A value stored into a column: a parameter's column is noted, a literal
 // is turned into the column's stored form.
 void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t from, size_t to,
@@ -85,10 +94,7 @@ void columnValue(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t 
     if (time && v.kind == Tok::Word && !ixIsWord(v, "NULL"))
         return fitExpression(toks, sig, from, to, column);  // TODAY, CURRENT, a column
     if (v.kind == Tok::Param) {
-        int ordinal = 0;
-        for (size_t i = 0; i <= sig[from]; i++)
-            if (toks[i].kind == Tok::Param)
-                ordinal++;
+        int ordinal = paramOrdinal(toks, sig[from]);
         if (ordinal >= 1 && static_cast<size_t>(ordinal) <= out.paramTypes.size())
             out.paramTypes[static_cast<size_t>(ordinal - 1)] = column.type;
     } else if ((v.kind == Tok::String || v.kind == Tok::Quoted || v.kind == Tok::Number) &&
@@ -253,11 +259,7 @@ void insertValues(std::vector<Tok>& toks, const std::vector<size_t>& sig, IxStat
                 continue;
             }
             if (v.kind == Tok::Param) {
-                int ordinal = 0;
-                for (size_t j = 0; j <= sig[from]; j++)
-                    if (toks[j].kind == Tok::Param)
-                        ordinal++;
-                out.serialParam = ordinal;
+                out.serialParam = paramOrdinal(toks, sig[from]);
                 continue;
             }
         }
