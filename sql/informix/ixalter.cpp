@@ -327,9 +327,7 @@ bool ixDropColumnConstraint(std::string& column, const std::string& name) {
             end++;
         }
         ixClear(toks, sig, k, end);
-        column.clear();
-        for (const Tok& t : toks)
-            column += t.out;
+        column = ixWritten(toks);
         return true;
     }
     return false;
