@@ -4,6 +4,7 @@
 
 #include "sql/informix/ixstatements.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,9 +31,7 @@ SqlColType declaredType(const std::vector<Tok>& toks, const std::vector<size_t>&
         end++;
     }
     SqlColType t{-1, 0};
-    std::string phrase;
-    for (size_t k = from + 1; k < end && k < to; k++)
-        phrase.append(k > from + 1 ? " " : "").append(toks[sig[k]].text);
+    std::string phrase = ixTypeText(toks, sig, from + 1, std::min(end, to));
     if (!sqlParseDeclType(phrase.c_str(), t))
         t = {-1, 0};
     return t;

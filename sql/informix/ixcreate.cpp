@@ -163,9 +163,7 @@ bool ixTypePhrase(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t
     }
     if (stop > end)
         stop = end;
-    std::string phrase;
-    for (size_t j = k; j < stop; j++)
-        phrase.append(j > k ? " " : "").append(toks[sig[j]].text);
+    std::string phrase = ixTypeText(toks, sig, k, stop);
     std::string text;
     if (serial) {
         std::vector<Tok> sub = ixTokens(phrase);
@@ -183,6 +181,13 @@ bool ixTypePhrase(std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t
     ixClear(toks, sig, k, stop);
     toks[sig[k]].out = text;
     return serial;
+}
+
+std::string ixTypeText(const IxToks& toks, const IxSig& sig, size_t from, size_t to) {
+    std::string text;
+    for (size_t k = from; k < to; k++)
+        text.append(k > from ? " " : "").append(toks[sig[k]].text);
+    return text;
 }
 
 bool ixConstraintStart(const std::vector<Tok>& toks, const std::vector<size_t>& sig, size_t k) {

@@ -79,6 +79,9 @@ bool ixSchemaStatement(IxToks& toks, const IxSig& sig, IxStatement& out);
 // returns true for a SERIAL column (only the first of a table is one).
 bool ixTypePhrase(IxToks& toks, const IxSig& sig, size_t k, size_t end, bool allowSerial,
                   std::string& serialStart);
+// The words of positions [from, to) as written, one blank between each:
+// a declared type as sqlParseDeclType reads it.
+std::string ixTypeText(const IxToks& toks, const IxSig& sig, size_t from, size_t to);
 // The words that begin a constraint of a column or table definition.
 bool ixConstraintStart(const IxToks& toks, const IxSig& sig, size_t k);
 // The constraints of one element [from, to): a name written after its
