@@ -160,9 +160,7 @@ int ixBind(sqlite3_stmt* st, int i, const sqlvar_struct& v, bool serial) {
             if (decIsNull(&dt.dec))
                 return sqlite3_bind_null(st, i);
             char buf[64];
-            int n = v.sqltype == CDTIMETYPE
-                        ? datetimeToChar(buf, sizeof buf - 1, &dt)
-                        : intervalToChar(buf, sizeof buf - 1, reinterpret_cast<Interval*>(&dt));
+            int n = ixTimeText(dt, v.sqltype == CDTIMETYPE, buf, sizeof buf);
             if (n <= 0)
                 return sqlite3_bind_null(st, i);
             return sqlite3_bind_text(st, i, buf, n, SQLITE_TRANSIENT);

@@ -6,6 +6,7 @@
 
 #include "sql/informix/esql.h"
 #include "sql/sqltypes.h"
+#include "values/datetime.h"
 #include "values/field.h"
 
 // The run-time type of a host variable, for the conversions of the value
@@ -14,6 +15,9 @@ FieldType ixHostType(const sqlvar_struct& v);
 // The most bytes a character column holds, -1 for another column; *clip
 // is set for a CHAR column, which stores its text without trailing blanks.
 int ixCharColumnRoom(const SqlColType& c, bool* clip);
+// The text of a DATETIME (datetime true) or INTERVAL value in its own
+// qualifier, into buf of size bytes: its length, 0 or less for none.
+int ixTimeText(const Datetime& dt, bool datetime, char* buf, int size);
 // A decimal value assigned to a DECIMAL or MONEY column's type: rounded
 // to its scale already; -1226 when its integer digits do not fit.
 int ixFitColumn(Field& value);

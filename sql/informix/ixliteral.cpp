@@ -224,9 +224,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
                 return 0;
             }
             char buf[64];
-            int n = column.type == SQLDTIME
-                        ? datetimeToChar(buf, sizeof buf - 1, &dt)
-                        : intervalToChar(buf, sizeof buf - 1, reinterpret_cast<Interval*>(&dt));
+            int n = ixTimeText(dt, column.type == SQLDTIME, buf, sizeof buf);
             out = ixQuoteString(buf, static_cast<size_t>(n > 0 ? n : 0));
             return 0;
         }

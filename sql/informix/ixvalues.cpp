@@ -183,3 +183,8 @@ int ixFitColumn(Field& value) {
     std::memcpy(value.data, &d, sizeof d);
     return rc;
 }
+
+int ixTimeText(const Datetime& dt, bool datetime, char* buf, int size) {
+    return datetime ? datetimeToChar(buf, size - 1, &dt)
+                    : intervalToChar(buf, size - 1, reinterpret_cast<const Interval*>(&dt));
+}
