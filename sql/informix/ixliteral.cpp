@@ -39,6 +39,13 @@ std::string unquoted(const std::string& literal) {
     return out;
 }
 
+// A literal read as a decimal of every digit, assigned to target's type.
+int assignDecimal(decimal& d, Field& target) {
+    FieldType sft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
+    Field source = {reinterpret_cast<char*>(&d), &sft};
+    return target.assign(&source);
+}
+
 // The stored form of a literal for a SMALLINT, INTEGER, SERIAL, FLOAT or
 // SMALLFLOAT column: the literal read as a number (a quoted one too), then
 // assigned to the column's type.
@@ -51,9 +58,7 @@ int numberLiteral(const std::string& text, Field& target, std::string& out) {
         out = "NULL";
         return 0;
     }
-    FieldType sft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(32, DEC_FLOATING), nullptr, nullptr};
-    Field source = {reinterpret_cast<char*>(&d), &sft};
-    rc = target.assign(&source);
+    rc = assignDecimal(d, target);
     if (rc != 0)
         return rc;
     char buf[40];
@@ -197,10 +202,7 @@ int ixLiteral(const std::string& literal, bool isQuoted, const SqlColType& colum
             int rc = ascToDecimal(&d, text.c_str(), static_cast<int>(text.size()), 0, 0);
             if (rc != 0)
                 return rc;
-            FieldType sft = {TY_DECIMAL, DECIMAL_SIZE, qualDecMake(32, DEC_FLOATING), nullptr,
-                             nullptr};
-            Field source = {reinterpret_cast<char*>(&d), &sft};
-            rc = target.assign(&source);
+            rc = assignDecimal(d, target);
             if (rc == 0)
                 rc = ixFitColumn(target);
             if (rc != 0)
