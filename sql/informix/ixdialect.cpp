@@ -202,7 +202,7 @@ bool tableListEnd(const Tok& t) {
 
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
 // in order (each table once), handed to each a table at a time, for the
-// arithmetic pass: statementTypes gives what it reads of them.
+// arithmetic pass: addStatementTypes gives what it reads of them.
 void statementColumns(const IxToks& toks, const IxSig& sig, IxTables& tables,
                       const std::function<void(const std::vector<IxTableColumn>&)>& each) {
     std::string first;              // the first table's name, when there is one
@@ -243,11 +243,10 @@ void statementColumns(const IxToks& toks, const IxSig& sig, IxTables& tables,
     }
 }
 
-// The columns by name: a name that two tables give with other types has
-// none, and holds its decimals as floating point only where every table
-// holds them so.
-IxColumnTypes statementTypes(const std::vector<IxTableColumn>& columns) {
-    IxColumnTypes types;
+// The columns of a table added by name: a name that two tables give with
+// other types has none, and holds its decimals as floating point only
+// where every table holds them so.
+void addStatementTypes(IxColumnTypes& types, const std::vector<IxTableColumn>& columns) {
     for (const IxTableColumn& c : columns) {
         auto [at, added] = types.try_emplace(c.name, IxColumnInfo{c.type, c.floating});
         IxColumnInfo& known = at->second;
@@ -257,7 +256,6 @@ IxColumnTypes statementTypes(const std::vector<IxTableColumn>& columns) {
             known.type = {-1, 0};
         known.floating = known.floating && c.floating;
     }
-    return types;
 }
 
 // The name at position k as the written text gives it to a reader of its
@@ -295,7 +293,7 @@ public:
         IxToks toks;
         IxSig sig;
         IxTablePositions tables;
-        std::vector<IxTableColumn> columns;  // of the tables the statement names
+        IxTables::Room columns;  // of the tables the statement names
     };
     explicit SpareTokens(const std::string& text)
         : nested_(inUse()), room_(nested_ ? own_ : kept()), text_(text) {
@@ -388,10 +386,10 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
     ixKeywordNames(toks, sig, tables);
     if (bracketed || held.meets({"MATCHES", "TODAY", "USER", "NVL", "DECODE"}))
         ixExpressionWords(toks, sig);
-    if (held.meets({"EXTEND", "UNITS"}))
-        ixTimeArithmetic(toks, sig, tables, catalog);
-    countParams(toks, out);
     IxTables columnsOf(catalog, spare.room().columns);
+    if (held.meets({"EXTEND", "UNITS"}))
+        ixTimeArithmetic(toks, sig, tables, columnsOf);
+    countParams(toks, out);
     auto first = [&](IxWord w) { return !sig.empty() && ixIsWord(toks[sig[0]], w); };
     if (first("SELECT"))
         selectStatement(toks, sig, out);
@@ -417,12 +415,12 @@ void ixRewrite(const std::string& text, IxStatement& out, const IxCatalog& catal
                                            [](const IxTableColumn& c) { return c.floating; });
     });
     if (!floating && !ixMayCompute(out.sql))
-        return;                          // as it is
-    std::vector<IxTableColumn> columns;  // of every table, in turn
-    statementColumns(toks, sig, columnsOf, [&](const std::vector<IxTableColumn>& more) {
-        columns.insert(columns.end(), more.begin(), more.end());
+        return;           // as it is
+    IxColumnTypes types;  // of every table, in turn
+    statementColumns(toks, sig, columnsOf, [&](const std::vector<IxTableColumn>& columns) {
+        addStatementTypes(types, columns);
     });
-    IxArith arith = ixExactArith(out.sql, statementTypes(columns));
+    IxArith arith = ixExactArith(out.sql, types);
     if (arith.tooDeep) {
         out.error = IX_ERR_SYNTAX;
         out.errorText = "expressions nested more than " + std::to_string(IX_ARITH_DEPTH) + " deep";

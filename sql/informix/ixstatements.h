@@ -16,37 +16,6 @@
 #include "sql/informix/ixdialect.h"
 #include "sql/informix/ixrewrite.h"
 
-// The columns of the tables a statement names: the values and the
-// arithmetic pass read the same table, which the catalog is asked for
-// once. The columns given stay as they are until the next question.
-class IxTables {
-public:
-    // The columns are kept in room (whose columns are those of another
-    // statement's tables, or none: the catalog's replace them).
-    IxTables(const IxCatalog& catalog, std::vector<IxTableColumn>& room)
-        : catalog_(catalog), columns_(room) {}
-    // The columns of a table (none for an unknown one), and the position
-    // of its serial column (-1 for none).
-    const std::vector<IxTableColumn>& columns(const std::string& table, int& serial) {
-        if (!asked_ || table != name_) {
-            asked_ = true;
-            name_ = table;
-            serial_ = -1;
-            if (!catalog_.table || !catalog_.table(table, columns_, serial_))
-                columns_.clear();
-        }
-        serial = serial_;
-        return columns_;
-    }
-
-private:
-    const IxCatalog& catalog_;
-    bool asked_ = false;
-    std::string name_;
-    std::vector<IxTableColumn>& columns_;
-    int serial_ = -1;
-};
-
 // A table name at sig[k] (owner.table too); k moves past it.
 std::string ixTableName(const IxToks& toks, const IxSig& sig, size_t& k);
 // The first position from k of word w outside the parentheses opened
