@@ -1,9 +1,9 @@
 // What the steps of the statement rewrite (ixRewrite, ixdialect.h) share:
 // the tokens of the statement with what is written for each, and the
-// helpers that read and change them. The steps live in ixdialect.cpp (the
-// statements and the schema), ixnames.cpp (names), ixtime.cpp (DATETIME
-// and INTERVAL words) and ixwords.cpp (the server's other words inside
-// expressions).
+// helpers that read and change them. The steps live in ixdialect.cpp and
+// the files ixstatements.h names (the statements and the schema),
+// ixnames.cpp (names), ixtime.cpp (DATETIME and INTERVAL words) and
+// ixwords.cpp (the server's other words inside expressions).
 //
 // A position k counts the significant tokens (sig[k] is its index in the
 // token list): blanks and comments are not counted.
