@@ -2,7 +2,11 @@
 // screens and their converted lines, the screen fields found in the screen
 // text, the form fields bound to database columns or declared FORMONLY,
 // screen records, field attributes, key labels and delimiters. Columns are
-// resolved in the schema of the form's database.
+// resolved in the schema of the form's database. The walk is divided by
+// job: the dispatch and the sections (build.cpp), screen lines and their
+// fields (screenlines.cpp), screen records (records.cpp), database columns
+// (columns.cpp) and the fields and attributes of ATTRIBUTES
+// (attributes.cpp); nodetext.h reads the token texts for all of them.
 #pragma once
 
 #include <memory>
