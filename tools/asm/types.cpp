@@ -23,19 +23,24 @@ int Assembler::parseType(Module& m, const std::vector<Token>& t, size_t& i) {
     if (i >= t.size())
         fail("a type is expected");
     std::string w = t[i++].text;
+    // The items of a list after its "(", separated by blanks or commas, up
+    // to and past the ")".
+    auto items = [&](auto&& item) {
+        while (i < t.size() && !is(t[i], ")")) {
+            if (is(t[i], ",")) {
+                i++;
+                continue;
+            }
+            item();
+        }
+        if (i >= t.size())
+            fail("missing )");
+        i++;
+    };
     auto paren = [&](std::vector<long long>& args) {
         if (i < t.size() && is(t[i], "(")) {
             i++;
-            while (i < t.size() && !is(t[i], ")")) {
-                if (is(t[i], ",")) {
-                    i++;
-                    continue;
-                }
-                args.push_back(num(t[i++]));
-            }
-            if (i >= t.size())
-                fail("missing )");
-            i++;
+            items([&] { args.push_back(num(t[i++])); });
         }
     };
     std::vector<long long> a;
@@ -78,18 +83,11 @@ int Assembler::parseType(Module& m, const std::vector<Token>& t, size_t& i) {
         if (i >= t.size() || !is(t[i], "("))
             fail("RECORD(name type, ...)");
         i++;
-        while (i < t.size() && !is(t[i], ")")) {
-            if (is(t[i], ",")) {
-                i++;
-                continue;
-            }
+        items([&] {
             std::string mn = t[i++].text;
             int mt = parseType(m, t, i);
             e.members.push_back({mt, mn});
-        }
-        if (i >= t.size())
-            fail("missing )");
-        i++;
+        });
     } else if (w == "ARRAY") {
         e.code = TY_ARRAY;
         if (i + 3 >= t.size() || !is(t[i], "[") || !is(t[i + 2], "]") || !is(t[i + 3], "OF"))
