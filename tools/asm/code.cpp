@@ -8,6 +8,17 @@
 
 namespace tovasm {
 
+namespace {
+
+// The bytes an instruction takes: a "byte" line its bytes, any other its
+// opcode and operand.
+int instrSize(const Instr& in) {
+    return in.mnemonic == "byte" ? int(in.raw.size())
+                                 : 1 + operandSize(opcodeTable[in.opcode].form);
+}
+
+}  // namespace
+
 int Assembler::findOpcode(const std::string& mn, bool wide) {
     int first = -1;
     for (int op = 0; op < OPCODE_COUNT; op++) {
@@ -174,8 +185,7 @@ std::vector<uint8_t> Assembler::assembleCode(Module& m, Function& f) {
         int off = 0;
         for (auto& in : f.code) {
             in.offset = off;
-            off += in.mnemonic == "byte" ? int(in.raw.size())
-                                         : 1 + operandSize(opcodeTable[in.opcode].form);
+            off += instrSize(in);
         }
         f.labels["$end"] = f.code.size();
         bool changed = false;
@@ -198,8 +208,7 @@ std::vector<uint8_t> Assembler::assembleCode(Module& m, Function& f) {
     }
     int size = 0;
     for (auto& in : f.code)
-        size = in.offset + (in.mnemonic == "byte" ? int(in.raw.size())
-                                                  : 1 + operandSize(opcodeTable[in.opcode].form));
+        size = in.offset + instrSize(in);
     Out out;
     for (auto& in : f.code) {
         lineNo_ = in.line;
@@ -209,7 +218,7 @@ std::vector<uint8_t> Assembler::assembleCode(Module& m, Function& f) {
         }
         const OpcodeInfo& info = opcodeTable[in.opcode];
         out.u8(unsigned(in.opcode));
-        int next = in.offset + 1 + operandSize(info.form);
+        int next = in.offset + instrSize(in);
         long long jump = in.isJump ? targetOffset(f, in.label, size) - next : 0;
         switch (info.form) {
             case OF_none:
