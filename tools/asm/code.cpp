@@ -10,6 +10,9 @@ namespace tovasm {
 
 namespace {
 
+// The forms whose operand is the 16-bit one of a short/long pair.
+bool wideForm(OperandForm f) { return f == OF_u16 || f == OF_s16jump; }
+
 // The bytes an instruction takes: a "byte" line its bytes, any other its
 // opcode and operand.
 int instrSize(const Instr& in) {
@@ -26,8 +29,7 @@ int Assembler::findOpcode(const std::string& mn, bool wide) {
             continue;
         if (first < 0)
             first = op;
-        OperandForm f = opcodeTable[op].form;
-        bool isWide = f == OF_u16 || f == OF_s16jump;
+        bool isWide = wideForm(opcodeTable[op].form);
         bool pair = op + 1 < OPCODE_COUNT && mn == opcodeTable[op + 1].mnemonic;
         bool pairWithPrev = op > 0 && mn == opcodeTable[op - 1].mnemonic;
         if (!pair && !pairWithPrev)
@@ -177,8 +179,7 @@ std::vector<uint8_t> Assembler::assembleCode(Module& m, Function& f) {
         in.opcode = findOpcode(mn, in.wide);
         if (in.opcode < 0)
             fail("no form of " + mn);
-        in.wide =
-            opcodeTable[in.opcode].form == OF_u16 || opcodeTable[in.opcode].form == OF_s16jump;
+        in.wide = wideForm(opcodeTable[in.opcode].form);
     }
     // Layout with widening of jumps that do not fit 8 bits.
     for (int pass = 0; pass < 100; pass++) {
