@@ -163,6 +163,13 @@ struct Module {
         calls.push_back({name, nArgs, nRets});
         return int(calls.size() - 1);
     }
+    // The first call row of a name, -1 for none.
+    int callOf(const std::string& name) const {
+        for (size_t i = 0; i < calls.size(); i++)
+            if (std::get<0>(calls[i]) == name)
+                return int(i);
+        return -1;
+    }
 };
 
 struct FileItem {

@@ -68,11 +68,7 @@ void Assembler::emitModule(Out& out, Module& m) {
             if (w.action == WA_CALL) {
                 lineNo_ = w.line;
                 auto known = countsOf(w.target);
-                bool found = false;
-                for (auto& [n, a, r] : m.calls)
-                    if (n == w.target)
-                        found = true;
-                if (!found)
+                if (m.callOf(w.target) < 0)
                     m.callRow(w.target, 0, known ? known->second : 0);
             }
     out.u8(1);
@@ -171,12 +167,7 @@ void Assembler::emitFunction(Out& out, Module& m, Function& f, const std::vector
             lineNo_ = w.line;
             long long arg = 0;
             if (w.action == WA_CALL) {
-                arg = -1;
-                for (size_t i = 0; i < m.calls.size(); i++)
-                    if (std::get<0>(m.calls[i]) == w.target) {
-                        arg = (long long)i;
-                        break;
-                    }
+                arg = m.callOf(w.target);
             } else if (w.action == WA_GOTO) {
                 if (!f.labels.count(w.target))
                     fail("unknown label '" + w.target + "'");
