@@ -293,12 +293,9 @@ void FormBuild::attribute(Node* node) {
                                   : (std::string(f.options.get()) + "^" + item).c_str());
             break;
         }
-        case K::attrKey: {
-            int code = formKeyCode(textOf(node->child(0)));
-            if (code != 0)
-                new KeyLabel(f.keyLabels, code, Ident(textOf(node->child(1))));
+        case K::attrKey:
+            formKeyLabel(f.keyLabels, node);
             break;
-        }
         case K::attrWidth:
             f.width = static_cast<uint16_t>(smallNumber(node->first));
             for (Entry& e : f.entries)

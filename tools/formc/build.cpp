@@ -68,12 +68,9 @@ void FormBuild::build(Node* node) {
                 form.delimiters = Ident(d);
             return;
         }
-        case K::keyLabel: {
-            int code = formKeyCode(textOf(node->child(0)));
-            if (code != 0)
-                new KeyLabel(form.keyLabels, code, Ident(textOf(node->child(1))));
+        case K::keyLabel:
+            formKeyLabel(form.keyLabels, node);
             return;
-        }
         case K::screenRecord:
         case K::screenArray:
             screenRecord(node);

@@ -95,3 +95,7 @@ private:
 // The 4GL key code of a key name (KEYS section, KEY attribute), 0 for an
 // unknown name.
 int formKeyCode(const char* name);
+
+// Adds the label of a KEYS row or a KEY attribute (key name, label) to a
+// list; an unknown key name adds nothing.
+void formKeyLabel(KeyLabel*& list, const Node* node);
