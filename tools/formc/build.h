@@ -87,6 +87,8 @@ private:
     ScreenRecord* formonlyRecord();
     void appendFormField(const Ident& name, ScreenRecord* owner);
     void addTo(FormField*& list, Members& index, FormField* item);
+    // Appends a member of a name, showing a screen field, to a record.
+    void newMember(ScreenRecord* owner, const Ident& name, ScreenField* sf);
     FormField* findMember(const ScreenRecord* record, const Ident& name);
     void addEntry(const Ident& name, int column, int width, int line, int screenIndex,
                   const Node* at);

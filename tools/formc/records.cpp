@@ -108,10 +108,7 @@ void FormBuild::member(Node* node) {
 void FormBuild::addMember(const Ident& name, ScreenField* sf, const Node* at) {
     if (record == nullptr || sf == nullptr)
         return;
-    FormField* m = new FormField(name);
-    m->screenField = sf;
-    m->screenRecord = record;
-    addTo(record->members, members[record], m);
+    newMember(record, name, sf);
     int entries = sf->entryCount();
     if (record->rows == 0)
         record->rows = static_cast<int16_t>(entries);
@@ -144,10 +141,13 @@ void FormBuild::appendFormField(const Ident& name, ScreenRecord* owner) {
     FormField* ff = new FormField(name);
     ff->screenField = field;
     addTo(form.formFields, formFields, ff);
-    if (owner != nullptr) {
-        FormField* m = new FormField(name);
-        m->screenField = field;
-        m->screenRecord = owner;
-        addTo(owner->members, members[owner], m);
-    }
+    if (owner != nullptr)
+        newMember(owner, name, field);
+}
+
+void FormBuild::newMember(ScreenRecord* owner, const Ident& name, ScreenField* sf) {
+    FormField* m = new FormField(name);
+    m->screenField = sf;
+    m->screenRecord = owner;
+    addTo(owner->members, members[owner], m);
 }
