@@ -1,6 +1,7 @@
 // Fields of the ATTRIBUTES section: a screen field bound to a column, to
 // FORMONLY or DISPLAYONLY, and the attributes given to it (flags, colours
 // and their conditions, texts, include lists, options, keys, placement).
+#include <cstring>
 #include <string>
 
 #include "tools/formc/build.h"
@@ -9,15 +10,18 @@
 
 namespace {
 
-// An include item: ":", "|" and "\" would separate or escape, so they are
-// escaped themselves.
-void putItem(std::string& out, const char* text) {
+// Copies a text with a "\" before each of the special characters.
+void putEscaped(std::string& out, const char* text, const char* special) {
     for (const char* p = text; *p != '\0'; p++) {
-        if (*p == ':' || *p == '|' || *p == '\\')
+        if (strchr(special, *p) != nullptr)
             out += '\\';
         out += *p;
     }
 }
+
+// An include item: ":", "|" and "\" would separate or escape, so they are
+// escaped themselves.
+void putItem(std::string& out, const char* text) { putEscaped(out, text, ":|\\"); }
 
 std::string includeText(const Node* valueL) {
     std::string out;
@@ -131,11 +135,7 @@ void condCode(const Node* n, std::string& out) {
 // escaped.
 std::string optionValue(const char* text) {
     std::string out;
-    for (const char* p = text; *p != '\0'; p++) {
-        if (*p == '^' || *p == '\\')
-            out += '\\';
-        out += *p;
-    }
+    putEscaped(out, text, "^\\");
     return out;
 }
 
