@@ -344,6 +344,15 @@ proc tovKeysToRunner {w} {
     bindtags $w [list $w [winfo toplevel $w] [winfo class $w] all]
 }
 
+# An entry that is editable for Tk only so that Tk draws its insertion
+# cursor: its keys go to the runner, and the mouse cannot change its text.
+proc tovRunnerEntry {w} {
+    tovKeysToRunner $w
+    foreach event {<<Paste>> <<PasteSelection>> <<Cut>> <<Clear>> <Button-2> <ButtonRelease-2>} {
+        bind $w $event break
+    }
+}
+
 # The widget of a 4GL window of the current runner (the current window
 # when name is empty).
 proc tovWin {{name ""}} {
@@ -465,10 +474,18 @@ proc TaskConfigure {task key value args} {
     set ::tov($::tov(client),config,$key) $value
 }
 
+# The runner's toplevel comes up and takes the focus; within it the focus
+# goes to a prompt's answer, else stays where it was (the field being
+# edited). A prompt just made is not shown yet: Tk gives it the focus once
+# it is, unless another widget is given the focus before.
 proc TaskSelect {args} {
     set top [tovTop]
     raise $top
-    focus $top
+    if {[winfo exists $top.prompt.a]} {
+        focus $top.prompt.a
+    } else {
+        focus [focus -lastfor $top]
+    }
 }
 
 # The runner waits for a key (sent when gui.local.edit is set).
@@ -698,12 +715,9 @@ proc EntryCreate {name y x len {widget ""} {color White} {b 0} {r 0} {u 0} {n 0}
     if {![winfo exists $w]} {
         entry $w -borderwidth 1 -relief sunken -highlightthickness 1 -highlightcolor blue3 \
             -highlightbackground gray92 -insertofftime 0 -insertwidth 2 -exportselection 0
-        tovKeysToRunner $w
+        tovRunnerEntry $w
         bind $w <Button-1> {%W icursor @%x; break}
         bind $w <ButtonRelease-1> [list tovFieldClick $::tov(client) %W]
-        foreach event {<<Paste>> <<PasteSelection>> <<Cut>> <<Clear>> <Button-2> <ButtonRelease-2>} {
-            bind $w $event break
-        }
         bind $w <Destroy> [list unset -nocomplain ::tovFieldOf(%W)]
         set ::tovFieldOf($w) [tovFieldName $name]
     }
@@ -1236,89 +1250,96 @@ proc tovMenuOptions {m} {
 }
 
 # A menu's lines: its title and options in one line (style "H") or one
-# under the other ("V"), then the comment line; each one line high. A row
-# of options wider than the window is shown in pages, as the terminal
-# does: the page of the highlighted option, with "..." where more options
-# lie before or after it (a click on it goes there).
+# under the other ("V"), then the comment line; each one line high.
+# Options that do not fit in the window (a row wider than it, a column
+# longer than its lines below the menu line) are shown in pages, as the
+# terminal does: the page of the highlighted option, with "..." where
+# more options lie before or after it (a click on it goes there).
 proc tovMenuLayout {m} {
     set ch $::tov(ch)
     set gap $::tov(cw)
-    set window ""
+    set window {}
     if {[info exists ::tovGeom([winfo parent $m])]} {
-        set window [lindex $::tovGeom([winfo parent $m]) 3]
+        set window $::tovGeom([winfo parent $m])
     }
     set options [tovMenuOptions $m]
-    if {$::tov($m,style) eq "V"} {
-        set shown [linsert $options 0 $m.o.title]
-        set row 0
-        set wide 0
-        foreach o $shown {
-            place $o -x 0 -y [expr {$row * $ch}] -height $ch
+    set vertical [expr {$::tov($m,style) eq "V"}]
+    if {$vertical} {
+        # Lines for the title, "..." and the options; the comment line
+        # takes the last one.
+        set lines [lindex $window 2]
+        set y [lindex $::tovGeom($m) 0]
+        set limit [expr {$lines eq "" ? 1e9 : $lines - $y - 1}]
+        set sizes [lrepeat [llength $options] 1]
+        set pages [tovMenuPages $options $sizes $limit 1 1]
+    } else {
+        set cols [lindex $window 3]
+        set limit [expr {$cols eq "" ? 1e9 : $cols * $::tov(cw)}]
+        set sizes {}
+        foreach o $options {
+            lappend sizes [expr {[winfo reqwidth $o] + $gap}]
+        }
+        set pages [tovMenuPages $options $sizes $limit [expr {[winfo reqwidth $m.o.title] + $gap}] \
+            [expr {[winfo reqwidth $m.o.more] + $gap}]]
+    }
+    set page 0
+    foreach p $pages {
+        if {"$m.o.o$::tov($m,current)" in $p} {
+            set page [lsearch -exact $pages $p]
+        }
+    }
+    set ::tov($m,pages) $pages
+    set ::tov($m,page) $page
+    set shown [list $m.o.title]
+    if {$page > 0} {
+        lappend shown $m.o.less
+    }
+    lappend shown {*}[lindex $pages $page]
+    if {$page < [llength $pages] - 1} {
+        lappend shown $m.o.more
+    }
+    set x 0
+    set row 0
+    set wide 0
+    foreach o $shown {
+        place $o -x $x -y [expr {$row * $ch}] -height $ch
+        if {$vertical} {
             incr row
             set wide [expr {max($wide, [winfo reqwidth $o])}]
-        }
-        set rows $row
-    } else {
-        set limit [expr {$window eq "" ? 1e9 : $window * $::tov(cw)}]
-        set pages [tovMenuPages $m $options $limit]
-        set page 0
-        foreach p $pages {
-            if {"$m.o.o$::tov($m,current)" in $p} {
-                set page [lsearch -exact $pages $p]
-            }
-        }
-        set ::tov($m,pages) $pages
-        set ::tov($m,page) $page
-        set shown [list $m.o.title]
-        if {$page > 0} {
-            lappend shown $m.o.less
-        }
-        lappend shown {*}[lindex $pages $page]
-        if {$page < [llength $pages] - 1} {
-            lappend shown $m.o.more
-        }
-        set x 0
-        foreach o $shown {
-            place $o -x $x -y 0 -height $ch
+        } else {
             incr x [expr {[winfo reqwidth $o] + $gap}]
+            set wide $x
         }
-        set wide $x
-        set rows 1
     }
-    # Only what leaves the line is taken off: an option that stays is not
-    # mapped anew (under the pointer that would be a new <Enter>).
+    set rows [expr {$vertical ? $row : 1}]
+    # Only what leaves the menu is taken off: an option that stays is not
+    # mapped anew.
     foreach o [winfo children $m.o] {
         if {$o ni $shown} {
             place forget $o
         }
     }
-    if {$window ne ""} {
-        set wide [expr {max($wide, $window * $::tov(cw))}]
+    if {[lindex $window 3] ne ""} {
+        set wide [expr {max($wide, [lindex $window 3] * $::tov(cw))}]
     }
     place $m.o -x 0 -y 0 -width $wide -height [expr {$rows * $ch}]
     place $m.comment -x 0 -y [expr {$rows * $ch}] -width $wide -height $ch
     place $m -width $wide -height [expr {($rows + 1) * $ch}]
 }
 
-# The pages of a row of options within limit pixels: each starts after the
-# title (and after "..." when options lie before it); a page that does not
-# hold the rest keeps room for "..." after it. Every page holds at least
-# one option.
-proc tovMenuPages {m options limit} {
-    set gap $::tov(cw)
-    set title [expr {[winfo reqwidth $m.o.title] + $gap}]
-    set dots [expr {[winfo reqwidth $m.o.more] + $gap}]
+# The pages of options within limit: pixels of a row, or lines of a
+# column; sizes holds the options' sizes, title and dots those of the
+# title and of "...". Each page starts after the title (and after "..."
+# when options lie before it); a page that does not hold the rest keeps
+# room for "..." after it. Every page holds at least one option.
+proc tovMenuPages {options sizes limit title dots} {
     set pages {}
     while {[llength $options] > 0} {
         set x [expr {$title + ([llength $pages] > 0 ? $dots : 0)}]
-        set rest 0
-        foreach o $options {
-            incr rest [expr {[winfo reqwidth $o] + $gap}]
-        }
+        set rest [tcl::mathop::+ {*}$sizes]
         set end [expr {$x + $rest <= $limit ? $limit : $limit - $dots}]
         set page {}
-        foreach o $options {
-            set w [expr {[winfo reqwidth $o] + $gap}]
+        foreach o $options w $sizes {
             if {[llength $page] > 0 && $x + $w > $end} {
                 break
             }
@@ -1327,6 +1348,7 @@ proc tovMenuPages {m options limit} {
         }
         lappend pages $page
         set options [lrange $options [llength $page] end]
+        set sizes [lrange $sizes [llength $page] end]
     }
     if {$pages eq ""} {
         set pages [list {}]
@@ -1360,8 +1382,10 @@ proc tovMenu {} {
 
 # An option: its text, the menu's style, its event, its help number and
 # its comment. A click chooses it ("nextoption" and the event); the
-# pointer on it moves the highlight there ("menuenter") while the runner
-# waits in the menu.
+# pointer moved onto it moves the highlight there ("menuenter") while the
+# runner waits in the menu. An option that a new page shows under the
+# resting pointer is not taken for one the user pointed at: after a click
+# on "..." the highlight stays where the page change put it.
 proc MenuFieldCreate {text {style H} {event 0} {help 0} {comment ""} args} {
     set m [tovMenu]
     if {$m eq "" || ![string is integer -strict $event]} {
@@ -1373,7 +1397,8 @@ proc MenuFieldCreate {text {style H} {event 0} {help 0} {comment ""} args} {
     button $b -text $text -font $::tov(font) -relief flat -borderwidth 1 -highlightthickness 0 \
         -padx 2 -pady 0 -background gray92 -foreground black -activebackground gray80 \
         -command [list tovMenuChoose $c $m $event]
-    bind $b <Enter> [list tovMenuEnter $c $m $event]
+    bind $b <Motion> [list tovMenuPointer $c $m $event]
+    bind $b <Leave> [list unset -nocomplain ::tov($m,pointer)]
     set ::tov($b,comment) $comment
     tovMenuLayout $m
     if {$event == $::tov($m,current)} {
@@ -1389,8 +1414,15 @@ proc tovMenuChoose {c m event} {
     }
 }
 
-proc tovMenuEnter {c m event} {
-    if {[winfo exists $m] && $::tov($m,active)} {
+# The pointer moved in an option: the highlight goes there once, when
+# the pointer came to it.
+proc tovMenuPointer {c m event} {
+    if {![winfo exists $m] || !$::tov($m,active) ||
+        ([info exists ::tov($m,pointer)] && $::tov($m,pointer) == $event)} {
+        return
+    }
+    set ::tov($m,pointer) $event
+    if {$::tov($m,current) != $event} {
         tovAnswerFor $c "menuenter $event"
     }
 }
@@ -1480,14 +1512,21 @@ proc ButtonSet {key {text ""} args} {
 # A prompt: its kind, its line in the current window, the question, the
 # answer's text, cursor and width. It stands on that line, over what the
 # window shows there, as on the terminal: the toplevel keeps its size.
+# The answer has the focus and shows its cursor where the runner puts it,
+# as a field being edited does; the runner edits it (a click does
+# nothing).
 proc PromptCreate {{kind PromptEdit} {y 0} {question ""} {text ""} {cursor 0} {width 1} args} {
     set top [tovTop]
     set f $top.prompt
     destroy $f
     frame $f -background gray92
     label $f.q -font $::tov(font) -text $question -background gray92 -borderwidth 0 -padx 0 -pady 0
-    entry $f.a -font $::tov(font) -state readonly -readonlybackground white -borderwidth 1 \
-        -highlightthickness 0
+    entry $f.a -font $::tov(font) -background white -borderwidth 1 -highlightthickness 0 \
+        -insertofftime 0 -insertwidth 2 -exportselection 0
+    tovRunnerEntry $f.a
+    foreach event {<Button-1> <B1-Motion> <Double-Button-1> <Triple-Button-1>} {
+        bind $f.a $event break
+    }
     if {[string is integer -strict $width] && $width > 0} {
         $f.a configure -width $width
     }
@@ -1499,6 +1538,7 @@ proc PromptCreate {{kind PromptEdit} {y 0} {question ""} {text ""} {cursor 0} {w
         place $f -in $top.s -x 0 -rely 1.0 -anchor sw -relwidth 1 -height $::tov(ch)
     }
     raise $f
+    focus $f.a
     PromptSet $text $cursor
 }
 
@@ -1511,7 +1551,11 @@ proc PromptSet {{text ""} {cursor 0} args} {
 }
 
 proc PromptDestroy {args} {
-    destroy [tovTop].prompt
+    set top [tovTop]
+    if {[focus -displayof $top] eq "$top.prompt.a"} {
+        focus $top
+    }
+    destroy $top.prompt
 }
 
 # A pull-down list: its rows, a scroll bar when they are more than it
@@ -1723,8 +1767,9 @@ proc tovDumpWidget {f w depth geometry} {
     } elseif {$class eq "Entry"} {
         append line " value=[list [$w get]]"
         if {[info exists ::tov($w,current)]} {
-            append line " current=$::tov($w,current) cursor=[$w index insert]"
+            append line " current=$::tov($w,current)"
         }
+        append line " cursor=[$w index insert]"
     } elseif {$class eq "Listbox"} {
         append line " rows=[list [$w get 0 end]] selected=[list [$w curselection]]"
     } elseif {$class eq "Scrollbar"} {

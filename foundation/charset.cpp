@@ -91,11 +91,22 @@ bool charsetLocaleIsUtf8() {
     return utf8;
 }
 
-namespace {
-
-bool utf8Terminal(FILE* f) {
+bool charsetToUtf8Terminal(FILE* f) {
     static const bool localeUtf8 = charsetLocaleIsUtf8();
     return localeUtf8 && isatty(fileno(f));
+}
+
+namespace {
+
+// The standard streams' answers, asked once (-1: not yet).
+bool standardToUtf8Terminal(FILE* f) {
+    static int answers[2] = {-1, -1};
+    if (f != stdout && f != stderr)
+        return charsetToUtf8Terminal(f);
+    int& answer = answers[f == stderr ? 1 : 0];
+    if (answer < 0)
+        answer = charsetToUtf8Terminal(f) ? 1 : 0;
+    return answer == 1;
 }
 
 bool has8Bit(const char* text, size_t n) {
@@ -107,8 +118,8 @@ bool has8Bit(const char* text, size_t n) {
 
 }  // namespace
 
-bool charsetTerminalText(FILE* f, const char* text, size_t n, std::string& out) {
-    if (!has8Bit(text, n) || !utf8Terminal(f))
+bool charsetTerminalText(bool utf8Terminal, const char* text, size_t n, std::string& out) {
+    if (!utf8Terminal || !has8Bit(text, n))
         return false;
     out.clear();
     out.reserve(n + n / 2);
@@ -118,13 +129,17 @@ bool charsetTerminalText(FILE* f, const char* text, size_t n, std::string& out) 
     return true;
 }
 
-bool charsetWrite(FILE* f, const char* text, size_t n) {
+bool charsetWrite(FILE* f, bool utf8Terminal, const char* text, size_t n) {
     if (n == 0)
         return ferror(f) == 0;
     std::string converted;
-    if (charsetTerminalText(f, text, n, converted))
+    if (charsetTerminalText(utf8Terminal, text, n, converted))
         return fwrite(converted.data(), 1, converted.size(), f) == converted.size();
     return fwrite(text, 1, n, f) == n;
+}
+
+bool charsetWrite(FILE* f, const char* text, size_t n) {
+    return charsetWrite(f, has8Bit(text, n) && standardToUtf8Terminal(f), text, n);
 }
 
 bool charsetPuts(FILE* f, const char* text) { return charsetWrite(f, text, std::strlen(text)); }

@@ -31,15 +31,24 @@ int utf8Decode(const unsigned char* s, size_t n, uint32_t* cp);
 // UTF-8. Only read: the program's own locale stays as it is.
 bool charsetLocaleIsUtf8();
 
-// Writes n bytes of text to the stream f: to a terminal while the user's
-// locale is UTF-8 (read once per process) each character above 127 goes
-// as utf8TermEncode gives it; to anything else (files, pipes) the bytes go
-// as they are. False when the stream failed.
+// Whether text written to the stream f goes to a UTF-8 terminal: the
+// user's locale is UTF-8 (read once per process) and f is a terminal.
+// Asked once where a stream is set up and kept with it: a stream closed
+// and another opened may come back at the same address and descriptor.
+bool charsetToUtf8Terminal(FILE* f);
+// Writes n bytes of text to the stream f: to a UTF-8 terminal (utf8Terminal,
+// as charsetToUtf8Terminal gave it for f) each character above 127 goes as
+// utf8TermEncode gives it; to anything else (files, pipes) the bytes go as
+// they are. False when the stream failed.
+bool charsetWrite(FILE* f, bool utf8Terminal, const char* text, size_t n);
+// The same where f is the standard output or error, settled at their
+// first such write (the run-time never points them elsewhere); another
+// stream is asked each time.
 bool charsetWrite(FILE* f, const char* text, size_t n);
-// The text as charsetWrite sends it to f: true with out holding it when
-// it differs from the bytes given, else false (out untouched).
-bool charsetTerminalText(FILE* f, const char* text, size_t n, std::string& out);
 bool charsetPuts(FILE* f, const char* text);
+// The text as charsetWrite sends it to a stream: true with out holding it
+// when it differs from the bytes given, else false (out untouched).
+bool charsetTerminalText(bool utf8Terminal, const char* text, size_t n, std::string& out);
 
 // What a source text (form, message source) holds.
 enum CharsetSource {

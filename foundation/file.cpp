@@ -229,6 +229,10 @@ int File::readWhole(const char* path, long long maxSize, std::string& out) {
     int fd = openRegular(path, maxSize, size);
     if (fd < 0)
         return -1;
+    return readOpened(fd, size, maxSize, out);
+}
+
+int File::readOpened(int fd, long long size, long long maxSize, std::string& out) {
     out.clear();
     int err = 0;
     try {

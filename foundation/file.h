@@ -98,6 +98,10 @@ public:
     // The whole file into out (as openRegular checks it, a file that grows
     // past maxSize meanwhile included): 0, or -1 with errno set.
     static int readWhole(const char* path, long long maxSize, std::string& out);
+    // The reading part of readWhole, for a caller that tells a failure to
+    // open from one to read: the rest of fd (as openRegular gave it with
+    // its size) into out, fd closed. 0, or -1 with errno set.
+    static int readOpened(int fd, long long size, long long maxSize, std::string& out);
 
     // Writes n bytes as the file path, for files that other programs read:
     // through a temporary file beside it, renamed into place once written

@@ -261,6 +261,7 @@ int Report::userFinish() {
 int Report::openDestination(int destination, const char* text) {
     dest = destination;
     out = nullptr;
+    outUtf8Terminal = false;
     writeFailed = false;
     auto startPipe = [&](const char* command) {
         Ui::setTerm();
@@ -285,6 +286,7 @@ int Report::openDestination(int destination, const char* text) {
     switch (destination) {
         case DEST_SCREEN:
             out = stdout;
+            outUtf8Terminal = charsetToUtf8Terminal(out);
             return 0;
         case DEST_FILE: {
             FILE* f = std::fopen(text, "w");
@@ -297,6 +299,7 @@ int Report::openDestination(int destination, const char* text) {
             fcntl(fileno(f), F_SETFD, FD_CLOEXEC);
             std::setvbuf(f, nullptr, _IOFBF, OUTPUT_BUFFER);
             out = f;
+            outUtf8Terminal = charsetToUtf8Terminal(out);
             return 0;
         }
         case DEST_PIPE:
@@ -372,7 +375,7 @@ int Report::closeDestination(bool quiet) {
 bool Report::put(const char* text, size_t n) {
     if (writeFailed || !out)
         return false;
-    if (n == 0 || charsetWrite(out, text, n))
+    if (n == 0 || charsetWrite(out, outUtf8Terminal, text, n))
         return true;
     writeError();
     return false;

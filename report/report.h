@@ -123,7 +123,8 @@ public:
     int dest = DEST_SCREEN;  // in use
     int configDest;          // what the OUTPUT section gave
     char* configText = nullptr;
-    FILE* out = nullptr;  // standard output, file or pipe (null for 4 and 5)
+    FILE* out = nullptr;           // standard output, file or pipe (null for 4 and 5)
+    bool outUtf8Terminal = false;  // charsetToUtf8Terminal of out, asked as it opens
     IOPipe* pipe = nullptr;
     bool writeFailed = false;  // -1324 raised once for the run
 

@@ -81,6 +81,7 @@ int TovChannel::chaOpenFile(const char* path, const char* mode) {
     if (out) {
         closeOutput();
         output = out;
+        outputUtf8Terminal = charsetToUtf8Terminal(out);
     }
     return 0;
 }
@@ -105,6 +106,7 @@ int TovChannel::chaOpenPipe(const char* command, const char* mode) {
     pid = p->childPid;
     input = p->fromChild;
     output = p->toChild;
+    outputUtf8Terminal = false;  // a pipe
     flags = flagPipe;
     record.longTail = false;
     return 0;
@@ -175,10 +177,11 @@ static void putValue(std::string& out, const Field* value, char delimiter) {
 // resumed where it stopped, after a signal that ends the program has been
 // acted on; any other failure (a full disk, a command that has gone) is
 // false.
-static bool putRecord(FILE* out, const std::string& record) {
+static bool putRecord(FILE* out, bool utf8Terminal, const std::string& record) {
     std::string converted;
     const std::string& text =
-        charsetTerminalText(out, record.data(), record.size(), converted) ? converted : record;
+        charsetTerminalText(utf8Terminal, record.data(), record.size(), converted) ? converted
+                                                                                   : record;
     size_t done = 0;
     for (;;) {
         done += std::fwrite(text.data() + done, 1, text.size() - done, out);
@@ -199,7 +202,7 @@ int TovChannel::chaWriteL(ArgList& values) {
     for (; *values; ++values)
         putValue(text, *values, delimiter);
     text += '\n';
-    if (!putRecord(output, text)) {
+    if (!putRecord(output, outputUtf8Terminal, text)) {
         std::clearerr(output);
         return CHA_ERR_WRITE;
     }

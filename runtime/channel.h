@@ -78,8 +78,9 @@ public:
     char delimiter;  // 0: none
     FILE* input = nullptr;
     FILE* output = nullptr;
-    IOPipe* child = nullptr;  // the command of a pipe
-    ChaRecord record;         // the last record read, and the input's state
+    bool outputUtf8Terminal = false;  // charsetToUtf8Terminal of output, asked as it opens
+    IOPipe* child = nullptr;          // the command of a pipe
+    ChaRecord record;                 // the last record read, and the input's state
 
     // The channel of that name, created (at the head of the list) when
     // absent, with the default delimiter.

@@ -368,9 +368,26 @@ void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tabl
     }
 }
 
+const std::vector<IxTableColumn>& IxTables::columns(const std::string& table, int& serial) {
+    for (size_t i = 0; i < asked_; i++)
+        if (room_[i].name == table) {
+            serial = room_[i].serial;
+            return room_[i].columns;
+        }
+    if (asked_ == room_.size())
+        room_.emplace_back();
+    Table& t = room_[asked_++];
+    t.name = table;
+    t.serial = -1;
+    if (!catalog_.table || !catalog_.table(table, t.columns, t.serial))
+        t.columns.clear();
+    serial = t.serial;
+    return t.columns;
+}
+
 bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& tables, size_t k,
-                  const IxCatalog& catalog, SqlColType& type) {
-    if (!catalog.table || k >= sig.size() || !ixIsName(toks[sig[k]]))
+                  IxTables& columns, SqlColType& type) {
+    if (k >= sig.size() || !ixIsName(toks[sig[k]]))
         return false;
     std::string column = ixPlainName(toks[sig[k]]);
     std::string qualifier;
@@ -391,11 +408,8 @@ bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& 
                 : bare;
         if (!qualifier.empty() && qualifier != alias && qualifier != bare)
             continue;
-        std::vector<IxTableColumn> columns;
         int serial = -1;
-        if (!catalog.table(table, columns, serial))
-            continue;
-        for (const IxTableColumn& c : columns)
+        for (const IxTableColumn& c : columns.columns(table, serial))
             if (c.name == column) {
                 type = c.type;
                 return type.type >= 0;

@@ -1,9 +1,9 @@
 // What the steps of the statement rewrite (ixRewrite, ixdialect.h) share:
 // the tokens of the statement with what is written for each, and the
-// helpers that read and change them. The steps live in ixdialect.cpp (the
-// statements and the schema), ixnames.cpp (names), ixtime.cpp (DATETIME
-// and INTERVAL words) and ixwords.cpp (the server's other words inside
-// expressions).
+// helpers that read and change them. The steps live in ixdialect.cpp and
+// the files ixstatements.h names (the statements and the schema),
+// ixnames.cpp (names), ixtime.cpp (DATETIME and INTERVAL words) and
+// ixwords.cpp (the server's other words inside expressions).
 //
 // A position k counts the significant tokens (sig[k] is its index in the
 // token list): blanks and comments are not counted.
@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -104,6 +105,35 @@ void ixTablePositions(const IxToks& toks, const IxSig& sig, IxTablePositions& at
 // count for its words), or right after DEFAULT.
 bool ixInValue(const IxToks& toks, const IxSig& sig, size_t k);
 
+// The columns of the tables a statement names: the values, the time
+// arithmetic and the arithmetic pass read the same table, which the
+// catalog is asked for once. The columns given stay as they are until the
+// next question.
+class IxTables {
+public:
+    struct Table {
+        std::string name;
+        std::vector<IxTableColumn> columns;
+        int serial = -1;
+    };
+    // The tables are kept in room (whose tables are those of another
+    // statement, or none: this statement's replace them, and their
+    // vectors are used again). A deque: a table stays where it is while
+    // another is added.
+    using Room = std::deque<Table>;
+    IxTables(const IxCatalog& catalog, Room& room) : catalog_(catalog), room_(room) {}
+    IxTables(const IxTables&) = delete;
+    IxTables& operator=(const IxTables&) = delete;
+    // The columns of a table (none for an unknown one), and the position
+    // of its serial column (-1 for none).
+    const std::vector<IxTableColumn>& columns(const std::string& table, int& serial);
+
+private:
+    const IxCatalog& catalog_;
+    Room& room_;
+    size_t asked_ = 0;  // this statement's tables: the first ones of room_
+};
+
 // --- the steps kept in files of their own --------------------------------------
 
 // Owners and databases before names ('owner'.t, "owner".t, owner.t where a
@@ -119,7 +149,7 @@ void ixKeywordNames(IxToks& toks, const IxSig& sig, const IxTablePositions& tabl
 // "table." or "alias."), from the tables the statement names; false when
 // it is not a column of theirs.
 bool ixColumnType(const IxToks& toks, const IxSig& sig, const IxTablePositions& tables, size_t k,
-                  const IxCatalog& catalog, SqlColType& type);
+                  IxTables& columns, SqlColType& type);
 // DATETIME and INTERVAL literals and CURRENT: the stored text of the value
 // (a literal that does not convert is an error of the statement). True
 // when a literal's tokens were replaced by one (the positions change).
@@ -127,6 +157,6 @@ bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCa
 // EXTEND(value, qualifier) and n UNITS qualifier (alone, or added to or
 // taken from a DATE or DATETIME), through the adapter's functions.
 void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
-                      const IxCatalog& catalog);
+                      IxTables& columns);
 // MATCHES, TODAY, USER, NVL, DECODE and substrings (column[m,n]).
 void ixExpressionWords(IxToks& toks, const IxSig& sig);

@@ -9,10 +9,16 @@ namespace {
 
 // The last number given to a table's serial, and the data version of the
 // database when it was last read from the table: while no other connection
-// has committed since, no other number can have come.
+// has committed since, no other number can have come. The version is read
+// with a statement, which costs a preparation; the file's own count of
+// changes (fileVersion), read without one, moves whenever the data version
+// can have moved (at any commit, the connection's own too), so while it
+// stands the version is not read again: a LOAD in one transaction reads it
+// once.
 struct Counter {
     sqlite3_int64 last = 0;
     sqlite3_int64 version = -1;
+    unsigned fileVersion = 0;
 };
 
 using Counters = std::unordered_map<std::string, Counter>;
@@ -42,11 +48,18 @@ void serial(sqlite3_context* ctx, int, sqlite3_value** argv) {
     std::string name = reinterpret_cast<const char*>(table);
     Counter& c = (*counters)[name];
     // (An attached database's table: that database's version.)
-    std::string_view schema = ixAttachedSchema(name);
-    sqlite3_int64 version = single(
-        db,
-        schema.empty() ? "PRAGMA data_version" : "PRAGMA " + ixQuoteName(schema) + ".data_version",
-        -2);
+    std::string schema(ixAttachedSchema(name));
+    unsigned fileVersion = 0;
+    bool fileKnown = sqlite3_file_control(db, schema.empty() ? "main" : schema.c_str(),
+                                          SQLITE_FCNTL_DATA_VERSION, &fileVersion) == SQLITE_OK;
+    sqlite3_int64 version = c.version;
+    if (!fileKnown || fileVersion != c.fileVersion || c.version == -1) {
+        version = single(db,
+                         schema.empty() ? "PRAGMA data_version"
+                                        : "PRAGMA " + ixQuoteName(schema) + ".data_version",
+                         -2);
+        c.fileVersion = fileVersion;
+    }
     if (c.version != version) {
         sqlite3_int64 largest =
             single(db,

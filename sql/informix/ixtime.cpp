@@ -150,7 +150,7 @@ struct TimeArithmetic {
     IxToks& toks;
     const IxSig& sig;
     const IxTablePositions& tables;
-    const IxCatalog& catalog;
+    IxTables& columns;
     std::vector<size_t> spanStart;  // by last position: the first, SIZE_MAX for none
 
     // The first position of the operand that ends at p; SIZE_MAX when no
@@ -200,7 +200,7 @@ struct TimeArithmetic {
         }
         SqlColType type;
         if ((to == from || (to == from + 2 && ixIsPunct(toks[sig[from + 1]], "."))) &&
-            ixColumnType(toks, sig, tables, to, catalog, type)) {
+            ixColumnType(toks, sig, tables, to, columns, type)) {
             if (type.type == SQLDATE)
                 return IX_FROM_DATE;
             if (type.type == SQLDTIME)
@@ -339,8 +339,8 @@ bool ixTimeLiterals(IxToks& toks, const IxSig& sig, IxStatement& out, const IxCa
 }
 
 void ixTimeArithmetic(IxToks& toks, const IxSig& sig, const IxTablePositions& tables,
-                      const IxCatalog& catalog) {
-    TimeArithmetic rewrite{toks, sig, tables, catalog, std::vector<size_t>(sig.size(), SIZE_MAX)};
+                      IxTables& columns) {
+    TimeArithmetic rewrite{toks, sig, tables, columns, std::vector<size_t>(sig.size(), SIZE_MAX)};
     for (size_t k = 0; k < sig.size(); k++) {
         const IxTok& t = toks[sig[k]];
         if (ixIsWord(t, "EXTEND") && k + 1 < sig.size() && ixIsPunct(toks[sig[k + 1]], "("))

@@ -1,5 +1,8 @@
 // The values of the SQLite adapter: how each host-variable type is stored
 // in the database and read back.
+// (ixbind.cpp binds host variables, ixfetchvalue.cpp fetches into them,
+// ixliteral.cpp gives a statement's literals their stored form and
+// ixcollate.cpp registers the collation and functions on a connection.)
 //
 // Storage forms (every NULL is SQL NULL):
 //   CHAR            text without its trailing blanks (blank-padded on fetch)

@@ -490,10 +490,10 @@ def construct_long_criterion():
     return program([("h", "ObjectP"), ("q", "CHAR(30)")], body), {"query": QUERY_FORM}
 
 
-def prompt_window_part():
+def prompt_window_part(opened=()):
     """PROMPT in a window: a number asked again after a bad value, then a
-    prompt ended by ON KEY."""
-    return (open_window("w", 3, 5, 8, 50) +
+    prompt ended by ON KEY; opened runs first once the window is open."""
+    return (open_window("w", 3, 5, 8, 50) + list(opened) +
             prompt("Quantity: ", "qty", label="C") +
             prompt("Say: ", "name", 0, [0, "F5", 0, "F6"], label="D") +
             call("window_F_close", "w") + log("closed"))

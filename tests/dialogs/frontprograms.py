@@ -4,9 +4,10 @@ screen-field tags are not their columns' names, as in most real forms (the
 front end knows a field by its tag, the program by its column), fields
 whose values the front end edits itself, and pull-down lists with empty
 rows."""
-from dialogprograms import (ARR_CURR, FIELD, GRID_FORM, Raw, call, cat, exit_dialog, for_rows,
-                            input_handlers, input_statement, let, loc, log, loop, menu_statement,
-                            open_window, program, prompt, show_form)
+from dialogprograms import (ARR_CURR, FIELD, GRID_FORM, PROMPT_LOCALS, Raw, call, cat, exit_dialog,
+                            for_rows, input_handlers, input_statement, let, loc, log, loop,
+                            menu_statement, open_window, program, prompt, prompt_window_part,
+                            show_form)
 
 # GRID_FORM's fields under tags of their own.
 TAG_FORM = r"""DATABASE formonly
@@ -133,16 +134,23 @@ WIDE_MENU = ["Customers", "Orders", "Invoices", "Payments", "Stock", "Suppliers"
              "Settings", "Users", "Backup", "Restore", "Import", "Export", "Quit"]
 
 
-def wide_menu():
-    """MENU of WIDE_MENU in the screen window; each choice is logged, Quit
+def wide_menu(window=None):
+    """MENU of WIDE_MENU in the screen window, or in a window opened at
+    window (line, column, lines, columns); each choice is logged, Quit
     leaves (events: BEFORE MENU 1, the options from 2 on)."""
     handlers = {1: log("BM")}
     for n, name in enumerate(WIDE_MENU):
         handlers[n + 2] = log("C", name) + (exit_dialog("h", "M") if name == "Quit" else [])
-    body = (call("rts_deferInterrupt") +
+    body = (call("rts_deferInterrupt") + (open_window("w", *window) if window else []) +
             menu_statement("h", "Main", [(name, "The %s option" % name) for name in WIDE_MENU]) +
             loop("h", "M", handlers))
     return program([("h", "ObjectP")], body), {}
+
+
+def prompts_in_a_window():
+    """The PROMPTs of prompt_window_part; "open" is logged once the window
+    is open (the runner is connected then)."""
+    return program(PROMPT_LOCALS, call("rts_deferInterrupt") + prompt_window_part(log("open"))), {}
 
 
 # A field and a text in reverse video of each colour.

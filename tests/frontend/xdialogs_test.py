@@ -2,7 +2,8 @@
 runner's program on the project's Tk script in wish under Xvfb, through
 the display daemon, driven by X keys and clicks (xdotool) as in
 xkeys_test.py: clicks on fields of a form whose tags are not its columns'
-names, a menu wider than its window, fields and texts in reverse video,
+names, a menu wider than its window, a vertical menu longer than its
+window, the cursor of a PROMPT, fields and texts in reverse video,
 pull-down lists, fields the front end edits itself (the resource
 gui.local.edit), and a window that keeps its size. Screenshots of the
 steps are kept under the build tree's test-artefacts/; where the item is
@@ -27,6 +28,7 @@ from xkeys_test import PARK, XCase, field, one, tcl_list  # noqa: E402
 from needtools import need, unittest_main  # noqa: E402
 from procwait import wait_syscall  # noqa: E402
 from xvfb import decode_xwd, write_png  # noqa: E402
+from dialogprograms import PROMPT_WINDOW_EVENTS  # noqa: E402
 import frontprograms as fp  # noqa: E402
 
 
@@ -191,6 +193,158 @@ class WideMenu(Case):
         self.keys("Return")
         self.finish()
         self.assertEqual(self.events(), ["BM", "C|" + options[second[1]], "C|Quit", "end"])
+
+
+# --- a vertical menu longer than its window --------------------------------------------------
+
+
+class TallMenu(Case):
+    """The options one under the other (the resource Menu.style 1), more of
+    them than the window has lines below the menu line."""
+
+    def setUp(self):
+        super().setUp()
+        with open(self.env["TOVPROFILE"], "a") as f:
+            f.write("Menu.style = 1\n")
+
+    def test_every_option_is_shown_and_can_be_chosen(self):
+        self.run_program(*fp.wide_menu((3, 5, 8, 40)))
+        options = {e: name for e, name in enumerate(fp.WIDE_MENU, 2)}
+
+        def button(tree, suffix):
+            return one(tree, "Button", ".m_Main.o." + suffix)
+
+        def highlighted(event):
+            def check(tree):
+                menu = one(tree, "Frame", ".m_Main")
+                b = button(tree, "o%d" % event)
+                return (menu.get("waits") == "1" and b.get("relief") == "sunken" and
+                        b.get("xy") is not None and
+                        one(tree, "Label", ".m_Main.comment").get("text") ==
+                        "The %s option" % options[event])
+            return check
+
+        def shown(tree):
+            """The options shown by event ("less" and "more" for the
+            dots), each whole within the window, one under the other, the
+            comment below them."""
+            window = one(tree, "Frame", ".s.w_w")
+            found = {}
+            for suffix in ["title", "less", "more"] + ["o%d" % e for e in options]:
+                w = one(tree, "Label" if suffix == "title" else "Button", ".m_Main.o." + suffix)
+                if w.get("xy"):
+                    self.assertTrue(inside(w, window), "%s outside %s" % (w, window))
+                    found[w.box()[1]] = suffix
+            comment = one(tree, "Label", ".m_Main.comment")
+            self.assertTrue(inside(comment, window), "%s outside %s" % (comment, window))
+            rows = [found[y] for y in sorted(found)]
+            tops = sorted(found) + [comment.box()[1]]
+            self.assertEqual(rows[0], "title", rows)
+            self.assertEqual(len(set(b - a for a, b in zip(tops, tops[1:]))), 1, tops)
+            return [int(r[1:]) if r.startswith("o") else r for r in rows[1:]]
+
+        tree = self.wait_tree(highlighted(2), "the first page")
+        self.shot("menu-tall-start")
+        first = shown(tree)
+        self.assertEqual(first[-1], "more")
+        self.assertNotIn("less", first)
+        # Down to every option and round to the first: the highlighted
+        # option is always in view, each on some page.
+        seen = set()
+        for event in list(options)[1:] + [2]:
+            self.keys("Down")
+            tree = self.wait_tree(highlighted(event), "option %d highlighted" % event)
+            rows = shown(tree)
+            self.assertIn(event, rows)
+            seen.update(r for r in rows if r in options)
+            if event == first[-2] + 1:
+                self.shot("menu-tall-second-page")
+        self.assertEqual(seen, set(options))
+        # Up from the first goes round to the last, on the last page.
+        self.keys("Up")
+        tree = self.wait_tree(highlighted(max(options)), "the last option")
+        self.shot("menu-tall-last-page")
+        last = shown(tree)
+        self.assertEqual((last[0], last[-1]), ("less", max(options)))
+        # "..." above shows the page before, its last option highlighted;
+        # a click chooses an option there.
+        self.click(button(tree, "less"))
+        tree = self.wait_tree(highlighted(last[1] - 1), "the page before by its dots")
+        self.shot("menu-tall-dots")
+        before = [r for r in shown(tree) if r in options]
+        self.assertEqual(before[-1], last[1] - 1)
+        self.click(button(tree, "o%d" % before[0]))
+        self.assertEqual(self.wait_events(2), ["BM", "C|" + options[before[0]]])
+        # "..." below goes on to the next page; Return chooses its first
+        # option.
+        tree = self.wait_tree(highlighted(before[0]), "the menu back")
+        self.click(button(tree, "more"))
+        self.wait_tree(highlighted(before[-1] + 1), "the next page by its dots")
+        self.keys("Return")
+        self.assertEqual(self.wait_events(3)[2], "C|" + options[before[-1] + 1])
+        self.keys("q")
+        self.finish()
+        self.assertEqual(self.events(), ["BM", "C|" + options[before[0]],
+                                         "C|" + options[before[-1] + 1], "C|Quit", "end"])
+
+
+# --- the cursor of a PROMPT ------------------------------------------------------------------
+
+
+def cursor_column(picture, entry):
+    """The x of the insertion cursor drawn in an entry: the column whose
+    dark run is as high as a text line (a glyph's stem is shorter), the
+    rightmost one; None when none is drawn."""
+    x, y, w, h = entry.box()
+    found = None
+    for xx in range(x + 1, x + w - 1):
+        run = best = 0
+        for yy in range(y + 1, y + h - 1):
+            run = run + 1 if luminance(picture.pixel(xx, yy)) < 0.2 else 0
+            best = max(best, run)
+        if best >= 0.75 * (h - 2):
+            found = xx
+    return found
+
+
+class PromptCursor(Case):
+    def test_the_answer_shows_its_cursor_and_takes_the_keys(self):
+        # A PROMPT for a number in a window, then one ended by ON KEY F6.
+        self.run_program(*fp.prompts_in_a_window())
+
+        def asking(question, value):
+            def check(tree):
+                q, a = one(tree, "Label", ".prompt.q"), one(tree, "Entry", ".prompt.a")
+                return (q.get("text") == question and a.get("value") == value and
+                        a.get("cursor") == str(len(value)) and a.get("focus") == "1")
+            return check
+
+        for question, typed, end in [("Quantity: ", "42", "Return"), ("Say: ", "hi", "F6")]:
+            # While the runner waits for the answer, the answer has the
+            # focus (once its toplevel has it, as a user's click gives it)
+            # and its cursor stands at its start.
+            self.wait_tree(lambda t: one(t, "Label", ".prompt.q").get("text") == question,
+                           question)
+            self.assertTrue(wait_syscall(self.runner.pid, ("read", "poll", "ppoll")))
+            self.focus()
+            tree = self.wait_tree(asking(question, ""), "%s waiting" % question)
+            entry = one(tree, "Entry", ".prompt.a")
+            start = cursor_column(self.shot("prompt-%s-empty" % typed), entry)
+            self.assertIsNotNone(start, "no cursor in %s" % entry)
+            self.assertLess(start - entry.box()[0], 6)
+            # The keys typed reach the runner, which sends the answer back;
+            # the cursor stands after the text (a cell is as wide as the
+            # question's characters).
+            self.keys(*typed)
+            tree = self.wait_tree(asking(question, typed), "%s typed" % typed)
+            entry = one(tree, "Entry", ".prompt.a")
+            after = cursor_column(self.shot("prompt-%s-typed" % typed), entry)
+            self.assertIsNotNone(after, "no cursor in %s" % entry)
+            cell = one(tree, "Label", ".prompt.q").box()[2] / len(question)
+            self.assertAlmostEqual(after - start, len(typed) * cell, delta=1)
+            self.keys(end)
+        self.finish()
+        self.assertEqual(self.events(), ["open"] + PROMPT_WINDOW_EVENTS)
 
 
 # --- reverse video ---------------------------------------------------------------------------

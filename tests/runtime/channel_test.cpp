@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,35 @@ TEST_F(Channel, StandardOutputWhenThePathIsEmpty) {
     });
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "hi\n[-2004]");
+}
+
+// Under a UTF-8 locale a channel on a terminal writes a character above
+// 127 as UTF-8; the file opened on the channel after it (the same stream
+// and descriptor again, most likely) gets the bytes as they are.
+TEST_F(Channel, TerminalThenFileOnTheSameChannel) {
+    std::string path = dir + "/after";
+    ChildResult r = runChild([&path] {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        int pty = posix_openpt(O_RDWR | O_NOCTTY);
+        if (pty < 0 || grantpt(pty) != 0 || unlockpt(pty) != 0)
+            std::exit(3);
+        call(channel_F_set_delimiter, {"t", ""});
+        for (int round = 0; round < 2; round++) {
+            call(channel_F_open_file, {"t", ptsname(pty), "w"});
+            write("t", {"S\xe3o"});
+            call(channel_F_close, {"t"});
+            char buf[64];
+            ssize_t n = ::read(pty, buf, sizeof buf);
+            std::fwrite(buf, 1, n > 0 ? static_cast<size_t>(n) : 0, stdout);
+            call(channel_F_open_file, {"t", path.c_str(), round == 0 ? "w" : "a"});
+            write("t", {"S\xe3o"});
+            call(channel_F_close, {"t"});
+        }
+    });
+    EXPECT_EQ(r.code, 0);
+    // (the terminal's line discipline writes a new line as CR LF)
+    EXPECT_EQ(r.out, "S\xc3\xa3o\r\nS\xc3\xa3o\r\n");
+    EXPECT_EQ(readFile(path), "S\xe3o\nS\xe3o\n");
 }
 
 // The input side of the record format, one table row per rule.

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "foundation/clex.h"
 
@@ -42,5 +41,5 @@ public:
 private:
     void* scanner = nullptr;
     void* buffer_ = nullptr;  // the scanner's buffer over text_
-    std::vector<char> text_;  // the source being scanned, two NULs behind it
+    std::string text_;        // the source being scanned, two NULs behind it
 };

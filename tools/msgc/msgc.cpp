@@ -46,28 +46,16 @@ private:
 bool SourceReader::read(const char* path) {
     long long size = 0;
     int fd = File::openRegular(path, MSGC_MAX_SOURCE, size);
-    FILE* f = fd >= 0 ? fdopen(fd, "r") : nullptr;
-    if (f == nullptr) {
-        if (fd >= 0)
-            close(fd);
-        if (errno == EISDIR || errno == EINVAL)
+    std::string text;
+    if (fd < 0 || File::readOpened(fd, size, MSGC_MAX_SOURCE, text) != 0) {
+        if (fd < 0 && (errno == EISDIR || errno == EINVAL))
             source.error = "Input file '" + std::string(path) + "' is not a regular file.\n";
-        else if (errno == EFBIG)
+        else if (errno == EFBIG)  // (or grown past it while read)
             source.error = "Input file '" + std::string(path) + "' is larger than " +
                            std::to_string(MSGC_MAX_SOURCE) + " bytes.\n";
         else
-            source.error = "Could not open input file '" + std::string(path) + "'.\n";
-        return false;
-    }
-    std::string text;
-    char chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.append(chunk, got);
-    bool readFailed = ferror(f) != 0;
-    fclose(f);
-    if (readFailed) {
-        source.error = "Could not read input file '" + std::string(path) + "'.\n";
+            source.error = std::string(fd < 0 ? "Could not open" : "Could not read") +
+                           " input file '" + path + "'.\n";
         return false;
     }
     // A source saved as UTF-8 is compiled as the ISO 8859-1 texts it

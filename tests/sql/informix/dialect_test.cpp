@@ -1091,3 +1091,43 @@ TEST(Dialect, TimeValuesNextToOperators) {
     for (const Case& c : cases)
         EXPECT_EQ(rewrite(c.in).sql, c.out) << c.in;
 }
+
+// Each table a statement names is asked of the catalog once, however many
+// steps read its columns (EXTEND, the values, the arithmetic); the next
+// statement asks again and reads its own tables, not those kept from the
+// one before.
+TEST(Dialect, EachTableIsAskedOncePerStatement) {
+    IxCatalog c = fakeCatalog();
+    std::map<std::string, int> asked;
+    c.table = [&](const std::string& name, std::vector<IxTableColumn>& columns, int& serial) {
+        asked[name]++;
+        return fakeCatalog().table(name, columns, serial);
+    };
+    setDbdate("MDY4/", nullptr);
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        // (amount: floating point in legacy only, so read as written)
+        {"select extend(at, hour to minute), note, amount * 2 from visits, legacy l, orders o",
+         "select extend(at, 1128, 1128), note, (dec_mul(amount, 2) COLLATE decimal) AS \"amount * "
+         "2\" from visits, legacy l, orders o"},
+        {"select amount * 2 from legacy",
+         "select (dec_mul(dec_num(amount), 2) COLLATE decimal) AS \"amount * 2\" from legacy"},
+        {"select amount * 2 from orders",
+         "select (dec_mul(amount, 2) COLLATE decimal) AS \"amount * 2\" from orders"},
+        {"insert into legacy (amount) select amount / 3 from orders",
+         "insert into legacy (amount) select dec_fit((dec_div(amount, 3) COLLATE decimal), 5, "
+         "7682, "
+         "'amount') from orders"},
+    };
+    for (const Case& k : cases) {
+        asked.clear();
+        IxStatement s;
+        ixRewrite(k.in, s, c);
+        EXPECT_EQ(s.sql, k.out) << k.in;
+        EXPECT_FALSE(asked.empty()) << k.in;
+        for (const auto& [name, times] : asked)
+            EXPECT_EQ(times, 1) << k.in << ": " << name;
+    }
+}
