@@ -2,7 +2,11 @@
 // screens and their converted lines, the screen fields found in the screen
 // text, the form fields bound to database columns or declared FORMONLY,
 // screen records, field attributes, key labels and delimiters. Columns are
-// resolved in the schema of the form's database.
+// resolved in the schema of the form's database. The walk is divided by
+// job: the dispatch and the sections (build.cpp), screen lines and their
+// fields (screenlines.cpp), screen records (records.cpp), database columns
+// (columns.cpp) and the fields and attributes of ATTRIBUTES
+// (attributes.cpp); nodetext.h reads the token texts for all of them.
 #pragma once
 
 #include <memory>
@@ -83,6 +87,8 @@ private:
     ScreenRecord* formonlyRecord();
     void appendFormField(const Ident& name, ScreenRecord* owner);
     void addTo(FormField*& list, Members& index, FormField* item);
+    // Appends a member of a name, showing a screen field, to a record.
+    void newMember(ScreenRecord* owner, const Ident& name, ScreenField* sf);
     FormField* findMember(const ScreenRecord* record, const Ident& name);
     void addEntry(const Ident& name, int column, int width, int line, int screenIndex,
                   const Node* at);
@@ -91,3 +97,7 @@ private:
 // The 4GL key code of a key name (KEYS section, KEY attribute), 0 for an
 // unknown name.
 int formKeyCode(const char* name);
+
+// Adds the label of a KEYS row or a KEY attribute (key name, label) to a
+// list; an unknown key name adds nothing.
+void formKeyLabel(KeyLabel*& list, const Node* node);
