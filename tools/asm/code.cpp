@@ -95,7 +95,7 @@ std::vector<uint8_t> Assembler::assembleCode(Module& m, Function& f) {
                 } else if (is(c, "int")) {
                     in.a = m.constant(1, arg(1).text);
                 } else if (is(c, "dec")) {
-                    in.a = m.constant(2, arg(1).kind == Token::String ? arg(1).text : arg(1).text);
+                    in.a = m.constant(2, arg(1).text);
                 } else if (c.kind == Token::Number) {
                     in.a = m.constant(1, std::to_string(c.value));
                 } else if (c.text.find_first_of(".eE") != std::string::npos) {

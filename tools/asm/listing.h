@@ -47,12 +47,19 @@ std::vector<Token> tokenize(const std::string& s);
 // ---------------------------------------------------------------------------
 // Little-endian output.
 
+// A value written as 16 bits (signed or unsigned); checked where the
+// listing gives it too, so that the error names its line.
+inline long long fit16(long long v) {
+    if (v < -32768 || v > 65535)
+        fail("value " + std::to_string(v) + " does not fit 16 bits");
+    return v;
+}
+
 struct Out {
     std::vector<uint8_t> b;
     void u8(unsigned v) { b.push_back(uint8_t(v)); }
     void u16(long long v) {
-        if (v < -32768 || v > 65535)
-            fail("value " + std::to_string(v) + " does not fit 16 bits");
+        fit16(v);
         b.push_back(uint8_t(v & 0xFF));
         b.push_back(uint8_t((v >> 8) & 0xFF));
     }

@@ -56,7 +56,7 @@ void Assembler::parseFile() {
         if (is(t[0], "version")) {
             need(t, 2);
             items_.push_back(fileItem(FileItem::Version));
-            items_.back().version = num(t[1]);
+            items_.back().version = fit16(num(t[1]));
         } else if (is(t[0], "image")) {
             items_.push_back(fileItem(FileItem::Image));
         } else if (is(t[0], "raw")) {

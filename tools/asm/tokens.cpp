@@ -53,7 +53,8 @@ std::vector<Token> tokenize(const std::string& s) {
                             ch = 0;
                             break;
                         case 'x': {
-                            if (i + 2 > s.size())
+                            if (i + 2 > s.size() || !isxdigit((unsigned char)s[i]) ||
+                                !isxdigit((unsigned char)s[i + 1]))
                                 fail("bad \\x escape");
                             ch = char(std::stoi(s.substr(i, 2), nullptr, 16));
                             i += 2;
