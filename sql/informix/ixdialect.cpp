@@ -201,27 +201,19 @@ bool tableListEnd(const Tok& t) {
 }
 
 // The columns of the statement's tables (after FROM, JOIN, UPDATE, INTO)
-// in order (each table once), handed to each a table at a time, for the
-// arithmetic pass: addStatementTypes gives what it reads of them.
+// in order, handed to each a table at a time, for the arithmetic pass:
+// addStatementTypes gives what it reads of them. A table named twice is
+// handed twice, which changes nothing for the callers (the floating check
+// is any-of, and a table added again agrees with itself); the catalog is
+// asked once, through tables.
 void statementColumns(const IxToks& toks, const IxSig& sig, IxTables& tables,
                       const std::function<void(const std::vector<IxTableColumn>&)>& each) {
-    std::string first;              // the first table's name, when there is one
-    std::vector<std::string> seen;  // the others'
-    bool any = false;
     auto table = [&](size_t k) {
         const Tok& t = toks[sig[k]];
         if (t.kind != Tok::Word && t.kind != Tok::Quoted)
             return;
-        std::string name = ixPlainName(t);
-        if (any && name == first)
-            return;
-        for (const std::string& s : seen)
-            if (s == name)
-                return;
-        (any ? seen.emplace_back() : first) = name;
-        any = true;
         int serial = -1;
-        each(tables.columns(name, serial));
+        each(tables.columns(ixPlainName(t), serial));
     };
     for (size_t k = 0; k + 1 < sig.size(); k++) {
         const Tok& t = toks[sig[k]];
