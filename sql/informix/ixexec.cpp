@@ -68,18 +68,13 @@ bool ixRenew(IxPrepared& p, bool keepBindings) {
         return false;
     // The text is the program's, so its parameters stay the same; should
     // the count ever differ, the statement fails rather than run on NULLs.
-    if (keepBindings && sqlite3_transfer_bindings(p.st, fresh->st) != SQLITE_OK) {
-        std::string detail = std::to_string(sqlite3_bind_parameter_count(p.st)) + " for " +
-                             std::to_string(sqlite3_bind_parameter_count(fresh->st));
+    if (keepBindings && sqlite3_transfer_bindings(p.state.st, fresh->state.st) != SQLITE_OK) {
+        std::string detail = std::to_string(sqlite3_bind_parameter_count(p.state.st)) + " for " +
+                             std::to_string(sqlite3_bind_parameter_count(fresh->state.st));
         ixError(IX_ERR_HOST_COUNT, detail.c_str());
         return false;
     }
-    std::swap(p.stmt, fresh->stmt);
-    std::swap(p.st, fresh->st);
-    std::swap(p.columns, fresh->columns);
-    std::swap(p.usesMain, fresh->usesMain);
-    std::swap(p.before, fresh->before);
-    std::swap(p.serialOf, fresh->serialOf);
+    std::swap(p.state, fresh->state);  // the old statements go with fresh
     return true;
 }
 
@@ -182,50 +177,53 @@ std::unique_ptr<IxPrepared> prepareText(std::string source) {
         ixError(IX_ERR_SYNTAX, "more than one statement in the text");
         return nullptr;
     }
-    ixRewrite(one ? p->source : single, p->stmt, ixCatalog);
-    if (p->stmt.error != 0) {
-        ixError(p->stmt.error, p->stmt.errorText.empty() ? nullptr : p->stmt.errorText.c_str());
+    ixRewrite(one ? p->source : single, p->state.stmt, ixCatalog);
+    if (p->state.stmt.error != 0) {
+        ixError(p->state.stmt.error,
+                p->state.stmt.errorText.empty() ? nullptr : p->state.stmt.errorText.c_str());
         return nullptr;
     }
-    if (p->stmt.special != IxSpecial::None)
+    if (p->state.stmt.special != IxSpecial::None)
         return p;
     if (!ixConn.db) {
         ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
         return nullptr;
     }
     const char* tail = nullptr;
-    ixConn.notingMain = &p->usesMain;
-    int rc = sqlite3_prepare_v3(ixConn.db, p->stmt.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                &p->st, &tail);
+    ixConn.notingMain = &p->state.usesMain;
+    int rc = sqlite3_prepare_v3(ixConn.db, p->state.stmt.sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                &p->state.st, &tail);
     ixConn.notingMain = nullptr;
     if (rc != SQLITE_OK) {
         ixSqliteError(ixConn.db, rc);
         return nullptr;
     }
-    if (!p->st || !onlyBlanks(tail)) {
-        ixError(IX_ERR_SYNTAX, p->st ? "more than one statement in the text" : "empty statement");
+    if (!p->state.st || !onlyBlanks(tail)) {
+        ixError(IX_ERR_SYNTAX,
+                p->state.st ? "more than one statement in the text" : "empty statement");
         return nullptr;
     }
-    for (const std::string& text : p->stmt.before) {
-        p->before.push_back(nullptr);
-        if (!prepareHelper(text, p->before.back()))
+    for (const std::string& text : p->state.stmt.before) {
+        p->state.before.push_back(nullptr);
+        if (!prepareHelper(text, p->state.before.back()))
             return nullptr;
     }
-    if (!p->stmt.serialOf.empty() && !prepareHelper(p->stmt.serialOf, p->serialOf))
+    if (!p->state.stmt.serialOf.empty() &&
+        !prepareHelper(p->state.stmt.serialOf, p->state.serialOf))
         return nullptr;
-    int n = sqlite3_column_count(p->st) - (p->stmt.hiddenRowid ? 1 : 0);
+    int n = sqlite3_column_count(p->state.st) - (p->state.stmt.hiddenRowid ? 1 : 0);
     for (int i = 0; i < n; i++) {
         IxColumn c;
-        const char* name = sqlite3_column_name(p->st, i);
+        const char* name = sqlite3_column_name(p->state.st, i);
         SqlColType t;
-        if (sqlParseDeclType(sqlite3_column_decltype(p->st, i), t) ||
-            (static_cast<size_t>(n) == p->stmt.resultTypes.size() &&
-             (t = p->stmt.resultTypes[static_cast<size_t>(i)]).type >= 0)) {
+        if (sqlParseDeclType(sqlite3_column_decltype(p->state.st, i), t) ||
+            (static_cast<size_t>(n) == p->state.stmt.resultTypes.size() &&
+             (t = p->state.stmt.resultTypes[static_cast<size_t>(i)]).type >= 0)) {
             c.type = t.type;
             c.length = t.length;
         }
         c.name = name ? name : "";
-        p->columns.push_back(std::move(c));
+        p->state.columns.push_back(std::move(c));
     }
     return p;
 }
@@ -260,29 +258,29 @@ IxCursorState* findCursor(const std::string& name) {
 }  // namespace
 
 int ixBindUse(IxPrepared& p, sqlda* use) {
-    sqlite3_stmt* st = p.st;
+    sqlite3_stmt* st = p.state.st;
     int n = use ? use->sqld : 0;
     int total = sqlite3_bind_parameter_count(st);
-    int userParams = total - (p.stmt.currentOf.empty() ? 0 : 1);
+    int userParams = total - (p.state.stmt.currentOf.empty() ? 0 : 1);
     if (n != userParams) {
         std::string detail = std::to_string(n) + " for " + std::to_string(userParams);
         return ixError(IX_ERR_HOST_COUNT, detail.c_str());
     }
     static const SqlColType unknown = {-1, 0};
     for (int i = 0; i < n; i++) {
-        const SqlColType& column = static_cast<size_t>(i) < p.stmt.paramTypes.size()
-                                       ? p.stmt.paramTypes[static_cast<size_t>(i)]
+        const SqlColType& column = static_cast<size_t>(i) < p.state.stmt.paramTypes.size()
+                                       ? p.state.stmt.paramTypes[static_cast<size_t>(i)]
                                        : unknown;
-        int rc = ixBindColumn(st, i + 1, use->sqlvar[i], i + 1 == p.stmt.serialParam, column);
+        int rc = ixBindColumn(st, i + 1, use->sqlvar[i], i + 1 == p.state.stmt.serialParam, column);
         if (rc < 0)
             return ixError(rc, nullptr);
         if (rc != SQLITE_OK)
             return ixSqliteError(ixConn.db, rc);
     }
-    if (!p.stmt.currentOf.empty()) {
-        IxCursorState* c = findCursor(p.stmt.currentOf);
-        if (!c || !c->open || !c->onRow || !c->p->stmt.hiddenRowid)
-            return ixError(IX_ERR_CURRENT_OF, p.stmt.currentOf.c_str());
+    if (!p.state.stmt.currentOf.empty()) {
+        IxCursorState* c = findCursor(p.state.stmt.currentOf);
+        if (!c || !c->open || !c->onRow || !c->p->state.stmt.hiddenRowid)
+            return ixError(IX_ERR_CURRENT_OF, p.state.stmt.currentOf.c_str());
         sqlite3_bind_int64(st, total, c->rowid);
     }
     return 0;
@@ -298,14 +296,15 @@ void changed(const IxPrepared& p, sqlite3_int64 total) {
     sqlite3_int64 rows =
         sqlite3_total_changes64(ixConn.db) == total ? 0 : sqlite3_changes64(ixConn.db);
     sqlca.sqlerrd[2] = rows > INT32_MAX ? INT32_MAX : static_cast<int32_t>(rows);
-    if (p.stmt.kind == SQ_INSERT && rows > 0)
+    if (p.state.stmt.kind == SQ_INSERT && rows > 0)
         sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_last_insert_rowid(ixConn.db));
-    if (p.stmt.kind == SQ_INSERT && rows > 0 && p.serialOf) {
-        if (sqlite3_step(p.serialOf) == SQLITE_ROW)
-            sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_column_int64(p.serialOf, 0));
-        sqlite3_reset(p.serialOf);
+    if (p.state.stmt.kind == SQ_INSERT && rows > 0 && p.state.serialOf) {
+        if (sqlite3_step(p.state.serialOf) == SQLITE_ROW)
+            sqlca.sqlerrd[1] = static_cast<int32_t>(sqlite3_column_int64(p.state.serialOf, 0));
+        sqlite3_reset(p.state.serialOf);
     }
-    if ((p.stmt.kind == SQ_INSERT || p.stmt.kind == SQ_UPDATE || p.stmt.kind == SQ_DELETE) &&
+    if ((p.state.stmt.kind == SQ_INSERT || p.state.stmt.kind == SQ_UPDATE ||
+         p.state.stmt.kind == SQ_DELETE) &&
         rows == 0)
         sqlca.sqlcode = 100;
 }
@@ -314,24 +313,24 @@ void changed(const IxPrepared& p, sqlite3_int64 total) {
 
 // Runs a prepared statement once: a SELECT fetches one row into into.
 int ixRun(IxPrepared& p, sqlda* use, sqlda* into) {
-    if (p.stmt.special != IxSpecial::None) {
+    if (p.state.stmt.special != IxSpecial::None) {
         // DATABASE closes the connection, and with it a statement kept there.
-        IxStatement special = p.stmt;
+        IxStatement special = p.state.stmt;
         return ixRunSpecial(special);
     }
     if (!ixConn.db)
         return ixError(IX_ERR_NOT_OPEN_DATABASE, nullptr);
     if (ixRefusedInLostWork() ||
-        (!sqlite3_stmt_readonly(p.st) && !ixInSqliteTransaction() && ixRefusedMoved()))
+        (!sqlite3_stmt_readonly(p.state.st) && !ixInSqliteTransaction() && ixRefusedMoved()))
         return sqlca.sqlcode;
-    if (p.usesMain)
+    if (p.state.usesMain)
         ixKeepOpenCursors(nullptr);
     int rc = 0, step = 0;
     bool inTransaction = false;
     sqlite3_int64 total = 0;
     for (int tries = 0;; tries++) {
-        sqlite3_reset(p.st);
-        for (sqlite3_stmt* before : p.before) {
+        sqlite3_reset(p.state.st);
+        for (sqlite3_stmt* before : p.state.before) {
             rc = ixWaitStep(ixConn.db, before);
             int code = rc == SQLITE_DONE ? 0 : ixSqliteError(ixConn.db, rc);
             sqlite3_reset(before);
@@ -344,20 +343,21 @@ int ixRun(IxPrepared& p, sqlda* use, sqlda* into) {
         total = sqlite3_total_changes64(ixConn.db);
         inTransaction = ixInSqliteTransaction();
         bool moved = false;
-        step = ixStepGuarded(p.st, true, moved);
+        step = ixStepGuarded(p.state.st, true, moved);
         if (!moved || tries == IX_SCHEMA_RETRIES)
             break;
         if (!ixRenew(p, false))
             return sqlca.sqlcode;
     }
-    sqlite3_stmt* st = p.st;
+    sqlite3_stmt* st = p.state.st;
     if (step != SQLITE_ROW && step != SQLITE_DONE && ixKeptForWrite(step)) {
         sqlite3_reset(st);
         step = ixWaitStep(ixConn.db, st);
     }
-    if (p.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
+    if (p.state.stmt.kind == SQ_SELECT || sqlite3_column_count(st) > 0) {
         if (step == SQLITE_ROW) {
-            rc = ixFetchInto(p.columns, into, [&](int i) { return sqlite3_column_value(st, i); });
+            rc = ixFetchInto(p.state.columns, into,
+                             [&](int i) { return sqlite3_column_value(st, i); });
             if (rc == 0) {
                 step = sqlite3_step(st);
                 if (step == SQLITE_ROW) {
@@ -390,9 +390,9 @@ int ixRun(IxPrepared& p, sqlda* use, sqlda* into) {
     if (!ixConn.reading.empty() && !ixInSqliteTransaction() &&
         (inTransaction || !sqlite3_stmt_readonly(st)))
         ixSnapshotSeen();
-    if (p.stmt.ddl)
+    if (p.state.stmt.ddl)
         ixForgetSchema();
-    for (const std::string& after : p.stmt.after)
+    for (const std::string& after : p.state.stmt.after)
         sqlite3_exec(ixConn.db, after.c_str(), nullptr, nullptr, nullptr);
     return sqlca.sqlcode;
 }

@@ -13,8 +13,8 @@ IxCursorState::~IxCursorState() {
 }
 
 void IxCursorState::reset() {
-    if (p && p->st)
-        sqlite3_reset(p->st);
+    if (p && p->state.st)
+        sqlite3_reset(p->state.st);
     ixConn.reading.erase(this);
     reading = false;
     clearRows();
@@ -45,7 +45,7 @@ int stepCursor(IxCursorState& c) {
     int step = 0;
     for (int tries = 0;; tries++) {
         bool moved = false;
-        step = ixStepGuarded(c.p->st, false, moved);
+        step = ixStepGuarded(c.p->state.st, false, moved);
         if (!moved || tries == IX_SCHEMA_RETRIES)
             break;
         if (!ixRenew(*c.p, true)) {
@@ -77,12 +77,12 @@ void keep(IxCursorState& c) {
     Sqlca saved = sqlca;
     int step = SQLITE_ROW;
     while (!c.done && (step = stepCursor(c)) == SQLITE_ROW)
-        c.rows.push_back(copyRow(c.p->st));
+        c.rows.push_back(copyRow(c.p->state.st));
     if (step != SQLITE_ROW && step != SQLITE_DONE) {
         c.keptError = ixStepError(step);
         c.keptErrm = sqlca.sqlerrm;
     }
-    sqlite3_reset(c.p->st);
+    sqlite3_reset(c.p->state.st);
     stopReading(c);
     c.done = true;
     c.kept = true;
@@ -155,7 +155,7 @@ namespace {
 // statement is a new statement of the connection. One that reads only
 // temporary tables takes no snapshot of the database.
 void startReading(IxCursorState& c) {
-    if (c.reading || !c.p->usesMain)
+    if (c.reading || !c.p->state.usesMain)
         return;
     ixKeepOpenCursors(&c);
     if (ixConn.reading.empty())
@@ -179,7 +179,7 @@ int readRows(IxCursorState& c, long n) {
             break;
         if (step != SQLITE_ROW)
             return ixStepError(step);
-        c.rows.push_back(copyRow(c.p->st));
+        c.rows.push_back(copyRow(c.p->state.st));
     }
     if (c.keptError && static_cast<long>(c.rows.size()) < n)
         return keptFailure(c);
@@ -188,14 +188,14 @@ int readRows(IxCursorState& c, long n) {
 
 // The rowid of a row's hidden last column.
 sqlite3_int64 hiddenRowid(const IxCursorState& c, const IxRow& row) {
-    return c.p->stmt.hiddenRowid && !row.empty() ? sqlite3_value_int64(row.back()) : 0;
+    return c.p->state.stmt.hiddenRowid && !row.empty() ? sqlite3_value_int64(row.back()) : 0;
 }
 
 // Gives a row to the INTO descriptor (value(i): column i): the cursor is
 // on it.
 template <class Values>
 int giveRow(IxCursorState& c, sqlda* into, Values value, sqlite3_int64 rowid) {
-    int rc = ixFetchInto(c.p->columns, into, value);
+    int rc = ixFetchInto(c.p->state.columns, into, value);
     c.onRow = true;
     c.rowid = rowid;
     if (rc == 0)
@@ -281,9 +281,11 @@ int ixFetchNext(IxCursorState& c, sqlda* into) {
         c.onRow = false;
         return ixStepError(step);
     }
-    sqlite3_stmt* st = c.p->st;
+    sqlite3_stmt* st = c.p->state.st;
     sqlite3_int64 rowid =
-        c.p->stmt.hiddenRowid ? sqlite3_column_int64(st, static_cast<int>(c.p->columns.size())) : 0;
+        c.p->state.stmt.hiddenRowid
+            ? sqlite3_column_int64(st, static_cast<int>(c.p->state.columns.size()))
+            : 0;
     return giveRow(
         c, into, [&](int i) { return sqlite3_column_value(st, i); }, rowid);
 }

@@ -93,8 +93,8 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
     IxPrepared* s = statement(statementName);
     if (!s)
         return;
-    if (s->stmt.special != IxSpecial::None ||
-        (s->stmt.kind != SQ_SELECT && s->stmt.kind != SQ_INSERT)) {
+    if (s->state.stmt.special != IxSpecial::None ||
+        (s->state.stmt.kind != SQ_SELECT && s->state.stmt.kind != SQ_INSERT)) {
         ixError(IX_ERR_DECLARE_KIND, cursorName);
         return;
     }
@@ -103,7 +103,7 @@ void ixgenDeclareForStmt(const char* cursorName, const char* statementName, int 
     if (!p)
         return;
     auto c = std::make_unique<IxCursorState>();
-    c->insert = p->stmt.kind == SQ_INSERT;
+    c->insert = p->state.stmt.kind == SQ_INSERT;
     c->p = std::move(p);
     c->scroll = scroll != 0;
     c->hold = hold != 0;
@@ -123,15 +123,15 @@ void ixgenDescribe(const char* name, sqlda** out) {
     // The statement type alone: no columns are guessed, which would run
     // the query once for its first row (all of a GROUP BY's sorting).
     if (!out) {
-        sqlca.sqlcode = p->stmt.kind;
+        sqlca.sqlcode = p->state.stmt.kind;
         return;
     }
-    std::vector<IxColumn> columns = p->columns;
-    const std::vector<IxResult>& results = p->stmt.results;
+    std::vector<IxColumn> columns = p->state.columns;
+    const std::vector<IxResult>& results = p->state.stmt.results;
     for (size_t i = 0; i < columns.size(); i++)
         if (columns[i].type < 0) {
             IxResult result = results.size() == columns.size() ? results[i] : IxResult::Unknown;
-            IxColumn guess = ixGuessColumn(p->st, static_cast<int>(i), result);
+            IxColumn guess = ixGuessColumn(p->state.st, static_cast<int>(i), result);
             columns[i].type = guess.type;
             columns[i].length = guess.length;
         }
@@ -153,7 +153,7 @@ void ixgenDescribe(const char* name, sqlda** out) {
         text += columns[i].name.size() + 1;
     }
     *out = da;
-    sqlca.sqlcode = p->stmt.kind;
+    sqlca.sqlcode = p->state.stmt.kind;
 }
 
 void ixgenExecute(const char* name, sqlda* use, sqlda* into) {

@@ -25,7 +25,8 @@ std::unique_ptr<IxPrepared> IxStatementCache::take(std::string_view source, size
 }
 
 void IxStatementCache::keep(std::unique_ptr<IxPrepared> p) {
-    if (!p || !p->st || p->stmt.special != IxSpecial::None || p->stmt.ddl || capacity_ == 0)
+    if (!p || !p->state.st || p->state.stmt.special != IxSpecial::None || p->state.stmt.ddl ||
+        capacity_ == 0)
         return;
     if (p->hash == 0)
         p->hash = hashOf(p->source);
@@ -33,8 +34,8 @@ void IxStatementCache::keep(std::unique_ptr<IxPrepared> p) {
     if (byText_.count(key) != 0)
         return;
     // A cursor may hand its statement back in the middle of its rows.
-    sqlite3_reset(p->st);
-    sqlite3_clear_bindings(p->st);
+    sqlite3_reset(p->state.st);
+    sqlite3_clear_bindings(p->state.st);
     if (byText_.size() >= capacity_) {
         IxPrepared* oldest = oldest_;
         unlink(oldest);

@@ -19,19 +19,25 @@
 // A prepared statement: the program's text, its rewriting and SQLite's
 // statement, with the columns it returns.
 struct IxPrepared {
+    // What preparing the text gave, made again as a whole when the schema
+    // moved (ixRenew swaps it at once, so no part stays finalised or stale).
+    // The statements are IxPrepared's to finalise.
+    struct State {
+        IxStatement stmt;
+        sqlite3_stmt* st = nullptr;
+        std::vector<IxColumn> columns;  // without a hidden rowid
+        // stmt.before, prepared once and stepped before each run: a statement
+        // that finds its work done (IF NOT EXISTS) prepares to nothing, and
+        // SQLite prepares it again by itself when the schema changed since.
+        std::vector<sqlite3_stmt*> before;
+        sqlite3_stmt* serialOf = nullptr;  // stmt.serialOf, prepared as before is
+        // The statement reads or writes the database itself, not only
+        // temporary tables (a report's sort table): it takes the database's
+        // snapshot.
+        bool usesMain = false;
+    };
     std::string source;
-    IxStatement stmt;
-    sqlite3_stmt* st = nullptr;
-    std::vector<IxColumn> columns;  // without a hidden rowid
-    // stmt.before, prepared once and stepped before each run: a statement
-    // that finds its work done (IF NOT EXISTS) prepares to nothing, and
-    // SQLite prepares it again by itself when the schema changed since.
-    std::vector<sqlite3_stmt*> before;
-    sqlite3_stmt* serialOf = nullptr;  // stmt.serialOf, prepared as before is
-    // The statement reads or writes the database itself, not only
-    // temporary tables (a report's sort table): it takes the database's
-    // snapshot.
-    bool usesMain = false;
+    State state;
     // The cache's own: the hash of the source (0 when not yet known), and
     // the statements kept just after and before this one.
     size_t hash = 0;
@@ -42,9 +48,9 @@ struct IxPrepared {
     IxPrepared(const IxPrepared&) = delete;
     IxPrepared& operator=(const IxPrepared&) = delete;
     ~IxPrepared() {
-        sqlite3_finalize(st);
-        sqlite3_finalize(serialOf);
-        for (sqlite3_stmt* b : before)
+        sqlite3_finalize(state.st);
+        sqlite3_finalize(state.serialOf);
+        for (sqlite3_stmt* b : state.before)
             sqlite3_finalize(b);
     }
 };

@@ -29,7 +29,7 @@ protected:
     std::unique_ptr<IxPrepared> prepared(const std::string& text) {
         auto p = std::make_unique<IxPrepared>();
         p->source = text;
-        EXPECT_EQ(sqlite3_prepare_v2(db, text.c_str(), -1, &p->st, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(db, text.c_str(), -1, &p->state.st, nullptr), SQLITE_OK);
         return p;
     }
 };
@@ -53,15 +53,15 @@ TEST_F(StatementCache, TakenOutWhileInUse) {
 TEST_F(StatementCache, HandedBackResetAndUnbound) {
     IxStatementCache cache;
     auto p = prepared("select a, ?1 from t order by a");
-    sqlite3_bind_int(p->st, 1, 42);
-    ASSERT_EQ(sqlite3_step(p->st), SQLITE_ROW);  // in the middle of its rows
+    sqlite3_bind_int(p->state.st, 1, 42);
+    ASSERT_EQ(sqlite3_step(p->state.st), SQLITE_ROW);  // in the middle of its rows
     cache.keep(std::move(p));
     p = cache.take("select a, ?1 from t order by a");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(sqlite3_stmt_busy(p->st), 0);
-    ASSERT_EQ(sqlite3_step(p->st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(p->st, 0), 1);  // from the first row again
-    EXPECT_EQ(sqlite3_column_type(p->st, 1), SQLITE_NULL);
+    EXPECT_EQ(sqlite3_stmt_busy(p->state.st), 0);
+    ASSERT_EQ(sqlite3_step(p->state.st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(p->state.st, 0), 1);  // from the first row again
+    EXPECT_EQ(sqlite3_column_type(p->state.st, 1), SQLITE_NULL);
 }
 
 TEST_F(StatementCache, TheOneUsedLongestAgoGoes) {
@@ -118,12 +118,12 @@ TEST_F(StatementCache, NotKept) {
         void (*mark)(IxPrepared&);
     } cases[] = {
         {"a statement of the adapter's own",
-         [](IxPrepared& p) { p.stmt.special = IxSpecial::BeginWork; }},
-        {"a schema change", [](IxPrepared& p) { p.stmt.ddl = true; }},
+         [](IxPrepared& p) { p.state.stmt.special = IxSpecial::BeginWork; }},
+        {"a schema change", [](IxPrepared& p) { p.state.stmt.ddl = true; }},
         {"no statement",
          [](IxPrepared& p) {
-             sqlite3_finalize(p.st);
-             p.st = nullptr;
+             sqlite3_finalize(p.state.st);
+             p.state.st = nullptr;
          }},
     };
     for (const Case& c : cases) {
