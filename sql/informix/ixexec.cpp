@@ -41,7 +41,6 @@ int ixAuthorize(void*, int action, const char*, const char*, const char* databas
 // statements rewritten with them.
 void ixForgetSchema() {
     ixConn.tables.clear();
-    ixConn.lastInfo = nullptr;
     ixConn.cache.clear();
 }
 

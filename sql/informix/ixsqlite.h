@@ -91,10 +91,6 @@ struct IxConnection {
     // The statements of the texts run lately, none of them in use.
     IxStatementCache cache;
     std::unordered_map<std::string, IxTableInfo> tables;
-    // The name of the table described last, as asked, and what it is: the
-    // rewrite of a statement asks for its table more than once.
-    std::string lastTable;
-    const IxTableInfo* lastInfo = nullptr;
     // What the authorizer does: while a statement is prepared, note whether
     // it uses the database itself (in *notingMain); while a statement that
     // may be rewritten anew is stepped (stepping), refuse SQLite's preparing

@@ -90,14 +90,10 @@ void viewSerial(IxTableInfo& info) {
 const IxTableInfo* describeTable(const std::string& table) {
     if (!ixConn.db)
         return nullptr;
-    if (ixConn.lastInfo && table == ixConn.lastTable)
-        return ixConn.lastInfo;
     std::string key = ixLower(table);
     auto it = ixConn.tables.find(key);
-    if (it != ixConn.tables.end()) {
-        ixConn.lastTable = table;
-        return ixConn.lastInfo = &it->second;
-    }
+    if (it != ixConn.tables.end())
+        return &it->second;
     IxTableInfo info;
     sqlite3_stmt* st = nullptr;
     // A table of an attached database is asked for as "schema.table".
@@ -149,8 +145,7 @@ const IxTableInfo* describeTable(const std::string& table) {
         return nullptr;
     if (!info.view.empty())
         viewSerial(info);
-    ixConn.lastTable = table;
-    return ixConn.lastInfo = &ixConn.tables.emplace(key, std::move(info)).first->second;
+    return &ixConn.tables.emplace(key, std::move(info)).first->second;
 }
 
 bool tableInfo(const std::string& table, std::vector<IxTableColumn>& columns, int& serial) {
