@@ -346,9 +346,13 @@ proc tovKeysToRunner {w} {
 
 # An entry that is editable for Tk only so that Tk draws its insertion
 # cursor: its keys go to the runner, and the mouse cannot change its text.
+# Only the middle button is stopped here: the toplevel's key binding ends
+# every key before the entry's class sees it, and a virtual event such as
+# <<Cut>> bound here would take Control-x (and <<Paste>> Control-v) away
+# from the runner.
 proc tovRunnerEntry {w} {
     tovKeysToRunner $w
-    foreach event {<<Paste>> <<PasteSelection>> <<Cut>> <<Clear>> <Button-2> <ButtonRelease-2>} {
+    foreach event {<Button-2> <ButtonRelease-2>} {
         bind $w $event break
     }
 }
@@ -1524,7 +1528,7 @@ proc PromptCreate {{kind PromptEdit} {y 0} {question ""} {text ""} {cursor 0} {w
     entry $f.a -font $::tov(font) -background white -borderwidth 1 -highlightthickness 0 \
         -insertofftime 0 -insertwidth 2 -exportselection 0
     tovRunnerEntry $f.a
-    foreach event {<Button-1> <B1-Motion> <Double-Button-1> <Triple-Button-1>} {
+    foreach event {<Button-1> <B1-Motion>} {
         bind $f.a $event break
     }
     if {[string is integer -strict $width] && $width > 0} {

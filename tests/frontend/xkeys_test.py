@@ -437,6 +437,10 @@ class Input(XCase):
         self.click(field(tree, "d"), dx=inset + cw + cw // 4)
         self.keys("Z")
         tree = self.wait_tree(value("d", "aZcd"), "aZcd in d")
+        # Control-X reaches the runner, whose editor deletes the character
+        # under the cursor (the entry's own cut must not take the key).
+        self.keys("ctrl+x")
+        tree = self.wait_tree(lambda t: value("d", "aZd")(t) and current("d", 2)(t), "aZd in d")
         self.screenshot("input")
         # Back to a by a click; an ON KEY there; accept.
         self.click(field(tree, "a"))
@@ -445,8 +449,8 @@ class Input(XCase):
         self.keys("Escape")
         self.finish()
         self.assertEqual(self.events(), [
-            "BI", "BF|a", "AF|a|xy", "BF|b", "AF|b|hello", "BF|d", "AF|d|aZcd", "BF|a",
-            "KEY|a|3001", "AF|a|xy", "AI|xy|hello||aZcd", "closed", "end"])
+            "BI", "BF|a", "AF|a|xy", "BF|b", "AF|b|hello", "BF|d", "AF|d|aZd", "BF|a",
+            "KEY|a|3001", "AF|a|xy", "AI|xy|hello||aZd", "closed", "end"])
 
 
     def test_a_form_shown_again_is_blank(self):

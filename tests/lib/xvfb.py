@@ -21,11 +21,11 @@ import time
 import zlib
 
 # Where screenshots of the front-end tests are kept (under the build tree).
+ARTEFACTS = os.path.join(os.environ.get("TOV_BINARY_DIR", tempfile.gettempdir()), "test-artefacts")
+
 # How often a screenshot is taken again when xwd met a window that was
 # being destroyed (each attempt is a fresh walk of the tree).
 XWD_ATTEMPTS = 20
-
-ARTEFACTS = os.path.join(os.environ.get("TOV_BINARY_DIR", tempfile.gettempdir()), "test-artefacts")
 
 
 def start_xvfb(screen="1024x768x24", timeout=20.0, number=None):
