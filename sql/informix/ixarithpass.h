@@ -110,6 +110,14 @@ private:
         size_t pos;
         const IxItem* at(size_t k) const { return k < sig.size() ? &lv.items[sig[k]] : nullptr; }
     };
+    // A cursor over the items [from, to) of a level.
+    static Cursor cursor(const IxLevel& lv, size_t from, size_t to) {
+        Cursor c{lv, {}, 0};
+        for (size_t k : lv.sig)
+            if (k >= from && k < to)
+                c.sig.push_back(k);
+        return c;
+    }
 
     const Node& node(int i) const { return nodes_[static_cast<size_t>(i)]; }
     int add(Node n) {

@@ -171,10 +171,7 @@ std::string Pass::timeChainText(const Node& n) {
 }
 
 void Pass::render(const IxLevel& lv, size_t from, size_t to, Context ctx, std::string& out) {
-    Cursor c{lv, {}, 0};
-    for (size_t k : lv.sig)
-        if (k >= from && k < to)
-            c.sig.push_back(k);
+    Cursor c = cursor(lv, from, to);
     size_t emitted = from;     // items before this one are written
     bool limitClause = false;  // after LIMIT: SQLite takes integers there
     for (size_t k = 0; k < c.sig.size();) {

@@ -10,10 +10,7 @@ namespace ixarith {
 // --- the outer select list ----------------------------------------------------------------
 
 void Pass::describe(const IxLevel& lv, size_t from, size_t to, bool named, IxArith& out) {
-    Cursor c{lv, {}, 0};
-    for (size_t k : lv.sig)
-        if (k >= from && k < to)
-            c.sig.push_back(k);
+    Cursor c = cursor(lv, from, to);
     if (named)
         c.sig.resize(c.sig.size() >= 2 && ixIsWord(c.at(c.sig.size() - 2)->text, "AS")
                          ? c.sig.size() - 2
