@@ -11,13 +11,7 @@ namespace {
 // The words after which parentheses belong to the statement, not to an
 // expression: IN (...), VALUES (...), EXISTS (...) ...
 bool syntaxBefore(const IxItem& it) {
-    static const char* const words[] = {"IN", "VALUES", "EXISTS", "OVER", "FILTER", "AS", "USING"};
-    if (it.kind != IxItem::Other)
-        return false;
-    for (const char* w : words)
-        if (ixIsWord(it.text, w))
-            return true;
-    return false;
+    return oneOfWords(it, {"IN", "VALUES", "EXISTS", "OVER", "FILTER", "AS", "USING"});
 }
 
 }  // namespace

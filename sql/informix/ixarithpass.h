@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,17 @@ struct Callee {
 std::string callName(const IxItem& call);
 // What the pass knows of the function a call names.
 Callee callee(const IxItem& call);
+
+// True for an item of the statement's own words (not an operand or an
+// operator) that is one of words, in any case.
+inline bool oneOfWords(const IxItem& it, std::initializer_list<const char*> words) {
+    if (it.kind != IxItem::Other)
+        return false;
+    for (const char* w : words)
+        if (ixIsWord(it.text, w))
+            return true;
+    return false;
+}
 
 // The types the pass gives the operands it knows.
 constexpr SqlColType UNKNOWN{-1, 0}, INTEGER{SQLINT, 4}, NUMBER{SQLDECIMAL, 32 << 8 | 255},

@@ -26,14 +26,8 @@ namespace {
 
 // The words after a select list.
 bool listEnd(const IxItem& it) {
-    static const char* const words[] = {"FROM",  "INTO",  "UNION", "INTERSECT", "EXCEPT", "ORDER",
-                                        "GROUP", "WHERE", "LIMIT", "HAVING",    "WINDOW"};
-    if (it.kind != IxItem::Other)
-        return false;
-    for (const char* k : words)
-        if (ixIsWord(it.text, k))
-            return true;
-    return false;
+    return oneOfWords(it, {"FROM", "INTO", "UNION", "INTERSECT", "EXCEPT", "ORDER", "GROUP",
+                           "WHERE", "LIMIT", "HAVING", "WINDOW"});
 }
 
 // True when the select-list item [from, to) ends in a name of its own
