@@ -169,9 +169,6 @@ private:
     // -x of a number literal as written ("5", "'1.5'").
     static std::string negated(const std::string& t);
 
-    bool literal(const Node& n) const {
-        return n.kind == Node::Leaf && (n.item->integer || n.item->exact);
-    }
     static bool integerLiteral(const Node& n) {
         return n.kind == Node::Leaf && n.item->integer && n.literal.empty();
     }
