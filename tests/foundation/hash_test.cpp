@@ -138,9 +138,12 @@ TEST(Hash, SlotsAreThoseOfThePlainAlgorithm) {
 }
 
 // A resource file of many such keys ("k1 = 1" ...) loads in linear time;
-// the symbol table holds the keys and their values. Eight times the keys
-// may take at most 25 times as long (best of three runs each), which the
-// long probe runs of the plain algorithm exceed many times over.
+// the symbol table holds the keys and their values. Sixteen times the keys
+// may take at most 100 times as long (best of three runs each): a linear
+// table measures about 35 here, with or without the sanitizers, as the
+// larger one no longer fits the caches, while the long probe runs of the
+// plain algorithm grow with the square, 256 times. (Eight times the keys
+// against 25 times as long failed now and then under the sanitizers.)
 TEST(Hash, CrowdingKeysStayLinear) {
     auto bestSeconds = [](int n) {
         std::vector<std::string> keys;
@@ -161,8 +164,8 @@ TEST(Hash, CrowdingKeysStayLinear) {
         return best;
     };
     double small = bestSeconds(20000);
-    double large = bestSeconds(160000);
-    EXPECT_LT(large, 25 * small + 0.02) << small << " s for n, " << large << " s for 8n";
+    double large = bestSeconds(320000);
+    EXPECT_LT(large, 100 * small + 0.02) << small << " s for n, " << large << " s for 16n";
 }
 
 TEST(Symbols, EqualTextsShareOnePointer) {
