@@ -8,6 +8,10 @@
 //
 // Row numbers are 32-bit throughout, so arrays of any size the program
 // can declare scroll without wrapping.
+//
+// Divided by job: the rows and lines (arrayrows.cpp), the programs and
+// their commands (arrayprogram.cpp), DISPLAY ARRAY (displayarray.cpp),
+// INPUT ARRAY (inputarray.cpp) and the builtins (arraybuiltins.cpp).
 #pragma once
 
 #include <cstdint>
