@@ -10,6 +10,10 @@
 // Word-wrap fields: each screen line of the field takes exactly eWidth
 // bytes of the buffer; a line broken before the width is padded with the
 // filler byte, so that the cursor offset is line x eWidth + column.
+//
+// Divided by job: the shared buffer and the editor's field (edit.cpp), its
+// keys (editkeys.cpp), its marks and indicators (editstatus.cpp), word wrap
+// (wordwrap.cpp) and EditF (editf.cpp).
 #pragma once
 
 #include <cstdint>

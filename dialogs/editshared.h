@@ -1,0 +1,52 @@
+// What the files of the field editor share: the edits of the shared
+// buffer at the cursor, and the VERIFY field waiting for its second
+// entry. Every helper keeps eBuff NUL-terminated within its capacity.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "dialogs/edit.h"
+
+// The VERIFY field whose second entry is awaited; cleared by the editor's
+// destruction, so that a later editor at the same address is never taken
+// for it.
+extern Edit* editVerifyPending;
+
+// Stores a character at p; at or past the text end the text ends after
+// it.
+inline void putAt(int p, char c) {
+    bool atEnd = p >= eLen();
+    eBuff[p] = c;
+    if (atEnd)
+        eBuff[p + 1] = '\0';
+}
+
+// Shifts the text from the cursor one place right; the byte at the
+// capacity is lost.
+inline void shiftRight() {
+    int len = eLen();
+    if (eCol >= len)
+        return;
+    int end = std::min(len, eBuffSize - 1);
+    std::memmove(eBuff + eCol + 1, eBuff + eCol, static_cast<size_t>(end - eCol));
+    eBuff[end + 1] = '\0';
+}
+
+inline void deleteAtCursor() {
+    int len = eLen();
+    if (eCol < len)
+        std::memmove(eBuff + eCol, eBuff + eCol + 1, static_cast<size_t>(len - eCol));
+}
+
+inline void backOverFillers() {
+    while (eCol > 0 && eBuff[eCol] == EDIT_FILLER)
+        eCol--;
+}
+
+inline void setText(const std::string& text) {
+    int n = std::min(static_cast<int>(text.size()), eBuffSize);
+    std::memcpy(eBuff, text.data(), static_cast<size_t>(n));
+    eBuff[n] = '\0';
+}
