@@ -8,6 +8,18 @@
 #include "frontend/ui.h"
 #include "screen/formscreen.h"
 
+namespace {
+
+// A line of a field enabled in a mode, the front end told when it changed.
+void entryActivate(Entry& e, int on) {
+    if (e.enabled == on)
+        return;
+    e.enabled = static_cast<int16_t>(on);
+    giEntry(e, GiCmd::EntryActivate);
+}
+
+}  // namespace
+
 void Edit::lfSetEdit(const char* text, int shift) {
     ScreenField* sf = screenField();
     if (!sf)
@@ -51,17 +63,11 @@ void Edit::lfActivate(int on) {
         }
         return;
     }
-    auto activate = [on](Entry& e) {
-        if (e.enabled == on)
-            return;
-        e.enabled = static_cast<int16_t>(on);
-        giEntry(e, GiCmd::EntryActivate);
-    };
     if (wordWrap()) {
         for (Entry& e : sf->entries)
-            activate(e);
+            entryActivate(e, on);
     } else {
-        activate(*entry);
+        entryActivate(*entry, on);
     }
 }
 
@@ -83,12 +89,8 @@ void ffActivate(FormField* ff, int on) {
             sf->currentEntry = -1;
         return;
     }
-    for (Entry& e : sf->entries) {
-        if (e.enabled == on)
-            continue;
-        e.enabled = static_cast<int16_t>(on);
-        giEntry(e, GiCmd::EntryActivate);
-    }
+    for (Entry& e : sf->entries)
+        entryActivate(e, on);
 }
 
 KeyLabel* findKl(KeyLabel* list, int key) {
