@@ -95,10 +95,7 @@ int EditF::lfPutChar(int key) {
     // A key typed at the start of a field of another than a text type
     // replaces the whole text.
     bool replaceAll = eCol == 0 && t != TY_char && t != TY_CHAR && t != TY_VARCHAR;
-    if (sf->flags & SF_UPSHIFT)
-        key = std::toupper(key);
-    else if (sf->flags & SF_DOWNSHIFT)
-        key = std::tolower(key);
+    key = shiftedKey(*sf, key);
     int saved = eCol;
     const char* picture = lfFixed() ? sf->picture.get() : nullptr;
     int pictureLen = picture ? static_cast<int>(std::strlen(picture)) : 0;

@@ -23,10 +23,7 @@ int Edit::lfPutChar(int key) {
     // Key 256 and above are no characters (a NUL byte would end the text).
     if (key < 32 || key > 255 || eCol >= eBuffSize)
         return ED_NOT_MINE;
-    if (sf->flags & SF_UPSHIFT)
-        key = std::toupper(key);
-    else if (sf->flags & SF_DOWNSHIFT)
-        key = std::tolower(key);
+    key = shiftedKey(*sf, key);
     if (eModeInsert)
         shiftRight();
     putAt(eCol, static_cast<char>(key));

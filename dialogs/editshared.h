@@ -1,13 +1,16 @@
 // What the files of the field editor share: the edits of the shared
-// buffer at the cursor, and the VERIFY field waiting for its second
-// entry. Every helper keeps eBuff NUL-terminated within its capacity.
+// buffer at the cursor, a typed key in its field's case, and the VERIFY
+// field waiting for its second entry. Every helper keeps eBuff
+// NUL-terminated within its capacity.
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "dialogs/edit.h"
+#include "forms/form.h"
 
 // The VERIFY field whose second entry is awaited; cleared by the editor's
 // destruction, so that a later editor at the same address is never taken
@@ -49,4 +52,13 @@ inline void setText(const std::string& text) {
     int n = std::min(static_cast<int>(text.size()), eBuffSize);
     std::memcpy(eBuff, text.data(), static_cast<size_t>(n));
     eBuff[n] = '\0';
+}
+
+// A typed key in the case its field asks for (UPSHIFT, DOWNSHIFT).
+inline int shiftedKey(const ScreenField& sf, int key) {
+    if (sf.flags & SF_UPSHIFT)
+        return std::toupper(key);
+    if (sf.flags & SF_DOWNSHIFT)
+        return std::tolower(key);
+    return key;
 }
