@@ -346,10 +346,7 @@ void EditF::lfSetStatus(int on) {
         if (letter) {
             status += letter;
             status += (sf->flags & SF_AUTONEXT) ? 'A' : ' ';
-            char shift = ' ';
-            if (textType)
-                shift = (sf->flags & SF_DOWNSHIFT) ? 'D' : (sf->flags & SF_UPSHIFT) ? 'U' : ' ';
-            status += shift;
+            status += textType ? shiftLetter(*sf) : ' ';
             status += ' ';
             status += identText(sf->picture);
         }

@@ -1,6 +1,6 @@
 // What the files of the field editor share: the edits of the shared
-// buffer at the cursor, a typed key in its field's case, and the VERIFY
-// field waiting for its second entry. Every helper keeps eBuff
+// buffer at the cursor, a field's case for a typed key and for its status,
+// and the VERIFY field waiting for its second entry. Every helper keeps eBuff
 // NUL-terminated within its capacity.
 #pragma once
 
@@ -61,4 +61,10 @@ inline int shiftedKey(const ScreenField& sf, int key) {
     if (sf.flags & SF_DOWNSHIFT)
         return std::tolower(key);
     return key;
+}
+
+// The status letter of a field's case: "D" (DOWNSHIFT), "U" (UPSHIFT) or a
+// blank.
+inline char shiftLetter(const ScreenField& sf) {
+    return (sf.flags & SF_DOWNSHIFT) ? 'D' : (sf.flags & SF_UPSHIFT) ? 'U' : ' ';
 }

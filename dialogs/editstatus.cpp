@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogs/edit.h"
+#include "dialogs/editshared.h"
 #include "forms/form.h"
 #include "frontend/ui.h"
 #include "screen/formscreen.h"
@@ -27,7 +28,7 @@ void Edit::lfSetEdit(const char* text, int shift) {
     std::string status = text ? text : "";
     if (shift) {
         status = status.substr(0, 2);
-        status += (sf->flags & SF_DOWNSHIFT) ? "D" : (sf->flags & SF_UPSHIFT) ? "U" : " ";
+        status += shiftLetter(*sf);
     }
     sf->status = Ident(status.c_str());
     sf->capacity = static_cast<int16_t>(std::min(lfCapacity(), 32767));
