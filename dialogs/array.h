@@ -126,6 +126,9 @@ public:
     void writeStatics();
 
 protected:
+    // The current row is a new last row the user has not changed: leaving
+    // it drops it.
+    bool untouchedLastNewRow() const;
     // The new row's fields checked: a failure ends the program (false);
     // else the row is complete (its event, no longer new).
     bool completeNewRow();

@@ -44,6 +44,10 @@ const int coIaAccept[] = {CA_ROW_TOUCHED, CO_LEAVE,     CA_LEAVE_NEW_ROW, CA_LEA
 const int coIaIntr[] = {CA_DROP_ROW, CA_LEAVE_ROW, CO_AFTER,   CO_CLEAR_KEY, CA_ROW_FRESH,
                         CA_APPEND,   CO_ENTER,     CO_DISPLAY, CO_END};
 
+bool DialogDisplayArray::untouchedLastNewRow() const {
+    return (dialogFlags & DF_NEW_ROW) && currRow == rowCount - 1 && !(rowFlags & ROW_TOUCHED);
+}
+
 bool DialogDisplayArray::completeNewRow() {
     if (statusInput()) {
         if (currField)
@@ -120,8 +124,7 @@ int DialogDisplayArray::interprete() {
             }
             break;
         case CA_DROP_ROW:
-            if ((dialogFlags & DF_NEW_ROW) && currRow == rowCount - 1 &&
-                !(rowFlags & ROW_TOUCHED)) {
+            if (untouchedLastNewRow()) {
                 rowCount--;
                 dialogFlags &= static_cast<uint8_t>(~DF_NEW_ROW);
             }
@@ -136,8 +139,7 @@ int DialogDisplayArray::interprete() {
                         rowFlags |= ROW_TOUCHED;
             break;
         case CA_LEAVE_NEW_ROW:
-            if ((dialogFlags & DF_NEW_ROW) && currRow == rowCount - 1 &&
-                !(rowFlags & ROW_TOUCHED)) {
+            if (untouchedLastNewRow()) {
                 rowCount--;
                 clearRow(fields, currRow - rowOffset);
                 dialogFlags &= static_cast<uint8_t>(~DF_NEW_ROW);
