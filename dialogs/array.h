@@ -129,6 +129,9 @@ protected:
     // The current row is a new last row the user has not changed: leaving
     // it drops it.
     bool untouchedLastNewRow() const;
+    // The current row, bound to its line, starts as a new row: defaults
+    // shown, untouched, its event, the first field current.
+    void startNewRow();
     // The new row's fields checked: a failure ends the program (false);
     // else the row is complete (its event, no longer new).
     bool completeNewRow();

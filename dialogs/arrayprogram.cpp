@@ -48,6 +48,15 @@ bool DialogDisplayArray::untouchedLastNewRow() const {
     return (dialogFlags & DF_NEW_ROW) && currRow == rowCount - 1 && !(rowFlags & ROW_TOUCHED);
 }
 
+void DialogDisplayArray::startNewRow() {
+    rowFlags &= static_cast<uint8_t>(~ROW_TOUCHED);
+    initRow(fields);
+    showRow(fields, this);
+    currentEvent = events[ACT_ROW_STARTED];
+    if (fields)
+        setCurrFF(fields);
+}
+
 bool DialogDisplayArray::completeNewRow() {
     if (statusInput()) {
         if (currField)
@@ -114,14 +123,8 @@ int DialogDisplayArray::interprete() {
             } else {
                 dialogFlags &= static_cast<uint8_t>(~DF_NEW_ROW);
             }
-            if (dialogFlags & DF_NEW_ROW) {
-                rowFlags &= static_cast<uint8_t>(~ROW_TOUCHED);
-                initRow(fields);
-                showRow(fields, this);
-                currentEvent = events[ACT_ROW_STARTED];
-                if (fields)
-                    setCurrFF(fields);
-            }
+            if (dialogFlags & DF_NEW_ROW)
+                startNewRow();
             break;
         case CA_DROP_ROW:
             if (untouchedLastNewRow()) {
@@ -174,14 +177,9 @@ int DialogDisplayArray::interprete() {
             if (arraySize() > rowCount) {
                 moveFromTo(&array, currRow, currRow + 1);
                 rowCount++;
-                rowFlags &= static_cast<uint8_t>(~ROW_TOUCHED);
                 dialogFlags |= DF_NEW_ROW;
                 bindCurrent();
-                initRow(fields);
-                showRow(fields, this);
-                currentEvent = events[ACT_ROW_STARTED];
-                if (fields)
-                    setCurrFF(fields);
+                startNewRow();
                 displayComplete();
             } else {
                 error(ARR_ERR_FULL);
