@@ -38,10 +38,8 @@ void fLoad(FunctionI* f, Module* m) {
                 break;
             case 2: {
                 unsigned n = rdU16();
-                need(n);
-                f->code = Load::ip;
+                f->code = rdBytes(n);
                 f->codeSize = int(n);
-                Load::ip += n;
                 break;
             }
             case 3:

@@ -53,18 +53,24 @@ inline int16_t rdCount() {
         malformed("a negative argument or result count");
     return int16_t(v);
 }
+// n bytes used in place (names, constant texts, code): the reader moves
+// past them.
+inline uint8_t* rdBytes(size_t n) {
+    need(n);
+    uint8_t* p = Load::ip;
+    Load::ip += n;
+    return p;
+}
 // A name used in place: its length counts a final NUL, which must be there.
 inline const char* rdName() {
     unsigned n = rdU16();
     if (n == 0)
         malformed("a name of length 0");
-    need(n);
-    if (Load::ip[n - 1] != 0)
+    const uint8_t* p = rdBytes(n);
+    if (p[n - 1] != 0)
         malformed("a name without its final NUL");
-    const char* s = reinterpret_cast<const char*>(Load::ip);
-    Load::ip += n;
     Load::tSize += int(n);
-    return s;
+    return reinterpret_cast<const char*>(p);
 }
 
 char* arenaCopy(const char* s);

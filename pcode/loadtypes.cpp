@@ -185,9 +185,7 @@ void readConstants(Module* m) {
     for (int i = 0; i < n; i++) {
         unsigned kind = rdU8();
         unsigned len = rdU16();
-        need(len);
-        char* bytes = reinterpret_cast<char*>(Load::ip);
-        Load::ip += len;
+        char* bytes = reinterpret_cast<char*>(rdBytes(len));
         Load::tSize += int(len);
         FieldType& t = types[i];
         Field& f = m->constants[i];
