@@ -702,6 +702,16 @@ int DialogF::runFields() {
     return 0;
 }
 
+int DialogF::runFieldsShowingCursor() {
+    int rc = runFields();
+    if (rc == 0 && currentEvent != 0) {
+        if (ScreenField* sf = currField ? currField->screenField() : nullptr)
+            sf->cursor = static_cast<int16_t>(eCol);
+        windowRefresh();
+    }
+    return rc;
+}
+
 void enableEntrys(Edit* list, int mode) {
     for (Edit* e = list; e; e = e->next)
         if (!(e->flags & EF_SKIP))

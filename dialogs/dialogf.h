@@ -147,6 +147,9 @@ public:
     // The run of a form dialog: programs until an event, key steps
     // between; a negative key step ends it with that status.
     int runFields();
+    // runFields for the dialogs that edit: at an event for the program the
+    // screen shows the current field's cursor where the editor left it.
+    int runFieldsShowingCursor();
     bool enterable(const Edit* e) const;
     // Commands 2 and 3: true when the program was replaced (after the
     // last field).

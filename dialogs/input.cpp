@@ -53,15 +53,7 @@ void DialogInput::internBeforeDialog() {
     firstField = seekFF(WALK_FIRST);
 }
 
-int DialogInput::doDialog() {
-    int rc = runFields();
-    if (rc == 0 && currentEvent != 0) {
-        if (ScreenField* sf = currField ? currField->screenField() : nullptr)
-            sf->cursor = static_cast<int16_t>(eCol);
-        windowRefresh();
-    }
-    return rc;
-}
+int DialogInput::doDialog() { return runFieldsShowingCursor(); }
 
 int DialogInput::enterKey() {
     targetField = nullptr;

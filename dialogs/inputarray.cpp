@@ -93,15 +93,7 @@ void DialogInputArray::textChanged() {
     rowFlags |= ROW_TOUCHED;
 }
 
-int DialogInputArray::doDialog() {
-    int rc = runFields();
-    if (rc == 0 && currentEvent != 0) {
-        if (ScreenField* sf = currField ? currField->screenField() : nullptr)
-            sf->cursor = static_cast<int16_t>(eCol);
-        windowRefresh();
-    }
-    return rc;
-}
+int DialogInputArray::doDialog() { return runFieldsShowingCursor(); }
 
 int DialogInputArray::enterKey() {
     if (!currField) {
