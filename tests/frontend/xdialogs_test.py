@@ -131,21 +131,29 @@ class Clicks(Case):
 # --- a menu wider than its window --------------------------------------------------------------
 
 
+def menu_button(tree, suffix):
+    """An option ("o<event>") or a "..." ("less", "more") of the menu."""
+    return one(tree, "Button", ".m_Main.o." + suffix)
+
+
+def menu_highlighted(event, comment=None):
+    """A check that the menu waits with option event highlighted and shown
+    (and, when given, its comment under the menu)."""
+    def check(tree):
+        menu = one(tree, "Frame", ".m_Main")
+        b = menu_button(tree, "o%d" % event)
+        return (menu.get("waits") == "1" and b.get("relief") == "sunken" and
+                b.get("xy") is not None and
+                (comment is None or one(tree, "Label", ".m_Main.comment").get("text") == comment))
+    return check
+
+
 class WideMenu(Case):
     def test_every_option_is_shown_and_can_be_chosen(self):
         self.run_program(*fp.wide_menu())
         options = {e: name for e, name in enumerate(fp.WIDE_MENU, 2)}
 
-        def button(tree, suffix):
-            return one(tree, "Button", ".m_Main.o." + suffix)
-
-        def highlighted(event):
-            def check(tree):
-                menu = one(tree, "Frame", ".m_Main")
-                b = button(tree, "o%d" % event)
-                return (menu.get("waits") == "1" and b.get("relief") == "sunken" and
-                        b.get("xy") is not None)
-            return check
+        button, highlighted = menu_button, menu_highlighted
 
         def shown(tree):
             """The options shown, each whole within the window."""
@@ -211,18 +219,10 @@ class TallMenu(Case):
         self.run_program(*fp.wide_menu((3, 5, 8, 40)))
         options = {e: name for e, name in enumerate(fp.WIDE_MENU, 2)}
 
-        def button(tree, suffix):
-            return one(tree, "Button", ".m_Main.o." + suffix)
+        button = menu_button
 
         def highlighted(event):
-            def check(tree):
-                menu = one(tree, "Frame", ".m_Main")
-                b = button(tree, "o%d" % event)
-                return (menu.get("waits") == "1" and b.get("relief") == "sunken" and
-                        b.get("xy") is not None and
-                        one(tree, "Label", ".m_Main.comment").get("text") ==
-                        "The %s option" % options[event])
-            return check
+            return menu_highlighted(event, "The %s option" % options[event])
 
         def shown(tree):
             """The options shown by event ("less" and "more" for the
