@@ -8,6 +8,8 @@
 #include "frontend/ui.h"
 #include "screen/formscreen.h"
 
+using namespace arrayrow;
+
 const int coDaBefore[] = {CO_START, CA_ROW_ENTERED, CO_BEFORE, CO_END};
 const int coDaNextRow[] = {CA_ROW_LEFT, CA_NEXT_ROW, CA_ROW_ENTERED, CO_END};
 const int coDaPrevRow[] = {CA_ROW_LEFT, CA_PREV_ROW, CA_ROW_ENTERED, CO_END};

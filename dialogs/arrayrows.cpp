@@ -12,6 +12,8 @@
 #include "foundation/msg.h"
 #include "screen/formscreen.h"
 
+using namespace arrayrow;
+
 int bindRow(Edit* list, Field& array, int row, int line) {
     if (array.type->type != TY_ARRAY || row < 0 || row >= array.type->qual) {
         msgInternalError(ARRAY_SRC, 120);

@@ -12,6 +12,9 @@
 
 constexpr const char* ARRAY_SRC = "i_array";
 
+// In a namespace of their own, as the editor's helpers are: common names.
+namespace arrayrow {
+
 // A row number from a sum that may leave the 32-bit range (numbers from
 // the program or the front end), kept inside it.
 inline int rowOf(long long n) {
@@ -22,3 +25,5 @@ inline int rowOf(long long n) {
 inline char* elementData(const Field& array, int32_t i) {
     return array.data + static_cast<ptrdiff_t>(i) * array.type->elem->len;
 }
+
+}  // namespace arrayrow

@@ -15,6 +15,8 @@
 #include "screen/window.h"
 #include "terminal/keycodes.h"
 
+using namespace arrayrow;
+
 int32_t DialogDisplayArray::glbArrCount = 0;
 int32_t DialogDisplayArray::glbArrCurr = 0;
 int32_t DialogDisplayArray::glbScrLine = 0;

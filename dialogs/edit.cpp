@@ -8,6 +8,8 @@
 #include "forms/form.h"
 #include "screen/formscreen.h"
 
+using namespace editbuf;
+
 namespace {
 
 // The buffer starts as the classic 2049 bytes and grows on demand; it is

@@ -21,6 +21,8 @@
 #include "values/matches.h"
 #include "values/numfmt.h"
 
+using namespace editbuf;
+
 namespace {
 
 bool isPictureSlot(char c) { return c == '#' || c == 'A' || c == 'X'; }

@@ -14,6 +14,19 @@
 #include "screen/formscreen.h"
 #include "terminal/keycodes.h"
 
+using namespace editbuf;
+
+namespace {
+
+// Removes the character under the cursor; the text after it moves left.
+void deleteAtCursor() {
+    int len = eLen();
+    if (eCol < len)
+        std::memmove(eBuff + eCol, eBuff + eCol + 1, static_cast<size_t>(len - eCol));
+}
+
+}  // namespace
+
 int Edit::lfPutChar(int key) {
     ScreenField* sf = screenField();
     if (eBuffSize <= 0 || !sf) {

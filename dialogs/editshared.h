@@ -17,6 +17,11 @@
 // for it.
 extern Edit* editVerifyPending;
 
+// The helpers live in a namespace of their own: their names are common,
+// and an ordinary function of the same name elsewhere would otherwise
+// take their place at link time without a word.
+namespace editbuf {
+
 // Stores a character at p; at or past the text end the text ends after
 // it.
 inline void putAt(int p, char c) {
@@ -35,12 +40,6 @@ inline void shiftRight() {
     int end = std::min(len, eBuffSize - 1);
     std::memmove(eBuff + eCol + 1, eBuff + eCol, static_cast<size_t>(end - eCol));
     eBuff[end + 1] = '\0';
-}
-
-inline void deleteAtCursor() {
-    int len = eLen();
-    if (eCol < len)
-        std::memmove(eBuff + eCol, eBuff + eCol + 1, static_cast<size_t>(len - eCol));
 }
 
 inline void backOverFillers() {
@@ -68,3 +67,5 @@ inline int shiftedKey(const ScreenField& sf, int key) {
 inline char shiftLetter(const ScreenField& sf) {
     return (sf.flags & SF_DOWNSHIFT) ? 'D' : (sf.flags & SF_UPSHIFT) ? 'U' : ' ';
 }
+
+}  // namespace editbuf

@@ -9,6 +9,8 @@
 #include "frontend/ui.h"
 #include "screen/formscreen.h"
 
+using namespace editbuf;
+
 namespace {
 
 // A line of a field enabled in a mode, the front end told when it changed.

@@ -17,6 +17,8 @@
 #include "screen/window.h"
 #include "terminal/keycodes.h"
 
+using namespace arrayrow;
+
 DialogInputArray::DialogInputArray(Field* a, int applyDefaults) : DialogDisplayArray(a) {
     program = coIaBefore;
     dialogFlags = DF_INPUT_MODE | (applyDefaults ? DF_APPLY_DEFAULTS : 0);

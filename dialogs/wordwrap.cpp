@@ -8,6 +8,8 @@
 #include "dialogs/editshared.h"
 #include "screen/formscreen.h"
 
+using namespace editbuf;
+
 void wwSetYX(int line, int column) {
     // The front end's line and column may be any numbers.
     long long at = static_cast<long long>(line) * eWidth + column;
